@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Fresh machine to running program: installs what is missing, builds the
+# optimised tree and starts the program. HID_TRANSPORT=sim (the default when
+# no device of the product line is plugged in) runs it on virtual devices.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" release
+program=${1:-brisling}
+exe="$root/build/release/apps/$program"
+if [ -x "$exe" ]; then
+  cd "$root/build/release/apps"
+  exec "$exe" "${@:2}"
+fi
+echo "Built everything under build/release. The program '$program' will start from"
+echo "build/release/apps/$program once its main window is part of the tree."

@@ -1,0 +1,55 @@
+// A fresh temporary folder for one test; optionally the working directory
+// for the test's duration (the programs resolve "./res/..." against it).
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+class ScopedTempDir {
+public:
+    explicit ScopedTempDir(bool makeCurrent = false) {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("brisling-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+        if (makeCurrent) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(path_);
+        }
+    }
+    ~ScopedTempDir() {
+        std::error_code ec;
+        if (!previous_.empty())
+            std::filesystem::current_path(previous_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes a file below the folder, creating its parent folders.
+    std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const {
+        auto full = path_ / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream out(full, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return full;
+    }
+
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+} // namespace testsupport
