@@ -1,0 +1,107 @@
+// The legacy macro record file: an INI file whose [Macros] section holds
+// one record per macro as a text of three-character decimal fields, one
+// byte each.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "macro/MacroStore.h"
+#include "macro/MacroText.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+constexpr std::size_t kRecordChars = 26648;
+constexpr int kFieldCount = 8883;
+constexpr int kStepFieldBase = 81;
+constexpr int kLedFieldBase = 2281;
+
+// Field i: the decimal value of its three characters (leading blanks and a
+// sign allowed; past the end of the text or without digits it is 0), kept
+// to one byte.
+std::uint8_t Field(const std::wstring& record, int index) {
+    const std::size_t start = static_cast<std::size_t>(index) * 3;
+    if (start >= record.size())
+        return 0;
+    const std::wstring field = record.substr(start, 3);
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == L' ' || field[i] == L'\t'))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == L'+' || field[i] == L'-'))
+        negative = field[i++] == L'-';
+    int value = 0;
+    for (; i < field.size() && field[i] >= L'0' && field[i] <= L'9'; ++i)
+        value = value * 10 + (field[i] - L'0');
+    return static_cast<std::uint8_t>(negative ? -value : value);
+}
+
+std::uint16_t Word(const std::wstring& record, int lowIndex) {
+    return static_cast<std::uint16_t>(Field(record, lowIndex) + 256 * Field(record, lowIndex + 1));
+}
+
+} // namespace
+
+bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
+    const std::filesystem::path file(ToNarrow(path));
+    const auto macroNum = static_cast<std::int16_t>(win::GetPrivateProfileInt(L"Macros", L"macroNum", 0, file));
+    m_DatMarker = win::GetPrivateProfileString(L"Init", L"MacMd5", L"", file) == L"MacMd5" ? 1 : 0;
+    m_DatMacros.clear();
+    if (!std::filesystem::exists(file))
+        return false;
+
+    // The count comes from the file: never read more records than the
+    // section holds record keys.
+    int present = 0;
+    for (const auto& entry : win::GetPrivateProfileSection(L"Macros", file))
+        if (!win::EqualsNoCase(entry.first, L"macroNum"))
+            ++present;
+    const int count = std::min<int>(macroNum, present);
+
+    for (int n = 0; n < count; ++n) {
+        std::wstring record = win::GetPrivateProfileString(L"Macros", std::to_wstring(n), L"", file);
+        if (record.size() > kRecordChars)
+            record.resize(kRecordChars);
+
+        MacroStepTable table{};
+        for (int i = 0; i < kMacroHeadBytes; ++i)
+            table.reservedHead[i] = Field(record, i);
+        table.rptType = Field(record, 60);
+        table.macRpt = Word(record, 61);
+        table.num = std::min<std::uint16_t>(Word(record, 63), kMacroMaxSteps);
+        // Fields 65 and 66 are not used: numXY stays 0.
+        table.numWhl = Word(record, 67);
+        table.numCpi = Word(record, 69);
+        table.numMedia = Word(record, 71);
+        table.numLed = Field(record, 73);
+        table.numExt = Field(record, 74);
+        table.YStepEn = Field(record, 75);
+        table.YStep = Field(record, 76);
+        for (int i = 0; i < 4; ++i)
+            table.reservedTail[i] = Field(record, 77 + i);
+
+        int moves = 0;
+        for (int s = 0; s < kMacroMaxSteps; ++s) {
+            const int base = kStepFieldBase + 8 * s;
+            table.macSta[s] = Field(record, base);
+            table.macVal[s] = VkToHidUsage(Field(record, base + 1));
+            table.extVal[s][0] = Word(record, base + 2);
+            table.extVal[s][1] = Word(record, base + 4);
+            table.macDly[s] = Word(record, base + 6);
+            if (table.macVal[s] == kStepMove)
+                ++moves;
+        }
+        for (int r = 0; r < kMacroLedRecordCount; ++r)
+            for (int b = 0; b < kMacroLedRecordBytes; ++b)
+                table.ledRecords[r][b] = Field(record, kLedFieldBase + r * kMacroLedRecordBytes + b);
+        static_assert(kLedFieldBase + kMacroLedRecordCount * kMacroLedRecordBytes <= kFieldCount);
+
+        // A record with more than 50 move steps is not taken (Wrenfold keeps
+        // every record).
+        if (moves <= kMacroMaxMoveSteps || m_WrenfoldForm)
+            m_DatMacros.push_back(table);
+    }
+    return true;
+}

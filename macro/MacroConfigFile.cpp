@@ -1,0 +1,124 @@
+// macroConfig.json: loading it into the tree and the group list, writing
+// the tree back, and writing the current macro into the tree.
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "macro/MacroStore.h"
+#include "macro/MacroText.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+const wchar_t kConfigPath[] = L"./res/MacroDock/MacroData/macroConfig.json";
+
+void ReportJsonError(const char* where, const std::exception& error) {
+    win::OutputDebugStringA(std::string(where) + ": " + error.what() + "\n");
+}
+
+MacroBindingMap ReadBindings(const nlohmann::json& bindKeysInfo) {
+    MacroBindingMap bindings;
+    for (const nlohmann::json& device : bindKeysInfo) {
+        const DuiLib::CDuiString name = JsonUnitsToText(device.at("BindDeviceName"));
+        MacroBindingList list;
+        const nlohmann::json& data = device.at("BindKeysData");
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const nlohmann::json& pair = data.at(i);
+            const DuiLib::CDuiString keyName = FromNarrow(pair.at("KeyName").get<std::string>());
+            const DuiLib::CDuiString config = FromNarrow(pair.at("Config").get<std::string>());
+            list.emplace_back(config, keyName);
+        }
+        bindings.emplace(name, std::move(list));
+    }
+    return bindings;
+}
+
+} // namespace
+
+bool MacroStore::LoadMacroConfig() {
+    m_ConfigPath = kConfigPath;
+    const auto bytes = win::ReadFileBytes(std::filesystem::path(ToNarrow(m_ConfigPath)));
+    if (!bytes)
+        return false;
+
+    nlohmann::json tree;
+    try {
+        tree = nlohmann::json::parse(*bytes);
+    } catch (const std::exception& error) {
+        // Not JSON: the tree and the groups loaded earlier stay.
+        ReportJsonError("macroConfig.json", error);
+        return false;
+    }
+    m_Json = std::move(tree);
+    m_MacroGroups.clear();
+
+    try {
+        if (!m_Json.is_object() || !m_Json.contains("MacroGrpInfo"))
+            return true;
+        for (const nlohmann::json& groupJson : m_Json.at("MacroGrpInfo")) {
+            MacroGroup group;
+            group.GrpName = groupJson.contains("GrpName") ? JsonUnitsToText(groupJson.at("GrpName"))
+                                                          : DuiLib::CDuiString();
+            group.GrpGuid = FromNarrow(groupJson.at("GrpGuid").get<std::string>());
+            if (!m_WrenfoldForm && groupJson.contains("bEncrypt"))
+                group.bEncrypt = static_cast<std::int32_t>(JsonNumber(groupJson.at("bEncrypt")));
+            m_ScratchMacros.clear();
+
+            if (groupJson.contains("MacroInfo")) {
+                for (const nlohmann::json& macroJson : groupJson.at("MacroInfo")) {
+                    MacroInfo macro;
+                    macro.MacroGuid = FromNarrow(macroJson.at("MacroGuid").get<std::string>());
+                    if (macroJson.contains("MacroName"))
+                        macro.MacroName = JsonUnitsToText(macroJson.at("MacroName"));
+                    if (macroJson.contains("BindKeys"))
+                        macro.BindKeys = static_cast<std::int32_t>(JsonNumber(macroJson.at("BindKeys")));
+                    if (macroJson.contains("BindKeysInfo"))
+                        macro.BindKeysInfo = ReadBindings(macroJson.at("BindKeysInfo"));
+                    ReadStepJson(macroJson.at("macData"), macro.MacData);
+                    m_ScratchMacros.push_back(std::move(macro));
+                }
+            }
+            group.Macros = m_ScratchMacros;
+            m_MacroGroups.push_back(std::move(group));
+        }
+    } catch (const std::exception& error) {
+        // The groups completed before the error stay; the one being read is dropped.
+        ReportJsonError("macroConfig.json", error);
+        return false;
+    }
+    return true;
+}
+
+bool MacroStore::SaveMacroConfig() {
+    m_ConfigPath = kConfigPath;
+    std::string text;
+    try {
+        text = m_Json.dump(4);
+    } catch (const std::exception& error) {
+        ReportJsonError("macroConfig.json not written", error);
+        return false;
+    }
+    std::string why;
+    if (!win::WriteFileAtomic(std::filesystem::path(ToNarrow(m_ConfigPath)), text, &why)) {
+        win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
+        return false;
+    }
+    return true;
+}
+
+bool MacroStore::SaveMacroSteps(int group, int macro) {
+    try {
+        nlohmann::json& object = m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group))
+                                     .at("MacroInfo").at(static_cast<std::size_t>(macro));
+        object["MacroName"] = TextToJsonUnits(m_CurMacro.MacroName);
+        object["MacroGuid"] = ToNarrow(m_CurMacro.MacroGuid);
+        nlohmann::json data = nlohmann::json::object();
+        WriteStepJson(m_CurMacro.MacData, data);
+        object["macData"] = std::move(data);
+    } catch (const std::exception& error) {
+        ReportJsonError("macro steps", error);
+    }
+    return SaveMacroConfig();
+}

@@ -1,0 +1,137 @@
+// The mouse-dock macro files: preset lists (ShortCutMac.json, CustomMac.json,
+// PUBG.json) and a device's keyboard combinations (ComboMac.json).
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "macro/MacroStore.h"
+#include "macro/MacroText.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+
+namespace {
+
+// Callers may spell the folder separator the Windows way (".\\res\\...").
+std::filesystem::path FilePath(const DuiLib::CDuiString& path) {
+    std::string narrow = ToNarrow(path);
+    std::replace(narrow.begin(), narrow.end(), '\\', '/');
+    return std::filesystem::path(narrow);
+}
+
+MacroInfo ReadListMacro(const nlohmann::json& object) {
+    MacroInfo macro;
+    macro.MacroGuid = FromNarrow(object.at("MacroGuid").get<std::string>());
+    if (object.contains("MacroName"))
+        macro.MacroName = JsonUnitsToText(object.at("MacroName"));
+    MacroStore::ReadStepJson(object.at("macData"), macro.MacData);
+    return macro;
+}
+
+nlohmann::json ListMacroObject(const MacroInfo& macro) {
+    nlohmann::json object;
+    object["MacroGuid"] = ToNarrow(macro.MacroGuid);
+    object["MacroName"] = TextToJsonUnits(macro.MacroName);
+    nlohmann::json data = nlohmann::json::object();
+    MacroStore::WriteStepJson(macro.MacData, data);
+    object["macData"] = std::move(data);
+    return object;
+}
+
+// Member names of a combination file are decimal integers.
+int KeyToInt(const std::string& key) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(key, &used);
+        return value;
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("invalid stoi argument");
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range("stoi argument out of range");
+    }
+}
+
+bool WriteJsonFile(const DuiLib::CDuiString& path, const nlohmann::json& root, const wchar_t* failureText) {
+    std::string text;
+    try {
+        text = root.dump(4) + "\n";
+    } catch (const std::exception& error) {
+        win::OutputDebugStringA(std::string(error.what()) + "\n");
+        return false;
+    }
+    if (!win::WriteFileAtomic(FilePath(path), text)) {
+        if (failureText != nullptr)
+            win::OutputDebugString(failureText);
+        return false;
+    }
+    return true;
+}
+
+std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
+    const auto bytes = win::ReadFileBytes(FilePath(path));
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return nlohmann::json::parse(*bytes);
+    } catch (const std::exception& error) {
+        win::OutputDebugStringA(std::string(error.what()) + "\n");
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<MacroInfo> MacroStore::LoadMacroListJson(const DuiLib::CDuiString& path) {
+    std::vector<MacroInfo> macros;
+    const auto root = ParseFile(path);
+    if (!root || !root->is_object() || !root->contains("MacroInfo"))
+        return macros;
+    try {
+        for (const nlohmann::json& object : root->at("MacroInfo"))
+            macros.push_back(ReadListMacro(object));
+    } catch (const std::exception& error) {
+        win::OutputDebugStringA(std::string(error.what()) + "\n");
+    }
+    return macros;
+}
+
+bool MacroStore::SaveMacroListJson(const std::vector<MacroInfo>& macros, const DuiLib::CDuiString& path) {
+    nlohmann::json root; // stays null for an empty list
+    for (const MacroInfo& macro : macros)
+        root["MacroInfo"].push_back(ListMacroObject(macro));
+    return WriteJsonFile(path, root, L"Failed to open DpiColor.json\n");
+}
+
+bool MacroStore::SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap combos) {
+    nlohmann::json root; // stays null for an empty map
+    for (const auto& [outer, inner] : combos) {
+        nlohmann::json& outerObject = root[std::to_string(outer)];
+        for (const auto& [key, macro] : inner)
+            outerObject[std::to_string(key)] = ListMacroObject(macro);
+    }
+    return WriteJsonFile(path, root, L"Failed to write ComboMac.json\n");
+}
+
+ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {
+    ComboMacroMap combos;
+    const auto root = ParseFile(path);
+    if (!root || !root->is_object())
+        return combos;
+    try {
+        for (const auto& [outerKey, innerObject] : root->items()) {
+            if (!innerObject.is_object())
+                throw std::invalid_argument("combination entry " + outerKey + " is not an object");
+            const int outer = KeyToInt(outerKey);
+            auto& inner = combos[outer];
+            for (const auto& [innerKey, object] : innerObject.items()) {
+                MacroInfo macro = ReadListMacro(object);
+                inner[KeyToInt(innerKey)] = std::move(macro);
+            }
+        }
+    } catch (const std::exception& error) {
+        win::OutputDebugStringA(std::string(error.what()) + "\n");
+    }
+    return combos;
+}

@@ -1,0 +1,165 @@
+// The macro store: every user macro group in memory, the parsed
+// macroConfig.json tree they mirror, the macro under edit and the recording
+// state. One store is owned by the macro page; the mouse and keyboard pages
+// work on it or on copies of it. It belongs to the UI thread (no lock).
+//
+// Every change is made in memory first, then in the JSON tree, and the tree
+// is then written whole to macroConfig.json (RebuildTree alone leaves the
+// file to its caller).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "macro/MacVkAndText.h"
+#include "macro/MacroPrompts.h"
+#include "macro/MacroRecords.h"
+#include "platform/dui/string/CDuiString.h"
+
+// Milliseconds since midnight (UTC) for the delays of a recording.
+using MacroRecordClock = std::function<std::uint32_t()>;
+std::uint32_t MillisecondsSinceMidnightUtc();
+
+// Keyboard combinations of one mouse: outer key -> inner key -> macro.
+using ComboMacroMap = std::map<int, std::map<int, MacroInfo>>;
+
+inline constexpr int kMacroHeldKeySlots = 9;
+inline constexpr int kMacroMaxRecordedSteps = 200;
+inline constexpr int kMacroMaxRecordedPresses = 100;
+
+class MacroStore {
+public:
+    MacroStore();
+    ~MacroStore();
+    MacroStore(const MacroStore& other);
+    MacroStore& operator=(const MacroStore& other);
+
+    // ---- Language texts used by the store's message boxes (set by the page).
+    DuiLib::CDuiString m_strError;         // "Error"
+    DuiLib::CDuiString m_strImportErr;     // "ImportErr"
+    DuiLib::CDuiString m_strMessageOK;     // "MessageOK"
+    DuiLib::CDuiString m_strMessageCancel; // "MessageCancel"
+    DuiLib::CDuiString m_strMissingPBS;    // "MissingPBSStr"
+    DuiLib::CDuiString m_strXYWarn;        // "XYWarnStr"
+    DuiLib::CDuiString m_strExceed;        // "Exceed"
+    DuiLib::CDuiString m_strTip;           // "Tip"
+
+    DuiLib::CDuiString m_ConfigPath;                // set by every load and save
+    std::vector<MacroInfo> m_ScratchMacros;         // macros of the group being read
+    std::vector<MacroGroup> m_MacroGroups;          // index = group index everywhere
+    std::vector<MacroStepTable> m_DatMacros;        // step tables of the last legacy file
+    std::int32_t m_LastRecordIndex = 0;             // step added last by recording
+    MacroInfo m_CurMacro;                           // the macro under edit
+    std::int32_t m_LayoutIndex = 0;                 // UI language index: chooses the key table
+    nlohmann::json m_Json;                          // the parsed macroConfig.json
+    std::int32_t m_RecordStepCount = 0;             // steps added by the current recording
+    MacVkAndText m_KeyTables;
+    std::int32_t m_HeldKeyCount = 0;                // keys pressed and not yet released
+    std::int32_t m_ReleaseStepCount = 0;            // counted by FormatStepText
+    std::int32_t m_PressStepCount = 0;              // counted by FormatStepText
+    std::array<std::uint32_t, kMacroHeldKeySlots> m_HeldKeys{}; // scan codes, in press order
+    std::uint32_t m_DatMarker = 0;                  // 1: last legacy file carried "MacMd5"
+    DuiLib::CDuiString m_BasePath;                  // "./res/MacroDock/MacroData/"
+
+    // Wrenfold's form of the store (no bEncrypt, system boxes for limits,
+    // only code 246 counts against the move limit, every legacy record kept).
+    // The owner sets it from the program's edition; copies carry it.
+    bool m_WrenfoldForm = false;
+
+    // Where prompts go (shared by copies of the store); see MacroPrompts.h.
+    // The installed object also knows the owner window of modal boxes.
+    std::shared_ptr<MacroPrompts> m_Prompts;
+
+    // Clock of the recording; the system clock when empty.
+    MacroRecordClock m_RecordClock;
+
+    // Key-capture registrations held by the store (-1: none).
+    int m_hRecordHook = -1;   // recording (RecordKeyHookProc)
+    int m_hPopHook = -1;      // step popup (MacroPopHookProc)
+    int m_hPopSetHook = -1;   // Wrenfold key-assignment popup (PopSetHookProc)
+
+    // ---- Records
+    // Makes macro `macro` of group `group` the current macro and returns it
+    // (indexes that name no macro leave the current macro unchanged).
+    MacroInfo& SelectMacro(int group, int macro);
+    // Describes step `step` of the current macro; counts press and release
+    // steps of keys and buttons in m_PressStepCount / m_ReleaseStepCount.
+    MacroStepView FormatStepText(int step);
+    DuiLib::CDuiString UniqueGroupName(const DuiLib::CDuiString& base) const;
+    DuiLib::CDuiString UniqueMacroName(int group, const DuiLib::CDuiString& base) const;
+
+    // ---- macroConfig.json
+    // Loads the file into the tree and the group list. False when the file
+    // is missing or unreadable, or a JSON error ended the load (the groups
+    // read before the error stay).
+    bool LoadMacroConfig();
+    // Writes the tree (indent 4) atomically; false when the file could not
+    // be written (the old file then stays).
+    bool SaveMacroConfig();
+    // Writes the current macro into entry (group, macro) of the tree and saves.
+    bool SaveMacroSteps(int group, int macro);
+    // Reads a legacy macro record file into m_DatMacros and sets m_DatMarker.
+    bool ParseDatMacros(const DuiLib::CDuiString& path);
+
+    // ---- Mouse-dock macro lists (they touch neither the groups nor the tree)
+    static std::vector<MacroInfo> LoadMacroListJson(const DuiLib::CDuiString& path);
+    static bool SaveMacroListJson(const std::vector<MacroInfo>& macros, const DuiLib::CDuiString& path);
+    static bool SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap combos);
+    static ComboMacroMap LoadComboMacros(const DuiLib::CDuiString& path);
+
+    // ---- Group, macro and step operations
+    // Group and macro indexes are positions in m_MacroGroups and in a group's
+    // Macros; operations given indexes that name nothing change nothing.
+    // The step operations (RenameMacro, SetLoopMode, SetLoopModeByOption,
+    // InsertStep, RemoveStep) work on the current macro, which the caller
+    // selected with SelectMacro(group, macro) before. InsertStep's result
+    // says whether the step was inserted; the other bool results say whether
+    // the file was written.
+    void NewGroup(int after, const DuiLib::CDuiString& name);
+    bool AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position);
+    bool RenameGroup(const DuiLib::CDuiString& ignored, const DuiLib::CDuiString& name, int group);
+    void NewMacro(int group, int after, const DuiLib::CDuiString& name);
+    bool AddMacro(int group, MacroInfo macro, int position);
+    bool RenameMacro(int group, int macro, const DuiLib::CDuiString& name);
+    void DeleteMacro(int group, int macro);
+    bool SetLoopMode(int group, int macro, std::uint8_t mode, std::uint16_t count);
+    bool SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option, std::uint16_t count);
+    bool InsertStep(int group, int macro, int position, const MacroStepInput& step);
+    void RemoveStep(int group, int macro, int position);
+    static void WriteStepJson(const MacroStepTable& table, nlohmann::json& object);
+    // Throws nlohmann::json errors for a missing key, a wrong type or a
+    // short array; the callers catch them.
+    static void ReadStepJson(const nlohmann::json& object, MacroStepTable& table);
+    void RebuildTree();
+
+    // ---- Recording and key codes
+    // Clears the recording state (held keys, counters, recorded step count).
+    void ResetRecording();
+    // Adds one key event as a step of the current macro: the key's display
+    // name, "Error" (refused) or "Over" (macro full).
+    DuiLib::CDuiString AddRecordedKey(std::uint32_t message, std::uint32_t scanCode);
+    // Virtual key -> HID usage through the table of the layout index.
+    std::uint8_t VkToHidUsage(std::uint32_t vk) const;
+    // Wrenfold: captures keys for the key-assignment popup (once).
+    void InstallPopSetHook();
+
+    // Shows a prompt through m_Prompts (0 when none is installed).
+    int Prompt(const MacroPrompt& prompt) const;
+
+private:
+    // Copies the current macro into (group, macro) and writes it back.
+    bool StoreCurrentMacro(int group, int macro);
+    nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
+    nlohmann::json GroupObject(const MacroGroup& group) const;
+};
+
+// The last key event accepted by recording is remembered process-wide (a new
+// recording whose first event repeats it has that event refused); this
+// forgets it.
+void ForgetLastRecordedEvent();

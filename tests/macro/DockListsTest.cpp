@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "MacroTestSupport.h"
+#include "support/ScopedTempDir.h"
+
+using macrotest::MacroJson;
+using macrotest::Str;
+using nlohmann::json;
+
+namespace {
+
+class DockLists : public ::testing::Test {
+protected:
+    DuiLib::CDuiString PathOf(const char* name) const {
+        return DuiLib::CDuiString(std::wstring(L"./") + std::wstring(name, name + std::strlen(name)));
+    }
+    testsupport::ScopedTempDir dir{true};
+};
+
+MacroInfo Macro(const wchar_t* guid, const std::wstring& name, std::uint16_t num) {
+    MacroInfo macro;
+    macro.MacroGuid = guid;
+    macro.MacroName = name;
+    macro.MacData.num = num;
+    macro.MacData.macVal[0] = 4;
+    macro.BindKeys = 5; // not part of these files
+    return macro;
+}
+
+} // namespace
+
+TEST_F(DockLists, ListSavesAndLoads) {
+    const std::vector<MacroInfo> macros = {Macro(L"A-1", L"Copy", 1), Macro(L"A-2", std::wstring(L"Gun ") + wchar_t(0x1F52B), 2)};
+    ASSERT_TRUE(MacroStore::SaveMacroListJson(macros, PathOf("PUBG.json")));
+    const std::string text = testsupport::ScopedTempDir::Read(dir.path() / "PUBG.json");
+    EXPECT_EQ(text.back(), '\n');
+    const json file = json::parse(text);
+    EXPECT_FALSE(file["MacroInfo"][0].contains("BindKeys"));
+
+    const std::vector<MacroInfo> loaded = MacroStore::LoadMacroListJson(PathOf("PUBG.json"));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(Str(loaded[1].MacroName), Str(macros[1].MacroName));
+    EXPECT_EQ(Str(loaded[1].MacroGuid), L"A-2");
+    EXPECT_EQ(loaded[1].MacData.num, 2);
+    EXPECT_EQ(loaded[1].BindKeys, 0);
+    EXPECT_EQ(MacroStore::LoadMacroListJson(L".\\PUBG.json").size(), 2u); // Windows-style separator
+}
+
+TEST_F(DockLists, ListEdgeCases) {
+    EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("missing.json")).empty());
+    dir.Write("none.json", R"({"Other": []})");
+    EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("none.json")).empty());
+    // A bad entry ends the load; the entries before it are returned.
+    json bad = MacroJson("B", {66});
+    bad["MacroName"] = json::array({66, "x"});
+    dir.Write("bad.json", json{{"MacroInfo", {MacroJson("A", {65}), bad, MacroJson("C", {67})}}}.dump());
+    const auto loaded = MacroStore::LoadMacroListJson(PathOf("bad.json"));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(Str(loaded[0].MacroName), L"A");
+
+    ASSERT_TRUE(MacroStore::SaveMacroListJson({}, PathOf("empty.json")));
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "empty.json"), "null\n");
+    ASSERT_TRUE(MacroStore::SaveComboMacros(PathOf("combo.json"), {}));
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "combo.json"), "null\n");
+}
+
+TEST_F(DockLists, CombinationsRoundTrip) {
+    ComboMacroMap combos;
+    combos[2][10] = Macro(L"C-1", L"Ctrl+C", 4);
+    combos[2][3] = Macro(L"C-2", L"Ctrl+V", 4);
+    combos[-1][0] = Macro(L"C-3", L"Alt+Tab", 4);
+    ASSERT_TRUE(MacroStore::SaveComboMacros(PathOf("ComboMac.json"), combos));
+    const json file = json::parse(testsupport::ScopedTempDir::Read(dir.path() / "ComboMac.json"));
+    EXPECT_TRUE(file.contains("-1"));
+    EXPECT_TRUE(file["2"].contains("10"));
+
+    const ComboMacroMap loaded = MacroStore::LoadComboMacros(PathOf("ComboMac.json"));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(Str(loaded.at(2).at(10).MacroName), L"Ctrl+C");
+    EXPECT_EQ(Str(loaded.at(2).at(3).MacroGuid), L"C-2");
+    EXPECT_EQ(Str(loaded.at(-1).at(0).MacroName), L"Alt+Tab");
+}
+
+TEST_F(DockLists, CombinationEdgeCases) {
+    dir.Write("a.json", json{{"0", {{"3", MacroJson("A", {65})}}}, {"1", json::object()}}.dump());
+    const ComboMacroMap two = MacroStore::LoadComboMacros(PathOf("a.json"));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two.at(0).size(), 1u);
+    EXPECT_TRUE(two.at(1).empty());
+
+    // Members are read in text order: "1" is read, then "x" ends the load.
+    dir.Write("b.json", json{{"1", {{"0", MacroJson("A", {65})}}}, {"x", {{"0", MacroJson("B", {66})}}},
+                             {"y", json::object()}}.dump());
+    const ComboMacroMap partial = MacroStore::LoadComboMacros(PathOf("b.json"));
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(partial.count(1), 1u);
+
+    EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("missing.json")).empty());
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "MacroTestSupport.h"
+#include "macro/MacroGuid.h"
+#include "macro/MacroText.h"
+#include "support/ScopedTempDir.h"
+
+using macrotest::kConfigFile;
+using macrotest::RecordingPrompts;
+using macrotest::Str;
+using nlohmann::json;
+
+namespace {
+
+class StoreOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write(kConfigFile, "{}");
+        ASSERT_TRUE(store.LoadMacroConfig());
+        store.m_Prompts = prompts;
+        store.m_strTip = L"Tip text";
+        store.m_strExceed = L"Too many steps";
+        store.m_strXYWarn = L"Too many moves";
+        store.m_strMessageOK = L"OK";
+        store.m_strMessageCancel = L"Cancel";
+        store.NewGroup(-1, L"G");
+        store.NewMacro(0, -1, L"M");
+        store.SelectMacro(0, 0);
+    }
+    std::string ReadConfig() const { return testsupport::ScopedTempDir::Read(dir.path() / kConfigFile); }
+    json FileMacro() const { return json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0]; }
+    MacroStepTable& cur() { return store.m_CurMacro.MacData; }
+
+    testsupport::ScopedTempDir dir{true};
+    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
+    MacroStore store;
+};
+
+MacroStepInput Key(int usage, std::uint8_t state = 1) { return {usage, L"", state, 10}; }
+
+} // namespace
+
+TEST_F(StoreOps, NewGroupsAndMacrosLandAtTheirPlace) {
+    const std::string guid = GenerateGuid();
+    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << guid;
+    store.NewGroup(0, L"After first");   // appended (after = last index)
+    store.NewGroup(0, L"Between");
+    store.NewGroup(-1, L"First");
+    const wchar_t* expected[] = {L"First", L"G", L"Between", L"After first"};
+    const json file = json::parse(ReadConfig());
+    ASSERT_EQ(store.m_MacroGroups.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Str(store.m_MacroGroups[i].GrpName), expected[i]);
+        EXPECT_EQ(Str(JsonUnitsToText(file["MacroGrpInfo"][i]["GrpName"])), expected[i]);
+        EXPECT_EQ(file["MacroGrpInfo"][i]["GrpGuid"], ToNarrow(store.m_MacroGroups[i].GrpGuid));
+        EXPECT_EQ(file["MacroGrpInfo"][i]["bEncrypt"], 0);
+    }
+    // A new macro in an empty group is appended whatever "after" says.
+    store.NewMacro(0, 7, L"Only");
+    ASSERT_EQ(store.m_MacroGroups[0].Macros.size(), 1u);
+    const json macro = json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0];
+    EXPECT_EQ(macro["BindKeys"], 0);
+    EXPECT_FALSE(macro.contains("BindKeysInfo"));
+    EXPECT_EQ(macro["macData"]["num"], 0);
+}
+
+TEST_F(StoreOps, ImportedCopiesGetNewGuids) {
+    const DuiLib::CDuiString groupGuid = store.m_MacroGroups[0].GrpGuid;
+    const MacroInfo macro = store.m_MacroGroups[0].Macros[0];
+    store.AddGroup(groupGuid, L"Copy", 1);
+    store.AddMacro(1, macro, 0);
+    const json file = json::parse(ReadConfig());
+    EXPECT_NE(file["MacroGrpInfo"][1]["GrpGuid"], ToNarrow(groupGuid));
+    EXPECT_NE(file["MacroGrpInfo"][1]["MacroInfo"][0]["MacroGuid"], ToNarrow(macro.MacroGuid));
+    EXPECT_EQ(file["MacroGrpInfo"][1]["MacroInfo"][0]["MacroGuid"].get<std::string>().size(), 36u);
+}
+
+TEST_F(StoreOps, InsertUpToTheLimitAndOneMore) {
+    for (int i = 0; i < 274; ++i)
+        ASSERT_TRUE(store.InsertStep(0, 0, i, Key(4 + i % 20)));
+    ASSERT_TRUE(store.InsertStep(0, 0, 274, Key(5)));
+    EXPECT_EQ(cur().num, 275);
+    EXPECT_EQ(FileMacro()["macData"]["num"], 275);
+    const std::string before = ReadConfig();
+
+    EXPECT_FALSE(store.InsertStep(0, 0, 0, Key(6)));
+    EXPECT_EQ(cur().num, 275);
+    EXPECT_EQ(ReadConfig(), before);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    const MacroPrompt& p = prompts->shown[0];
+    EXPECT_EQ(p.kind, MacroPromptKind::ModalBox);
+    EXPECT_EQ(p.textKey, L"Exceed");
+    EXPECT_EQ(Str(p.title), L"Tip text");
+    EXPECT_EQ(Str(p.text), L"Too many steps");
+    EXPECT_EQ(Str(p.confirm), L"OK");
+    EXPECT_EQ(Str(p.cancel), L"Cancel");
+}
+
+TEST_F(StoreOps, InsertMovesLaterStepsAndReadsMoveAmounts) {
+    store.InsertStep(0, 0, 0, Key(4));
+    store.InsertStep(0, 0, 1, Key(5));
+    store.InsertStep(0, 0, 1, {246, L"[\u2190]:12,[\u2193]:345", 3, 50});
+    store.InsertStep(0, 0, 99, {253, L"[Delay]", 0, 700}); // past the end: appended
+    EXPECT_EQ(cur().num, 4);
+    EXPECT_EQ(cur().macVal[0], 4);
+    EXPECT_EQ(cur().macVal[1], 246);
+    EXPECT_EQ(cur().extVal[1], (std::array<std::uint16_t, 2>{12, 345}));
+    EXPECT_EQ(cur().macSta[1], 3);
+    EXPECT_EQ(cur().macDly[1], 50);
+    EXPECT_EQ(cur().macVal[2], 5);
+    EXPECT_EQ(cur().macVal[3], 253);
+    EXPECT_EQ(cur().numXY, 2); // moves and delays of code 253 together
+    EXPECT_EQ(FileMacro()["macData"]["extVal"][1], json({12, 345}));
+    EXPECT_EQ(store.m_MacroGroups[0].Macros[0].MacData.num, 4);
+}
+
+TEST_F(StoreOps, TheFiftyFirstMoveIsRefused) {
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));
+        ASSERT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
+    }
+    EXPECT_FALSE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].textKey, L"XYWarnStr");
+    EXPECT_EQ(Str(prompts->shown[0].text), L"Too many moves");
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, Key(4))); // keys do not count
+
+    // Removing a delay of code 253 does not lower the move counter.
+    store.RemoveStep(0, 0, 1);
+    EXPECT_EQ(cur().numXY, 50);
+    store.RemoveStep(0, 0, 1); // a move
+    EXPECT_EQ(cur().numXY, 49);
+}
+
+TEST_F(StoreOps, WrenfoldCountsOnlyMovesAndUsesSystemBoxes) {
+    store.m_WrenfoldForm = true;
+    cur().numXY = 50;
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
+    EXPECT_FALSE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));
+    cur().num = 275;
+    EXPECT_FALSE(store.InsertStep(0, 0, 0, Key(4)));
+    ASSERT_EQ(prompts->shown.size(), 2u);
+    EXPECT_EQ(prompts->shown[0].kind, MacroPromptKind::SystemBox);
+    EXPECT_EQ(Str(prompts->shown[0].text), L"  MAC_XY_MAX -  More than limit!");
+    EXPECT_EQ(Str(prompts->shown[1].text), L" More than limit!");
+    EXPECT_EQ(Str(prompts->shown[1].title), L"\u63d0\u793a\u6846");
+}
+
+TEST_F(StoreOps, LegacyMarkerBlocksInsertion) {
+    store.m_DatMarker = 1;
+    EXPECT_FALSE(store.InsertStep(0, 0, 0, Key(4)));
+    EXPECT_TRUE(prompts->shown.empty());
+    store.NewGroup(0, L"Legacy");
+    EXPECT_EQ(store.m_MacroGroups[1].bEncrypt, 1);
+    EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][1]["bEncrypt"], 1);
+}
+
+TEST_F(StoreOps, RemovingStepsKeepsCountersAndArraysClean) {
+    // From an empty macro nothing is removed, but the macro is written back.
+    std::filesystem::remove(dir.path() / kConfigFile);
+    store.RemoveStep(0, 0, 0);
+    EXPECT_EQ(cur().num, 0);
+    EXPECT_EQ(FileMacro()["macData"]["num"], 0);
+
+    store.InsertStep(0, 0, 0, {247, L"", 1, 9});
+    cur().numWhl = 0; // a counter that is already 0 stays 0
+    store.RemoveStep(0, 0, 0);
+    EXPECT_EQ(cur().num, 0);
+    EXPECT_EQ(cur().numWhl, 0);
+    EXPECT_EQ(cur().macVal[0], 0);
+    EXPECT_EQ(cur().macSta[0], 0);
+    EXPECT_EQ(cur().macDly[0], 0);
+
+    // A position past the last step removes nothing.
+    store.InsertStep(0, 0, 0, Key(4));
+    store.RemoveStep(0, 0, 5);
+    EXPECT_EQ(cur().num, 1);
+}
+
+TEST_F(StoreOps, RemovingALightingStepRenumbersLaterOnes) {
+    auto& t = cur();
+    t.num = 4;
+    t.numLed = 3;
+    const std::uint8_t codes[] = {249, 4, 249, 249};
+    const std::uint16_t index[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        t.macVal[i] = codes[i];
+        t.extVal[i][0] = index[i];
+    }
+    for (int r = 0; r < 3; ++r)
+        t.ledRecords[r].fill(static_cast<std::uint8_t>(10 + r));
+    store.RemoveStep(0, 0, 0);
+    EXPECT_EQ(t.num, 3);
+    EXPECT_EQ(t.numLed, 2);
+    EXPECT_EQ(t.macVal[0], 4);
+    EXPECT_EQ(t.extVal[1][0], 0);
+    EXPECT_EQ(t.extVal[2][0], 1);
+    EXPECT_EQ(t.ledRecords[0][0], 11);
+    EXPECT_EQ(t.ledRecords[1][67], 12);
+    EXPECT_EQ(t.ledRecords[2][0], 0);
+}
+
+TEST_F(StoreOps, LoopModes) {
+    store.SetLoopMode(0, 0, 5, 3);
+    EXPECT_EQ(FileMacro()["macData"]["rptType"], 5);
+    EXPECT_EQ(FileMacro()["macData"]["macRpt"], 3);
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"opt_Macro_CycleUntilRelease", 0x0A}, {L"opt_Macro_CycleUntilClick", 0x09}, {L"opt_Macro_CycleTimes", 0x04}};
+    for (auto [option, expected] : cases) {
+        cur().rptType = 0x0F;
+        store.SetLoopModeByOption(0, 0, option, 2);
+        EXPECT_EQ(cur().rptType, expected) << Str(option);
+        EXPECT_EQ(store.m_MacroGroups[0].Macros[0].MacData.rptType, expected);
+    }
+}
+
+TEST_F(StoreOps, RenameAndDelete) {
+    store.RenameMacro(0, 0, L"Renamed");
+    EXPECT_EQ(Str(JsonUnitsToText(FileMacro()["MacroName"])), L"Renamed");
+    EXPECT_EQ(Str(store.m_CurMacro.MacroName), L"Renamed");
+
+    store.DeleteMacro(0, 0);
+    EXPECT_TRUE(store.m_MacroGroups[0].Macros.empty());
+    EXPECT_TRUE(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"].empty());
+    const std::string before = ReadConfig();
+    store.DeleteMacro(0, 0); // empty group: a notice, nothing changes
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].kind, MacroPromptKind::SystemBox);
+    EXPECT_EQ(Str(prompts->shown[0].text), L"DeleteMacro  !");
+    EXPECT_EQ(ReadConfig(), before);
+}
+
+TEST_F(StoreOps, RebuildTreeWritesBindingsInDeviceOrder) {
+    store.NewMacro(0, 0, L"Unbound");
+    MacroInfo& bound = store.m_MacroGroups[0].Macros[0];
+    bound.BindKeys = 3;
+    bound.BindKeysInfo[L"Zeta"] = {{L"MouseProfile1", L"Left"}, {L"MouseProfile2", L"Right"}};
+    bound.BindKeysInfo[L"Alpha"] = {{L"MouseProfile1", L"Middle"}};
+    const std::string before = ReadConfig();
+    store.RebuildTree();
+    EXPECT_EQ(ReadConfig(), before); // the tree is not saved here
+
+    const json& macros = store.m_Json["MacroGrpInfo"][0]["MacroInfo"];
+    ASSERT_EQ(macros[0]["BindKeysInfo"].size(), 2u);
+    EXPECT_EQ(macros[0]["BindKeysInfo"][0]["BindDeviceName"], TextToJsonUnits(L"Alpha"));
+    EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindDeviceName"], TextToJsonUnits(L"Zeta"));
+    EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindKeysData"][1], json({{"Config", "MouseProfile2"}, {"KeyName", "Right"}}));
+    EXPECT_EQ(macros[0]["BindKeys"], 3);
+    EXPECT_FALSE(macros[1].contains("BindKeysInfo"));
+    EXPECT_EQ(store.m_Json["MacroGrpInfo"][0]["bEncrypt"], 0);
+}
+
+TEST(RebuildTree, StoreWithoutGroupsLeavesAnEmptyObject) {
+    MacroStore store;
+    store.m_Json = {{"MacroGrpInfo", json::array()}, {"Other", 1}};
+    store.RebuildTree();
+    EXPECT_EQ(store.m_Json, json::object());
+}
