@@ -9,8 +9,10 @@
 #   One GoogleTest executable from the .cpp files of the calling folder,
 #   registered with CTest test by test.
 
+# add_optional_subdirectory(<dir>): add_subdirectory when <dir> (relative to the
+# calling folder) has a CMakeLists.txt; folders arrive one at a time.
 function(add_optional_subdirectory dir)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
 endfunction()
