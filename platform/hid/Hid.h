@@ -60,10 +60,18 @@ public:
     // Blocks until a report arrives (true, *got set) or the handle is closed
     // or the device is gone (false).
     virtual bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) = 0;
-    // Starts delivering hot-plug events; the callback runs on a transport thread.
+    // Starts delivering hot-plug events; the callback runs on a transport
+    // thread (hidapi: the udev monitor; sim: the thread that plugs).
     virtual void SetHotplugCallback(HotplugCallback cb) = 0;
     // The physical device behind a handle ("" for a bad handle).
     virtual std::string DeviceKeyOf(Handle h) = 0;
+    // The interface behind an open handle (attributes, product string,
+    // capabilities); false for a bad handle or a device that is gone.
+    virtual bool InterfaceOf(Handle h, InterfaceInfo* info) {
+        (void)h;
+        (void)info;
+        return false;
+    }
 };
 
 // The process-wide transport, chosen from HID_TRANSPORT on first use.
@@ -79,6 +87,11 @@ bool SetFeature(Handle h, const std::uint8_t* data, std::size_t length);
 bool GetFeature(Handle h, std::uint8_t* data, std::size_t length);
 bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got);
 void SetHotplugCallback(HotplugCallback cb);
+// Queries on an open handle, named after the Windows calls
+// (HidD_GetAttributes, HidD_GetProductString, HidP_GetCaps).
+bool GetAttributes(Handle h, std::uint16_t* vendorId, std::uint16_t* productId);
+bool GetProductString(Handle h, std::wstring* product);
+bool GetInterfaceInfo(Handle h, InterfaceInfo* info);
 
 // Sending on one physical device is serialised: every sender holds this
 // lock for one report or one whole register transfer. It is recursive, so a

@@ -1,0 +1,55 @@
+// Writes a 4 KiB register image in 32-byte runs to a virtual device, as an
+// apply does, and reports how close the transfer comes to the pauses the
+// device protocol demands (overhead_ratio = elapsed / sum of pauses).
+#include <chrono>
+#include <numeric>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "device/Edition.h"
+#include "device/FindDev.h"
+#include "platform/hid/sim/ScopedSim.h"
+
+namespace {
+
+constexpr int kImageSize = 4096;
+constexpr int kRun = 32;
+// Per run: 4 ms after the staged bytes, 12 ms after the commit; 5 ms after the save.
+constexpr double kPausePerRunMs = 16.0;
+constexpr double kSavePauseMs = 5.0;
+
+void BM_RegisterImageWrite(benchmark::State& state) {
+    SetEdition(Edition::Brisling);
+    hid::sim::ScopedSim sim;
+    const auto id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
+    const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+    g_hDevWr = handle;
+    std::vector<std::uint8_t> image(kImageSize);
+    std::iota(image.begin(), image.end(), 0);
+    FindDev dev;
+
+    double elapsedMs = 0;
+    double pausesMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int address = 0; address < kImageSize; address += kRun) {
+            if (!dev.WriteBlock(handle, address, image.data() + address, kRun)) {
+                state.SkipWithError("a run was refused");
+                return;
+            }
+        }
+        dev.SaveConfig();
+        elapsedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        pausesMs += (kImageSize / kRun) * kPausePerRunMs + kSavePauseMs;
+        sim->ClearLog(id);
+    }
+    state.counters["overhead_ratio"] = elapsedMs / pausesMs;
+    g_hDevWr = hid::kInvalidHandle;
+}
+
+BENCHMARK(BM_RegisterImageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

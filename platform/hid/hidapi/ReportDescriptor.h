@@ -1,0 +1,23 @@
+// Top-level collections of a HID report descriptor, as Windows splits a
+// device into interfaces: usage page, usage, report lengths (including the
+// report id byte) and the input report ids that belong to each.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace hid::hidapi {
+
+struct Collection {
+    std::uint16_t usagePage = 0;
+    std::uint16_t usage = 0;
+    std::uint16_t inputReportLength = 0;
+    std::uint16_t outputReportLength = 0;
+    std::uint16_t featureReportLength = 0;
+    std::set<std::uint8_t> inputReportIds; // empty when the device uses no ids
+};
+
+std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& descriptor);
+
+} // namespace hid::hidapi
