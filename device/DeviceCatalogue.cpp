@@ -1,0 +1,187 @@
+#include "device/DeviceCatalogue.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "device/Edition.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/JsonText.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The shipped archive is made with this password (scripts/make-catalogue.sh);
+// a setting may replace it.
+constexpr const wchar_t* kShippedArchivePassword = L"UrruLwkjbvFknMoyw";
+
+class CatalogueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Where(std::size_t element, const char* key) {
+    return "NDevice[" + std::to_string(element) + "]." + key;
+}
+
+int ReadInt(const json& value, std::size_t element, const char* key) {
+    if (!value.is_number())
+        throw CatalogueError(Where(element, key) + " must be a number");
+    const double number = value.get<double>();
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        throw CatalogueError(Where(element, key) + " is out of range");
+    return value.is_number_float() ? static_cast<int>(number) : value.get<int>();
+}
+
+// A 16-bit id written as hexadecimal digits without prefix ("30FA").
+int ReadHexId(const json& value, std::size_t element, const char* key) {
+    if (!value.is_string())
+        throw CatalogueError(Where(element, key) + " must be a string of hexadecimal digits");
+    const std::string& text = value.get_ref<const std::string&>();
+    unsigned id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, 16);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id > 0xFFFF)
+        throw CatalogueError(Where(element, key) + " is not a 16-bit hexadecimal id: \"" + text + "\"");
+    return static_cast<int>(id);
+}
+
+DuiLib::CDuiString ReadText(const json& value, std::size_t element, const char* key) {
+    if (!value.is_string())
+        throw CatalogueError(Where(element, key) + " must be a string");
+    return DuiLib::CDuiString(win::Utf8ToWide(value.get_ref<const std::string&>()));
+}
+
+// The plain keys of an element and the fields they fill. Keys marked
+// brislingOnly belong to entries Wrenfold does not have; it ignores them.
+template <class Field> struct KeyField {
+    const char* key;
+    Field DevEntry::*field;
+    bool brislingOnly;
+};
+
+constexpr KeyField<int> kNumberKeys[] = {
+    {"DevType", &DevEntry::DevType, false},    {"Width", &DevEntry::Width, false},
+    {"Height", &DevEntry::Height, false},      {"DevCmpStr", &DevEntry::DevCmpStr, false},
+    {"DevNO", &DevEntry::DevNO, false},        {"IsStore", &DevEntry::IsStore, true},
+    {"StoreType", &DevEntry::StoreType, true},
+};
+constexpr KeyField<int> kHexIdKeys[] = {
+    {"Pid", &DevEntry::Pid, false},
+    {"Vid", &DevEntry::Vid, false},
+};
+constexpr KeyField<DuiLib::CDuiString> kTextKeys[] = {
+    {"DevName", &DevEntry::DevName, false},      {"NormalImage", &DevEntry::NormalImage, false},
+    {"HotImage", &DevEntry::HotImage, false},    {"PushedImage", &DevEntry::PushedImage, false},
+    {"DevFolder", &DevEntry::DevFolder, false},  {"DevTypeString", &DevEntry::DevTypeString, false},
+    {"ChipString", &DevEntry::ChipString, true}, {"NotDeviceImage", &DevEntry::NotDeviceImage, true},
+};
+
+template <class Field, std::size_t N>
+const KeyField<Field>* Find(const KeyField<Field> (&table)[N], const std::string& key, bool wrenfold) {
+    for (const auto& k : table)
+        if (key == k.key)
+            return wrenfold && k.brislingOnly ? nullptr : &k;
+    return nullptr;
+}
+
+// Reads one element over the defaults of a fresh entry. Returns false (with
+// the reason) when a folder or image name would leave its folder.
+bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& entry, std::string& refusal) {
+    if (!element.is_object())
+        throw CatalogueError("NDevice[" + std::to_string(index) + "] must be an object");
+    for (const auto& [key, value] : element.items()) {
+        if (const auto* k = Find(kNumberKeys, key, wrenfold)) {
+            entry.*(k->field) = ReadInt(value, index, k->key);
+        } else if (const auto* k = Find(kHexIdKeys, key, wrenfold)) {
+            entry.*(k->field) = ReadHexId(value, index, k->key);
+        } else if (const auto* k = Find(kTextKeys, key, wrenfold)) {
+            entry.*(k->field) = ReadText(value, index, k->key);
+        } else if (key == "UITextName") {
+            if (!value.is_array())
+                throw CatalogueError(Where(index, "UITextName") + " must be an array of UTF-16 code units");
+            entry.UITextName = DuiLib::CDuiString(win::JsonUnitsToWide(value));
+        } else if (key == "Padding") {
+            if (!value.is_array() || value.size() != entry.Padding.size())
+                throw CatalogueError(Where(index, "Padding") + " must be an array of four integers");
+            for (std::size_t i = 0; i < entry.Padding.size(); ++i)
+                entry.Padding[i] = ReadInt(value[i], index, "Padding");
+        }
+        // other keys are ignored
+    }
+
+    const std::pair<const char*, const DuiLib::CDuiString*> names[] = {
+        {"DevFolder", &entry.DevFolder},
+        {"NormalImage", &entry.NormalImage},
+        {"HotImage", &entry.HotImage},
+        {"PushedImage", &entry.PushedImage},
+        {"NotDeviceImage", &entry.NotDeviceImage},
+    };
+    for (const auto& [key, name] : names) {
+        if (!IsSinglePathComponent(name->str())) {
+            refusal = Where(index, key) + " is not a plain file name: \"" + win::WideToUtf8(name->str()) +
+                      "\"; the device is left out";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string CatalogueArchivePassword() {
+    return win::WideToUtf8(win::GetPrivateProfileString(kCatalogueSettingsSection, kCataloguePasswordKey,
+                                                        kShippedArchivePassword, kCatalogueSettingsFile));
+}
+
+bool IsSinglePathComponent(std::wstring_view name) {
+    if (name == L"." || name == L"..")
+        return false;
+    if (name.size() >= 2 && name[1] == L':')
+        return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c == L'\0')
+            return false;
+    return true;
+}
+
+std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
+                                                          std::vector<std::string>* warnings) {
+    try {
+        const json root = json::parse(text);
+        if (!root.is_object() || !root.contains("NDevice") || !root.at("NDevice").is_array())
+            throw CatalogueError("the catalogue must be an object whose \"NDevice\" is an array");
+        const bool wrenfold = IsWrenfold();
+        std::vector<DevEntry> entries;
+        const json& list = root.at("NDevice");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            DevEntry entry; // defaults: report word 255, DevCmpStr 1, 100 x 100, ...
+            std::string refusal;
+            if (ReadEntry(list[i], i, wrenfold, entry, refusal))
+                entries.push_back(std::move(entry));
+            else if (warnings)
+                warnings->push_back(std::move(refusal));
+        }
+        return entries;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
+                                                         std::string* error,
+                                                         std::vector<std::string>* warnings) {
+    const auto bytes = win::ReadFileBytes(file);
+    if (!bytes) {
+        if (error)
+            *error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    return ParseDeviceCatalogue(*bytes, error, warnings);
+}

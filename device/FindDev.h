@@ -1,0 +1,153 @@
+// The device list and the feature-report command channel of the product
+// line. One FindDev knows the supported devices (m_QorDeive), opens the two
+// vendor collections of each one that is plugged in and follows arrivals and
+// removals; the same object sends the commands of feature report 7 through
+// its 256-byte report buffer. The settings model of a mouse carries a
+// FindDev as its first part.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/dui/string/CDuiString.h"
+#include "platform/hid/Hid.h"
+
+// Capabilities of one top-level collection (the parts the programs use).
+struct HidCaps {
+    std::uint16_t Usage = 0;
+    std::uint16_t UsagePage = 0;
+    std::uint16_t InputReportByteLength = 0;   // including the report id byte
+    std::uint16_t OutputReportByteLength = 0;
+    std::uint16_t FeatureReportByteLength = 0;
+};
+
+// One known device. Reader threads look at Exist, hDevRd and Caps of their
+// entry while the UI thread may change them: they read through
+// std::atomic_ref (the entry stays a plain, copyable record).
+struct DevEntry {
+    int DevType = 0;             // 1 mouse, 2 keyboard, 3 pad
+    int Pid = 0;
+    int Vid = 0;
+    int ReportWord = 255;        // bytes 14..15 of the identity read; 255 until read
+    DuiLib::CDuiString DevName;  // product string to match; "Null" = placeholder
+    DuiLib::CDuiString UITextName;
+    DuiLib::CDuiString Path;     // interface path, upper case; empty while absent
+    int Exist = 0;               // 1 while found and both handles open
+    hid::Handle hDevWr = 0;      // vendor collection 0xFF01/1 (feature report 7)
+    hid::Handle hDevRd = 0;      // vendor collection 0xFF00/1 (input report 6)
+    DuiLib::CDuiString NormalImage;
+    DuiLib::CDuiString HotImage;
+    DuiLib::CDuiString PushedImage;
+    DuiLib::CDuiString NotDeviceImage;
+    DuiLib::CDuiString DevFolder;
+    DuiLib::CDuiString DevTypeString;
+    int Width = 100;
+    int Height = 100;
+    std::array<int, 4> Padding{0, 0, 0, 0}; // left, top, right, bottom
+    int DevCmpStr = 1;           // 1: product string must equal DevName
+    int DevNO = 0;
+    int IsStore = 0;             // protocol generation: 0, 1, 3 legacy; 4 register image
+    int StoreType = 0;
+    DuiLib::CDuiString ChipString; // key of the physical device
+    HidCaps Caps;                // caps of the read collection
+};
+
+// One record of the chip list: {0, ChipString, 0}.
+struct ChipEntry {
+    int Head = 0;
+    DuiLib::CDuiString ChipString;
+    int Tail = 0;
+};
+
+class FindDev {
+public:
+    // ---- device list (DeviceList.cpp) ----
+    FindDev();
+    virtual ~FindDev() = default;
+
+    // Unpacks and reads the catalogue, then opens every present device.
+    void InitDevList();
+    // 1 when the entry's device was found and both handles opened, else 0.
+    int OpenDevice(DevEntry& entry);
+    // event 0x8000 (arrival) or 0x8004 (removal complete); other events give 0.
+    int OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record);
+    int OnDeviceArrival(const hid::HotplugEvent& record);
+    int OnDeviceRemove(const hid::HotplugEvent& record);
+    // (VID, PID) of the last arrival.
+    std::pair<int, int> GetFindDevID() const;
+    // Unpacks ./res/Home/Icons/Ndevice.zip and reads the catalogue; true
+    // when the catalogue replaced the device list.
+    bool UnpackAndReadCatalogue();
+    // Reads ./res/Home/Icons/Ndevice.json into the device list; false (the
+    // list unchanged) when it is missing or malformed.
+    bool ReadCatalogue();
+
+    // ---- command channel (CommandChannel.cpp) ----
+    // Writes one run (1..32 bytes, not crossing a 32-byte boundary) starting
+    // at a register address: staged bytes, commit, close. 1 when every
+    // report was accepted, 0 otherwise (also in Wrenfold, where the close
+    // still follows a refused commit).
+    int WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n);
+    // Makes the written configuration permanent (on g_hDevWr); the result of
+    // the closing report.
+    int SaveConfig();
+    // The same on a given handle: an apply saves on the device its runs went to.
+    int SaveConfig(hid::Handle handle);
+    // Level select of older devices on g_hDevWr: [07 09 p q], q = a + 16 b + 0x80;
+    // nothing is sent when skip is non-zero.
+    void SendCmd09(int a, int p, int b, int skip);
+    // The device sends the 16-bit consumer-control usage to the host; the
+    // result of the report.
+    int SendConsumerKey(int usage);
+    // Reads n (1..32) register bytes at an address into out; 1 on success,
+    // 0 when a report failed.
+    int ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
+
+    // ---- device identity and register reads (DeviceIdentity.cpp) ----
+    // Product id and vendor id of the device behind the handle (its product
+    // string must be readable too); nonzero on success, 0 with both outputs
+    // unchanged otherwise.
+    int GetDevIdentity(hid::Handle handle, int& productId, int& vendorId);
+    // Bytes 14 and 15 (little-endian) of the 16-byte feature report 7: the
+    // base address of the configuration area; 0 when the device does not
+    // answer.
+    int ReadFeatureWord(hid::Handle handle);
+    // The 8 register bytes at address 24; 1 on success, 0 (out zeroed) when
+    // a report failed.
+    int ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
+    // Makes the device carry the name (32 bytes at address: UTF-8 cut to 31
+    // bytes at a character boundary, then zeros) and the ids (4 bytes at
+    // address 3). Nothing is written when the device already carries them.
+    // 1 when the device carries them afterwards; 0 when its identity cannot
+    // be read, an id is 0 or beyond 16 bits, the name is empty, or a report
+    // was refused (the write stops there).
+    int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
+                         int productId, int vendorId);
+
+    std::vector<DevEntry> m_PresentList;
+    std::vector<DevEntry> m_QorDeive;
+    std::vector<DuiLib::CDuiString> m_TypeNames;
+    std::vector<ChipEntry> m_ChipList;
+    std::pair<int, int> findDevID{-1, -1};
+    HidCaps m_Caps;                              // scratch caps
+    std::array<std::uint8_t, 256> m_ReportBuf{}; // byte 0 is the report id 7
+
+    // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when
+    // refused. Each report is composed in a buffer of its own call, so
+    // senders on several threads never mix their bytes.
+    bool SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2 = 0,
+                     std::uint8_t b3 = 0, std::uint8_t b4 = 0, std::uint8_t b5 = 0,
+                     std::uint8_t b6 = 0, std::uint8_t b7 = 0);
+};
+
+// Consumer-control usage sent for a key's function code (29..39); 0 when
+// the code has none.
+int ConsumerUsageForFunction(int functionCode);
+
+// Write handle of the selected device; -1 while none is selected.
+extern std::atomic<hid::Handle> g_hDevWr;
+// Set to 1 at the end of the first InitDevList.
+extern std::atomic<int> g_FirstScanDone;

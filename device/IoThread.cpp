@@ -1,0 +1,48 @@
+#include "device/IoThread.h"
+
+namespace src::io {
+
+Thread::~Thread() { join(); }
+
+bool Thread::start(Task before, Task loop, Task after) {
+    std::lock_guard lock(mutex_);
+    if (started_)
+        return false;
+    started_ = true;
+    thread_ = std::thread([this, before = std::move(before), loop = std::move(loop), after = std::move(after)] {
+        if (before)
+            before();
+        if (loop)
+            loop();
+        if (after)
+            after();
+        {
+            std::lock_guard done(mutex_);
+            ++completions_;
+        }
+        done_.notify_all();
+    });
+    return true;
+}
+
+void Thread::join() {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable())
+        return;
+    done_.wait(lock, [this] { return completions_ > 0; });
+    std::thread t = std::move(thread_);
+    lock.unlock();
+    t.join();
+}
+
+bool Thread::started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+int Thread::completions() const {
+    std::lock_guard lock(mutex_);
+    return completions_;
+}
+
+} // namespace src::io

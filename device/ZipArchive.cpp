@@ -1,0 +1,580 @@
+#include "device/ZipArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/win/Text.h"
+
+std::atomic<std::uint32_t> g_ZipLastOpenResult{0};
+
+namespace {
+
+constexpr int kArchiveFromFile = 1;
+constexpr std::size_t kMaxRootLength = 260;
+constexpr std::size_t kChunkSize = 16384;
+constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
+
+struct UnzCloser {
+    void operator()(void* uf) const noexcept { unzClose(static_cast<unzFile>(uf)); }
+};
+
+std::uint64_t UnixSecondsToFileTime(std::int64_t seconds) {
+    if (seconds < 0)
+        return 0;
+    return static_cast<std::uint64_t>(seconds) * kFileTimeUnitsPerSecond + kUnixEpochAsFileTime;
+}
+
+timespec FileTimeToTimespec(std::uint64_t fileTime) {
+    timespec ts{};
+    if (fileTime <= kUnixEpochAsFileTime)
+        return ts;
+    const std::uint64_t units = fileTime - kUnixEpochAsFileTime;
+    ts.tv_sec = static_cast<time_t>(units / kFileTimeUnitsPerSecond);
+    ts.tv_nsec = static_cast<long>((units % kFileTimeUnitsPerSecond) * 100);
+    return ts;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+bool HasDrive(std::wstring_view name) {
+    return name.size() >= 2 && name[1] == L':' &&
+           ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+// The name with "\" turned into "/", as a narrow (UTF-8) relative path.
+std::filesystem::path ToRelativePath(std::wstring_view name) {
+    std::wstring slashes(name);
+    for (auto& c : slashes)
+        if (c == L'\\')
+            c = L'/';
+    return std::filesystem::path(win::WideToUtf8(slashes));
+}
+
+// The keys of the traditional PKWARE encryption, set up from a password;
+// Decode turns one encrypted byte into plain text.
+class ZipCryptoKeys {
+public:
+    explicit ZipCryptoKeys(std::string_view password) : table_(get_crc_table()) {
+        for (unsigned char c : password)
+            Update(c);
+    }
+    unsigned char Decode(unsigned char c) {
+        const std::uint32_t temp = (keys_[2] & 0xFFFFu) | 2u;
+        const auto plain = static_cast<unsigned char>(c ^ (((temp * (temp ^ 1u)) >> 8) & 0xFFu));
+        Update(plain);
+        return plain;
+    }
+
+private:
+    std::uint32_t Crc(std::uint32_t crc, unsigned char c) const {
+        return static_cast<std::uint32_t>(table_[(crc ^ c) & 0xFFu]) ^ (crc >> 8);
+    }
+    void Update(unsigned char c) {
+        keys_[0] = Crc(keys_[0], c);
+        keys_[1] = (keys_[1] + (keys_[0] & 0xFFu)) * 134775813u + 1u;
+        keys_[2] = Crc(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
+    }
+    const z_crc_t* table_;
+    std::array<std::uint32_t, 3> keys_{0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+// A temporary file beside the target; removed unless committed.
+class PendingFile {
+public:
+    explicit PendingFile(const std::filesystem::path& target) : target_(target) {
+        std::string pattern =
+            (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        fd_ = ::mkstemp(buffer.data());
+        if (fd_ >= 0)
+            temp_ = buffer.data();
+    }
+    ~PendingFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    bool Write(const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Gives the file its times and mode and renames it over the target.
+    bool Commit(const timespec times[2], bool readOnly) {
+        ::futimens(fd_, times);
+        ::fchmod(fd_, readOnly ? 0444 : 0644);
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0)
+            return false;
+        temp_.clear();
+        return true;
+    }
+
+private:
+    std::filesystem::path target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+struct ZipHandle {
+    int kind = kArchiveFromFile;
+    std::unique_ptr<void, UnzCloser> uf;
+    int count = 0;
+    int position = 0;   // the entry minizip stands on
+    int openEntry = -1; // entry open for reading, -1 none
+    std::wstring root;  // always ends in a separator
+    std::string password;
+    ZipEntry lastEntry;
+    int lastIndex = -1;
+    unz_file_info64 lastInfo{};
+    std::vector<char> buffer;   // read buffer, allocated on the first extraction
+    std::vector<char> inflated; // inflater output, likewise
+
+    unzFile File() const { return static_cast<unzFile>(uf.get()); }
+
+    void CloseOpenEntry() {
+        if (openEntry >= 0) {
+            unzCloseCurrentFile(File());
+            openEntry = -1;
+        }
+    }
+};
+
+void ZipHandleCloser::operator()(ZipHandle* handle) const noexcept {
+    if (handle == nullptr)
+        return;
+    handle->CloseOpenEntry();
+    delete handle;
+}
+
+namespace {
+
+std::uint32_t CheckHandle(const ZipHandle* handle) {
+    if (handle == nullptr)
+        return kZipBadArgument;
+    if (handle->kind != kArchiveFromFile)
+        return kZipWrongKind;
+    return kZipOk;
+}
+
+std::uint32_t MoveTo(ZipHandle& h, int index) {
+    if (index < h.position) {
+        if (unzGoToFirstFile(h.File()) != UNZ_OK)
+            return kZipReadFailed;
+        h.position = 0;
+    }
+    while (h.position < index) {
+        if (unzGoToNextFile(h.File()) != UNZ_OK)
+            return kZipReadFailed;
+        ++h.position;
+    }
+    return kZipOk;
+}
+
+std::uint32_t AttributesOf(const unz_file_info64& info) {
+    const unsigned host = static_cast<unsigned>(info.version >> 8) & 0xFFu;
+    const std::uint32_t external = static_cast<std::uint32_t>(info.external_fa);
+    std::uint32_t attr = 0;
+    if (host == 0 || host == 7 || host == 11 || host == 14) {
+        if (external & 0x01)
+            attr |= kZipAttrReadOnly;
+        if (external & 0x02)
+            attr |= kZipAttrHidden;
+        if (external & 0x04)
+            attr |= kZipAttrSystem;
+        if (external & 0x10)
+            attr |= kZipAttrDirectory;
+        if (external & 0x20)
+            attr |= kZipAttrArchive;
+    } else {
+        attr |= kZipAttrArchive;
+        if (external & 0x40000000u)
+            attr |= kZipAttrDirectory;
+        if ((external & 0x00800000u) == 0)
+            attr |= kZipAttrReadOnly;
+    }
+    return attr;
+}
+
+// The DOS date and time of an entry are local time.
+std::uint64_t DosTimeToFileTime(const tm_unz& t) {
+    std::tm local{};
+    local.tm_year = static_cast<int>(t.tm_year) - 1900;
+    local.tm_mon = static_cast<int>(t.tm_mon);
+    local.tm_mday = static_cast<int>(t.tm_mday);
+    local.tm_hour = static_cast<int>(t.tm_hour);
+    local.tm_min = static_cast<int>(t.tm_min);
+    local.tm_sec = static_cast<int>(t.tm_sec);
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);
+    return seconds == static_cast<std::time_t>(-1) ? 0 : UnixSecondsToFileTime(seconds);
+}
+
+std::uint32_t ReadLe32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Applies the "UT" (extended timestamp) block of an extra field.
+void ApplyExtendedTimes(const std::vector<unsigned char>& extra, ZipEntry& entry) {
+    std::size_t pos = 0;
+    while (pos + 4 <= extra.size()) {
+        const unsigned id = extra[pos] | (extra[pos + 1] << 8);
+        const std::size_t size = extra[pos + 2] | (extra[pos + 3] << 8);
+        const std::size_t data = pos + 4;
+        if (data + size > extra.size())
+            return;
+        if (id == 0x5455 && size >= 1) {
+            const unsigned flags = extra[data];
+            std::size_t at = data + 1;
+            std::uint64_t* targets[3] = {&entry.mtime, &entry.atime, &entry.ctime};
+            for (int bit = 0; bit < 3; ++bit) {
+                if ((flags & (1u << bit)) == 0)
+                    continue;
+                if (at + 4 > data + size)
+                    break;
+                *targets[bit] = UnixSecondsToFileTime(ReadLe32(&extra[at]));
+                at += 4;
+            }
+            return;
+        }
+        pos = data + size;
+    }
+}
+
+// Reads the entry minizip stands on into h.lastEntry / h.lastInfo.
+std::uint32_t ReadCurrentEntry(ZipHandle& h, int index) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(h.File(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+    std::vector<char> name(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(h.File(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+
+    // The local header (and its extra field) is reached by opening the
+    // entry raw: no password, no decompression.
+    int method = 0;
+    int level = 0;
+    const int opened = unzOpenCurrentFile2(h.File(), &method, &level, 1);
+    if (opened != UNZ_OK)
+        return opened == UNZ_BADZIPFILE ? kZipBadLocalHeader : kZipReadFailed;
+    std::vector<unsigned char> extra;
+    const int extraSize = unzGetLocalExtrafield(h.File(), nullptr, 0);
+    bool extraOk = extraSize >= 0;
+    if (extraOk && extraSize > 0) {
+        extra.resize(static_cast<std::size_t>(extraSize));
+        extraOk =
+            unzGetLocalExtrafield(h.File(), extra.data(), static_cast<unsigned>(extraSize)) == extraSize;
+    }
+    unzCloseCurrentFile(h.File());
+    if (!extraOk)
+        return kZipReadFailed;
+
+    ZipEntry entry;
+    entry.index = index;
+    entry.name = win::Utf8ToWide(std::string_view(name.data(), info.size_filename));
+    entry.attr = AttributesOf(info);
+    const std::uint64_t dosTime = DosTimeToFileTime(info.tmu_date);
+    entry.atime = entry.ctime = entry.mtime = dosTime;
+    ApplyExtendedTimes(extra, entry);
+    entry.comp_size = static_cast<std::int64_t>(info.compressed_size);
+    entry.unc_size = static_cast<std::int64_t>(info.uncompressed_size);
+
+    h.lastEntry = std::move(entry);
+    h.lastInfo = info;
+    h.lastIndex = index;
+    return kZipOk;
+}
+
+// Streams the bytes of the entry minizip has open in raw mode: decrypts
+// them when the entry is encrypted, inflates deflated data, and checks size
+// and CRC at the end.
+class EntryDecoder {
+public:
+    EntryDecoder(const unz_file_info64& info, int method) : info_(info), method_(method) {}
+    ~EntryDecoder() {
+        if (inflating_)
+            inflateEnd(&stream_);
+    }
+    EntryDecoder(const EntryDecoder&) = delete;
+    EntryDecoder& operator=(const EntryDecoder&) = delete;
+
+    // Reads and checks the 12-byte encryption header.
+    std::uint32_t StartDecryption(unzFile uf, std::string_view password) {
+        keys_.emplace(password);
+        std::array<unsigned char, 12> header{};
+        const int got = unzReadCurrentFile(uf, header.data(), static_cast<unsigned>(header.size()));
+        if (got != static_cast<int>(header.size()))
+            return got < 0 ? kZipReadFailed : kZipBadPassword;
+        unsigned char check = 0;
+        for (unsigned char c : header)
+            check = keys_->Decode(c);
+        // The last header byte repeats the CRC's high byte, or, for entries
+        // written with a data descriptor, the high byte of the DOS time.
+        const auto crcCheck = static_cast<unsigned char>((info_.crc >> 24) & 0xFFu);
+        const auto timeCheck = static_cast<unsigned char>((info_.dosDate >> 8) & 0xFFu);
+        const bool streamed = (info_.flag & 0x08u) != 0;
+        return check == crcCheck || (streamed && check == timeCheck) ? kZipOk : kZipBadPassword;
+    }
+
+    // Copies the whole entry through `write`, using the two buffers.
+    template <class Write>
+    std::uint32_t Run(unzFile uf, std::vector<char>& in, std::vector<char>& out, Write&& write) {
+        if (method_ == Z_DEFLATED) {
+            if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
+                return kZipInflateFailed;
+            inflating_ = true;
+        } else if (method_ != 0) {
+            return kZipInflateFailed;
+        }
+        bool ended = method_ == 0;
+        for (;;) {
+            const int n = unzReadCurrentFile(uf, in.data(), static_cast<unsigned>(in.size()));
+            if (n < 0)
+                return kZipReadFailed;
+            if (n == 0)
+                break;
+            auto* bytes = reinterpret_cast<unsigned char*>(in.data());
+            if (keys_)
+                for (int i = 0; i < n; ++i)
+                    bytes[i] = keys_->Decode(bytes[i]);
+            if (method_ == 0) {
+                if (const auto rc = Emit(bytes, static_cast<std::size_t>(n), write))
+                    return rc;
+                continue;
+            }
+            if (ended)
+                return kZipInflateFailed; // data after the end of the stream
+            stream_.next_in = bytes;
+            stream_.avail_in = static_cast<uInt>(n);
+            while (stream_.avail_in > 0 && !ended) {
+                stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream_.avail_out = static_cast<uInt>(out.size());
+                const int rc = inflate(&stream_, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END)
+                    return kZipInflateFailed;
+                ended = rc == Z_STREAM_END;
+                const std::size_t produced = out.size() - stream_.avail_out;
+                if (const auto err = Emit(reinterpret_cast<unsigned char*>(out.data()), produced, write))
+                    return err;
+                if (rc == Z_OK && produced == 0 && stream_.avail_in > 0)
+                    return kZipInflateFailed;
+            }
+        }
+        // Flush what the inflater still holds.
+        while (!ended && method_ == Z_DEFLATED) {
+            stream_.next_in = nullptr;
+            stream_.avail_in = 0;
+            stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream_.avail_out = static_cast<uInt>(out.size());
+            const int rc = inflate(&stream_, Z_FINISH);
+            const std::size_t produced = out.size() - stream_.avail_out;
+            if (const auto err = Emit(reinterpret_cast<unsigned char*>(out.data()), produced, write))
+                return err;
+            if (rc == Z_STREAM_END)
+                ended = true;
+            else if (produced == 0)
+                return kZipInflateFailed;
+        }
+        if (total_ != info_.uncompressed_size || crc_ != info_.crc)
+            return kZipInflateFailed;
+        return kZipOk;
+    }
+
+private:
+    template <class Write> std::uint32_t Emit(const unsigned char* bytes, std::size_t n, Write& write) {
+        if (n == 0)
+            return kZipOk;
+        total_ += n;
+        if (total_ > info_.uncompressed_size)
+            return kZipInflateFailed; // more than the header announced
+        crc_ = crc32(crc_, bytes, static_cast<uInt>(n));
+        return write(reinterpret_cast<const char*>(bytes), n) ? kZipOk : kZipWriteFailed;
+    }
+
+    const unz_file_info64& info_;
+    int method_;
+    std::optional<ZipCryptoKeys> keys_;
+    z_stream stream_{};
+    bool inflating_ = false;
+    std::uint64_t total_ = 0;
+    uLong crc_ = crc32(0L, Z_NULL, 0);
+};
+
+} // namespace
+
+bool IsSafeZipEntryName(std::wstring_view name) {
+    if (name.empty() || IsSeparator(name.front()) || HasDrive(name))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        if (name.substr(start, end - start) == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool EnsureDirectory(const std::filesystem::path& root, const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto full = path.empty() ? root : root / path;
+    std::filesystem::create_directories(full, ec);
+    return std::filesystem::is_directory(full, ec);
+}
+
+HZIP OpenZipFile(const std::filesystem::path& file, std::string_view password) {
+    unzFile uf = unzOpen64(file.c_str());
+    if (uf == nullptr) {
+        g_ZipLastOpenResult = kZipCannotOpen;
+        return nullptr;
+    }
+    HZIP handle(new ZipHandle);
+    handle->uf.reset(uf);
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > 0x7FFFFFFF) {
+        g_ZipLastOpenResult = kZipCannotOpen;
+        return nullptr;
+    }
+    handle->count = static_cast<int>(global.number_entry);
+    handle->password.assign(password);
+    std::error_code ec;
+    handle->root = win::Utf8ToWide(std::filesystem::current_path(ec).string()) + L"/";
+    g_ZipLastOpenResult = kZipOk;
+    return handle;
+}
+
+std::uint32_t SetUnzipBaseDir(ZipHandle* handle, std::wstring_view folder) {
+    if (const auto rc = CheckHandle(handle))
+        return rc;
+    std::wstring root(folder);
+    if (root.empty() || !IsSeparator(root.back()))
+        root += L'/';
+    if (root.size() > kMaxRootLength)
+        return kZipBadArgument;
+    handle->root = std::move(root);
+    return kZipOk;
+}
+
+std::uint32_t GetZipItem(ZipHandle* handle, int index, ZipEntry* entry) {
+    if (const auto rc = CheckHandle(handle))
+        return rc;
+    if (entry == nullptr || index < -1 || index >= handle->count)
+        return kZipBadArgument;
+    handle->CloseOpenEntry();
+    if (index == -1) {
+        *entry = ZipEntry{};
+        entry->index = handle->count;
+        return kZipOk;
+    }
+    if (index == handle->lastIndex) {
+        *entry = handle->lastEntry;
+        return kZipOk;
+    }
+    if (const auto rc = MoveTo(*handle, index))
+        return rc;
+    if (const auto rc = ReadCurrentEntry(*handle, index))
+        return rc;
+    *entry = handle->lastEntry;
+    return kZipOk;
+}
+
+std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
+    if (const auto rc = CheckHandle(handle))
+        return rc;
+    handle->CloseOpenEntry();
+    if (index < 0 || index >= handle->count)
+        return kZipBadArgument;
+    ZipEntry entry;
+    if (const auto rc = GetZipItem(handle, index, &entry))
+        return rc;
+    if (!IsSafeZipEntryName(name))
+        return kZipBadArgument;
+
+    const std::filesystem::path root = ToRelativePath(handle->root);
+    const std::filesystem::path relative = ToRelativePath(name);
+    if ((entry.attr & kZipAttrDirectory) || IsSeparator(name.back()))
+        return EnsureDirectory(root, relative) ? kZipOk : kZipCannotCreate;
+
+    if (!relative.has_filename())
+        return kZipBadArgument;
+    if (!EnsureDirectory(root, relative.parent_path()))
+        return kZipCannotCreate;
+    PendingFile out(root / relative);
+    if (!out.IsOpen())
+        return kZipCannotCreate;
+
+    if (const auto rc = MoveTo(*handle, index))
+        return rc;
+    // Debian's minizip reads without decryption: the entry is opened raw
+    // and decrypted and inflated here.
+    int method = 0;
+    int level = 0;
+    const int opened = unzOpenCurrentFile2(handle->File(), &method, &level, 1);
+    if (opened != UNZ_OK)
+        return opened == UNZ_BADZIPFILE ? kZipBadLocalHeader : kZipReadFailed;
+    handle->openEntry = index;
+
+    if (handle->buffer.empty()) {
+        handle->buffer.resize(kChunkSize);
+        handle->inflated.resize(kChunkSize);
+    }
+    std::uint32_t result = kZipOk;
+    {
+        EntryDecoder decoder(handle->lastInfo, method);
+        if ((handle->lastInfo.flag & 0x01u) != 0)
+            result = decoder.StartDecryption(handle->File(), handle->password);
+        if (result == kZipOk)
+            result = decoder.Run(handle->File(), handle->buffer, handle->inflated,
+                                 [&out](const char* data, std::size_t n) { return out.Write(data, n); });
+    }
+    handle->CloseOpenEntry();
+    if (result != kZipOk)
+        return result;
+
+    const timespec times[2] = {FileTimeToTimespec(entry.atime), FileTimeToTimespec(entry.mtime)};
+    if (!out.Commit(times, (entry.attr & kZipAttrReadOnly) != 0))
+        return kZipCannotCreate;
+    return kZipOk;
+}
+
+std::uint32_t CloseZipFile(HZIP& handle) {
+    if (const auto rc = CheckHandle(handle.get()))
+        return rc;
+    handle.reset();
+    return kZipOk;
+}

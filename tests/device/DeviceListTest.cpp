@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZipFixture.h"
+#include "device/DeviceCatalogue.h"
+#include "device/Edition.h"
+#include "device/FindDev.h"
+#include "platform/hid/sim/ScopedSim.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hid::sim::DeviceSpec;
+using testsupport::ScopedTempDir;
+
+constexpr std::uint32_t kArrival = win::DBT_DEVICEARRIVAL;
+constexpr std::uint32_t kRemoval = win::DBT_DEVICEREMOVECOMPLETE;
+
+// One catalogue element.
+struct Element {
+    int type = 1;
+    const char* pid = "1441";
+    const char* name = "Zel_Qor-VX4";
+    int cmp = 1;
+    int isStore = 4;
+    const char* chip = "CHIP";
+
+    std::string Json() const {
+        return std::string("{\"DevType\": ") + std::to_string(type) + ", \"Vid\": \"30FA\", \"Pid\": \"" +
+               pid + "\", \"DevName\": \"" + name + "\", \"DevCmpStr\": " + std::to_string(cmp) +
+               ", \"IsStore\": " + std::to_string(isStore) + ", \"ChipString\": \"" + chip +
+               "\", \"DevFolder\": \"Demo\", \"UITextName\": [68]}";
+    }
+};
+
+// The working directory is a fresh folder; HID is the sim.
+class DeviceListTest : public ::testing::Test {
+protected:
+    DeviceListTest() {
+        g_FirstScanDone = 0;
+        g_hDevWr = hid::kInvalidHandle;
+    }
+    ~DeviceListTest() override {
+        SetEdition(Edition::Brisling);
+        g_FirstScanDone = 0;
+        g_hDevWr = hid::kInvalidHandle;
+    }
+
+    static void WriteCatalogueArchive(const std::string& json, const char* password = nullptr) {
+        const std::string shipped = CatalogueArchivePassword();
+        fs::create_directories("res/Home/Icons");
+        ASSERT_TRUE(testsupport::MakeZip(kCatalogueArchive, {{"Ndevice.json", json}},
+                                         password ? password : shipped.c_str()));
+    }
+    static void WriteCatalogue(const std::vector<Element>& elements) {
+        std::string json = "{\"NDevice\": [";
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            json += (i ? ", " : "") + elements[i].Json();
+        WriteCatalogueArchive(json + "]}");
+    }
+    static std::string KeyOf(hid::Handle h) {
+        hid::InterfaceInfo info;
+        return hid::GetInterfaceInfo(h, &info) ? info.deviceKey : std::string();
+    }
+    std::wstring Name(hid::sim::DeviceId id, std::uint16_t page, std::uint16_t usage = 1) {
+        return win::Utf8ToWide(sim->InterfacePath(id, page, usage));
+    }
+
+    ScopedTempDir dir{true};
+    hid::sim::ScopedSim sim;
+    FindDev list;
+};
+
+TEST_F(DeviceListTest, ProductStringMatching) {
+    struct Case {
+        Edition edition;
+        int cmp;
+        const wchar_t* product;
+        int expected;
+    };
+    const Case cases[] = {
+        {Edition::Brisling, 1, L"zel_qor-VX4", 1}, // letter case ignored
+        {Edition::Brisling, 1, L"Zel_Qor-VX5", 0},
+        {Edition::Brisling, 0, L"Something else", 1}, // VID and PID suffice
+        {Edition::Wrenfold, 1, L"zel_qor-VX4", 0},    // Wrenfold compares exactly
+        {Edition::Wrenfold, 1, L"Zel_Qor-VX4", 1},
+    };
+    for (const Case& c : cases) {
+        hid::sim::ScopedSim bus;
+        SetEdition(c.edition);
+        g_FirstScanDone = 0;
+        Element mouse;
+        mouse.cmp = c.cmp;
+        WriteCatalogue({mouse});
+        const auto id = bus->AddDevice(DeviceSpec::Mouse(0x1441, c.product));
+        FindDev devices;
+        devices.InitDevList();
+        ASSERT_EQ(devices.m_QorDeive.size(), 1u);
+        const DevEntry& e = devices.m_QorDeive[0];
+        SCOPED_TRACE(win::WideToUtf8(c.product));
+        EXPECT_EQ(e.Exist, c.expected);
+        EXPECT_EQ(bus->OpenHandles(id), 2 * c.expected);
+        EXPECT_EQ(g_hDevWr.load(), hid::kInvalidHandle); // only a selection sets it
+        if (c.expected) {
+            EXPECT_EQ(KeyOf(e.hDevRd), bus->DeviceKey(id));
+            EXPECT_EQ(KeyOf(e.hDevWr), bus->DeviceKey(id));
+            EXPECT_EQ(e.Path, win::ToUpper(win::Utf8ToWide(bus->InterfacePath(id, 0xFF01))));
+            EXPECT_EQ(e.Caps.UsagePage, 0xFF00);
+            EXPECT_EQ(e.Caps.InputReportByteLength, 64);
+            EXPECT_EQ(e.ReportWord, 255); // a mouse has no identity read
+        }
+    }
+}
+
+TEST_F(DeviceListTest, GenerationProbe) {
+    struct Case {
+        int isStore;
+        std::uint8_t generation;
+        int expected;
+    };
+    const Case cases[] = {{1, 0, 1}, {1, 3, 0}, {3, 3, 1}, {3, 0, 0}, {0, 3, 1}, {4, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("IsStore " + std::to_string(c.isStore) + ", generation " + std::to_string(c.generation));
+        hid::sim::ScopedSim bus;
+        DeviceSpec spec = DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
+        spec.generation = c.generation;
+        const auto id = bus->AddDevice(spec);
+        FindDev devices;
+        DevEntry& e = devices.m_QorDeive[0];
+        e.Pid = 0x1441;
+        e.IsStore = c.isStore;
+        EXPECT_EQ(devices.OpenDevice(e), c.expected);
+        // A refused device keeps no handle open.
+        EXPECT_EQ(bus->OpenHandles(id), 2 * c.expected);
+        int probes = 0;
+        for (const auto& r : bus->ReportLog(id))
+            probes += r.type == hid::sim::ReportRecord::Type::GetFeature && r.bytes.size() == 32;
+        EXPECT_EQ(probes, c.isStore == 1 || c.isStore == 3 ? 1 : 0);
+    }
+}
+
+TEST_F(DeviceListTest, TwoEntriesOfOneChipMakeOnePresentCopy) {
+    Element wired;
+    Element receiver;
+    receiver.pid = "1442";
+    Element other;
+    other.pid = "1443";
+    other.chip = "OTHER";
+    WriteCatalogue({wired, receiver, other});
+    sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    sim->AddDevice(DeviceSpec::Mouse(0x1442, L"Zel_Qor-VX4"));
+    list.InitDevList();
+
+    ASSERT_EQ(list.m_QorDeive.size(), 3u);
+    EXPECT_EQ(list.m_QorDeive[0].Exist, 1);
+    EXPECT_EQ(list.m_QorDeive[1].Exist, 1);
+    EXPECT_EQ(list.m_QorDeive[2].Exist, 0);
+    ASSERT_EQ(list.m_PresentList.size(), 1u);
+    EXPECT_EQ(list.m_PresentList[0].ChipString, L"CHIP");
+    EXPECT_EQ(list.m_PresentList[0].Exist, 0); // the copy's flag starts cleared
+    ASSERT_EQ(list.m_ChipList.size(), 2u);
+    EXPECT_EQ(list.m_ChipList[1].ChipString, L"OTHER");
+    EXPECT_EQ(g_FirstScanDone.load(), 1);
+}
+
+TEST_F(DeviceListTest, ArrivalNeedsAnInterfaceNameWithIds) {
+    WriteCatalogue({Element{}});
+    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"), false);
+    list.InitDevList();
+    ASSERT_EQ(list.m_QorDeive[0].Exist, 0);
+    sim->Plug(id);
+
+    const wchar_t* const bad[] = {
+        L"",
+        L"\\\\?\\",
+        L"\\\\?\\HID#VID_30FA&PID_144", // too short
+        L"\\\\?\\HID#VID_30FA+PID_1441#x",
+        L"\\\\?\\HID#PID_1441&VID_30FA#x",
+        L"\\\\?\\HID#VID_30FA&PID_14G1#x",
+        L"\\\\?\\HIDVID_30FA&PID_1441#x",
+    };
+    for (const wchar_t* name : bad) {
+        EXPECT_EQ(list.OnDeviceChange(kArrival, {true, name}), 0) << win::WideToUtf8(name);
+    }
+    const std::pair<int, int> unset{-1, -1};
+    EXPECT_EQ(list.GetFindDevID(), unset);
+    EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
+    EXPECT_EQ(sim->OpenHandles(id), 0);
+    EXPECT_EQ(list.OnDeviceChange(0x0007, {true, Name(id, 0xFF00)}), 0);
+
+    EXPECT_EQ(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF00)}), 1);
+    EXPECT_EQ(list.GetFindDevID(), std::make_pair(0x30FA, 0x1441));
+    EXPECT_EQ(list.m_QorDeive[0].Exist, 1);
+    ASSERT_EQ(list.m_PresentList.size(), 1u);
+    // A second arrival of the same device changes nothing.
+    EXPECT_EQ(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF01)}), 0);
+    EXPECT_EQ(sim->OpenHandles(id), 2);
+}
+
+TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
+    Element keyboard;
+    keyboard.type = 2;
+    keyboard.pid = "2351";
+    keyboard.name = "Zel_Qor-LT1";
+    WriteCatalogue({keyboard});
+    DeviceSpec spec = DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+    spec.reportWord = 0x0102;
+    const auto id = sim->AddDevice(spec);
+    list.InitDevList();
+    DevEntry& e = list.m_QorDeive[0];
+    ASSERT_EQ(e.Exist, 1);
+    EXPECT_EQ(e.ReportWord, 0x0102);
+    EXPECT_EQ(g_hDevWr.load(), hid::kInvalidHandle);
+    const hid::Handle read = e.hDevRd;
+    const hid::Handle write = e.hDevWr;
+
+    // The ordinary keyboard collection goes away; the vendor ones remain.
+    EXPECT_EQ(list.OnDeviceChange(kRemoval, {false, Name(id, 0x01, 0x06)}), 1);
+    EXPECT_EQ(e.Exist, 1);
+    EXPECT_EQ(e.hDevRd, read);
+    EXPECT_EQ(e.hDevWr, write);
+    EXPECT_EQ(sim->OpenHandles(id), 2);
+    EXPECT_EQ(list.m_PresentList[0].Exist, 1);
+
+    std::vector<hid::HotplugEvent> events;
+    hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
+    sim->Unplug(id);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 1);
+    EXPECT_EQ(e.Exist, 0);
+    EXPECT_EQ(e.hDevRd, 0);
+    EXPECT_EQ(e.hDevWr, 0);
+    EXPECT_TRUE(e.Path.IsEmpty());
+    EXPECT_EQ(e.ReportWord, 255);
+    EXPECT_EQ(sim->OpenHandles(id), 0);
+    EXPECT_EQ(list.m_PresentList[0].Exist, 0);
+    for (std::size_t i = 1; i < events.size(); ++i)
+        EXPECT_EQ(list.OnDeviceChange(kRemoval, events[i]), 0);
+}
+
+TEST_F(DeviceListTest, WithoutAUsableCatalogueTheBuiltInTableStays) {
+    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Any name"));
+    sim->AddDevice(DeviceSpec::Keyboard(0x1040, L"Null"));
+    enum class Archive { None, WrongPassword, Malformed };
+    for (Archive archive : {Archive::None, Archive::WrongPassword, Archive::Malformed}) {
+        if (archive == Archive::WrongPassword)
+            WriteCatalogueArchive(R"({"NDevice": []})", "another password");
+        if (archive == Archive::Malformed)
+            WriteCatalogueArchive(R"({"NDevice": [{"Pid": 1441}]})");
+        const int before = sim->OpenHandles(id);
+        FindDev devices;
+        devices.InitDevList();
+        ASSERT_EQ(devices.m_QorDeive.size(), 14u);
+        const DevEntry& first = devices.m_QorDeive[0];
+        EXPECT_EQ(first.Vid, 0x30FA);
+        EXPECT_EQ(first.Pid, 0x1441);
+        EXPECT_EQ(first.DevName, L"Zel_Qor-VX1");
+        EXPECT_EQ(first.UITextName, L" Zel_Qor-VX1 ");
+        EXPECT_EQ(first.NotDeviceImage, L"MouseA");
+        EXPECT_EQ(first.DevFolder, L"Mouse");
+        EXPECT_EQ(devices.m_QorDeive[10].DevFolder, L"Headphone");
+        EXPECT_EQ(devices.m_QorDeive[13].NormalImage, L"3002_1.png");
+        EXPECT_EQ(devices.m_QorDeive[13].PushedImage, L"3002_2.png");
+        EXPECT_EQ(devices.m_TypeNames.size(), 4u);
+        // Rows 1 to 5 match any 0x1441 device; the "Null" row is never opened.
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(devices.m_QorDeive[static_cast<std::size_t>(i)].Exist, i < 5 ? 1 : 0) << i;
+        EXPECT_EQ(devices.m_PresentList.size(), 1u);
+        EXPECT_EQ(sim->OpenHandles(id) - before, 10);
+        // Reopening the list leaks no handle.
+        devices.InitDevList();
+        EXPECT_EQ(sim->OpenHandles(id) - before, 10);
+    }
+}
+
+TEST_F(DeviceListTest, PasswordSettingAndReReadCatalogue) {
+    fs::create_directories("res");
+    ASSERT_TRUE(win::WritePrivateProfileString(L"Catalogue", L"ArchivePassword", L"Setting-Password",
+                                               kCatalogueSettingsFile));
+    EXPECT_EQ(CatalogueArchivePassword(), "Setting-Password");
+    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    WriteCatalogueArchive("{\"NDevice\": [" + Element{}.Json() + "]}", "Setting-Password");
+    list.InitDevList();
+    ASSERT_EQ(list.m_QorDeive.size(), 1u);
+    ASSERT_EQ(list.m_QorDeive[0].Exist, 1);
+    const hid::Handle read = list.m_QorDeive[0].hDevRd;
+    const hid::Handle write = list.m_QorDeive[0].hDevWr;
+
+    // Every selection reads the catalogue again: the same device keeps its
+    // handles, and none is leaked.
+    list.InitDevList();
+    EXPECT_EQ(list.m_QorDeive[0].hDevRd, read);
+    EXPECT_EQ(list.m_QorDeive[0].hDevWr, write);
+    EXPECT_EQ(sim->OpenHandles(id), 2);
+
+    // An entry that leaves the catalogue gives its handles back.
+    Element other;
+    other.pid = "1442";
+    WriteCatalogueArchive("{\"NDevice\": [" + other.Json() + "]}", "Setting-Password");
+    list.InitDevList();
+    ASSERT_EQ(list.m_QorDeive.size(), 1u);
+    EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
+    EXPECT_EQ(sim->OpenHandles(id), 0);
+}
+
+TEST_F(DeviceListTest, WrenfoldHotPlug) {
+    SetEdition(Edition::Wrenfold);
+    Element first;
+    first.name = "Zel_Qor-VX1";
+    Element second;
+    second.name = "Zel_Qor-VX2";
+    WriteCatalogue({first, second});
+    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX2"), false);
+    list.InitDevList();
+    std::vector<hid::HotplugEvent> events;
+    hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
+    sim->Plug(id);
+    ASSERT_FALSE(events.empty());
+
+    // The first absent entry with the ids that opens is taken.
+    EXPECT_EQ(list.OnDeviceChange(kArrival, events.back()), 1);
+    EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
+    EXPECT_EQ(list.m_QorDeive[1].Exist, 1);
+    EXPECT_TRUE(list.m_PresentList.empty());
+    EXPECT_TRUE(list.m_ChipList.empty());
+
+    events.clear();
+    sim->Unplug(id);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 1);
+    EXPECT_EQ(list.m_QorDeive[1].Exist, 0);
+    EXPECT_EQ(sim->OpenHandles(id), 0);
+    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 0);
+}
+
+TEST_F(DeviceListTest, CollectionsArePairedPerPhysicalDevice) {
+    WriteCatalogue({Element{}});
+    // The first device's write collection is missing: its read collection
+    // must not be paired with the second device's write collection.
+    DeviceSpec half = DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
+    half.vendorWrite = false;
+    const auto first = sim->AddDevice(half);
+    const auto second = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    list.InitDevList();
+    const DevEntry& e = list.m_QorDeive[0];
+    ASSERT_EQ(e.Exist, 1);
+    EXPECT_EQ(KeyOf(e.hDevRd), sim->DeviceKey(second));
+    EXPECT_EQ(KeyOf(e.hDevWr), sim->DeviceKey(second));
+    EXPECT_EQ(sim->OpenHandles(first), 0);
+
+    // The device stays present when its twin goes away.
+    EXPECT_EQ(list.OnDeviceChange(kRemoval, {false, Name(first, 0xFF00)}), 1);
+    EXPECT_EQ(e.Exist, 1);
+}
+
+TEST_F(DeviceListTest, OnlyTheFirstHundredInterfacesAreVisited) {
+    for (int fillers : {33, 32}) {
+        hid::sim::ScopedSim bus;
+        for (int i = 0; i < fillers; ++i)
+            bus->AddDevice(DeviceSpec::Mouse(0x0001, L"Filler"));                 // three collections each
+        const auto id = bus->AddDevice(DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1")); // vendor collections only
+        FindDev devices;
+        DevEntry& e = devices.m_QorDeive[9];
+        ASSERT_EQ(e.Pid, 0x3031);
+        // 33 fillers: the read collection is the 100th interface, the
+        // write collection the 101st.
+        EXPECT_EQ(devices.OpenDevice(e), fillers == 33 ? 0 : 1) << fillers;
+        EXPECT_EQ(bus->OpenHandles(id), fillers == 33 ? 0 : 2) << fillers;
+    }
+}
+
+TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
+    fs::create_directories("res/Home/Icons");
+    fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
+    std::string error;
+    ASSERT_TRUE(hid::sim::LoadDevices(sim.bus(), fs::path(SOURCE_ROOT) / "res/sim-devices.json", &error))
+        << error;
+    list.InitDevList();
+
+    const wchar_t* const folders[] = {L"DemoMouseV4", L"DemoMouseV1",  L"DemoMouseV3",
+                                      L"DemoMouseV0", L"DemoKeyboard", L"DemoPad"};
+    ASSERT_EQ(list.m_QorDeive.size(), std::size(folders));
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+        const DevEntry& e = list.m_QorDeive[i];
+        EXPECT_EQ(e.DevFolder, folders[i]);
+        EXPECT_EQ(e.Exist, 1) << i;
+        for (const DuiLib::CDuiString* image :
+             {&e.NormalImage, &e.HotImage, &e.PushedImage, &e.NotDeviceImage})
+            EXPECT_TRUE(fs::is_regular_file(fs::path("res/Home/Icons") / win::WideToUtf8(image->str())))
+                << win::WideToUtf8(image->str());
+    }
+    EXPECT_EQ(list.m_QorDeive[0].UITextName, L"Zel VX4");
+    EXPECT_EQ(list.m_PresentList.size(), 6u);
+    EXPECT_EQ(list.m_TypeNames.size(), 3u);
+    // The IsStore 1 and 3 mice share ids and name: the probe tells them apart.
+    EXPECT_NE(KeyOf(list.m_QorDeive[1].hDevWr), KeyOf(list.m_QorDeive[2].hDevWr));
+    hid::InterfaceInfo info;
+    ASSERT_TRUE(hid::GetInterfaceInfo(list.m_QorDeive[2].hDevWr, &info));
+    EXPECT_NE(info.path.find("DEMO-VX2P"), std::string::npos);
+}
+
+} // namespace

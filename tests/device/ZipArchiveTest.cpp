@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ZipFixture.h"
+#include "device/ZipArchive.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::MakeZip;
+using testsupport::ScopedTempDir;
+using testsupport::ZipItem;
+
+constexpr const char* kPassword = "Zip-Test-Password";
+
+std::string RandomBytes(std::size_t n) {
+    std::mt19937 gen(1234);
+    std::string bytes(n, '\0');
+    for (auto& c : bytes)
+        c = static_cast<char>(gen() & 0xFF);
+    return bytes;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    HZIP Open(const std::vector<ZipItem>& items, const char* makePassword, const char* openPassword) {
+        const fs::path archive = dir.path() / "test.zip";
+        EXPECT_TRUE(MakeZip(archive, items, makePassword));
+        HZIP zip = OpenZipFile(archive, openPassword);
+        EXPECT_TRUE(zip);
+        if (zip) {
+            EXPECT_EQ(SetUnzipBaseDir(zip.get(), win_root()), kZipOk);
+        }
+        return zip;
+    }
+    std::wstring win_root() const { return (dir.path() / "root").wstring(); }
+    fs::path root() const { return dir.path() / "root"; }
+
+    ScopedTempDir dir;
+};
+
+TEST_F(ZipArchiveTest, GoodArchiveExtractsByteForByte) {
+    const std::string big = RandomBytes(50000); // several read chunks
+    const std::vector<ZipItem> items = {
+        {"Ndevice.json", "{\"NDevice\": []}", false, false, 1700000000u},
+        {"empty/", "", true},
+        {"sub/big.bin", big},
+        {"stored.bin", "plain bytes", false, true},
+    };
+    HZIP zip = Open(items, kPassword, kPassword);
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(g_ZipLastOpenResult.load(), kZipOk);
+
+    ZipEntry info;
+    ASSERT_EQ(GetZipItem(zip.get(), -1, &info), kZipOk);
+    EXPECT_EQ(info.index, 4);
+    EXPECT_TRUE(info.name.empty());
+    EXPECT_EQ(GetZipItem(zip.get(), 4, &info), kZipBadArgument);
+    EXPECT_EQ(GetZipItem(zip.get(), -2, &info), kZipBadArgument);
+    EXPECT_EQ(UnzipItem(zip.get(), 4, L"x"), kZipBadArgument);
+
+    // Backwards and forwards through the entries.
+    for (int i : {3, 0, 1, 2}) {
+        ZipEntry entry;
+        ASSERT_EQ(GetZipItem(zip.get(), i, &entry), kZipOk) << i;
+        EXPECT_EQ(entry.index, i);
+        EXPECT_EQ(entry.unc_size, static_cast<std::int64_t>(items[static_cast<std::size_t>(i)].data.size()));
+        ASSERT_EQ(UnzipItem(zip.get(), i, entry.name), kZipOk) << i;
+    }
+    ZipEntry directory;
+    ASSERT_EQ(GetZipItem(zip.get(), 1, &directory), kZipOk);
+    EXPECT_NE(directory.attr & kZipAttrDirectory, 0u);
+
+    EXPECT_EQ(ScopedTempDir::Read(root() / "Ndevice.json"), items[0].data);
+    EXPECT_TRUE(fs::is_directory(root() / "empty"));
+    EXPECT_EQ(ScopedTempDir::Read(root() / "sub" / "big.bin"), big);
+    EXPECT_EQ(ScopedTempDir::Read(root() / "stored.bin"), "plain bytes");
+
+    // The extended timestamp gives the modification time.
+    ZipEntry json;
+    ASSERT_EQ(GetZipItem(zip.get(), 0, &json), kZipOk);
+    EXPECT_EQ(json.mtime, 1700000000ull * 10000000ull + 116444736000000000ull);
+    const auto written = fs::last_write_time(root() / "Ndevice.json");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    EXPECT_EQ(seconds.count(), 1700000000);
+
+    // No temporary files are left beside the targets.
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3);
+    EXPECT_EQ(CloseZipFile(zip), kZipOk);
+    EXPECT_FALSE(zip);
+}
+
+TEST_F(ZipArchiveTest, WrongPasswordIsReportedAndKeepsTheOldFile) {
+    dir.Write("root/Ndevice.json", "good old catalogue");
+    HZIP zip = Open({{"Ndevice.json", "new catalogue"}}, kPassword, "not the password");
+    ASSERT_TRUE(zip);
+    ZipEntry entry;
+    ASSERT_EQ(GetZipItem(zip.get(), 0, &entry), kZipOk);
+    EXPECT_EQ(UnzipItem(zip.get(), 0, entry.name), kZipBadPassword);
+    EXPECT_EQ(ScopedTempDir::Read(root() / "Ndevice.json"), "good old catalogue");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ZipArchiveTest, CorruptDataKeepsTheOldFile) {
+    const fs::path archive = dir.path() / "corrupt.zip";
+    const std::string data(4000, 'A');
+    ASSERT_TRUE(MakeZip(archive, {{"a.bin", data, false, true}}));
+    std::string bytes = ScopedTempDir::Read(archive);
+    const auto at = bytes.find(data);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3000] = 'B'; // the CRC no longer matches
+    dir.Write("corrupt.zip", bytes);
+    dir.Write("root/a.bin", "previous");
+
+    HZIP zip = OpenZipFile(archive, "");
+    ASSERT_TRUE(zip);
+    ASSERT_EQ(SetUnzipBaseDir(zip.get(), win_root()), kZipOk);
+    EXPECT_EQ(UnzipItem(zip.get(), 0, L"a.bin"), kZipInflateFailed);
+    EXPECT_EQ(ScopedTempDir::Read(root() / "a.bin"), "previous");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ZipArchiveTest, EscapingEntryNamesAreRefused) {
+    const std::string outside = "brisling-zip-escape-" + std::to_string(::getpid()) + ".json";
+    const std::vector<std::string> names = {
+        "../" + outside,
+        "..\\" + outside,
+        "sub/../../" + outside,
+        "sub\\..\\..\\" + outside,
+        "sub/..\\../" + outside,
+        "/tmp/" + outside,
+        "\\tmp\\" + outside,
+        "C:\\tmp\\" + outside,
+        "c:" + outside,
+        "..",
+        "sub/..",
+    };
+    std::vector<ZipItem> items;
+    for (const auto& name : names)
+        items.push_back({name, "escaped"});
+    fs::create_directories(root() / "sub");
+    HZIP zip = Open(items, kPassword, kPassword);
+    ASSERT_TRUE(zip);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        ZipEntry entry;
+        ASSERT_EQ(GetZipItem(zip.get(), i, &entry), kZipOk);
+        EXPECT_FALSE(IsSafeZipEntryName(entry.name)) << names[static_cast<std::size_t>(i)];
+        EXPECT_EQ(UnzipItem(zip.get(), i, entry.name), kZipBadArgument) << names[static_cast<std::size_t>(i)];
+    }
+    // Nothing was written anywhere: not under the root, not beside it,
+    // not at the absolute targets.
+    EXPECT_TRUE(fs::is_empty(root() / "sub"));
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path()), fs::recursive_directory_iterator()),
+              3);
+    EXPECT_FALSE(fs::exists(fs::path("/tmp") / outside));
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / outside));
+
+    for (const wchar_t* safe : {L"a.png", L"sub/a.png", L"sub\\a.png", L"..a/b..", L"./x"})
+        EXPECT_TRUE(IsSafeZipEntryName(safe)) << safe;
+}
+
+TEST(ZipArchiveOpenTest, MissingOrInvalidArchiveCannotBeOpened) {
+    ScopedTempDir dir;
+    EXPECT_FALSE(OpenZipFile(dir.path() / "missing.zip", ""));
+    EXPECT_EQ(g_ZipLastOpenResult.load(), kZipCannotOpen);
+    const auto notZip = dir.Write("not.zip", "this is no archive");
+    EXPECT_FALSE(OpenZipFile(notZip, ""));
+    EXPECT_EQ(g_ZipLastOpenResult.load(), kZipCannotOpen);
+
+    ZipEntry entry;
+    EXPECT_EQ(GetZipItem(nullptr, -1, &entry), kZipBadArgument);
+    EXPECT_EQ(UnzipItem(nullptr, 0, L"a"), kZipBadArgument);
+}
+
+} // namespace
