@@ -1,0 +1,116 @@
+// Buttons: CButtonUI (state images and text colours, "click" on release
+// inside), COptionUI (selected state, groups in skin order, "click" before the
+// toggle, "selectchanged") and CCheckBoxUI.
+#pragma once
+
+#include "platform/dui/controls/Label.h"
+
+namespace DuiLib {
+
+class CButtonUI : public CLabelUI {
+public:
+    CButtonUI();
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+    UINT GetControlFlags() const override;
+
+    bool Activate() override;
+    void SetEnabled(bool enable = true) override;
+    void DoEvent(TEventUI& event) override;
+
+    CDuiString GetNormalImage() const { return m_sNormalImage; }
+    void SetNormalImage(LPCTSTR image);
+    CDuiString GetHotImage() const { return m_sHotImage; }
+    void SetHotImage(LPCTSTR image);
+    CDuiString GetPushedImage() const { return m_sPushedImage; }
+    void SetPushedImage(LPCTSTR image);
+    CDuiString GetFocusedImage() const { return m_sFocusedImage; }
+    void SetFocusedImage(LPCTSTR image);
+    CDuiString GetDisabledImage() const { return m_sDisabledImage; }
+    void SetDisabledImage(LPCTSTR image);
+    CDuiString GetForeImage() const { return m_sForeImage; }
+    void SetForeImage(LPCTSTR image);
+    CDuiString GetHotForeImage() const { return m_sHotForeImage; }
+    void SetHotForeImage(LPCTSTR image);
+
+    void SetHotBkColor(DWORD color);
+    DWORD GetHotBkColor() const { return m_dwHotBkColor; }
+    void SetHotTextColor(DWORD color);
+    DWORD GetHotTextColor() const { return m_dwHotTextColor; }
+    void SetPushedTextColor(DWORD color);
+    DWORD GetPushedTextColor() const { return m_dwPushedTextColor; }
+    void SetFocusedTextColor(DWORD color);
+    DWORD GetFocusedTextColor() const { return m_dwFocusedTextColor; }
+    UINT GetButtonState() const { return m_uButtonState; }
+
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    void PaintText(HDC hDC) override;
+    void PaintStatusImage(HDC hDC) override;
+
+protected:
+    DWORD StateTextColor() const;
+
+    UINT m_uButtonState = 0;
+    DWORD m_dwHotBkColor = 0;
+    DWORD m_dwHotTextColor = 0;
+    DWORD m_dwPushedTextColor = 0;
+    DWORD m_dwFocusedTextColor = 0;
+    CDuiString m_sNormalImage;
+    CDuiString m_sHotImage;
+    CDuiString m_sHotForeImage;
+    CDuiString m_sPushedImage;
+    CDuiString m_sPushedForeImage;
+    CDuiString m_sFocusedImage;
+    CDuiString m_sDisabledImage;
+};
+
+class COptionUI : public CButtonUI {
+public:
+    COptionUI();
+    ~COptionUI() override;
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    bool Activate() override;
+    void SetEnabled(bool enable = true) override;
+
+    CDuiString GetSelectedImage() const { return m_sSelectedImage; }
+    void SetSelectedImage(LPCTSTR image);
+    CDuiString GetSelectedHotImage() const { return m_sSelectedHotImage; }
+    void SetSelectedHotImage(LPCTSTR image);
+    void SetSelectedTextColor(DWORD color);
+    DWORD GetSelectedTextColor() const { return m_dwSelectedTextColor; }
+    void SetSelectedBkColor(DWORD color);
+    DWORD GetSelectBkColor() const { return m_dwSelectedBkColor; }
+    DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
+
+    CDuiString GetGroup() const { return m_sGroupName; }
+    void SetGroup(LPCTSTR groupName = nullptr);
+    bool IsSelected() const { return m_bSelected; }
+    // Selecting an option of a group deselects the others first; selecting
+    // an option that is already selected changes nothing.
+    virtual void Selected(bool select, bool sendNotify = true);
+
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    void PaintStatusImage(HDC hDC) override;
+    void PaintText(HDC hDC) override;
+
+protected:
+    bool m_bSelected = false;
+    CDuiString m_sGroupName;
+    DWORD m_dwSelectedBkColor = 0;
+    DWORD m_dwSelectedTextColor = 0;
+    CDuiString m_sSelectedImage;
+    CDuiString m_sSelectedHotImage;
+};
+
+class CCheckBoxUI : public COptionUI {
+public:
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+    void SetCheck(bool check, bool sendNotify = true) { Selected(check, sendNotify); }
+    bool GetCheck() const { return IsSelected(); }
+};
+
+} // namespace DuiLib

@@ -1,0 +1,409 @@
+#include "platform/dui/controls/Combo.h"
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/core/Render.h"
+#include "platform/dui/window/WindowWnd.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Text.h"
+
+#include <algorithm>
+
+namespace DuiLib {
+namespace {
+bool Is(LPCTSTR a, LPCTSTR b) {
+    return win::EqualsNoCase(a, b);
+}
+IListItemUI* AsItem(CControlUI* c) {
+    return c ? static_cast<IListItemUI*>(c->GetInterface(L"ListItem")) : nullptr;
+}
+} // namespace
+
+// The drop-down window: its own paint manager over a vertical layout that
+// borrows the combo's items while it is open.
+class CComboWnd : public CWindowWnd, public INotifyUI {
+public:
+    explicit CComboWnd(CComboUI* owner) : m_pOwner(owner) {}
+
+    bool Init() {
+        CPaintManagerUI* ownerPm = m_pOwner->GetManager();
+        RECT rc = m_pOwner->GetPos();
+        POINT pt{rc.left, rc.bottom};
+        win::ClientToScreen(ownerPm->GetPaintWindow(), &pt);
+        const SIZE box = m_pOwner->GetDropBoxSize();
+        int height = 0;
+        for (int i = 0; i < m_pOwner->GetCount(); ++i) {
+            CControlUI* item = m_pOwner->GetItemAt(i);
+            if (!item->IsVisible())
+                continue;
+            height += item->EstimateSize(SIZE{rc.right - rc.left, 0}).cy;
+        }
+        if (box.cy > 0)
+            height = std::min(height, static_cast<int>(box.cy));
+        const int width = box.cx > 0 ? box.cx : rc.right - rc.left;
+        HWND h = Create(ownerPm->GetPaintWindow(), m_pOwner->GetName(), win::WS_POPUP,
+                        win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST, pt.x, pt.y, width, std::max(1, height));
+        if (!h)
+            return false;
+        ShowWindow(true, true);
+        return true;
+    }
+
+    void Notify(TNotifyUI& msg) override { (void)msg; }
+    CPaintManagerUI& Manager() { return m_pm; }
+
+    // The items go back to the combo (they belong to it); the window forgets
+    // them and its owner, and closes on its own later.
+    void Detach() {
+        if (m_pLayout && m_pOwner) {
+            for (int i = 0; i < m_pLayout->GetCount(); ++i) {
+                m_pLayout->GetItemAt(i)->FindControl(
+                    [](CControlUI* c, LPVOID pm) -> CControlUI* {
+                        static_cast<CPaintManagerUI*>(pm)->ReapObjects(c);
+                        return nullptr;
+                    },
+                    &m_pm, UIFIND_ALL);
+            }
+            m_pLayout->RemoveAll();
+            for (int i = 0; i < m_pOwner->GetCount(); ++i)
+                m_pOwner->GetItemAt(i)->SetManager(m_pOwner->GetManager(), m_pOwner, false);
+        }
+        m_pLayout = nullptr;
+        m_pOwner = nullptr;
+    }
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"ComboWnd"; }
+
+    void OnFinalMessage(HWND) override {
+        if (CComboUI* owner = m_pOwner) {
+            Detach();
+            owner->DropDownClosed();
+        }
+        delete this;
+    }
+
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        switch (uMsg) {
+        case win::WM_CREATE: {
+            m_pm.Init(m_hWnd);
+            m_pLayout = new CVerticalLayoutUI;
+            m_pLayout->SetName(m_pOwner->GetName() + L"_list");
+            m_pLayout->SetVirtualWnd(m_pOwner->GetVirtualWnd());
+            m_pLayout->SetAutoDestroy(false);
+            m_pLayout->EnableScrollBar(true, false);
+            m_pLayout->SetBkColor(0xFFFFFFFF);
+            m_pLayout->SetBorderColor(0xFF808080);
+            m_pLayout->SetBorderSize(1);
+            if (!m_pOwner->GetDropBoxAttributeList().IsEmpty())
+                m_pLayout->ApplyAttributeList(m_pOwner->GetDropBoxAttributeList());
+            for (int i = 0; i < m_pOwner->GetCount(); ++i)
+                m_pLayout->Add(m_pOwner->GetItemAt(i));
+            m_pm.AttachDialog(m_pLayout);
+            m_pm.AddNotifier(this);
+            return 0;
+        }
+        case win::WM_KILLFOCUS:
+            if (m_hWnd != reinterpret_cast<HWND>(wParam))
+                win::PostMessage(m_hWnd, win::WM_CLOSE, 0, 0);
+            break;
+        case win::WM_KEYDOWN:
+            if (wParam == win::VK_ESCAPE || wParam == win::VK_RETURN) {
+                win::PostMessage(m_hWnd, win::WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
+        default:
+            break;
+        }
+        LRESULT lRes = 0;
+        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes))
+            return lRes;
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+
+private:
+    CComboUI* m_pOwner;
+    CPaintManagerUI m_pm;
+    CVerticalLayoutUI* m_pLayout = nullptr;
+};
+
+CComboUI::CComboUI() {
+    m_ListInfo.uTextStyle = DT_VCENTER | DT_SINGLELINE;
+}
+
+CComboUI::~CComboUI() {
+    CloseDropDown();
+}
+
+LPCTSTR CComboUI::GetClass() const {
+    return L"ComboUI";
+}
+
+LPVOID CComboUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"Combo"))
+        return static_cast<CComboUI*>(this);
+    if (Is(name, L"IListOwner"))
+        return static_cast<IListOwnerUI*>(this);
+    return CContainerUI::GetInterface(name);
+}
+
+UINT CComboUI::GetControlFlags() const {
+    return UIFLAG_TABSTOP;
+}
+
+void CComboUI::DoInit() {}
+
+CDuiString CComboUI::GetText() const {
+    if (m_iCurSel < 0)
+        return CDuiString();
+    CControlUI* c = GetItemAt(m_iCurSel);
+    return c ? c->GetText() : CDuiString();
+}
+
+void CComboUI::SetEnabled(bool enable) {
+    CContainerUI::SetEnabled(enable);
+    if (!IsEnabled())
+        m_uButtonState = 0;
+}
+
+void CComboUI::Reindex() {
+    for (int i = 0; i < GetCount(); ++i)
+        if (IListItemUI* item = AsItem(GetItemAt(i)))
+            item->SetIndex(i);
+}
+
+bool CComboUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CComboUI::AddAt(CControlUI* control, int index) {
+    if (!CContainerUI::AddAt(control, index))
+        return false;
+    if (IListItemUI* item = AsItem(control))
+        item->SetOwner(this);
+    if (m_iCurSel >= index)
+        ++m_iCurSel;
+    Reindex();
+    return true;
+}
+
+bool CComboUI::Remove(CControlUI* control, bool doNotDestroy) {
+    const int index = GetItemIndex(control);
+    return index >= 0 && RemoveAt(index, doNotDestroy);
+}
+
+bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
+    CloseDropDown();
+    if (!CContainerUI::RemoveAt(index, doNotDestroy))
+        return false;
+    if (index == m_iCurSel)
+        m_iCurSel = -1;
+    else if (index < m_iCurSel)
+        --m_iCurSel;
+    Reindex();
+    return true;
+}
+
+void CComboUI::RemoveAll() {
+    CloseDropDown();
+    m_iCurSel = -1;
+    CContainerUI::RemoveAll();
+}
+
+bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
+    if (m_pWindow)
+        CloseDropDown();
+    if (index == m_iCurSel)
+        return true;
+    const int old = m_iCurSel;
+    if (old >= 0)
+        if (IListItemUI* item = AsItem(GetItemAt(old)))
+            item->Select(false, false);
+    if (index < 0) {
+        m_iCurSel = -1;
+        Invalidate();
+        return false;
+    }
+    IListItemUI* item = AsItem(GetItemAt(index));
+    if (!item)
+        return false;
+    m_iCurSel = index;
+    item->Select(true, false);
+    if (takeFocus)
+        SetFocus();
+    Invalidate();
+    if (triggerEvent && m_pManager)
+        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(m_iCurSel), old);
+    return true;
+}
+
+bool CComboUI::Activate() {
+    if (!CControlUI::Activate())
+        return false;
+    if (m_pWindow || !m_pManager)
+        return true;
+    m_pManager->SendNotify(this, DUI_MSGTYPE_PREDROPDOWN);
+    auto* wnd = new CComboWnd(this);
+    m_pWindow = wnd;
+    if (!wnd->Init()) {
+        // Creation failed: the window object was never registered.
+        if (m_pWindow == wnd) {
+            m_pWindow = nullptr;
+            delete wnd;
+        }
+        return false;
+    }
+    m_pManager->SendNotify(this, DUI_MSGTYPE_DROPDOWN);
+    Invalidate();
+    return true;
+}
+
+void CComboUI::CloseDropDown() {
+    if (!m_pWindow)
+        return;
+    // Asynchronous: this may run inside the drop-down window's own handling.
+    CComboWnd* wnd = m_pWindow;
+    m_pWindow = nullptr;
+    wnd->Detach();
+    win::PostMessage(wnd->GetHWND(), win::WM_CLOSE, 0, 0);
+    m_uButtonState &= ~UISTATE_PUSHED;
+    Invalidate();
+}
+
+void CComboUI::DropDownClosed() {
+    m_pWindow = nullptr;
+    m_uButtonState &= ~UISTATE_PUSHED;
+    Invalidate();
+}
+
+HWND CComboUI::GetDropDownWindow() const {
+    return m_pWindow ? m_pWindow->GetHWND() : nullptr;
+}
+
+void CComboUI::SetPos(RECT rc, bool needInvalidate) {
+    // The items are laid out by the drop-down window, not here.
+    CControlUI::SetPos(rc, needInvalidate);
+}
+
+CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {
+    if (flags & UIFIND_HITTEST)
+        return CControlUI::FindControl(proc, data, flags);
+    return CContainerUI::FindControl(proc, data, flags);
+}
+
+void CComboUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+        if (IsEnabled()) {
+            m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            Invalidate();
+        }
+        return;
+    case UIEVENT_BUTTONUP:
+        if (m_uButtonState & UISTATE_CAPTURED) {
+            m_uButtonState &= ~UISTATE_CAPTURED;
+            if (win::PtInRect(m_rcItem, event.ptMouse))
+                Activate();
+            else
+                m_uButtonState &= ~UISTATE_PUSHED;
+            Invalidate();
+        }
+        return;
+    case UIEVENT_MOUSEMOVE:
+        return;
+    case UIEVENT_KEYDOWN:
+        if (event.chKey == win::VK_UP)
+            SelectItem(FindSelectable(m_iCurSel - 1, false), false, true);
+        else if (event.chKey == win::VK_DOWN)
+            SelectItem(FindSelectable(m_iCurSel + 1, true), false, true);
+        else if (event.chKey == win::VK_RETURN || event.chKey == win::VK_SPACE)
+            Activate();
+        return;
+    case UIEVENT_SCROLLWHEEL:
+        SelectItem(FindSelectable(m_iCurSel + (event.wParam == 0 ? -1 : 1), event.wParam != 0), false, true);
+        return;
+    case UIEVENT_MOUSEENTER:
+        if (IsEnabled())
+            m_uButtonState |= UISTATE_HOT;
+        Invalidate();
+        CControlUI::DoEvent(event);
+        return;
+    case UIEVENT_MOUSELEAVE:
+        m_uButtonState &= ~UISTATE_HOT;
+        Invalidate();
+        CControlUI::DoEvent(event);
+        return;
+    default:
+        CControlUI::DoEvent(event);
+    }
+}
+
+void CComboUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    std::wstring_view v = value ? value : L"";
+    SIZE sz{};
+    RECT rc{};
+    DWORD c = 0;
+    int n = 0;
+    if (SetListInfoAttribute(m_ListInfo, name, value))
+        return;
+    if (Is(name, L"normalimage"))
+        SetNormalImage(value);
+    else if (Is(name, L"hotimage"))
+        SetHotImage(value);
+    else if (Is(name, L"pushedimage"))
+        SetPushedImage(value);
+    else if (Is(name, L"disabledimage"))
+        SetDisabledImage(value);
+    else if (Is(name, L"textpadding")) {
+        if (ParseRect(v, rc))
+            SetTextPadding(rc);
+    } else if (Is(name, L"textcolor")) {
+        if (ParseColor(v, c))
+            m_dwTextColor = c;
+    } else if (Is(name, L"font")) {
+        if (ParseInt(v, n))
+            m_iFont = n;
+    } else if (Is(name, L"dropboxsize")) {
+        if (ParseSize(v, sz))
+            SetDropBoxSize(sz);
+    } else if (Is(name, L"dropbox"))
+        m_sDropBoxAttributes = value;
+    else
+        CContainerUI::SetAttribute(name, value);
+}
+
+bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    return CControlUI::DoPaint(hDC, rcPaint, stopControl);
+}
+
+void CComboUI::PaintStatusImage(HDC hDC) {
+    bool drawn = false;
+    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
+        drawn = DrawImage(hDC, m_sDisabledImage);
+    else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.IsEmpty())
+        drawn = DrawImage(hDC, m_sPushedImage);
+    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
+        drawn = DrawImage(hDC, m_sHotImage);
+    if (!drawn && !m_sNormalImage.IsEmpty())
+        DrawImage(hDC, m_sNormalImage);
+}
+
+void CComboUI::PaintText(HDC hDC) {
+    const CDuiString text = GetText();
+    if (text.IsEmpty())
+        return;
+    RECT rc = m_rcItem;
+    rc.left += m_rcTextPadding.left;
+    rc.right -= m_rcTextPadding.right;
+    rc.top += m_rcTextPadding.top;
+    rc.bottom -= m_rcTextPadding.bottom;
+    DWORD color = m_dwTextColor ? m_dwTextColor : m_ListInfo.dwTextColor;
+    if (color == 0 && m_pManager)
+        color = m_pManager->GetDefaultFontColor();
+    if (!IsEnabled())
+        color = m_ListInfo.dwDisabledTextColor;
+    CRenderEngine::DrawText(hDC, m_pManager, rc, text, color, m_iFont >= 0 ? m_iFont : m_ListInfo.nFont,
+                            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+} // namespace DuiLib

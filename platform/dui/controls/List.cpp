@@ -1,0 +1,535 @@
+#include "platform/dui/controls/List.h"
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/core/Render.h"
+#include "platform/win/Text.h"
+
+#include <algorithm>
+
+namespace DuiLib {
+namespace {
+bool Is(LPCTSTR a, LPCTSTR b) {
+    return win::EqualsNoCase(a, b);
+}
+
+IListItemUI* AsItem(CControlUI* c) {
+    return c ? static_cast<IListItemUI*>(c->GetInterface(L"ListItem")) : nullptr;
+}
+
+// Background of a row by its state, from the owner's list information.
+void PaintRowBk(HDC hDC, CPaintManagerUI* pm, const RECT& rc, const RECT& paint, TListInfoUI* info,
+                bool enabled, bool selected, bool hot) {
+    if (!info)
+        return;
+    DWORD color = info->dwBkColor;
+    CDuiString image = info->sBkImage;
+    if (!enabled) {
+        if (info->dwDisabledBkColor)
+            color = info->dwDisabledBkColor;
+        if (!info->sDisabledImage.IsEmpty())
+            image = info->sDisabledImage;
+    } else if (selected) {
+        if (info->dwSelectedBkColor)
+            color = info->dwSelectedBkColor;
+        if (!info->sSelectedImage.IsEmpty())
+            image = info->sSelectedImage;
+    } else if (hot) {
+        if (info->dwHotBkColor)
+            color = info->dwHotBkColor;
+        if (!info->sHotImage.IsEmpty())
+            image = info->sHotImage;
+    }
+    if (color)
+        CRenderEngine::DrawColor(hDC, paint, color);
+    if (!image.IsEmpty())
+        CRenderEngine::DrawImageString(hDC, pm, rc, paint, image);
+    if (info->dwLineColor)
+        CRenderEngine::DrawLine(hDC, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom - 1}, 1,
+                                info->dwLineColor);
+}
+
+// Row events shared by both row kinds.
+template <class Row>
+bool RowEvent(Row* row, TEventUI& event, UINT& state, IListOwnerUI* owner, CPaintManagerUI* pm) {
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_RBUTTONDOWN:
+        if (row->IsEnabled()) {
+            if (pm)
+                pm->SendNotify(row, event.Type == UIEVENT_BUTTONDOWN ? DUI_MSGTYPE_ITEMCLICK
+                                                                     : DUI_MSGTYPE_ITEMRCLICK);
+            row->Select();
+            row->Invalidate();
+        }
+        return true;
+    case UIEVENT_DBLCLICK:
+        if (row->IsEnabled())
+            row->Activate();
+        return true;
+    case UIEVENT_BUTTONUP:
+    case UIEVENT_RBUTTONUP:
+    case UIEVENT_MOUSEMOVE:
+        return true;
+    case UIEVENT_MOUSEENTER:
+        if (row->IsEnabled())
+            state |= UISTATE_HOT;
+        row->Invalidate();
+        return false;
+    case UIEVENT_MOUSELEAVE:
+        state &= ~UISTATE_HOT;
+        row->Invalidate();
+        return false;
+    case UIEVENT_KEYDOWN:
+    case UIEVENT_SCROLLWHEEL:
+        if (owner) {
+            owner->DoEvent(event);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value) {
+    std::wstring_view v = value ? value : L"";
+    DWORD c = 0;
+    int n = 0;
+    RECT rc{};
+    if (Is(name, L"itemfont")) {
+        if (ParseInt(v, n))
+            info.nFont = n;
+    } else if (Is(name, L"itemalign"))
+        ApplyAlign(v, info.uTextStyle);
+    else if (Is(name, L"itemvalign"))
+        ApplyVAlign(v, info.uTextStyle);
+    else if (Is(name, L"itemendellipsis"))
+        info.uTextStyle =
+            ParseBool(v) ? (info.uTextStyle | DT_END_ELLIPSIS) : (info.uTextStyle & ~DT_END_ELLIPSIS);
+    else if (Is(name, L"itemtextpadding")) {
+        if (ParseRect(v, rc))
+            info.rcTextPadding = rc;
+    } else if (Is(name, L"itemtextcolor")) {
+        if (ParseColor(v, c))
+            info.dwTextColor = c;
+    } else if (Is(name, L"itembkcolor")) {
+        if (ParseColor(v, c))
+            info.dwBkColor = c;
+    } else if (Is(name, L"itembkimage"))
+        info.sBkImage = value;
+    else if (Is(name, L"itemselectedtextcolor")) {
+        if (ParseColor(v, c))
+            info.dwSelectedTextColor = c;
+    } else if (Is(name, L"itemselectedbkcolor")) {
+        if (ParseColor(v, c))
+            info.dwSelectedBkColor = c;
+    } else if (Is(name, L"itemselectedimage"))
+        info.sSelectedImage = value;
+    else if (Is(name, L"itemhottextcolor")) {
+        if (ParseColor(v, c))
+            info.dwHotTextColor = c;
+    } else if (Is(name, L"itemhotbkcolor")) {
+        if (ParseColor(v, c))
+            info.dwHotBkColor = c;
+    } else if (Is(name, L"itemhotimage"))
+        info.sHotImage = value;
+    else if (Is(name, L"itemdisabledtextcolor")) {
+        if (ParseColor(v, c))
+            info.dwDisabledTextColor = c;
+    } else if (Is(name, L"itemdisabledbkcolor")) {
+        if (ParseColor(v, c))
+            info.dwDisabledBkColor = c;
+    } else if (Is(name, L"itemdisabledimage"))
+        info.sDisabledImage = value;
+    else if (Is(name, L"itemlinecolor")) {
+        if (ParseColor(v, c))
+            info.dwLineColor = c;
+    } else if (Is(name, L"itemshowhtml"))
+        info.bShowHtml = ParseBool(v);
+    else if (Is(name, L"alternatebk"))
+        info.bAlternateBk = ParseBool(v);
+    else
+        return false;
+    return true;
+}
+
+// --- CListUI ------------------------------------------------------------------
+
+CListUI::CListUI() = default;
+
+LPCTSTR CListUI::GetClass() const {
+    return L"ListUI";
+}
+
+LPVOID CListUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"List"))
+        return static_cast<CListUI*>(this);
+    if (Is(name, L"IListOwner"))
+        return static_cast<IListOwnerUI*>(this);
+    return CVerticalLayoutUI::GetInterface(name);
+}
+
+UINT CListUI::GetControlFlags() const {
+    return UIFLAG_TABSTOP;
+}
+
+void CListUI::Reindex(int from) {
+    for (int i = std::max(0, from); i < GetCount(); ++i)
+        if (IListItemUI* item = AsItem(GetItemAt(i)))
+            item->SetIndex(i);
+}
+
+bool CListUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CListUI::AddAt(CControlUI* control, int index) {
+    if (!CVerticalLayoutUI::AddAt(control, index))
+        return false;
+    if (IListItemUI* item = AsItem(control))
+        item->SetOwner(this);
+    if (m_iCurSel >= index)
+        ++m_iCurSel;
+    Reindex(index);
+    return true;
+}
+
+bool CListUI::Remove(CControlUI* control, bool doNotDestroy) {
+    const int index = GetItemIndex(control);
+    if (index < 0)
+        return false;
+    return RemoveAt(index, doNotDestroy);
+}
+
+bool CListUI::RemoveAt(int index, bool doNotDestroy) {
+    if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy))
+        return false;
+    if (index == m_iCurSel)
+        m_iCurSel = -1;
+    else if (index < m_iCurSel)
+        --m_iCurSel;
+    Reindex(index);
+    return true;
+}
+
+void CListUI::RemoveAll() {
+    m_iCurSel = -1;
+    CVerticalLayoutUI::RemoveAll();
+}
+
+bool CListUI::SetItemIndex(CControlUI* control, int index) {
+    const int old = GetItemIndex(control);
+    if (!CVerticalLayoutUI::SetItemIndex(control, index))
+        return false;
+    if (m_iCurSel == old)
+        m_iCurSel = index;
+    Reindex(0);
+    return true;
+}
+
+bool CListUI::SelectItem(int index, bool notify) {
+    return SelectItem(index, false, notify);
+}
+
+bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
+    if (index == m_iCurSel)
+        return true;
+    const int old = m_iCurSel;
+    if (old >= 0) {
+        if (IListItemUI* item = AsItem(GetItemAt(old)))
+            item->Select(false, false);
+        m_iCurSel = -1;
+    }
+    if (index < 0) {
+        if (triggerEvent && m_pManager && old >= 0)
+            m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(-1), old);
+        return true;
+    }
+    CControlUI* control = GetItemAt(index);
+    IListItemUI* item = AsItem(control);
+    if (!item || !control->IsEnabled())
+        return false;
+    m_iCurSel = index;
+    item->Select(true, false);
+    EnsureVisible(index);
+    if (takeFocus)
+        control->SetFocus();
+    if (triggerEvent && m_pManager)
+        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(m_iCurSel), old);
+    return true;
+}
+
+void CListUI::EnsureVisible(int index) {
+    CControlUI* c = GetItemAt(index);
+    if (!c || !m_pVerticalScrollBar || !m_pVerticalScrollBar->IsVisible())
+        return;
+    if (m_pManager)
+        m_pManager->UpdateLayout();
+    const RECT inner = GetClientPos();
+    const RECT rc = c->GetPos();
+    SIZE pos = GetScrollPos();
+    if (rc.top < inner.top)
+        pos.cy -= inner.top - rc.top;
+    else if (rc.bottom > inner.bottom)
+        pos.cy += rc.bottom - inner.bottom;
+    else
+        return;
+    SetScrollPos(pos);
+}
+
+void CListUI::Scroll(int dx, int dy) {
+    SIZE pos = GetScrollPos();
+    SetScrollPos(SIZE{pos.cx + dx, pos.cy + dy});
+}
+
+void CListUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_KEYDOWN) {
+        switch (event.chKey) {
+        case win::VK_UP:
+            SelectItem(FindSelectable(m_iCurSel - 1, false), true, true);
+            return;
+        case win::VK_DOWN:
+            SelectItem(FindSelectable(m_iCurSel + 1, true), true, true);
+            return;
+        case win::VK_HOME:
+            SelectItem(FindSelectable(0, true), true, true);
+            return;
+        case win::VK_END:
+            SelectItem(FindSelectable(GetCount() - 1, false), true, true);
+            return;
+        default:
+            break;
+        }
+    }
+    CVerticalLayoutUI::DoEvent(event);
+}
+
+void CListUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    if (SetListInfoAttribute(m_ListInfo, name, value)) {
+        Invalidate();
+        return;
+    }
+    if (Is(name, L"header") || Is(name, L"headerbkimage"))
+        return; // lists here have no header
+    CVerticalLayoutUI::SetAttribute(name, value);
+}
+
+// --- CListElementUI -----------------------------------------------------------
+
+LPCTSTR CListElementUI::GetClass() const {
+    return L"ListElementUI";
+}
+
+LPVOID CListElementUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"ListItem"))
+        return static_cast<IListItemUI*>(this);
+    if (Is(name, L"ListElement"))
+        return this;
+    return CControlUI::GetInterface(name);
+}
+
+UINT CListElementUI::GetControlFlags() const {
+    return UIFLAG_WANTRETURN;
+}
+
+void CListElementUI::SetOwner(CControlUI* owner) {
+    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
+}
+
+void CListElementUI::SetVisible(bool visible) {
+    CControlUI::SetVisible(visible);
+    if (!IsVisible() && m_bSelected) {
+        m_bSelected = false;
+        if (m_pOwner)
+            m_pOwner->SelectItem(-1, false, true);
+    }
+}
+
+bool CListElementUI::Select(bool select, bool triggerEvent) {
+    if (!IsEnabled())
+        return false;
+    if (select == m_bSelected)
+        return true;
+    m_bSelected = select;
+    if (select && m_pOwner)
+        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
+    Invalidate();
+    return true;
+}
+
+bool CListElementUI::Activate() {
+    if (!CControlUI::Activate())
+        return false;
+    if (m_pManager)
+        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
+    return true;
+}
+
+void CListElementUI::DoEvent(TEventUI& event) {
+    if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
+        if (m_pOwner)
+            m_pOwner->DoEvent(event);
+        return;
+    }
+    if (RowEvent(this, event, m_uButtonState, m_pOwner, m_pManager))
+        return;
+    CControlUI::DoEvent(event);
+}
+
+void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
+    PaintRowBk(hDC, m_pManager, rcItem, m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr, IsEnabled(),
+               m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
+}
+
+LPCTSTR CListLabelElementUI::GetClass() const {
+    return L"ListLabelElementUI";
+}
+
+LPVOID CListLabelElementUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"ListLabelElement"))
+        return this;
+    return CListElementUI::GetInterface(name);
+}
+
+SIZE CListLabelElementUI::EstimateSize(SIZE available) {
+    (void)available;
+    if (m_cxyFixed.cy > 0)
+        return m_cxyFixed;
+    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    int h = 20;
+    if (m_pManager)
+        h = m_pManager->GetFontInfo(info ? info->nFont : -1)->iHeight + 8;
+    return SIZE{m_cxyFixed.cx, h};
+}
+
+bool CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    (void)stopControl;
+    if (!win::IntersectRect(&m_rcPaint, rcPaint, m_rcItem))
+        return true;
+    DrawItemBk(hDC, m_rcItem);
+    PaintBkColor(hDC);
+    PaintBkImage(hDC);
+    DrawItemText(hDC, m_rcItem);
+    PaintBorder(hDC);
+    return true;
+}
+
+void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
+    if (m_sText.IsEmpty())
+        return;
+    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    TListInfoUI fallback;
+    if (!info)
+        info = &fallback;
+    DWORD color = info->dwTextColor;
+    if (!IsEnabled())
+        color = info->dwDisabledTextColor;
+    else if (m_bSelected && info->dwSelectedTextColor)
+        color = info->dwSelectedTextColor;
+    else if ((m_uButtonState & UISTATE_HOT) && info->dwHotTextColor)
+        color = info->dwHotTextColor;
+    if (color == 0 && m_pManager)
+        color = m_pManager->GetDefaultFontColor();
+    RECT rc = rcItem;
+    rc.left += info->rcTextPadding.left;
+    rc.right -= info->rcTextPadding.right;
+    rc.top += info->rcTextPadding.top;
+    rc.bottom -= info->rcTextPadding.bottom;
+    if (info->bShowHtml)
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, info->nFont, info->uTextStyle);
+    else
+        CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, info->nFont, info->uTextStyle);
+}
+
+// --- CListContainerElementUI --------------------------------------------------
+
+LPCTSTR CListContainerElementUI::GetClass() const {
+    return L"ListContainerElementUI";
+}
+
+LPVOID CListContainerElementUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"ListItem"))
+        return static_cast<IListItemUI*>(this);
+    if (Is(name, L"ListContainerElement"))
+        return this;
+    return CHorizontalLayoutUI::GetInterface(name);
+}
+
+UINT CListContainerElementUI::GetControlFlags() const {
+    return UIFLAG_WANTRETURN;
+}
+
+void CListContainerElementUI::SetOwner(CControlUI* owner) {
+    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
+}
+
+void CListContainerElementUI::SetVisible(bool visible) {
+    CHorizontalLayoutUI::SetVisible(visible);
+    if (!IsVisible() && m_bSelected) {
+        m_bSelected = false;
+        if (m_pOwner)
+            m_pOwner->SelectItem(-1, false, true);
+    }
+}
+
+bool CListContainerElementUI::Select(bool select, bool triggerEvent) {
+    if (!IsEnabled())
+        return false;
+    if (select == m_bSelected)
+        return true;
+    m_bSelected = select;
+    if (select && m_pOwner)
+        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
+    Invalidate();
+    return true;
+}
+
+bool CListContainerElementUI::Expand(bool expand) {
+    m_bExpanded = expand;
+    return true;
+}
+
+SIZE CListContainerElementUI::EstimateSize(SIZE available) {
+    (void)available;
+    if (m_cxyFixed.cy > 0)
+        return m_cxyFixed;
+    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    int h = 20;
+    if (m_pManager)
+        h = m_pManager->GetFontInfo(info ? info->nFont : -1)->iHeight + 8;
+    return SIZE{m_cxyFixed.cx, h};
+}
+
+bool CListContainerElementUI::Activate() {
+    if (!CControlUI::Activate())
+        return false;
+    if (m_pManager)
+        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
+    return true;
+}
+
+void CListContainerElementUI::DoEvent(TEventUI& event) {
+    if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
+        if (m_pOwner)
+            m_pOwner->DoEvent(event);
+        return;
+    }
+    if (RowEvent(this, event, m_uButtonState, m_pOwner, m_pManager))
+        return;
+    CHorizontalLayoutUI::DoEvent(event);
+}
+
+void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
+    PaintRowBk(hDC, m_pManager, rcItem, m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr, IsEnabled(),
+               m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
+}
+
+bool CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    if (!win::IntersectRect(&m_rcPaint, rcPaint, m_rcItem))
+        return true;
+    DrawItemBk(hDC, m_rcItem);
+    return CHorizontalLayoutUI::DoPaint(hDC, rcPaint, stopControl);
+}
+
+} // namespace DuiLib

@@ -1,0 +1,367 @@
+#include "platform/dui/controls/Tree.h"
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/win/Text.h"
+
+#include <algorithm>
+
+namespace DuiLib {
+namespace {
+bool Is(LPCTSTR a, LPCTSTR b) {
+    return win::EqualsNoCase(a, b);
+}
+
+// The folder button expands or collapses its node instead of notifying.
+class CTreeFolderButtonUI : public CCheckBoxUI {
+public:
+    explicit CTreeFolderButtonUI(CTreeNodeUI* node) : m_node(node) {}
+    bool Activate() override {
+        if (!CControlUI::Activate())
+            return false;
+        m_node->Expand(!m_node->IsExpanded());
+        return true;
+    }
+
+private:
+    CTreeNodeUI* m_node;
+};
+} // namespace
+
+CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : m_pParentNode(parentNode) {
+    m_bExpanded = true;
+    SetFixedHeight(22);
+    m_pHoriz = new CHorizontalLayoutUI;
+    m_pDottedLine = new CLabelUI;
+    m_pFolderButton = new CTreeFolderButtonUI(this);
+    m_pCheckBox = new CCheckBoxUI;
+    m_pItemButton = new COptionUI;
+    m_pDottedLine->SetVisible(false);
+    m_pDottedLine->SetMouseEnabled(false);
+    m_pFolderButton->SetFixedWidth(16);
+    m_pFolderButton->SetVisible(false);
+    m_pFolderButton->Selected(true, false);
+    m_pCheckBox->SetFixedWidth(16);
+    m_pCheckBox->SetVisible(false);
+    m_pItemButton->SetMouseEnabled(false);
+    m_pItemButton->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    m_pHoriz->Add(m_pDottedLine);
+    m_pHoriz->Add(m_pFolderButton);
+    m_pHoriz->Add(m_pCheckBox);
+    m_pHoriz->Add(m_pItemButton);
+    CListContainerElementUI::AddAt(m_pHoriz, 0);
+    m_bBuilding = false;
+}
+
+CTreeNodeUI::~CTreeNodeUI() {
+    // Child nodes are rows of the view (deleted by it) or, outside a view,
+    // owned by this node.
+    if (!m_pTreeView)
+        for (CTreeNodeUI* child : m_children)
+            delete child;
+}
+
+LPCTSTR CTreeNodeUI::GetClass() const {
+    return L"TreeNodeUI";
+}
+
+LPVOID CTreeNodeUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"TreeNode"))
+        return this;
+    return CListContainerElementUI::GetInterface(name);
+}
+
+void CTreeNodeUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_DBLCLICK) {
+        if (IsEnabled() && m_pManager) {
+            m_pManager->SendNotify(this, DUI_MSGTYPE_TREEITEMDBCLICK);
+            Invalidate();
+        }
+        return;
+    }
+    CListContainerElementUI::DoEvent(event);
+}
+
+void CTreeNodeUI::SetVisible(bool visible) {
+    m_bUserVisible = visible;
+    CListContainerElementUI::SetVisible(visible && IsShownByAncestors());
+}
+
+bool CTreeNodeUI::Select(bool select, bool triggerEvent) {
+    const bool r = CListContainerElementUI::Select(select, triggerEvent);
+    m_pItemButton->Selected(IsSelected(), false);
+    return r;
+}
+
+bool CTreeNodeUI::Add(CControlUI* control) {
+    if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
+        return AddChildNode(node);
+    return m_pHoriz ? m_pHoriz->Add(control) : CListContainerElementUI::Add(control);
+}
+
+bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
+    if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
+        return AddChildNodeAt(node, index);
+    if (m_bBuilding || !m_pHoriz)
+        return CListContainerElementUI::AddAt(control, index);
+    return m_pHoriz->AddAt(control, index);
+}
+
+bool CTreeNodeUI::Remove(CControlUI* control, bool doNotDestroy) {
+    if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr)) {
+        if (!RemoveChildNode(node))
+            return false;
+        if (!doNotDestroy && !m_pTreeView)
+            delete node;
+        return true;
+    }
+    return m_pHoriz ? m_pHoriz->Remove(control, doNotDestroy) : false;
+}
+
+bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
+    return AddChildNodeAt(node, GetCountChild());
+}
+
+bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
+    if (!node || node == this)
+        return false;
+    index = std::clamp(index, 0, GetCountChild());
+    node->SetParentNode(this);
+    m_children.insert(m_children.begin() + index, node);
+    m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+    node->UpdateIndent();
+    if (m_pTreeView) {
+        m_pTreeView->InsertNode(node);
+        m_pTreeView->UpdateSubtree(this);
+    }
+    return true;
+}
+
+bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
+    auto it = std::find(m_children.begin(), m_children.end(), node);
+    if (it == m_children.end())
+        return false;
+    m_children.erase(it);
+    node->SetParentNode(nullptr);
+    if (m_children.empty())
+        m_pFolderButton->SetVisible(false);
+    return true;
+}
+
+CTreeNodeUI* CTreeNodeUI::GetChildNode(int index) const {
+    if (index < 0 || index >= GetCountChild())
+        return nullptr;
+    return m_children[static_cast<std::size_t>(index)];
+}
+
+void CTreeNodeUI::SetTreeView(CTreeViewUI* view) {
+    m_pTreeView = view;
+    if (view && !view->GetVisibleFolderBtn())
+        SetVisibleFolderBtn(false);
+    UpdateIndent();
+}
+
+int CTreeNodeUI::GetTreeLevel() const {
+    int level = 0;
+    for (CTreeNodeUI* p = m_pParentNode; p; p = p->GetParentNode())
+        ++level;
+    return level;
+}
+
+CTreeNodeUI* CTreeNodeUI::GetLastDescendant() {
+    CTreeNodeUI* n = this;
+    while (n->IsHasChild())
+        n = n->GetChildNode(n->GetCountChild() - 1);
+    return n;
+}
+
+void CTreeNodeUI::UpdateIndent() {
+    const int indent = m_pTreeView ? m_pTreeView->GetItemIndent() : 16;
+    // A zero width would make the line share the row, so level 0 hides it.
+    m_pDottedLine->SetFixedWidth(GetTreeLevel() * indent);
+    m_pDottedLine->SetVisible(GetTreeLevel() > 0);
+    for (CTreeNodeUI* c : m_children)
+        c->UpdateIndent();
+}
+
+void CTreeNodeUI::SetItemText(LPCTSTR text) {
+    m_pItemButton->SetText(text);
+}
+CDuiString CTreeNodeUI::GetItemText() const {
+    return m_pItemButton->GetText();
+}
+void CTreeNodeUI::SetItemTextColor(DWORD color) {
+    m_pItemButton->SetTextColor(color);
+}
+
+void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
+    m_bVisibleFolderBtn = visible;
+    m_pFolderButton->SetVisible(visible && IsHasChild());
+}
+bool CTreeNodeUI::GetVisibleFolderBtn() const {
+    return m_bVisibleFolderBtn;
+}
+void CTreeNodeUI::SetVisibleCheckBtn(bool visible) {
+    m_pCheckBox->SetVisible(visible);
+}
+bool CTreeNodeUI::GetVisibleCheckBtn() const {
+    return m_pCheckBox->IsVisible();
+}
+
+bool CTreeNodeUI::Expand(bool expand) {
+    m_bExpanded = expand;
+    m_pFolderButton->Selected(expand, false);
+    if (m_pTreeView)
+        m_pTreeView->UpdateSubtree(this);
+    return true;
+}
+
+bool CTreeNodeUI::IsShownByAncestors() const {
+    for (CTreeNodeUI* p = m_pParentNode; p; p = p->GetParentNode())
+        if (!p->IsExpanded())
+            return false;
+    return true;
+}
+
+void CTreeNodeUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    std::wstring_view v = value ? value : L"";
+    if (Is(name, L"text") || Is(name, L"itemtext"))
+        SetItemText(value);
+    else if (Is(name, L"folderattr"))
+        m_pFolderButton->ApplyAttributeList(value);
+    else if (Is(name, L"checkboxattr"))
+        m_pCheckBox->ApplyAttributeList(value);
+    else if (Is(name, L"itemattr"))
+        m_pItemButton->ApplyAttributeList(value);
+    else if (Is(name, L"horizattr"))
+        m_pHoriz->ApplyAttributeList(value);
+    else if (Is(name, L"dotlineattr"))
+        m_pDottedLine->ApplyAttributeList(value);
+    else if (Is(name, L"visiblefolderbtn"))
+        SetVisibleFolderBtn(ParseBool(v));
+    else if (Is(name, L"visiblecheckbtn"))
+        SetVisibleCheckBtn(ParseBool(v));
+    else if (Is(name, L"expand"))
+        Expand(ParseBool(v));
+    else if (Is(name, L"textcolor")) {
+        DWORD c = 0;
+        if (ParseColor(v, c))
+            SetItemTextColor(c);
+    } else
+        CListContainerElementUI::SetAttribute(name, value);
+}
+
+// --- CTreeViewUI ----------------------------------------------------------------
+
+CTreeViewUI::CTreeViewUI() = default;
+
+LPCTSTR CTreeViewUI::GetClass() const {
+    return L"TreeViewUI";
+}
+
+LPVOID CTreeViewUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"TreeView"))
+        return this;
+    return CListUI::GetInterface(name);
+}
+
+bool CTreeViewUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CTreeViewUI::AddAt(CControlUI* control, int index) {
+    auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr);
+    if (!node)
+        return CListUI::AddAt(control, index);
+    if (!CListUI::AddAt(node, index))
+        return false;
+    node->SetTreeView(this);
+    // The subtree follows its root.
+    int at = index + 1;
+    std::vector<CTreeNodeUI*> stack;
+    for (int i = node->GetCountChild() - 1; i >= 0; --i)
+        stack.push_back(node->GetChildNode(i));
+    while (!stack.empty()) {
+        CTreeNodeUI* n = stack.back();
+        stack.pop_back();
+        CListUI::AddAt(n, at++);
+        n->SetTreeView(this);
+        for (int i = n->GetCountChild() - 1; i >= 0; --i)
+            stack.push_back(n->GetChildNode(i));
+    }
+    UpdateSubtree(node);
+    return true;
+}
+
+bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
+    CTreeNodeUI* parent = node->GetParentNode();
+    if (GetItemIndex(node) >= 0)
+        return true;
+    int index = GetCount();
+    if (parent) {
+        // After the last row of the parent's subtree other than this node.
+        CTreeNodeUI* last = parent;
+        for (int i = parent->GetCountChild() - 1; i >= 0; --i) {
+            CTreeNodeUI* c = parent->GetChildNode(i);
+            if (c != node && GetItemIndex(c) >= 0) {
+                last = c->GetLastDescendant();
+                while (last != c && GetItemIndex(last) < 0)
+                    last = last->GetParentNode();
+                break;
+            }
+        }
+        const int at = GetItemIndex(last);
+        if (at >= 0)
+            index = at + 1;
+    }
+    return AddAt(node, index);
+}
+
+void CTreeViewUI::UpdateSubtree(CTreeNodeUI* node) {
+    for (int i = 0; i < node->GetCountChild(); ++i) {
+        CTreeNodeUI* c = node->GetChildNode(i);
+        c->SetVisible(c->IsUserVisible());
+        UpdateSubtree(c);
+    }
+    NeedUpdate();
+}
+
+bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
+    const int index = GetItemIndex(control);
+    return index >= 0 && RemoveAt(index, doNotDestroy);
+}
+
+bool CTreeViewUI::RemoveAt(int index, bool doNotDestroy) {
+    CControlUI* control = GetItemAt(index);
+    auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr);
+    if (!node)
+        return CListUI::RemoveAt(index, doNotDestroy);
+    // Children first (deepest last in the list goes first).
+    while (node->IsHasChild()) {
+        CTreeNodeUI* child = node->GetChildNode(node->GetCountChild() - 1);
+        const int ci = GetItemIndex(child);
+        node->RemoveChildNode(child);
+        if (ci >= 0)
+            RemoveAt(ci, doNotDestroy);
+    }
+    if (CTreeNodeUI* parent = node->GetParentNode())
+        parent->RemoveChildNode(node);
+    return CListUI::RemoveAt(GetItemIndex(node), doNotDestroy);
+}
+
+void CTreeViewUI::RemoveAll() {
+    CListUI::RemoveAll();
+}
+
+void CTreeViewUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    std::wstring_view v = value ? value : L"";
+    int n = 0;
+    if (Is(name, L"visiblefolderbtn"))
+        SetVisibleFolderBtn(ParseBool(v));
+    else if (Is(name, L"itemindent")) {
+        if (ParseInt(v, n))
+            SetItemIndent(n);
+    } else
+        CListUI::SetAttribute(name, value);
+}
+
+} // namespace DuiLib

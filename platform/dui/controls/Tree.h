@@ -1,0 +1,110 @@
+// Trees: CTreeViewUI is a list whose rows are CTreeNodeUI. A node shows an
+// indent, a folder button (expands and collapses its children), an optional
+// check box and its text; child nodes are rows of the same view placed after
+// their parent. A double click on a node sends "treeitemdbclick".
+#pragma once
+
+#include "platform/dui/controls/Button.h"
+#include "platform/dui/controls/List.h"
+
+namespace DuiLib {
+
+class CTreeViewUI;
+
+class CTreeNodeUI : public CListContainerElementUI {
+public:
+    explicit CTreeNodeUI(CTreeNodeUI* parentNode = nullptr);
+    ~CTreeNodeUI() override;
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+
+    void DoEvent(TEventUI& event) override;
+    void SetVisible(bool visible = true) override;
+    bool Select(bool select = true, bool triggerEvent = true) override;
+    // A node added to a node becomes its child node; other controls go
+    // into the node's row.
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+
+    bool AddChildNode(CTreeNodeUI* node);
+    bool AddChildNodeAt(CTreeNodeUI* node, int index);
+    bool RemoveChildNode(CTreeNodeUI* node);
+    int GetCountChild() const { return static_cast<int>(m_children.size()); }
+    CTreeNodeUI* GetChildNode(int index) const;
+    bool IsHasChild() const { return !m_children.empty(); }
+    CTreeNodeUI* GetParentNode() const { return m_pParentNode; }
+    void SetParentNode(CTreeNodeUI* node) { m_pParentNode = node; }
+    CTreeViewUI* GetTreeView() const { return m_pTreeView; }
+    void SetTreeView(CTreeViewUI* view);
+    int GetTreeLevel() const;
+    // The last node of this node's subtree (itself without children).
+    CTreeNodeUI* GetLastDescendant();
+
+    void SetItemText(LPCTSTR text);
+    CDuiString GetItemText() const;
+    void SetItemTextColor(DWORD color);
+    void SetVisibleFolderBtn(bool visible);
+    bool GetVisibleFolderBtn() const;
+    void SetVisibleCheckBtn(bool visible);
+    bool GetVisibleCheckBtn() const;
+    bool IsExpanded() const override { return m_bExpanded; }
+    bool Expand(bool expand = true) override;
+    // Shown while every ancestor is expanded.
+    bool IsShownByAncestors() const;
+    bool IsUserVisible() const { return m_bUserVisible; }
+
+    CHorizontalLayoutUI* GetTreeNodeHoriznotal() const { return m_pHoriz; }
+    CCheckBoxUI* GetFolderButton() const { return m_pFolderButton; }
+    CLabelUI* GetDottedLine() const { return m_pDottedLine; }
+    CCheckBoxUI* GetCheckBox() const { return m_pCheckBox; }
+    COptionUI* GetItemButton() const { return m_pItemButton; }
+
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+
+private:
+    void UpdateIndent();
+
+    CTreeNodeUI* m_pParentNode = nullptr;
+    CTreeViewUI* m_pTreeView = nullptr;
+    std::vector<CTreeNodeUI*> m_children;
+    CHorizontalLayoutUI* m_pHoriz = nullptr;
+    CCheckBoxUI* m_pFolderButton = nullptr;
+    CLabelUI* m_pDottedLine = nullptr;
+    CCheckBoxUI* m_pCheckBox = nullptr;
+    COptionUI* m_pItemButton = nullptr;
+    bool m_bVisibleFolderBtn = true;
+    bool m_bUserVisible = true;
+    bool m_bBuilding = true;
+};
+
+class CTreeViewUI : public CListUI {
+public:
+    CTreeViewUI();
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+
+    // Adding a node adds its subtree after it; removing removes the subtree.
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+    bool RemoveAt(int index, bool doNotDestroy = false) override;
+    void RemoveAll() override;
+    // Inserts the node right after its parent's subtree (used by nodes).
+    bool InsertNode(CTreeNodeUI* node);
+    // Shows or hides the rows of a node's subtree after an expand change.
+    void UpdateSubtree(CTreeNodeUI* node);
+    int GetItemIndex(CControlUI* control) const override { return CListUI::GetItemIndex(control); }
+
+    void SetVisibleFolderBtn(bool visible) { m_bVisibleFolderBtn = visible; }
+    bool GetVisibleFolderBtn() const { return m_bVisibleFolderBtn; }
+    void SetItemIndent(int indent) { m_nIndent = indent; }
+    int GetItemIndent() const { return m_nIndent; }
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+
+private:
+    bool m_bVisibleFolderBtn = true;
+    int m_nIndent = 16;
+};
+
+} // namespace DuiLib

@@ -1,0 +1,162 @@
+// Containers: IContainerUI (the item interface), CContainerUI (children over
+// the inner area, inset, child padding and alignment, float children placed
+// by "pos", scroll bars when content overflows) and CScrollBarUI.
+#pragma once
+
+#include "platform/dui/core/Control.h"
+
+#include <vector>
+
+namespace DuiLib {
+
+class CScrollBarUI;
+
+class IContainerUI {
+public:
+    virtual ~IContainerUI() = default;
+    virtual CControlUI* GetItemAt(int index) const = 0;
+    virtual int GetItemIndex(CControlUI* control) const = 0;
+    virtual bool SetItemIndex(CControlUI* control, int index) = 0;
+    virtual int GetCount() const = 0;
+    virtual bool Add(CControlUI* control) = 0;
+    virtual bool AddAt(CControlUI* control, int index) = 0;
+    virtual bool Remove(CControlUI* control, bool doNotDestroy = false) = 0;
+    virtual bool RemoveAt(int index, bool doNotDestroy = false) = 0;
+    virtual void RemoveAll() = 0;
+};
+
+class CContainerUI : public CControlUI, public IContainerUI {
+public:
+    CContainerUI();
+    ~CContainerUI() override;
+
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+
+    CControlUI* GetItemAt(int index) const override;
+    int GetItemIndex(CControlUI* control) const override;
+    bool SetItemIndex(CControlUI* control, int index) override;
+    int GetCount() const override;
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+    bool RemoveAt(int index, bool doNotDestroy = false) override;
+    void RemoveAll() override;
+
+    void DoEvent(TEventUI& event) override;
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
+    void SetMouseEnabled(bool enable = true) override;
+
+    virtual RECT GetInset() const { return m_rcInset; }
+    virtual void SetInset(RECT inset);
+    virtual int GetChildPadding() const { return m_iChildPadding; }
+    virtual void SetChildPadding(int padding);
+    virtual UINT GetChildAlign() const { return m_iChildAlign; }
+    virtual void SetChildAlign(UINT align);
+    virtual UINT GetChildVAlign() const { return m_iChildVAlign; }
+    virtual void SetChildVAlign(UINT align);
+    virtual bool IsAutoDestroy() const { return m_bAutoDestroy; }
+    virtual void SetAutoDestroy(bool autoDestroy) { m_bAutoDestroy = autoDestroy; }
+    virtual bool IsDelayedDestroy() const { return m_bDelayedDestroy; }
+    virtual void SetDelayedDestroy(bool delayed) { m_bDelayedDestroy = delayed; }
+    virtual bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
+    virtual void SetMouseChildEnabled(bool enable = true) { m_bMouseChildEnabled = enable; }
+
+    virtual int FindSelectable(int index, bool forward = true) const;
+
+    RECT GetClientPos() const override;
+    void SetPos(RECT rc, bool needInvalidate = true) override;
+    void Move(SIZE offset, bool needInvalidate = true) override;
+    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
+
+    bool SetSubControlText(LPCTSTR name, LPCTSTR text);
+    CControlUI* FindSubControl(LPCTSTR name);
+
+    // Scrolling.
+    virtual SIZE GetScrollPos() const;
+    virtual SIZE GetScrollRange() const;
+    virtual void SetScrollPos(SIZE pos, bool msg = true);
+    virtual void SetScrollStepSize(int size) { m_nScrollStepSize = size; }
+    virtual int GetScrollStepSize() const;
+    virtual void LineUp();
+    virtual void LineDown();
+    virtual void PageUp();
+    virtual void PageDown();
+    virtual void HomeUp();
+    virtual void EndDown();
+    virtual void LineLeft();
+    virtual void LineRight();
+    virtual void PageLeft();
+    virtual void PageRight();
+    virtual void HomeLeft();
+    virtual void EndRight();
+    virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
+    virtual CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
+    virtual CScrollBarUI* GetHorizontalScrollBar() const { return m_pHorizontalScrollBar; }
+
+protected:
+    // Places one child in the area by its fixed, min and max size, padding
+    // and the container's child alignment.
+    RECT PlaceChild(CControlUI* child, const RECT& area);
+    virtual void SetFloatPos(int index);
+    // Shows, hides and sizes the scroll bars for content of the given size
+    // in the inner rectangle rc; returns the rectangle left for content.
+    virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
+    RECT InnerRect(RECT rc) const;
+
+    std::vector<CControlUI*> m_items;
+    RECT m_rcInset{};
+    int m_iChildPadding = 0;
+    UINT m_iChildAlign = DT_LEFT;
+    UINT m_iChildVAlign = DT_TOP;
+    bool m_bAutoDestroy = true;
+    bool m_bDelayedDestroy = true;
+    bool m_bMouseChildEnabled = true;
+    int m_nScrollStepSize = 0;
+    CScrollBarUI* m_pVerticalScrollBar = nullptr;
+    CScrollBarUI* m_pHorizontalScrollBar = nullptr;
+    CDuiString m_sVerticalScrollBarStyle;
+    CDuiString m_sHorizontalScrollBarStyle;
+};
+
+class CScrollBarUI : public CControlUI {
+public:
+    CScrollBarUI();
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+    CContainerUI* GetOwner() const { return m_pOwner; }
+    void SetOwner(CContainerUI* owner) { m_pOwner = owner; }
+    bool IsHorizontal() const { return m_bHorizontal; }
+    void SetHorizontal(bool horizontal = true);
+    int GetScrollRange() const { return m_nRange; }
+    void SetScrollRange(int range);
+    int GetScrollPos() const { return m_nScrollPos; }
+    void SetScrollPos(int pos);
+    int GetLineSize() const { return m_nLineSize; }
+    void SetLineSize(int size) { m_nLineSize = size; }
+    int GetThickness() const { return m_nThickness; }
+    RECT GetThumbRect() const;
+    void DoEvent(TEventUI& event) override;
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
+
+private:
+    CContainerUI* m_pOwner = nullptr;
+    bool m_bHorizontal = false;
+    int m_nRange = 100;
+    int m_nScrollPos = 0;
+    int m_nLineSize = 8;
+    int m_nThickness = 12;
+    DWORD m_dwTrackColor = 0x20000000;
+    DWORD m_dwThumbColor = 0x80000000;
+    CDuiString m_sThumbImage;
+    bool m_bDragging = false;
+    POINT m_ptLast{};
+    int m_nLastPos = 0;
+};
+
+} // namespace DuiLib

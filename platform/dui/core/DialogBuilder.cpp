@@ -1,0 +1,322 @@
+#include "platform/dui/core/DialogBuilder.h"
+
+#include "platform/dui/controls/Button.h"
+#include "platform/dui/controls/ColorPalette.h"
+#include "platform/dui/controls/Combo.h"
+#include "platform/dui/controls/Edit.h"
+#include "platform/dui/controls/Label.h"
+#include "platform/dui/controls/List.h"
+#include "platform/dui/controls/Slider.h"
+#include "platform/dui/controls/Tree.h"
+#include "platform/dui/core/ControlFactory.h"
+#include "platform/dui/core/Layout.h"
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/menu/Menu.h"
+#include "platform/win/Text.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace DuiLib {
+namespace {
+
+constexpr int kMaxDepth = 64;
+constexpr int kMaxIncludeDepth = 8;
+
+std::wstring W(const char* utf8) {
+    return win::Utf8ToWide(utf8 ? utf8 : "");
+}
+
+bool TagIs(const pugi::xml_node& node, const char* name) {
+    return std::string_view(node.name()) == name;
+}
+
+} // namespace
+
+CDialogBuilder::CDialogBuilder() = default;
+CDialogBuilder::~CDialogBuilder() = default;
+
+CControlUI* CDialogBuilder::CreateStandardControl(LPCTSTR tag) {
+    const std::wstring t = win::ToLower(tag ? tag : L"");
+    if (t == L"control")
+        return new CControlUI;
+    if (t == L"container")
+        return new CContainerUI;
+    if (t == L"verticallayout")
+        return new CVerticalLayoutUI;
+    if (t == L"horizontallayout")
+        return new CHorizontalLayoutUI;
+    if (t == L"tablayout")
+        return new CTabLayoutUI;
+    if (t == L"label")
+        return new CLabelUI;
+    if (t == L"text")
+        return new CTextUI;
+    if (t == L"button")
+        return new CButtonUI;
+    if (t == L"option")
+        return new COptionUI;
+    if (t == L"checkbox")
+        return new CCheckBoxUI;
+    if (t == L"edit")
+        return new CEditUI;
+    if (t == L"progress")
+        return new CProgressUI;
+    if (t == L"slider")
+        return new CSliderUI;
+    if (t == L"combo")
+        return new CComboUI;
+    if (t == L"list")
+        return new CListUI;
+    if (t == L"listlabelelement")
+        return new CListLabelElementUI;
+    if (t == L"listcontainerelement")
+        return new CListContainerElementUI;
+    if (t == L"treeview")
+        return new CTreeViewUI;
+    if (t == L"treenode")
+        return new CTreeNodeUI;
+    if (t == L"colorpalette")
+        return new CColorPaletteUI;
+    if (t == L"scrollbar")
+        return new CScrollBarUI;
+    if (t == L"menu")
+        return new CMenuUI;
+    if (t == L"menuelement")
+        return new CMenuElementUI;
+    return nullptr;
+}
+
+bool CDialogBuilder::LoadString(LPCTSTR xml) {
+    m_doc = std::make_unique<pugi::xml_document>();
+    const std::string utf8 = win::WideToUtf8(xml ? xml : L"");
+    pugi::xml_parse_result r = m_doc->load_buffer(utf8.data(), utf8.size());
+    if (!r) {
+        m_error =
+            CDuiString(L"XML error at offset " + std::to_wstring(r.offset) + L": " + W(r.description()));
+        m_doc.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CDialogBuilder::LoadFile(LPCTSTR file) {
+    std::wstring name = file ? file : L"";
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+    std::filesystem::path path(win::WideToUtf8(name));
+    std::error_code ec;
+    if (!path.is_absolute()) {
+        const std::filesystem::path inResources =
+            std::filesystem::path(win::WideToUtf8(CPaintManagerUI::GetResourcePath().str())) / path;
+        if (std::filesystem::is_regular_file(inResources, ec))
+            path = inResources;
+    }
+    m_doc = std::make_unique<pugi::xml_document>();
+    pugi::xml_parse_result r = m_doc->load_file(path.c_str());
+    if (!r) {
+        if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error)
+            m_error = CDuiString(L"cannot open skin file " + win::Utf8ToWide(path.string()));
+        else
+            m_error = CDuiString(L"XML error in " + win::Utf8ToWide(path.string()) + L" at offset " +
+                                 std::to_wstring(r.offset) + L": " + W(r.description()));
+        m_doc.reset();
+        return false;
+    }
+    return true;
+}
+
+CControlUI* CDialogBuilder::Create(LPCTSTR xml, LPCTSTR type, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager, CControlUI* parent) {
+    (void)type;
+    m_error.Empty();
+    const bool isText = xml && *xml == L'<';
+    if (!(isText ? LoadString(xml) : LoadFile(xml)))
+        return nullptr;
+    return Create(callback, manager, parent);
+}
+
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent) {
+    if (!m_doc) {
+        if (m_error.IsEmpty())
+            m_error = L"no skin loaded";
+        return nullptr;
+    }
+    m_pCallback = callback;
+    pugi::xml_node root = m_doc->document_element();
+    if (!root) {
+        m_error = L"empty skin";
+        return nullptr;
+    }
+    if (TagIs(root, "Window")) {
+        if (manager)
+            ApplyWindow(root, manager);
+        CControlUI* result = Parse(root, parent, manager);
+        if (!result && m_error.IsEmpty())
+            m_error = L"the skin has no control";
+        return result;
+    }
+    // A sub-skin: the root element is a control itself.
+    pugi::xml_document wrapper;
+    pugi::xml_node holder = wrapper.append_child("Wrapper");
+    holder.append_copy(root);
+    CControlUI* result = Parse(holder, parent, manager);
+    if (!result && m_error.IsEmpty())
+        m_error = L"the skin has no control";
+    return result;
+}
+
+void CDialogBuilder::ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager) {
+    for (pugi::xml_attribute a : node.attributes()) {
+        const std::string name = a.name();
+        const std::wstring value = W(a.value());
+        RECT rc{};
+        SIZE sz{};
+        DWORD color = 0;
+        int n = 0;
+        if (name == "size") {
+            if (ParseSize(value, sz))
+                manager->SetInitSize(sz.cx, sz.cy);
+        } else if (name == "sizebox") {
+            if (ParseRect(value, rc))
+                manager->SetSizeBox(rc);
+        } else if (name == "caption") {
+            if (ParseRect(value, rc))
+                manager->SetCaptionRect(rc);
+        } else if (name == "roundcorner") {
+            if (ParseSize(value, sz))
+                manager->SetRoundCorner(sz.cx, sz.cy);
+        } else if (name == "mininfo") {
+            if (ParseSize(value, sz))
+                manager->SetMinInfo(sz.cx, sz.cy);
+        } else if (name == "maxinfo") {
+            if (ParseSize(value, sz))
+                manager->SetMaxInfo(sz.cx, sz.cy);
+        } else if (name == "showshadow") {
+            manager->SetShowShadow(ParseBool(value));
+        } else if (name == "alpha") {
+            if (ParseInt(value, n))
+                manager->SetTransparent(n);
+        } else if (name == "disabledfontcolor") {
+            if (ParseColor(value, color))
+                manager->SetDefaultDisabledColor(color);
+        } else if (name == "defaultfontcolor") {
+            if (ParseColor(value, color))
+                manager->SetDefaultFontColor(color);
+        } else if (name == "linkfontcolor") {
+            if (ParseColor(value, color))
+                manager->SetDefaultLinkFontColor(color);
+        } else if (name == "selectedcolor") {
+            if (ParseColor(value, color))
+                manager->SetDefaultSelectedBkColor(color);
+        } else {
+            manager->AddWindowCustomAttribute(W(a.name()).c_str(), value.c_str());
+        }
+    }
+    for (pugi::xml_node child : node.children()) {
+        if (TagIs(child, "Font")) {
+            const int id = child.attribute("id").as_int(-1);
+            const std::wstring face = W(child.attribute("name").value());
+            const int size = child.attribute("size").as_int(12);
+            const bool bold = ParseBool(W(child.attribute("bold").value()));
+            const bool underline = ParseBool(W(child.attribute("underline").value()));
+            const bool italic = ParseBool(W(child.attribute("italic").value()));
+            const bool isDefault = ParseBool(W(child.attribute("default").value()));
+            if (id >= 0)
+                manager->AddFont(id, face.c_str(), size, bold, underline, italic);
+            if (isDefault)
+                manager->SetDefaultFont(face.c_str(), size, bold, underline, italic);
+        } else if (TagIs(child, "Default")) {
+            manager->AddDefaultAttributeList(W(child.attribute("name").value()).c_str(),
+                                             W(child.attribute("value").value()).c_str());
+        } else if (TagIs(child, "Style")) {
+            manager->AddStyle(W(child.attribute("name").value()).c_str(),
+                              W(child.attribute("value").value()).c_str());
+        }
+    }
+}
+
+CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager) {
+    if (++m_depth > kMaxDepth) {
+        --m_depth;
+        m_error = L"controls nested too deeply";
+        return nullptr;
+    }
+    CControlUI* first = nullptr;
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::wstring tag = W(child.name());
+        if (tag == L"Font" || tag == L"Default" || tag == L"Style" || tag == L"Image" || tag == L"Window")
+            continue;
+        if (tag == L"Include") {
+            if (m_depth > kMaxIncludeDepth) {
+                m_error = L"includes nested too deeply";
+                continue;
+            }
+            const std::wstring source = W(child.attribute("source").value());
+            const int count = std::max(1, child.attribute("count").as_int(1));
+            for (int i = 0; i < count; ++i) {
+                CDialogBuilder sub;
+                CControlUI* c = sub.Create(source.c_str(), nullptr, m_pCallback, manager, parent);
+                if (!c) {
+                    m_error = sub.GetLastErrorMessage();
+                    break;
+                }
+                if (!first)
+                    first = c;
+            }
+            continue;
+        }
+        CControlUI* control = CreateStandardControl(tag.c_str());
+        if (!control)
+            control = CControlFactory::GetInstance()->CreateControl(CDuiString(tag));
+        if (!control)
+            control = CControlFactory::GetInstance()->CreateControl(CDuiString(L"C" + tag + L"UI"));
+        if (!control && m_pCallback)
+            control = m_pCallback->CreateControl(tag.c_str());
+        if (!control) {
+            m_error = CDuiString(L"unknown control tag <" + tag + L">");
+            std::fprintf(stderr, "dui: skin: unknown control tag <%s>, skipped\n", child.name());
+            continue;
+        }
+        if (manager) {
+            control->SetManager(manager, nullptr, false);
+            const CDuiString defaults = manager->GetDefaultAttributeList(tag.c_str());
+            if (!defaults.IsEmpty())
+                control->ApplyAttributeList(defaults);
+        }
+        for (pugi::xml_attribute a : child.attributes())
+            control->SetAttribute(W(a.name()).c_str(), W(a.value()).c_str());
+        if (child.first_child())
+            Parse(child, control, manager);
+        if (parent) {
+            auto* node = static_cast<CTreeNodeUI*>(parent->GetInterface(L"TreeNode"));
+            auto* childNode = static_cast<CTreeNodeUI*>(control->GetInterface(L"TreeNode"));
+            auto* container = static_cast<IContainerUI*>(parent->GetInterface(L"IContainer"));
+            bool added = false;
+            if (node && childNode)
+                added = node->AddChildNode(childNode);
+            else if (container)
+                added = container->Add(control);
+            if (!added) {
+                m_error = CDuiString(L"<" + tag + L"> cannot be placed in its parent");
+                delete control;
+                continue;
+            }
+        } else if (manager) {
+            control->SetManager(nullptr, nullptr, false);
+            control->SetManager(manager, nullptr, false);
+        }
+        if (!first)
+            first = control;
+        if (!parent)
+            break; // one root control
+    }
+    --m_depth;
+    return first;
+}
+
+} // namespace DuiLib

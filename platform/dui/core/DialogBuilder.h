@@ -1,0 +1,59 @@
+// Builds control trees from skin XML (pugixml). A "Window" root sets the
+// window's size, caption, corners, limits, alpha and holds Font, Default and
+// Style elements; control elements nest as the tree does. Tags name the
+// library's controls, then the control factory ("<tag>" or "C<tag>UI"), then
+// the callback's CreateControl. Sub-skins (rows, nodes, menus) use the same
+// builder. A malformed file, an unknown tag or a missing file gives a clear
+// error (GetLastErrorMessage) and no partial tree is lost or leaked.
+#pragma once
+
+#include "platform/dui/core/UIDefs.h"
+
+#include <memory>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+namespace DuiLib {
+
+class IDialogBuilderCallback {
+public:
+    virtual ~IDialogBuilderCallback() = default;
+    virtual CControlUI* CreateControl(LPCTSTR pstrClass) = 0;
+};
+
+class CDialogBuilder {
+public:
+    CDialogBuilder();
+    ~CDialogBuilder();
+    CDialogBuilder(const CDialogBuilder&) = delete;
+    CDialogBuilder& operator=(const CDialogBuilder&) = delete;
+
+    // xml is a file name (resource path first) or XML text starting with '<'.
+    // With a parent container, the top-level controls are added to it.
+    // Returns the first top-level control, or null on an error.
+    CControlUI* Create(LPCTSTR xml, LPCTSTR type = nullptr, IDialogBuilderCallback* callback = nullptr,
+                       CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+    // Builds again from the document loaded by the last Create.
+    CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+    bool LoadFile(LPCTSTR file);
+    bool LoadString(LPCTSTR xml);
+    const CDuiString& GetLastErrorMessage() const { return m_error; }
+
+    // A control of the library's own classes by tag, or null.
+    static CControlUI* CreateStandardControl(LPCTSTR tag);
+
+private:
+    CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
+    void ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager);
+
+    std::unique_ptr<pugi::xml_document> m_doc;
+    IDialogBuilderCallback* m_pCallback = nullptr;
+    CDuiString m_error;
+    int m_depth = 0;
+};
+
+} // namespace DuiLib

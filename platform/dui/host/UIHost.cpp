@@ -1,0 +1,62 @@
+#include "platform/dui/host/UIHost.h"
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/headless/HeadlessHost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace DuiLib {
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<IUIHost> g_host;
+HostFactory g_displayFactory;
+} // namespace
+
+bool IUIHost::RenderWindowToPng(HWND hwnd, const std::string& path) {
+    CPaintManagerUI* pm = FindPaintManager(hwnd);
+    return pm && pm->RenderToPng(path);
+}
+
+IUIHost& UIHost() {
+    std::shared_ptr<IUIHost> host;
+    HostFactory factory;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_host)
+            return *g_host;
+        factory = g_displayFactory;
+    }
+    const char* wanted = std::getenv("DUI_HOST");
+    const char* display = std::getenv("DISPLAY");
+    const bool headless =
+        (wanted && std::strcmp(wanted, "headless") == 0) || !display || !*display || !factory;
+    if (!headless)
+        host = factory();
+    if (!host)
+        host = std::make_shared<CHeadlessHost>();
+    std::lock_guard lock(g_mutex);
+    if (!g_host)
+        g_host = host;
+    return *g_host;
+}
+
+void SetUIHost(std::shared_ptr<IUIHost> host) {
+    std::lock_guard lock(g_mutex);
+    g_host = std::move(host);
+}
+
+void RegisterDisplayHostFactory(HostFactory factory) {
+    std::lock_guard lock(g_mutex);
+    g_displayFactory = std::move(factory);
+}
+
+CPaintManagerUI* FindPaintManager(HWND hwnd) {
+    for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
+        if (pm->GetPaintWindow() == hwnd)
+            return pm;
+    return nullptr;
+}
+
+} // namespace DuiLib

@@ -1,0 +1,69 @@
+// Desktop services that depend on the display: cursor position, work area,
+// double-click time, key state, file dialogs and the plain message box. The
+// UI host installs its implementation; without one, a headless default
+// answers (cursor 0,0, a 1920x1080 work area, dialogs cancelled, message
+// boxes answered IDOK).
+#pragma once
+
+#include "platform/win/WindowTypes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win {
+
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// One open or save dialog. Filters are pairs of description and patterns
+// ("Config files", "*.Mouse.Config").
+struct FileDialogRequest {
+    bool save = false;
+    HWND owner = nullptr;
+    std::wstring title;
+    std::vector<std::pair<std::wstring, std::wstring>> filters;
+    std::wstring defaultExtension; // without the dot
+    std::wstring initialFile;
+    bool overwritePrompt = false;
+};
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    virtual POINT GetCursorPos() = 0;
+    virtual RECT GetWorkArea() = 0;
+    virtual UINT GetDoubleClickTime() = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<std::wstring> FileDialog(const FileDialogRequest& request) = 0;
+    virtual int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
+};
+
+// Installs the services (null restores the default).
+void SetDesktopServices(std::shared_ptr<DesktopServices> services);
+DesktopServices& Desktop();
+
+bool GetCursorPos(POINT* pt);
+bool GetWorkArea(RECT* rc);
+UINT GetDoubleClickTime();
+std::optional<std::wstring> GetOpenFileName(const FileDialogRequest& request);
+std::optional<std::wstring> GetSaveFileName(const FileDialogRequest& request);
+int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+
+// Key state as the hosts saw it (virtual keys down now).
+void SetKeyDown(UINT vk, bool down);
+bool IsKeyDown(UINT vk);
+// As GetKeyState: the high bit set while the key is down.
+short GetKeyState(int vk);
+short GetAsyncKeyState(int vk);
+
+} // namespace win

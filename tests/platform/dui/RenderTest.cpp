@@ -1,0 +1,147 @@
+// Rendering: a window's control tree into a PNG, checked at chosen pixels;
+// controls drawn into bitmaps.
+#include "DuiTestSupport.h"
+
+namespace duitest {
+namespace {
+
+// Reads a pixel of a PNG as 0xAARRGGBB.
+class Png {
+public:
+    explicit Png(const std::filesystem::path& file)
+        : m_s(cairo_image_surface_create_from_png(file.c_str())) {}
+    ~Png() { cairo_surface_destroy(m_s); }
+    bool Ok() const { return cairo_surface_status(m_s) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(m_s); }
+    DWORD At(int x, int y) const {
+        const unsigned char* d = cairo_image_surface_get_data(m_s);
+        const auto v =
+            *reinterpret_cast<const std::uint32_t*>(d + y * cairo_image_surface_get_stride(m_s) + x * 4);
+        return v; // opaque here, so premultiplied equals plain
+    }
+    // Any pixel in the rectangle darker than the threshold in every channel.
+    bool HasDarkPixel(RECT rc, int threshold) const {
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const DWORD c = At(x, y);
+                if (static_cast<int>((c >> 16) & 0xFF) < threshold &&
+                    static_cast<int>((c >> 8) & 0xFF) < threshold && static_cast<int>(c & 0xFF) < threshold)
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    cairo_surface_t* m_s;
+};
+
+class RenderTest : public DuiTest {
+protected:
+    std::filesystem::path Render(SkinWindow* w) {
+        auto file = temp.path() / "window.png";
+        EXPECT_TRUE(host->RenderWindowToPng(w->GetHWND(), file.string()));
+        return file;
+    }
+};
+
+TEST_F(RenderTest, WindowPngShowsColoursBordersImagesAndText) {
+    SkinWindow* w = OpenAllControls();
+    Find<CListUI>(w, L"list_items")->SelectItem(1, false);
+    Png png(Render(w));
+    ASSERT_TRUE(png.Ok());
+    ASSERT_EQ(png.Width(), 400);
+    const std::pair<POINT, DWORD> expected[] = {
+        {{395, 295}, 0xFFFFFFFF}, // root background
+        {{125, 15}, 0xFF00FF00},  // button background
+        {{120, 25}, 0xFF000000},  // button border from the skin's Default
+        {{192, 12}, 0xFF0000FF},  // selected option
+        {{242, 12}, 0xFFFFFFFF},  // option not selected
+        {{275, 50}, 0xFFFF0000},  // progress value part (40 of 100)
+        {{360, 50}, 0xFF808080},  // progress rest
+        {{125, 47}, 0xFFCCCCCC},  // slider track
+        {{222, 108}, 0xFF00FFFF}, // selected list row
+        {{125, 245}, 0xFF000080}, // float label inside its container
+        {{200, 270}, 0xFFFFFF00}, // the container around it
+        {{305, 257}, 0xFFFFA500}, // rounded label inside
+        {{280, 257}, 0xFF000000}, // its border
+        {{280, 234}, 0xFFFFFFFF}, // outside its rounded corner
+    };
+    for (auto& [pt, color] : expected)
+        EXPECT_EQ(png.At(pt.x, pt.y), color) << "at " << pt.x << "," << pt.y;
+    // Image: red quarter of the file stretched over the label at half fade.
+    const DWORD img = png.At(245, 257);
+    EXPECT_EQ((img >> 16) & 0xFF, 0xFFu);
+    EXPECT_NEAR(static_cast<int>((img >> 8) & 0xFF), 128, 4);
+    EXPECT_NEAR(static_cast<int>(img & 0xFF), 128, 4);
+    // Text is drawn in the title label and the html text of the tab.
+    EXPECT_TRUE(png.HasDarkPixel(Find(w, L"lab_title")->GetPos(), 0x60));
+    EXPECT_TRUE(png.HasDarkPixel(Find(w, L"tab1")->GetPos(), 0x60));
+    EXPECT_FALSE(png.HasDarkPixel(RECT{100, 300 - 12, 390, 300}, 0x60));
+}
+
+TEST_F(RenderTest, StateImagesFollowTheButtonState) {
+    SkinWindow* w = OpenAllControls();
+    auto* btn = Find<CButtonUI>(w, L"btn_ok");
+    btn->SetBkColor(0);
+    btn->SetBorderSize(0);
+    btn->SetText(L"");
+    btn->SetNormalImage(L"file='quad.png' source='10,10,20,20'"); // green
+    btn->SetHotImage(L"file='quad.png' source='0,0,10,10'");      // red
+    Png before(Render(w));
+    EXPECT_EQ(before.At(150, 25), 0xFF00FF00u);
+    host->MouseMove(w->GetHWND(), 150, 25);
+    host->RunUntilIdle();
+    Png hot(Render(w));
+    EXPECT_EQ(hot.At(150, 25), 0xFFFF0000u);
+}
+
+TEST_F(RenderTest, ImageCornersKeepTheirSizeAndDestPlacesTheImage) {
+    SkinWindow* w = OpenAllControls();
+    auto* box = Find(w, L"float_box"); // 110..210 x 234..280
+    box->SetBkColor(0);
+    // Corners of 10 from the red/green file: the left 10 columns come from the red half.
+    box->SetBkImage(L"file='quad.png' source='0,0,20,10' corner='10,0,0,0'");
+    Find(w, L"float_label")->SetVisible(false);
+    Png png(Render(w));
+    EXPECT_EQ(png.At(115, 257), 0xFFFF0000u); // left corner: unstretched red
+    EXPECT_EQ(png.At(160, 257), 0xFF00FF00u); // middle: stretched green
+    box->SetBkImage(L"file='quad.png' source='0,0,10,10' dest='0,0,10,10'");
+    Png placed(Render(w));
+    EXPECT_EQ(placed.At(115, 239), 0xFFFF0000u);
+    EXPECT_EQ(placed.At(130, 260), 0xFFFFFFFFu);
+}
+
+TEST_F(RenderTest, GenerateBitmapDrawsOneControl) {
+    SkinWindow* w = OpenAllControls();
+    CControlUI* btn = Find(w, L"btn_ok");
+    auto bmp = CRenderEngine::GenerateBitmap(&w->PM(), btn, btn->GetPos());
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->GetWidth(), 60);
+    EXPECT_EQ(bmp->GetHeight(), 30);
+    EXPECT_EQ(bmp->GetPixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(bmp->GetPixel(0, 15), 0xFF000000u);
+}
+
+TEST_F(RenderTest, EllipsisKeepsLongTextInsideTheLabel) {
+    CPaintManagerUI pm;
+    const SIZE full = CRenderEngine::GetTextSize(nullptr, &pm, L"A very long label text that does not fit",
+                                                 -1, DT_SINGLELINE);
+    EXPECT_GT(full.cx, 150);
+    auto bmp = std::make_unique<CBitmapUI>(300, 20);
+    cairo_t* cr = cairo_create(bmp->GetSurface());
+    RECT rc{0, 0, 100, 20};
+    CRenderEngine::DrawText(cr, &pm, rc, L"A very long label text that does not fit", 0xFF000000, -1,
+                            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    cairo_destroy(cr);
+    bool inkOutside = false;
+    for (int x = 100; x < 300; ++x)
+        for (int y = 0; y < 20; ++y)
+            if (bmp->GetPixel(x, y) != 0)
+                inkOutside = true;
+    EXPECT_FALSE(inkOutside);
+    EXPECT_EQ(HtmlToPangoMarkup(L"a<b>b</b><c #FF0000FF>c</c><n>&", nullptr, 0),
+              "a<b>b</b><span foreground=\"#0000FF\">c</span>\n&amp;");
+}
+
+} // namespace
+} // namespace duitest

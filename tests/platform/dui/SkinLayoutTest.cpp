@@ -1,0 +1,349 @@
+// Skins: loading every control class, finding controls, layout rectangles
+// computed by hand, attributes, sub-skins, custom tags, bad input.
+#include "DuiTestSupport.h"
+
+namespace duitest {
+namespace {
+
+class SkinLayoutTest : public DuiTest {};
+
+TEST_F(SkinLayoutTest, LoadsEveryControlClassAndFindsThemByName) {
+    SkinWindow* w = OpenAllControls();
+    EXPECT_TRUE(w->initCalled);
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {L"root", L"VerticalLayoutUI"},
+        {L"row1", L"HorizontalLayoutUI"},
+        {L"lab_title", L"LabelUI"},
+        {L"btn_ok", L"ButtonUI"},
+        {L"opt_a", L"OptionUI"},
+        {L"chk_c", L"CheckBoxUI"},
+        {L"row1_fill", L"ControlUI"},
+        {L"edit_name", L"EditUI"},
+        {L"slider_val", L"SliderUI"},
+        {L"progress", L"ProgressUI"},
+        {L"combo_sel", L"ComboUI"},
+        {L"combo_item2", L"ListLabelElementUI"},
+        {L"list_items", L"ListUI"},
+        {L"tree", L"TreeViewUI"},
+        {L"node_child2", L"TreeNodeUI"},
+        {L"tab", L"TabLayoutUI"},
+        {L"tab1", L"TextUI"},
+        {L"Pallet", L"ColorPaletteUI"},
+        {L"float_box", L"ContainerUI"},
+        {L"custom_cb", L"MyCustomUI"},
+        {L"custom_factory", L"FactoryThingUI"},
+    };
+    for (auto& [name, cls] : expected) {
+        CControlUI* c = Find(w, name);
+        ASSERT_NE(c, nullptr) << win::WideToUtf8(name);
+        EXPECT_STREQ(c->GetClass(), cls) << win::WideToUtf8(name);
+    }
+    EXPECT_EQ(Find(w, L"no_such_control"), nullptr);
+}
+
+TEST_F(SkinLayoutTest, ControlsSitInHandComputedRectangles) {
+    SkinWindow* w = OpenAllControls();
+    w->PM().UpdateLayout();
+    // Root inset 10, child padding 5; rows 30, 24, 100, 50, 46 high.
+    const std::pair<const wchar_t*, RECT> expected[] = {
+        {L"root", {0, 0, 400, 300}},
+        {L"row1", {10, 10, 390, 40}},
+        {L"lab_title", {10, 10, 110, 40}},
+        {L"btn_ok", {120, 10, 180, 40}},
+        {L"opt_a", {190, 10, 230, 40}},
+        {L"opt_b", {240, 10, 280, 40}},
+        {L"chk_c", {290, 10, 330, 40}},
+        {L"row1_fill", {340, 10, 390, 40}}, // the rest of the row
+        {L"edit_name", {10, 45, 110, 69}},
+        {L"slider_val", {120, 45, 260, 69}},
+        {L"progress", {270, 45, 370, 69}},
+        {L"combo_sel", {10, 74, 110, 98}},
+        {L"list_items", {120, 74, 240, 174}},
+        {L"row0", {120, 74, 228, 104}}, // the scroll bar takes 12 pixels
+        {L"row4", {120, 194, 228, 224}},
+        {L"tree", {250, 74, 390, 174}},
+        {L"node_root", {250, 74, 390, 96}},
+        {L"node_child2", {250, 118, 390, 140}},
+        {L"tab", {10, 179, 390, 229}},
+        {L"tab1", {10, 179, 390, 229}},
+        {L"row5", {10, 234, 390, 280}},
+        {L"Pallet", {10, 234, 100, 280}},
+        {L"float_box", {110, 234, 210, 280}},
+        {L"float_label", {120, 239, 170, 259}}, // pos relative to its parent
+        {L"lab_image", {220, 234, 270, 280}},
+        {L"custom_factory", {370, 234, 390, 280}},
+    };
+    for (auto& [name, rc] : expected) {
+        CControlUI* c = Find(w, name);
+        ASSERT_NE(c, nullptr) << win::WideToUtf8(name);
+        EXPECT_EQ(c->GetPos(), rc) << win::WideToUtf8(name);
+    }
+    auto* list = Find<CListUI>(w, L"list_items");
+    ASSERT_NE(list->GetVerticalScrollBar(), nullptr);
+    EXPECT_TRUE(list->GetVerticalScrollBar()->IsVisible());
+    EXPECT_EQ(list->GetScrollRange().cy, 80); // six 30-high rows in 100
+    EXPECT_FALSE(Find(w, L"tab0")->IsVisible());
+    // The child node is indented by one level.
+    auto* child = Find<CTreeNodeUI>(w, L"node_child1");
+    EXPECT_EQ(child->GetParentNode(), Find(w, L"node_root"));
+    EXPECT_EQ(child->GetDottedLine()->GetFixedWidth(), 16);
+}
+
+TEST_F(SkinLayoutTest, ScrollingMovesRowsAndEnsureVisible) {
+    SkinWindow* w = OpenAllControls();
+    auto* list = Find<CListUI>(w, L"list_items");
+    w->PM().UpdateLayout();
+    list->EndDown();
+    EXPECT_EQ(list->GetScrollPos().cy, 80);
+    EXPECT_EQ(Find(w, L"row5_box")->GetPos().bottom, 174);
+    list->HomeUp();
+    list->SelectItem(4, false);
+    EXPECT_EQ(list->GetScrollPos().cy, 50);
+}
+
+struct SizeCase {
+    const char* name;
+    const wchar_t* attrs; // of the middle child of a 300-wide horizontal layout
+    RECT expected;
+};
+
+class StackSizeTest : public DuiTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(StackSizeTest, MiddleChildGetsItsRectangle) {
+    const SizeCase& c = GetParam();
+    CPaintManagerUI pm;
+    HWND h = win::CreateWindowEx(win::WindowCreateParams{L"Plain", L"", 0, 0, 0, 0, 300, 50, nullptr, {}, 0});
+    pm.Init(h);
+    auto* row = new CHorizontalLayoutUI;
+    row->SetAttribute(L"childpadding", L"10");
+    auto* left = new CControlUI;
+    left->SetFixedWidth(50);
+    auto* mid = new CControlUI;
+    mid->ApplyAttributeList(c.attrs);
+    auto* right = new CControlUI;
+    row->Add(left);
+    row->Add(mid);
+    row->Add(right);
+    pm.AttachDialog(row);
+    pm.UpdateLayout();
+    EXPECT_EQ(mid->GetPos(), c.expected) << c.name;
+    win::DestroyWindow(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StackSizeTest,
+                         ::testing::Values(
+                             // Two flexible children share 300 - 50 - 20 = 230.
+                             SizeCase{"auto", L"", {60, 0, 175, 50}},
+                             SizeCase{"fixed", L"width=\"100\"", {60, 0, 160, 50}},
+                             SizeCase{"max", L"maxwidth=\"40\"", {60, 0, 100, 50}},
+                             SizeCase{"min", L"minwidth=\"200\"", {60, 0, 260, 50}},
+                             SizeCase{"padding", L"width=\"100\" padding=\"5,3,7,4\"", {65, 3, 165, 46}},
+                             SizeCase{"height", L"width=\"100\" height=\"20\"", {60, 0, 160, 20}},
+                             SizeCase{"float", L"float=\"true\" pos=\"7,8,27,18\"", {7, 8, 27, 18}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SkinLayoutTest, ChildAlignmentCentresFixedChildren) {
+    CPaintManagerUI pm;
+    HWND h =
+        win::CreateWindowEx(win::WindowCreateParams{L"Plain", L"", 0, 0, 0, 0, 200, 100, nullptr, {}, 0});
+    pm.Init(h);
+    auto* col = new CVerticalLayoutUI;
+    col->ApplyAttributeList(L"childalign=\"center\" childvalign=\"vcenter\" inset=\"10,10,10,10\"");
+    auto* c = new CControlUI;
+    c->ApplyAttributeList(L"width=\"40\" height=\"20\"");
+    col->Add(c);
+    pm.AttachDialog(col);
+    pm.UpdateLayout();
+    EXPECT_EQ(c->GetPos(), (RECT{80, 40, 120, 60}));
+    win::DestroyWindow(h);
+}
+
+struct AttrCase {
+    const wchar_t* text;
+    bool ok;
+    DWORD color;
+};
+
+TEST(AttributeParserTest, Colours) {
+    const AttrCase cases[] = {
+        {L"#FF112233", true, 0xFF112233},
+        {L"0x80ABCDEF", true, 0x80ABCDEF},
+        {L"#112233", true, 0xFF112233},
+        {L"#GG112233", false, 0},
+        {L"112233", false, 0},
+        {L"#1234", false, 0},
+    };
+    for (auto& c : cases) {
+        DWORD v = 0;
+        EXPECT_EQ(ParseColor(c.text, v), c.ok) << win::WideToUtf8(c.text);
+        if (c.ok) {
+            EXPECT_EQ(v, c.color) << win::WideToUtf8(c.text);
+        }
+    }
+    RECT rc{};
+    EXPECT_TRUE(ParseRect(L" 1, 2,3 ,4", rc));
+    EXPECT_EQ(rc, (RECT{1, 2, 3, 4}));
+    EXPECT_FALSE(ParseRect(L"1,2,3", rc));
+    EXPECT_FALSE(ParseRect(L"1,2,x,4", rc));
+}
+
+TEST(AttributeParserTest, ImageStrings) {
+    TDrawInfo plain = ParseDrawInfo(L"btn.png");
+    EXPECT_TRUE(plain.bValid);
+    EXPECT_EQ(plain.sImageName, CDuiString(L"btn.png"));
+    TDrawInfo full = ParseDrawInfo(L"file='a b.png' source='1,2,3,4' dest='5,6,7,8' corner='2,2,2,2' "
+                                   L"fade='128' mask='#FFFF00FF' xtiled='true'");
+    EXPECT_EQ(full.sImageName, CDuiString(L"a b.png"));
+    EXPECT_EQ(full.rcSource, (RECT{1, 2, 3, 4}));
+    EXPECT_EQ(full.rcDest, (RECT{5, 6, 7, 8}));
+    EXPECT_EQ(full.rcCorner, (RECT{2, 2, 2, 2}));
+    EXPECT_EQ(full.uFade, 128);
+    EXPECT_EQ(full.dwMask, 0xFFFF00FFu);
+    EXPECT_TRUE(full.bTiledX);
+    EXPECT_FALSE(ParseDrawInfo(L"file=''").bValid);
+    EXPECT_FALSE(ParseDrawInfo(L"").bValid);
+}
+
+TEST_F(SkinLayoutTest, SetAttributeReachesStateAndImages) {
+    SkinWindow* w = OpenAllControls();
+    auto* opt = Find<COptionUI>(w, L"opt_b");
+    opt->SetAttribute(L"Selectedimage", L"file='quad.png' source='0,0,10,10'");
+    opt->SetAttribute(L"normalimage", L"quad.png");
+    opt->SetAttribute(L"selectedtextcolor", L"#FF010203");
+    opt->SetAttribute(L"visible", L"false");
+    EXPECT_EQ(opt->GetSelectedImage(), CDuiString(L"file='quad.png' source='0,0,10,10'"));
+    EXPECT_EQ(opt->GetNormalImage(), CDuiString(L"quad.png"));
+    EXPECT_EQ(opt->GetSelectedTextColor(), 0xFF010203u);
+    EXPECT_FALSE(opt->IsVisible());
+    auto* edit = Find<CEditUI>(w, L"edit_name");
+    edit->SetAttribute(L"password", L"true");
+    edit->SetAttribute(L"readonly", L"true");
+    EXPECT_TRUE(edit->IsPasswordMode());
+    EXPECT_TRUE(edit->IsReadOnly());
+    EXPECT_EQ(edit->GetMaxChar(), 8u);
+    Find(w, L"lab_title")->SetAttribute(L"pos", L"1,2,31,42");
+    EXPECT_EQ(Find(w, L"lab_title")->GetFixedWidth(), 30);
+    // The option group holds the options in skin order.
+    auto* group = w->PM().GetOptionGroup(L"g1");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->size(), 2u);
+    EXPECT_EQ((*group)[0], Find(w, L"opt_a"));
+}
+
+TEST_F(SkinLayoutTest, SubSkinRowsJoinAListAndTextsReload) {
+    SkinWindow* w = OpenAllControls();
+    auto* list = Find<CListUI>(w, L"list_items");
+    CDialogBuilder builder;
+    CControlUI* row = builder.Create(Fixture("row.xml").c_str(), nullptr, nullptr, &w->PM());
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(list->Add(row));
+    EXPECT_EQ(list->GetCount(), 7);
+    EXPECT_EQ(w->PM().FindControl(L"row_sub_button"), w->PM().FindSubControlByName(row, L"row_sub_button"));
+
+    struct Texts : IQueryControlText {
+        LPCTSTR QueryControlText(LPCTSTR id, LPCTSTR) override {
+            return std::wstring(id) == L"Sub" ? L"Unter" : nullptr;
+        }
+    } texts;
+    CResourceManager::GetInstance()->SetTextQueryInterface(&texts);
+    CResourceManager::GetInstance()->ReloadText();
+    EXPECT_EQ(w->PM().FindControl(L"row_sub_label")->GetText(), CDuiString(L"Unter"));
+    EXPECT_EQ(Find(w, L"lab_title")->GetText(), CDuiString(L"Title"));
+    CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
+    CResourceManager::GetInstance()->ReloadText();
+    EXPECT_EQ(w->PM().FindControl(L"row_sub_label")->GetText(), CDuiString(L"Sub"));
+}
+
+TEST_F(SkinLayoutTest, FontsRebuildWithANewFace) {
+    SkinWindow* w = OpenAllControls();
+    TFontInfo* f = w->PM().GetFontInfo(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->iSize, 16);
+    EXPECT_TRUE(f->bBold);
+    f->sFontName = L"DejaVu Serif";
+    w->PM().RebuildFont(f);
+    EXPECT_NE(f->hFont, nullptr);
+    EXPECT_GT(f->iHeight, 10);
+    EXPECT_EQ(w->PM().GetFontInfo(77), w->PM().GetDefaultFontInfo());
+}
+
+TEST_F(SkinLayoutTest, BadSkinsGiveClearErrors) {
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(Fixture("broken.xml").c_str()), nullptr);
+    EXPECT_NE(builder.GetLastErrorMessage().Find(L"XML error"), -1);
+    EXPECT_EQ(builder.Create(L"missing_skin.xml"), nullptr);
+    EXPECT_NE(builder.GetLastErrorMessage().Find(L"cannot open"), -1);
+    // An unknown tag is skipped; the rest stands.
+    CControlUI* c =
+        builder.Create(L"<VerticalLayout name=\"v\"><Bogus/><Label name=\"l\"/></VerticalLayout>");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(static_cast<CContainerUI*>(c)->GetCount(), 1);
+    EXPECT_NE(builder.GetLastErrorMessage().Find(L"Bogus"), -1);
+    delete c;
+    // A window whose skin does not load is not created.
+    auto* w = new SkinWindow(Fixture("broken.xml"));
+    EXPECT_EQ(w->Create(nullptr, L"broken", win::WS_POPUP, 0), nullptr);
+}
+
+TEST_F(SkinLayoutTest, MissingImageDrawsNothingAndKeepsGoing) {
+    SkinWindow* w = OpenAllControls();
+    Find(w, L"lab_image")->SetBkImage(L"file='does_not_exist.png'");
+    const auto png = temp.path() / "out.png";
+    EXPECT_TRUE(host->RenderWindowToPng(w->GetHWND(), png.string()));
+    EXPECT_FALSE(w->PM().HasCachedImage(L"does_not_exist.png"));
+}
+
+} // namespace
+} // namespace duitest
+
+namespace duitest {
+namespace {
+
+TEST_F(SkinLayoutTest, LabelsWithoutHeightTakeOneLineInAColumn) {
+    CPaintManagerUI pm;
+    HWND h =
+        win::CreateWindowEx(win::WindowCreateParams{L"Plain", L"", 0, 0, 0, 0, 200, 200, nullptr, {}, 0});
+    pm.Init(h);
+    auto* col = new CVerticalLayoutUI;
+    auto* label = new CLabelUI;
+    label->SetText(L"One line");
+    auto* rest = new CControlUI;
+    col->Add(label);
+    col->Add(rest);
+    pm.AttachDialog(col);
+    pm.UpdateLayout();
+    const int line = pm.GetDefaultFontInfo()->iHeight + 4;
+    EXPECT_EQ(label->GetPos(), (RECT{0, 0, 200, line}));
+    EXPECT_EQ(rest->GetPos(), (RECT{0, line, 200, 200}));
+    win::DestroyWindow(h);
+}
+
+} // namespace
+} // namespace duitest
+
+namespace duitest {
+namespace {
+
+TEST_F(SkinLayoutTest, WrappedTextGrowsWithItsLines) {
+    CPaintManagerUI pm;
+    HWND h =
+        win::CreateWindowEx(win::WindowCreateParams{L"Plain", L"", 0, 0, 0, 0, 200, 400, nullptr, {}, 0});
+    pm.Init(h);
+    auto* col = new CVerticalLayoutUI;
+    auto* one = new CTextUI;
+    one->SetText(L"short");
+    auto* many = new CTextUI;
+    many->SetText(L"many words that will certainly need several lines in a column of two hundred pixels");
+    col->Add(one);
+    col->Add(many);
+    pm.AttachDialog(col);
+    pm.UpdateLayout();
+    const int oneHeight = one->GetHeight();
+    EXPECT_GT(oneHeight, 0);
+    EXPECT_GE(many->GetHeight(), 2 * oneHeight);
+    EXPECT_EQ(many->GetPos().top, one->GetPos().bottom);
+    win::DestroyWindow(h);
+}
+
+} // namespace
+} // namespace duitest
