@@ -1,0 +1,19 @@
+// The macro store's prompts shown with the UI kit: modal prompts as
+// ShowMsgBox over the owner window, modeless ones as ShowMsgBoxModeless
+// (answered 0 at once), system prompts as the plain system box without
+// owner (caption, text, OK; 1 when it answers OK).
+#pragma once
+
+#include "macro/MacroPrompts.h"
+#include "platform/win/WindowTypes.h"
+
+class MacroPromptsMsgBox : public MacroPrompts {
+public:
+    explicit MacroPromptsMsgBox(win::HWND owner) : m_hOwner(owner) {}
+    int Show(const MacroPrompt& prompt) override;
+    win::HWND GetOwner() const { return m_hOwner; }
+    void SetOwner(win::HWND owner) { m_hOwner = owner; }
+
+private:
+    win::HWND m_hOwner = nullptr;
+};

@@ -1,0 +1,143 @@
+// The message box: which skin each style loads, the answer of each button,
+// the texts, the quit flag and the modeless box.
+#include "UiKitTestSupport.h"
+
+#include "shell/uikit/MsgWnd.h"
+
+namespace uikittest {
+namespace {
+
+class MsgWndTest : public UiKitTest {
+protected:
+    void SetUp() override {
+        UiKitTest::SetUp();
+        owner = Open(L"msg2.xml");
+        ASSERT_NE(owner, nullptr);
+    }
+    static HWND Box() { return win::FindWindow(L"MsgWnd", L"msgwnd"); }
+    TestWindow* owner = nullptr;
+};
+
+TEST_F(MsgWndTest, StyleChoosesTheSkin) {
+    struct Case {
+        Edition edition;
+        int style;
+        const wchar_t* skin;
+    };
+    const Case cases[] = {{Edition::Brisling, 0, L"msg2.xml"}, {Edition::Brisling, 1, L"msg.xml"},
+                          {Edition::Brisling, 2, L"msg3.xml"}, {Edition::Brisling, 3, L"msg4.xml"},
+                          {Edition::Brisling, 7, L"msg2.xml"}, {Edition::Brisling, -1, L"msg2.xml"},
+                          {Edition::Wrenfold, 1, L"msg.xml"},  {Edition::Wrenfold, 2, L"msg2.xml"},
+                          {Edition::Wrenfold, 3, L"msg2.xml"}};
+    for (const auto& c : cases) {
+        SetEdition(c.edition);
+        EXPECT_STREQ(CMsgWnd::SkinForStyle(c.style), c.skin) << c.style;
+    }
+    SetEdition(Edition::Brisling);
+    // Every skin loads and has the controls the box uses.
+    for (int style : {0, 1, 2, 3}) {
+        auto* box = new CMsgWnd(style);
+        ASSERT_NE(box->Create(nullptr, L"msgwnd", win::WS_POPUP, 0), nullptr) << style;
+        for (const wchar_t* name : {L"MessageTitle", L"MessageText", L"confirm_btn", L"cancel_btn", L"closebtn"})
+            EXPECT_NE(box->GetPaintManager().FindControl(name), nullptr) << style << " " << name;
+        win::DestroyWindow(box->GetHWND());
+    }
+}
+
+TEST_F(MsgWndTest, EachWayOutGivesItsAnswer) {
+    struct Case {
+        const wchar_t* button;  // null: the window is closed
+        int answer;
+    };
+    const Case cases[] = {{L"confirm_btn", 1}, {L"cancel_btn", 0}, {L"closebtn", 0}, {nullptr, 0}};
+    for (const auto& c : cases) {
+        owner->custom.clear();
+        host->QueueIdleAction([&] {
+            if (c.button)
+                ClickControl(Box(), c.button);
+            else
+                win::PostMessage(Box(), win::WM_CLOSE, 0, 0);
+        });
+        const int answer = ShowMsgBox(owner->GetHWND(), L"", L"", 1, L"", L"");
+        EXPECT_EQ(answer, c.answer) << (c.button ? win::WideToUtf8(c.button) : "close");
+        EXPECT_EQ(Box(), nullptr);
+        host->RunUntilIdle();
+        ASSERT_EQ(owner->custom.size(), 1u);
+        EXPECT_EQ(owner->custom[0].first, kMsgBoxPageEvent);
+    }
+}
+
+TEST_F(MsgWndTest, TextsReplaceTheSkinsOnlyWhenGiven) {
+    std::wstring title, text, confirm, cancel;
+    host->QueueIdleAction([&] {
+        title = TextOf(Box(), L"MessageTitle");
+        text = TextOf(Box(), L"MessageText");
+        confirm = TextOf(Box(), L"confirm_btn");
+        cancel = TextOf(Box(), L"cancel_btn");
+        ClickControl(Box(), L"cancel_btn");
+    });
+    ShowMsgBox(owner->GetHWND(), L"Careful", L"", 3, L"Go", L"");
+    EXPECT_EQ(title, L"Careful");
+    EXPECT_EQ(text, L"");
+    EXPECT_EQ(confirm, L"Go");
+    EXPECT_EQ(cancel, L"Cancel");
+}
+
+TEST_F(MsgWndTest, QuitFlagEndsTheLoopOnConfirmOnly) {
+    struct Case {
+        const wchar_t* button;
+        int exitCode;
+    };
+    const Case cases[] = {{L"confirm_btn", 0}, {L"closebtn", 0}, {L"cancel_btn", 7}};
+    for (const auto& c : cases) {
+        auto* box = new CMsgWnd(1, 1);
+        ASSERT_NE(box->Create(owner->GetHWND(), L"msgwnd", win::WS_POPUP, win::WS_EX_TOOLWINDOW), nullptr);
+        box->ShowWindow(true, false);
+        host->QueueIdleAction([&] { ClickControl(Box(), c.button); });
+        bool loopDone = false;
+        host->QueueIdleAction([&] {
+            if (!loopDone) win::PostQuitMessage(7);
+        });
+        MSG msg;
+        while (win::GetMessage(msg)) win::DispatchMessage(msg);
+        loopDone = true;
+        EXPECT_EQ(static_cast<int>(msg.wParam), c.exitCode) << win::WideToUtf8(c.button);
+        EXPECT_EQ(Box(), nullptr) << win::WideToUtf8(c.button);
+        host->RunUntilIdle();
+    }
+}
+
+// Records the code the box closes with.
+class CloseRecorder : public IMessageFilterUI {
+public:
+    int code = -1;
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&) override {
+        if (uMsg == win::WM_CLOSE && code < 0) code = static_cast<int>(wParam);
+        return 0;
+    }
+};
+
+TEST_F(MsgWndTest, ModelessBoxReturnsAtOnceAndPostsItsAnswerWhenClicked) {
+    for (const auto& [button, code] : {std::pair{L"confirm_btn", 1}, std::pair{L"cancel_btn", 0}}) {
+        CMsgWnd* box = ShowMsgBoxModeless(owner->GetHWND(), L"Tip", L"Too much data", L"ignored", L"Close");
+        ASSERT_NE(box, nullptr);
+        const HWND h = box->GetHWND();
+        EXPECT_TRUE(win::IsWindowVisible(h));
+        EXPECT_EQ(TextOf(h, L"MessageText"), L"Too much data");
+        EXPECT_EQ(TextOf(h, L"confirm_btn"), L"OK");
+        EXPECT_EQ(TextOf(h, L"cancel_btn"), L"Close");
+        CloseRecorder recorder;
+        box->GetPaintManager().AddMessageFilter(&recorder);
+        ClickControl(h, button);
+        host->RunUntilIdle();
+        EXPECT_EQ(recorder.code, code);
+        EXPECT_FALSE(win::IsWindow(h));
+    }
+    SetEdition(Edition::Wrenfold);
+    CMsgWnd* box = ShowMsgBoxModeless(owner->GetHWND(), L"Tip", L"x", L"ignored", L"");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box->GetHWND(), L"confirm_btn"), L"");
+}
+
+}  // namespace
+}  // namespace uikittest
