@@ -1,0 +1,77 @@
+// The demo register-image mouse's full apply on a virtual device. The
+// protocol's pauses (after the staged bytes and the commit of every run,
+// after the save) set a floor on the time; the counter "over_pauses" is the
+// elapsed time divided by that floor.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "device/MouseApply4th.h"
+#include "device/MouseConfigFile.h"
+#include "macro/MacroStore.h"
+#include "platform/hid/sim/ScopedSim.h"
+
+namespace {
+
+constexpr double kPauseAfterStagedMs = 4;
+constexpr double kPauseAfterCommitMs = 12;
+constexpr double kPauseAfterSaveMs = 5;
+
+void LoadDemoMouse(MouseApply4th& model) {
+    const std::string base = "./res/MouseDock/DemoMouseV4";
+    MouseConfigData cfg;
+    cfg.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"));
+    LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json");
+    model.LoadMacroPresets();
+    model.TakeFeatures(cfg);
+    model.LoadFromConfig(cfg);
+    model.m_ShortcutMacros =
+        MacroStore::LoadComboMacros(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4/Config/ComboMac.json"));
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+}
+
+void BM_DemoMouseFullApply(benchmark::State& state) {
+    std::filesystem::current_path(SOURCE_ROOT);
+    hid::sim::ScopedSim sim;
+    const auto id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+    g_hDevWr = handle;
+
+    MouseApply4th model;
+    LoadDemoMouse(model);
+    const MouseImage built = model.BuildImage();
+    const auto runs = CutRegisterRuns(built.image, built.writeEnd);
+    const double pausesMs =
+        static_cast<double>(runs.size()) * (kPauseAfterStagedMs + kPauseAfterCommitMs) + kPauseAfterSaveMs;
+
+    double elapsedMs = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ok = ok && model.ApplyAll(handle) == ApplyResult::Written;
+        elapsedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        sim->ClearLog(id);
+    }
+    if (!ok)
+        state.SkipWithError("the apply failed");
+    state.counters["runs"] = static_cast<double>(runs.size());
+    state.counters["pauses_ms"] = pausesMs;
+    state.counters["over_pauses"] = elapsedMs / (pausesMs * static_cast<double>(state.iterations()));
+    g_hDevWr = hid::kInvalidHandle;
+}
+void BM_DemoMouseImageBuild(benchmark::State& state) {
+    std::filesystem::current_path(SOURCE_ROOT);
+    MouseApply4th model;
+    LoadDemoMouse(model);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.BuildImage());
+}
+BENCHMARK(BM_DemoMouseImageBuild)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_DemoMouseFullApply)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+#include "device/ApplyProgressWnd.h"
+
+#include "device/ApplyMessages.h"
+#include "device/Edition.h"
+#include "platform/dui/controls/Slider.h"
+#include "platform/win/MessageQueue.h"
+
+namespace {
+constexpr win::UINT kCloseResult = 8;
+}
+
+CapplyProgressWnd::CapplyProgressWnd() = default;
+
+// The worker is joined before the members it uses go away.
+CapplyProgressWnd::~CapplyProgressWnd() { m_Worker.Join(); }
+
+void CapplyProgressWnd::OnFinalMessage(win::HWND hWnd) {
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+void CapplyProgressWnd::InitWindow() {
+    m_hSelf = GetHWND();
+    SetProgress(0);
+    if (IsWrenfold()) {
+        WrenfoldApplyJob job;
+        job.kind = m_DevKind;
+        job.mouse = m_MouseApply4th;
+        job.mouseHandle = m_MouseHandle;
+        job.keyboardWriter = m_KeyboardWriter;
+        job.padWriter = m_PadWriter;
+        job.sink = this;
+        m_Worker.Start(job);
+    }
+}
+
+void CapplyProgressWnd::Notify(DuiLib::TNotifyUI&) {}
+
+void CapplyProgressWnd::SetProgress(int percent) {
+    if (auto* bar = static_cast<DuiLib::CProgressUI*>(m_pm.FindControl(L"apply_progress")))
+        bar->SetValue(percent);
+}
+
+win::LRESULT CapplyProgressWnd::HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM, bool& bHandled) {
+    if (uMsg == WM_APPLY_PROGRESS) {
+        SetProgress(static_cast<int>(wParam));
+    } else if (uMsg == WM_APPLY_START && !IsWrenfold()) {
+        m_Worker.Start(ApplyJob{m_QorDeive, SelDevice, m_MouseApply4th, this});
+    } else if (uMsg == win::WM_CLOSE && wParam != kCloseResult) {
+        // The worker's close: tell a failure first, then close with result 8.
+        bHandled = true;
+        if (m_Closing)
+            return 0;
+        m_Closing = true;
+        const auto result = static_cast<ApplyResult>(m_Result.load());
+        if (!Succeeded(result)) {
+            SetProgress(0);
+            if (result != ApplyResult::TooLarge && m_OnFailed)
+                m_OnFailed(result);
+        }
+        Close(kCloseResult);
+    }
+    return 0;
+}
+
+void CapplyProgressWnd::OnApplyProgress(int percent) {
+    win::PostMessage(m_hSelf, WM_APPLY_PROGRESS, static_cast<win::WPARAM>(percent), 0);
+}
+
+void CapplyProgressWnd::OnApplyFinished(ApplyResult result) {
+    if (m_Finished.exchange(true))
+        return;
+    m_Result = static_cast<int>(result);
+    if (!Succeeded(result))
+        win::PostMessage(m_hSelf, WM_APPLY_PROGRESS, 0, 0);
+    win::PostMessage(m_hSelf, win::WM_CLOSE, 0, 0);
+}

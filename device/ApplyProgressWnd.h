@@ -1,0 +1,54 @@
+// The small modal window that shows an Apply's progress. Brisling's page
+// creates it over the main window and posts WM_APPLY_START; the window then
+// runs the apply worker, shows the percentages the worker reports and closes
+// when the worker is done. A failed apply leaves the bar at 0 and calls the
+// creator's error handler (which shows the message box) before closing.
+// Wrenfold's window starts its worker as soon as it is initialised.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "device/ApplyThread.h"
+#include "platform/dui/window/WindowImplBase.h"
+
+class CapplyProgressWnd : public DuiLib::WindowImplBase, public ApplyProgressSink {
+public:
+    CapplyProgressWnd();
+    ~CapplyProgressWnd() override;
+
+    // Set by the creator before the window runs.
+    win::HWND m_hSelf = nullptr;                     // kept at InitWindow
+    int* SelDevice = nullptr;
+    std::vector<DevEntry>* m_QorDeive = nullptr;
+    MouseApply4th* m_MouseApply4th = nullptr;
+    // Wrenfold: what to write (1 mouse, 2 keyboard, 3 pad) and the writers.
+    int m_DevKind = 1;
+    hid::Handle m_MouseHandle = hid::kInvalidHandle;
+    std::function<ApplyResult(ApplyProgressSink*)> m_KeyboardWriter;
+    std::function<ApplyResult(ApplyProgressSink*)> m_PadWriter;
+    // Runs on the UI thread when the apply failed, before the window closes
+    // (the error message box). Not called for data that does not fit: the
+    // main window warns about that itself.
+    std::function<void(ApplyResult)> m_OnFailed;
+
+    DuiLib::LPCTSTR GetWindowClassName() const override { return L"popApplyProgress"; }
+    void OnFinalMessage(win::HWND hWnd) override;
+    void InitWindow() override;
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"popApplyProgress.xml"); }
+    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam, bool& bHandled) override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
+    // From the worker thread: both only post to the window.
+    void OnApplyProgress(int percent) override;
+    void OnApplyFinished(ApplyResult result) override;
+
+private:
+    void SetProgress(int percent);
+
+    std::atomic<int> m_Result{static_cast<int>(ApplyResult::Written)};
+    std::atomic<bool> m_Finished{false};  // the first outcome counts
+    bool m_Closing = false;               // UI thread: the close has started
+    ApplyWorker m_Worker;
+};

@@ -1,0 +1,98 @@
+// Identity and register reads of the register-image devices: the product
+// and vendor ids, the base address of the configuration area, eight
+// register bytes, and the product string and ids the device carries.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "device/FindDev.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+constexpr std::uint8_t kReportId = 7;
+constexpr std::size_t kWordReportLength = 16;
+constexpr int kBlockAddress = 24;
+constexpr int kIdAddress = 3;
+constexpr int kNameBytes = 32;
+constexpr int kNameRun = 8;
+
+struct Identity {
+    std::wstring product;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+bool ReadIdentity(hid::Handle handle, Identity& identity) {
+    return hid::GetProductString(handle, &identity.product) &&
+           hid::GetAttributes(handle, &identity.vendorId, &identity.productId);
+}
+
+bool IsId(int id) { return id > 0 && id <= 0xFFFF; }
+
+// The name as UTF-8, whole characters only, at most kNameBytes - 1 bytes,
+// zero-filled to kNameBytes.
+std::array<std::uint8_t, kNameBytes> NameBytes(const DuiLib::CDuiString& name) {
+    std::array<std::uint8_t, kNameBytes> bytes{};
+    std::size_t used = 0;
+    for (wchar_t c : name.str()) {
+        const std::string encoded = win::WideToUtf8(std::wstring_view(&c, 1));
+        if (used + encoded.size() > kNameBytes - 1)
+            break;
+        std::memcpy(bytes.data() + used, encoded.data(), encoded.size());
+        used += encoded.size();
+    }
+    return bytes;
+}
+
+} // namespace
+
+int FindDev::GetDevIdentity(hid::Handle handle, int& productId, int& vendorId) {
+    Identity identity;
+    if (!ReadIdentity(handle, identity))
+        return 0;
+    productId = identity.productId;
+    vendorId = identity.vendorId;
+    return 1;
+}
+
+int FindDev::ReadFeatureWord(hid::Handle handle) {
+    std::array<std::uint8_t, kWordReportLength> report{};
+    report[0] = kReportId;
+    if (!hid::GetFeature(handle, report.data(), report.size()))
+        return 0;
+    return report[14] + 256 * report[15];
+}
+
+int FindDev::ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]) {
+    if (ReadRegisters(handle, kBlockAddress, out, 8))
+        return 1;
+    std::memset(out, 0, sizeof out);
+    return 0;
+}
+
+int FindDev::WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
+                              int productId, int vendorId) {
+    if (address < 0 || address + kNameBytes > 0x10000)
+        return 0;
+    hid::DeviceLock lock(handle);
+    Identity current;
+    if (!ReadIdentity(handle, current))
+        return 0;
+    if (current.product == name.str() && current.productId == productId && current.vendorId == vendorId)
+        return 1;
+    // Ids never come from anywhere but a read of the same device: a zero id
+    // or an empty name would make the device unrecognisable.
+    if (!IsId(productId) || !IsId(vendorId) || name.IsEmpty())
+        return 0;
+
+    const auto bytes = NameBytes(name);
+    for (int offset = 0; offset < kNameBytes; offset += kNameRun) {
+        if (!WriteBlock(handle, address + offset, bytes.data() + offset, kNameRun))
+            return 0;
+    }
+    const std::uint8_t ids[4] = {
+        static_cast<std::uint8_t>(productId & 0xFF), static_cast<std::uint8_t>(productId >> 8),
+        static_cast<std::uint8_t>(vendorId & 0xFF), static_cast<std::uint8_t>(vendorId >> 8)};
+    return WriteBlock(handle, kIdAddress, ids, 4);
+}

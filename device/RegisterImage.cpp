@@ -1,0 +1,42 @@
+#include "device/RegisterImage.h"
+
+#include <algorithm>
+
+void PutRegister(RegisterImage& image, int address, int value) {
+    image.emplace(static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(value & 0xFF));
+}
+
+std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEnd, int runMax) {
+    runMax = std::clamp(runMax, 1, kRegisterRunMax);
+    std::vector<RegisterRun> runs;
+    auto it = image.begin();
+    while (it != image.end() && it->first < writeEnd) {
+        RegisterRun run;
+        run.address = it->first;
+        const int boundary = (run.address / runMax + 1) * runMax;
+        int next = run.address;
+        while (it != image.end() && it->first == next && next < writeEnd && next < boundary) {
+            run.bytes.push_back(it->second);
+            ++it;
+            ++next;
+        }
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd,
+                                       RegisterTarget& target, const RegisterProgress& progress,
+                                       int runMax) {
+    const auto runs = CutRegisterRuns(image, writeEnd, runMax);
+    const std::size_t total = std::max<std::size_t>(image.size(), 1);
+    std::size_t written = 0;
+    for (const auto& run : runs) {
+        if (!target.WriteRun(run.address, run.bytes.data(), static_cast<int>(run.bytes.size())))
+            return RegisterWriteResult::RunRefused;
+        written += run.bytes.size();
+        if (progress)
+            progress(static_cast<int>(std::min<std::size_t>(written * 100 / total, 100)));
+    }
+    return target.Save() ? RegisterWriteResult::Written : RegisterWriteResult::SaveRefused;
+}

@@ -1,0 +1,60 @@
+// A device's configuration memory as the register writers build it: one byte
+// per register address, ordered by address, addresses that the writer does
+// not touch simply absent. The mouse, keyboard and pad writers all build one
+// of these and hand it to WriteRegisterImage, which cuts it into runs and
+// sends them, so the run discipline lives in one place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+using RegisterImage = std::map<std::uint16_t, std::uint8_t>;
+
+// Largest run the register transfer takes; a run never crosses a multiple of
+// this either.
+inline constexpr int kRegisterRunMax = 32;
+
+// One register transfer step: consecutive addresses from `address` on.
+struct RegisterRun {
+    std::uint16_t address = 0;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const RegisterRun&) const = default;
+};
+
+// Sets one register; an address written twice keeps its first value (the
+// image is built in a fixed order and every address belongs to one field).
+void PutRegister(RegisterImage& image, int address, int value);
+
+// Cuts the image below `writeEnd` into runs: ascending, at most `runMax`
+// bytes (32 unless the device takes shorter runs), never crossing a
+// multiple of `runMax`, stopping before an absent address.
+std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEnd,
+                                         int runMax = kRegisterRunMax);
+
+// Where the runs go. WriteRun sends one run whole; Save makes the written
+// configuration permanent. Both answer whether the device accepted it.
+class RegisterTarget {
+public:
+    virtual ~RegisterTarget() = default;
+    virtual bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) = 0;
+    virtual bool Save() = 0;
+};
+
+enum class RegisterWriteResult {
+    Written,      // every run and the save were accepted
+    RunRefused,   // a run was refused: nothing after it was sent, no save
+    SaveRefused,  // every run went through but the save was refused
+};
+
+// Percent of the image's bytes written so far (0..100), after each run.
+using RegisterProgress = std::function<void(int percent)>;
+
+// Writes the runs of the image below writeEnd in ascending order, then one
+// save. A refused run ends the transfer at once: no later run and no save
+// follow, so the device never makes a half-written image permanent.
+RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd,
+                                       RegisterTarget& target,
+                                       const RegisterProgress& progress = {},
+                                       int runMax = kRegisterRunMax);

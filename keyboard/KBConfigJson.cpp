@@ -1,0 +1,252 @@
+// Config/KBconfig.json of a keyboard: the four profiles' key codes and
+// macro bindings, their Fn/knob/lock values, the current profile and the
+// lighting settings.
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "keyboard/KBConfigData.h"
+#include "keyboard/KBJsonValues.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Text.h"
+
+using DuiLib::CDuiString;
+using nlohmann::json;
+
+namespace {
+
+CDuiString WideName(const std::string& utf8) { return CDuiString(win::Utf8ToWide(utf8)); }
+
+std::string Utf8Name(const CDuiString& name) { return win::WideToUtf8(name.str()); }
+
+std::string ColourMember(int slot) { return "ctrl_KBLed_Col" + std::to_string(slot); }
+
+std::optional<json> ParseFile(const std::filesystem::path& file, bool toDebugger) {
+    const auto bytes = win::ReadFileBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return json::parse(*bytes);
+    } catch (const json::exception& e) {
+        if (toDebugger)
+            win::OutputDebugStringA(std::string(e.what()) + "\n");
+        else
+            std::cout << e.what() << std::endl;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void KBConfigData::ApplyKeys(const json& document) {
+    const auto& config = document.at("KBconfig");
+    for (const auto& [name, codes] : config.at("KBKey").items()) {
+        if (!codes.is_array())
+            continue;
+        const auto key = WideName(name);
+        const std::size_t profiles = std::min(codes.size(), m_ProfileKeys.size());
+        for (std::size_t i = 0; i < profiles; ++i) {
+            auto found = m_ProfileKeys[i].find(key);
+            if (found != m_ProfileKeys[i].end())
+                found->second.code = JsonInt(codes.at(i));
+        }
+    }
+    if (!config.contains("KBKeyMacro"))
+        return;
+    for (const auto& [name, macros] : config.at("KBKeyMacro").items()) {
+        if (!macros.is_array())
+            continue;
+        const auto key = WideName(name);
+        const std::size_t profiles = std::min(macros.size(), m_ProfileKeys.size());
+        for (std::size_t i = 0; i < profiles; ++i) {
+            auto found = m_ProfileKeys[i].find(key);
+            if (found == m_ProfileKeys[i].end())
+                continue;
+            found->second.grpGuid = WideName(macros.at(i).at("grpGuid").get<std::string>());
+            found->second.macGuid = WideName(macros.at(i).at("macGuid").get<std::string>());
+        }
+    }
+}
+
+void KBConfigData::ApplyMainLed(const json& document) {
+    const auto& config = document.at("KBconfig");
+    const auto& main = config.at("KBmain");
+    ver = JsonInt(main.at("ver"));
+    curporfile = std::clamp(JsonInt(main.at("curporfile")), 0, kKBProfileCount - 1);
+    m_Colours.clear();
+    const auto& led = config.at("KBled");
+    for (int slot = 0; slot < kKBColourSlots; ++slot) {
+        const auto& pair = led.at(ColourMember(slot));
+        KBLedColour colour;
+        colour.enabled = JsonInt(pair.at(0));
+        colour.colour = JsonNumber<std::uint32_t>(pair.at(1));
+        m_Colours.push_back(colour);
+    }
+    siglecycle_ = JsonInt(led.at("siglecycle_"));
+    colsel_ = JsonInt(led.at("colsel_"));
+    brightnessvalue = JsonInt(led.at("brightnessvalue"));
+    curselmode = JsonInt(led.at("curselmode"));
+    directionsel = JsonInt(led.at("directionsel"));
+    frequencyvalue = JsonInt(led.at("frequencyvalue"));
+    issysmetry = led.at("issysmetry").get<bool>();
+}
+
+bool KBConfigData::ReadKeyJson(const CDuiString& devDir) {
+    // The profiles always start from the default key table, so a keyboard
+    // without a settings file never keeps another keyboard's keys.
+    ResetProfileKeyMaps();
+    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), false);
+    if (!document)
+        return false;
+    try {
+        ApplyKeys(*document);
+        return true;
+    } catch (const json::exception& e) {
+        std::cout << e.what() << std::endl;
+        return false;
+    }
+}
+
+bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
+    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), false);
+    if (!document)
+        return false;
+    try {
+        for (const auto& [name, values] : document->at("KBconfig").at("KBOtherKey").items()) {
+            if (!values.is_array())
+                continue;
+            const auto key = WideName(name);
+            const std::size_t profiles = std::min(values.size(), m_OtherKeys.size());
+            for (std::size_t i = 0; i < profiles; ++i) {
+                auto found = m_OtherKeys[i].find(key);
+                if (found != m_OtherKeys[i].end())
+                    found->second.value = JsonInt(values.at(i));
+            }
+        }
+        return true;
+    } catch (const json::exception& e) {
+        std::cout << e.what() << std::endl;
+        return false;
+    }
+}
+
+bool KBConfigData::ReadMainLedJson(const CDuiString& path) {
+    const auto document = ParseFile(std::filesystem::path(win::WideToUtf8(path.str())), false);
+    if (!document)
+        return false;
+    try {
+        ApplyMainLed(*document);
+        return true;
+    } catch (const json::exception& e) {
+        std::cout << e.what() << std::endl;
+        return false;
+    }
+}
+
+bool KBConfigData::FromJson(const json& document) {
+    InitKeyTable();
+    ResetProfileKeyMaps();
+    try {
+        ApplyKeys(document);
+        ApplyMainLed(document);
+        return true;
+    } catch (const json::exception& e) {
+        win::OutputDebugStringA(std::string(e.what()) + "\n");
+        return false;
+    }
+}
+
+bool KBConfigData::LoadKBConfigJson(const CDuiString& devDir) {
+    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), true);
+    if (!document) {
+        InitKeyTable();
+        ResetProfileKeyMaps();
+        return false;
+    }
+    return FromJson(*document);
+}
+
+void KBConfigData::ToJson(json& document) const {
+    json keys = json::object();
+    json keyMacros = json::object();
+    if (!m_ProfileKeys.empty()) {
+        for (const auto& [name, first] : m_ProfileKeys.front()) {
+            json codes = json::array();
+            json macros = json::array();
+            for (int p = 0; p < kKBProfileCount; ++p) {
+                const KBKeyItem* item = nullptr;
+                if (p < static_cast<int>(m_ProfileKeys.size())) {
+                    auto found = m_ProfileKeys[p].find(name);
+                    if (found != m_ProfileKeys[p].end())
+                        item = &found->second;
+                }
+                codes.push_back(item ? item->code : kKBNoFunction);
+                macros.push_back({{"grpGuid", item ? Utf8Name(item->grpGuid) : std::string()},
+                                  {"macGuid", item ? Utf8Name(item->macGuid) : std::string()}});
+            }
+            keys[Utf8Name(name)] = std::move(codes);
+            keyMacros[Utf8Name(name)] = std::move(macros);
+        }
+    }
+
+    json otherKeys = json::object();
+    if (!m_OtherKeys.empty()) {
+        for (const auto& [name, first] : m_OtherKeys.front()) {
+            json values = json::array();
+            for (int p = 0; p < kKBProfileCount; ++p) {
+                int value = 0;
+                if (p < static_cast<int>(m_OtherKeys.size())) {
+                    auto found = m_OtherKeys[p].find(name);
+                    if (found != m_OtherKeys[p].end())
+                        value = found->second.value;
+                }
+                values.push_back(value);
+            }
+            otherKeys[Utf8Name(name)] = std::move(values);
+        }
+    }
+
+    json led = json::object();
+    led["siglecycle_"] = siglecycle_;
+    led["colsel_"] = colsel_;
+    led["curselmode"] = curselmode;
+    led["brightnessvalue"] = brightnessvalue;
+    led["frequencyvalue"] = frequencyvalue;
+    led["issysmetry"] = issysmetry;
+    led["directionsel"] = directionsel;
+    for (int slot = 0; slot < kKBColourSlots; ++slot) {
+        const KBLedColour colour =
+            slot < static_cast<int>(m_Colours.size()) ? m_Colours[slot] : KBLedColour{};
+        led[ColourMember(slot)] = json::array({colour.enabled, colour.colour});
+    }
+
+    document = json::object();
+    auto& config = document["KBconfig"];
+    config["KBKey"] = std::move(keys);
+    config["KBKeyMacro"] = std::move(keyMacros);
+    config["KBOtherKey"] = std::move(otherKeys);
+    config["KBled"] = std::move(led);
+    config["KBmain"] = {{"ver", ver}, {"curporfile", curporfile}};
+}
+
+bool KBConfigData::SaveJson(const CDuiString& path) const {
+    std::string text;
+    try {
+        json document;
+        ToJson(document);
+        text = document.dump(4);
+    } catch (const json::exception& e) {
+        win::OutputDebugStringA(std::string(e.what()) + "\n");
+        return false;
+    }
+    std::string error;
+    if (!win::WriteFileAtomic(std::filesystem::path(win::WideToUtf8(path.str())), text, &error)) {
+        win::OutputDebugStringA("KBconfig.json not written: " + error + "\n");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,134 @@
+#include "multidevice/PadConfigData.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "multidevice/SettingsJson.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Profile.h"
+
+using settingsjson::Element;
+using settingsjson::Member;
+using settingsjson::ToBool;
+using settingsjson::ToInt;
+using settingsjson::ToUInt32;
+
+void PadConfigData::SetDefaults() {
+    ledcolorgroup.fill(PadColourGroup{});
+    response.assign(kPadResponseEntries, PadResponseEntry{});
+    curselmode = 0;
+    brightnessvalue = 3;
+    directionsel = 1;
+    frequencyvalue = 2;
+    issysmetry = false;
+}
+
+void PadConfigData::ReadPadConfig(const nlohmann::json& document) {
+    const nlohmann::json& led = Member(Member(document, "Padconfig"), "Padled");
+    try {
+        // Groups the file lacks (or that come after a faulty one) keep the
+        // factory colour, so the record always holds seven.
+        ledcolorgroup.fill(PadColourGroup{});
+        response.clear();
+        const nlohmann::json& groups = Member(led, "ledcolorgroup");
+        const std::size_t groupCount =
+            groups.is_array() ? std::min<std::size_t>(groups.size(), kPadColourSlots) : 0;
+        for (std::size_t i = 0; i < groupCount; ++i) {
+            const nlohmann::json& group = Element(groups, i);
+            ledcolorgroup[i].enable = ToInt(Member(group, "enable"));
+            ledcolorgroup[i].ledcolor = ToUInt32(Member(group, "ledcolor"));
+        }
+        const nlohmann::json& entries = Member(led, "response");
+        const std::size_t entryCount =
+            entries.is_array() ? std::min<std::size_t>(entries.size(), kPadResponseEntries) : 0;
+        for (std::size_t i = 0; i < entryCount; ++i) {
+            const nlohmann::json& entry = Element(entries, i);
+            PadResponseEntry read;
+            read.enable = ToInt(Member(entry, "enable"));
+            read.mode = ToInt(Member(entry, "mode"));
+            response.push_back(read);
+        }
+        brightnessvalue = ToInt(Member(led, "brightnessvalue"));
+        curselmode = ToInt(Member(led, "curselmode"));
+        directionsel = ToInt(Member(led, "directionsel"));
+        frequencyvalue = ToInt(Member(led, "frequencyvalue"));
+        issysmetry = ToBool(Member(led, "issysmetry"));
+        singlecycle = ToInt(Member(led, "singlecycle"));
+        colsel = ToInt(Member(led, "colsel"));
+    } catch (const nlohmann::json::exception& e) {
+        std::cout << e.what() << std::endl;
+    }
+    ClampToRanges();
+}
+
+void PadConfigData::ClampToRanges() {
+    singlecycle = std::clamp(singlecycle, 0, 1);
+    colsel = std::clamp(colsel, 0, kPadColourSlots - 1);
+    curselmode = std::clamp(curselmode, 0, kPadModeCount - 1);
+    brightnessvalue = std::clamp(brightnessvalue, 0, kPadLevelMax);
+    frequencyvalue = std::clamp(frequencyvalue, 0, kPadLevelMax);
+    directionsel = std::clamp(directionsel, 0, kPadDirectionCount - 1);
+}
+
+void PadConfigData::WritePadConfig(nlohmann::json& document) const {
+    nlohmann::json led = nlohmann::json::object();
+    led["curselmode"] = curselmode;
+    led["brightnessvalue"] = brightnessvalue;
+    led["frequencyvalue"] = frequencyvalue;
+    led["issysmetry"] = issysmetry;
+    led["directionsel"] = directionsel;
+    led["singlecycle"] = singlecycle;
+    led["colsel"] = colsel;
+    nlohmann::json groups = nlohmann::json::array();
+    for (const auto& group : ledcolorgroup)
+        groups.push_back({{"enable", group.enable}, {"ledcolor", group.ledcolor}});
+    led["ledcolorgroup"] = std::move(groups);
+    nlohmann::json entries = nlohmann::json::array();
+    for (std::size_t i = 0; i < response.size() && i < kPadResponseEntries; ++i)
+        entries.push_back({{"enable", response[i].enable}, {"mode", response[i].mode}});
+    led["response"] = std::move(entries);
+
+    nlohmann::json finished = nlohmann::json::object();
+    finished["Padconfig"]["Padled"] = std::move(led);
+    document = std::move(finished);
+}
+
+void PadConfigData::LoadPadConfig(const std::filesystem::path& file) {
+    settingsjson::LoadOrCreate(file, {
+                                         [this] { SetDefaults(); },
+                                         [this](const nlohmann::json& document) { ReadPadConfig(document); },
+                                         [this] {
+                                             nlohmann::json document;
+                                             WritePadConfig(document);
+                                             return document;
+                                         },
+                                     });
+}
+
+bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
+    nlohmann::json document;
+    WritePadConfig(document);
+    return settingsjson::WriteSettingsFile(file, document);
+}
+
+void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
+    const auto file = dockFolder / "Config" / "Padconfig.json";
+    const auto bytes = win::ReadFileBytes(file);
+    if (!bytes)
+        return;
+    try {
+        ReadPadConfig(nlohmann::json::parse(*bytes));
+    } catch (const nlohmann::json::exception& e) {
+        win::OutputDebugStringA(std::string(e.what()) + "\n");
+    }
+}
+
+int PadConfigData::ReadBrightMax(const std::filesystem::path& dockFolder) {
+    const int value = win::GetPrivateProfileInt(L"Set", L"BrightMax", kPadBrightMaxDefault,
+                                                dockFolder / "Config" / "Setup.ini");
+    return std::clamp(value, 1, kPadBrightMaxDefault);
+}

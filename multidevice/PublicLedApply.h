@@ -1,0 +1,94 @@
+// The shared-lighting writer: sends one lighting scheme to every present
+// mouse, keyboard and pad. A synchronisation has an optional persistent
+// phase (each device's lighting registers, when m_WriteToMemory is set) and
+// a live phase (the short frames that start the effect), device by device
+// in list order. Every device is written through its own handle; the
+// selected device's handle (g_hDevWr) is never touched.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "device/FindDev.h"
+#include "device/RegisterImage.h"
+#include "multidevice/PublicLedConfigData.h"
+#include "platform/dui/string/CDuiString.h"
+#include "platform/hid/Hid.h"
+
+inline constexpr int kDevKindMouse = 1;
+inline constexpr int kDevKindKeyboard = 2;
+inline constexpr int kDevKindPad = 3;
+inline constexpr int kSharedMouseLedDefault = 12;
+inline constexpr int kSharedMouseNameAddress = 4000;
+inline constexpr int kSharedDockNameAddress = 224; // keyboards and pads
+inline constexpr int kSharedMouseWriteEnd = 64;
+inline constexpr int kSharedDockWriteEnd = 312;
+inline constexpr int kSharedRunMax = 8;
+
+class PublicLedApply {
+public:
+    PublicLedApply();
+
+    // One synchronisation on the calling thread with copies of the device
+    // list and the settings.
+    void ApplyAll(FindDev devices, PublicLedConfigData settings);
+
+    // Kind 1: the mouse's LED count from <dock>/Config/DeviceFeature.ini
+    // [Config] LED_NUM (12 when missing or empty; held to 1..16), also
+    // returned. Kinds 2 and 3: m_ColourOrder from <dock>/Config/Config.ini
+    // [Init] RGBLED ("RGB" when missing or empty); the LED count returned.
+    int ReadLedNum(const std::filesystem::path& dockFolder, int kind);
+
+    // The register images of the persistent phase, from the current fields.
+    RegisterImage BuildMouseImage() const;
+    RegisterImage BuildDockImage() const; // keyboards and pads
+
+    DuiLib::CDuiString m_DevName; // name of the device being written
+    FindDev m_FindDev;            // command channel
+    int m_Pid = 0;
+    int m_Vid = 0;
+    std::uint8_t m_WriteToMemory = 0; // set: the next synchronisation writes registers too
+    DuiLib::CDuiString m_ColourOrder; // channel order of keyboards and pads, "RGB"
+    int m_LedCount = kSharedMouseLedDefault;
+    std::array<int, kPublicLedColourSlots> m_Enable{};
+    std::array<int, kPublicLedColourSlots> m_Red{}; // inverted 4-bit levels
+    std::array<int, kPublicLedColourSlots> m_Blue{};
+    std::array<int, kPublicLedColourSlots> m_Green{};
+    std::array<int, 18> m_Second{}; // levels of slots 0..5, r g b each
+    int m_InvBrightness = 0;
+    int m_SpeedCode = 0;
+    int m_Direction = 0;
+    int m_DirectionCode = 0; // directionsel with 0 and 1 swapped
+    int m_EffectLength = 0;  // led_num
+    int m_EnableMask = 0;
+    int m_ColourChoice = 0;
+    int m_Word1 = 0;
+    int m_Word2 = 0;
+    int m_Word3 = 0;
+    int m_KbModeCode = 0;             // mode code of keyboards and pads
+    std::uint8_t m_MouseModeCode = 0; // kept from the last persistent phase
+    std::uint8_t m_MouseValue = 0;
+    std::uint8_t m_MouseFlag = 0;
+    std::uint8_t m_MouseSpeed = 0;
+    int m_ConstantWord = 0x3FFF;
+
+private:
+    void DeriveFields(const PublicLedConfigData& settings);
+    // Persistent phase of one device; false when the device refused a report
+    // (the rest of that device's writes are skipped).
+    bool WriteMouse(const DevEntry& entry, const PublicLedConfigData& settings);
+    bool WriteKeyboard(const DevEntry& entry, const PublicLedConfigData& settings);
+    bool WritePad(const DevEntry& entry, const PublicLedConfigData& settings);
+    bool WriteDockImage(const DevEntry& entry);
+    bool WriteRuns(hid::Handle handle, const RegisterImage& image, int writeEnd);
+    // Reads this device's ids, then makes it carry its name; skipped when the
+    // ids cannot be read.
+    bool WriteIdentity(const DevEntry& entry, int address);
+    void ChooseDockModeCode(int sharedMode);
+
+    // Live phase of one device.
+    void SendLiveFrames(const DevEntry& entry, int sharedMode);
+    void SendMouseFrames(hid::Handle handle, int sharedMode);
+    void SendDockFrames(hid::Handle handle);
+};

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimDevices.h"
+#include "multidevice/PublicLedApply.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+using namespace testdevices;
+using hid::sim::DeviceSpec;
+using Bytes = std::vector<std::uint8_t>;
+
+class SharedLighting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("res/MouseDock/DemoMouseV4/Config/DeviceFeature.ini", "[Config]\r\nLED_NUM=8\r\n");
+        dir.Write("res/KeyboardDock/DemoKeyboard/Config/Config.ini", "[Init]\r\nRGBLED=GRB\r\n");
+        mouse = AddOpen(sim.bus(), DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+        keyboard = AddOpen(sim.bus(), DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
+        pad = AddOpen(sim.bus(), DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+        devices.m_QorDeive = {Entry(kDevKindMouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
+                              Entry(kDevKindKeyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
+                              Entry(kDevKindPad, pad, L"Zel_Qor-MAT1", L"DemoPad")};
+        settings.SetDefaults();
+        settings.colours[0].colour = 0xFF102030u; // levels r 14, g 13, b 12
+        settings.colours[1].colour = 0xFF405060u; // levels r 11, g 10, b 9
+        settings.colours[6].enable = 0;
+        settings.led_num = 12;
+    }
+
+    std::vector<std::string> Sent(const OpenDevice& device) { return SentHex(sim.bus(), device.id); }
+    void ClearLogs() {
+        for (const OpenDevice* d : {&mouse, &keyboard, &pad})
+            sim.bus().ClearLog(d->id);
+    }
+
+    testsupport::ScopedTempDir dir{true};
+    WrenfoldSim sim;
+    OpenDevice mouse, keyboard, pad;
+    FindDev devices;
+    PublicLedConfigData settings;
+};
+
+TEST_F(SharedLighting, LiveFramesByDeviceKindAndMode) {
+    struct Case {
+        int mode, ledNum, direction;
+        std::vector<std::string> mouseFrames;
+        std::string dockLast;
+    };
+    const std::vector<std::string> restart{"07 18 50 00 00 00 00 00", "07 18 40 00 00 00 00 00",
+                                           "07 18 00 00 00 00 00 00"};
+    const auto effect = [&](std::string first, std::string final) {
+        std::vector<std::string> frames{std::move(first)};
+        frames.insert(frames.end(), restart.begin(), restart.end());
+        frames.push_back("07 1C 00 30 00 00 00 00");
+        frames.push_back(std::move(final));
+        return frames;
+    };
+    // Before any persistent phase the mouse mode code and speed byte are 0.
+    const Case cases[] = {
+        {7, 12, 1, restart, "07 21 50 0B FF FF FF FF"},
+        {4, 15, 0, effect("07 13 FF A0 0E 07 3F FF", "07 13 BF 80 0F 04 3F FF"), "07 21 50 0E FF FF FF FF"},
+        {4, 3, 0, effect("07 13 FF A0 02 07 3F FF", "07 13 BF 80 04 04 3F FF"), "07 21 50 02 FF FF FF FF"},
+        {3, 12, 1, effect("07 13 FF B0 1B 07 3F FF", "07 13 BF 80 1B 04 3F FF"), "07 21 50 0B FF FF FF FF"},
+        {5, 12, 2, effect("07 13 FF A0 2B 07 3F FF", "07 13 BF 80 2B 04 3F FF"), "07 21 50 0B FF FF FF FF"},
+    };
+    for (const Case& c : cases) {
+        settings.curselmode = c.mode;
+        settings.led_num = c.ledNum;
+        settings.directionsel = c.direction;
+        ClearLogs();
+        PublicLedApply writer;
+        writer.ApplyAll(devices, settings);
+        EXPECT_EQ(Sent(mouse), c.mouseFrames) << "mode " << c.mode << " leds " << c.ledNum;
+        const std::vector<std::string> dock{"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00", c.dockLast};
+        EXPECT_EQ(Sent(keyboard), dock) << "mode " << c.mode;
+        EXPECT_EQ(Sent(pad), dock) << "mode " << c.mode;
+    }
+
+    // Pauses (lower bounds) of the last synchronisation.
+    const auto m = sim.bus().SetReports(mouse.id);
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_GE(MsBetween(m[1], m[2]), 5.0);
+    EXPECT_GE(MsBetween(m[2], m[3]), 5.0);
+    EXPECT_GE(MsBetween(m[3], m[4]), 10.0);
+    EXPECT_GE(MsBetween(m[4], m[5]), 2.0);
+    const auto k = sim.bus().SetReports(keyboard.id);
+    ASSERT_EQ(k.size(), 3u);
+    EXPECT_GE(MsBetween(k[0], k[1]), 5.0);
+    EXPECT_GE(MsBetween(k[1], k[2]), 20.0);
+}
+
+TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
+    sim.bus().SetMemory(mouse.id, 24, {0x03}); // the mouse reports colour slot 3
+    settings.curselmode = 1;                   // breathing
+    settings.colsel_ = 1;
+    const hid::Handle selected = keyboard.handle;
+    g_hDevWr = selected;
+
+    PublicLedApply writer;
+    writer.m_WriteToMemory = 1;
+    writer.ApplyAll(devices, settings);
+    EXPECT_EQ(g_hDevWr.load(), selected);
+
+    // Mouse: code 2, speed code 1, eight LEDs; slot 3 of the second set
+    // took the chosen colour's levels (11, 10, 9).
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 28, 2), (Bytes{0xA1, 0xBF}));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 32, 3), (Bytes{0xEE, 0xDD, 0xCC}));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 41, 3), (Bytes{0x0B, 0xFA, 0xF9}));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 48, 4), (Bytes{0xFF, 0xFF, 0xFF, 0x3F}));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 58, 1), (Bytes{0x17}));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 62, 2), (Bytes{0x0F, 0x4F}));
+
+    // Keyboard in "GRB" order: green high and blue low in the odd bytes,
+    // red in the even ones; its words are 251.
+    const Bytes keyboardImage = sim.bus().Memory(keyboard.id, 281, 26);
+    EXPECT_EQ(keyboardImage[0], 0xDC);
+    EXPECT_EQ(keyboardImage[1], 0x5E);
+    EXPECT_EQ(keyboardImage[7], 0x00);
+    EXPECT_EQ(keyboardImage[13], 0x00);
+    EXPECT_EQ(keyboardImage[14], 0x80);
+    EXPECT_EQ(keyboardImage[23], 0x21); // direction code 0, brightness 4, speed 1
+    EXPECT_EQ(keyboardImage[24], 0x22); // colour choice 2, mode code 2
+    EXPECT_EQ(keyboardImage[25], 0xBF);
+
+    // Pad after the keyboard: "RGB", and the keyboard's words stay.
+    const Bytes padImage = sim.bus().Memory(pad.id, 281, 26);
+    EXPECT_EQ(padImage[0], 0xEC);
+    EXPECT_EQ(padImage[1], 0x5D);
+    EXPECT_EQ(padImage[7], 0x0F);
+    EXPECT_EQ(padImage[24], 0x22);
+    EXPECT_EQ(Bytes(padImage.begin() + 15, padImage.begin() + 23), Bytes(8, 0)); // 296..303 untouched
+
+    // Every device carries its name already: no identity writes.
+    EXPECT_EQ(sim.bus().Memory(pad.id, 224, 32), Bytes(32, 0));
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 4000, 32), Bytes(32, 0));
+}
+
+TEST_F(SharedLighting, PadAloneWithDirectionZero) {
+    devices.m_QorDeive.erase(devices.m_QorDeive.begin(), devices.m_QorDeive.begin() + 2);
+    settings.directionsel = 0;
+    settings.colsel_ = -1;
+    settings.curselmode = 1; // mode code 2 keeps the colour choice, which is 0 here
+    PublicLedApply writer;
+    writer.m_WriteToMemory = 1;
+    writer.ApplyAll(devices, settings);
+    const Bytes padImage = sim.bus().Memory(pad.id, 281, 26);
+    EXPECT_EQ(padImage[7], 0xFF);         // word nibble 15, green 15
+    EXPECT_EQ(padImage[23], 0x40 + 0x21); // direction code 1
+    EXPECT_EQ(padImage[24], 0x02);        // colour choice 0, mode code 2
+    EXPECT_TRUE(Sent(mouse).empty());
+    EXPECT_TRUE(Sent(keyboard).empty());
+}
+
+TEST_F(SharedLighting, IdentityComesFromTheDeviceItself) {
+    devices.m_QorDeive[2].DevName = L"Wrenfold Pad";
+    devices.m_QorDeive[1].Exist = 0; // an absent keyboard gets nothing
+    PublicLedApply writer;
+    writer.m_WriteToMemory = 1;
+    writer.ApplyAll(devices, settings);
+    const std::string name = "Wrenfold Pad";
+    Bytes expected(name.begin(), name.end());
+    expected.resize(32, 0);
+    EXPECT_EQ(sim.bus().Memory(pad.id, 224, 32), expected);
+    EXPECT_EQ(sim.bus().Memory(pad.id, 3, 4), (Bytes{0x31, 0x30, 0xFA, 0x30}));
+    EXPECT_TRUE(Sent(keyboard).empty());
+}
+
+TEST_F(SharedLighting, RefusedRunSkipsTheRestOfThatDeviceOnly) {
+    devices.m_QorDeive[2].DevName = L"Wrenfold Pad";
+    sim.bus().RefuseWhen(pad.id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x09 && b[4] == 0x20; });
+    PublicLedApply writer;
+    writer.m_WriteToMemory = 1;
+    writer.ApplyAll(devices, settings);
+    EXPECT_EQ(sim.bus().Memory(pad.id, 224, 32), Bytes(32, 0)); // no name after the refusal
+    EXPECT_EQ(sim.bus().Memory(pad.id, 304, 1), Bytes{0});      // later runs not sent
+    const auto sent = Sent(pad);
+    EXPECT_EQ(sent.back(), "07 21 50 0B FF FF FF FF"); // the live frames still follow
+}
+
+TEST_F(SharedLighting, LedCountAndColourOrderFromTheDeviceFiles) {
+    struct Case {
+        const char* featureIni;
+        const char* configIni;
+        int leds;
+        const wchar_t* order;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 12, L"RGB"},
+        {"[Config]\r\nLED_NUM=\r\n", "[Init]\r\nRGBLED=\r\n", 12, L"RGB"},
+        {"[Config]\r\nLED_NUM=5\r\n", "[Init]\r\nRGBLED=BRG\r\n", 5, L"BRG"},
+        {"[Config]\r\nLED_NUM=0\r\n", "[Init]\r\nRGBLED=GRB\r\n", 1, L"GRB"},
+        {"[Config]\r\nLED_NUM=99\r\n", "[Init]\r\nRGBLED=GRB\r\n", 16, L"GRB"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = "dock" + std::to_string(n++);
+        if (c.featureIni)
+            dir.Write(folder + "/Config/DeviceFeature.ini", c.featureIni);
+        if (c.configIni)
+            dir.Write(folder + "/Config/Config.ini", c.configIni);
+        PublicLedApply writer;
+        EXPECT_EQ(writer.ReadLedNum(folder, kDevKindMouse), c.leds) << folder;
+        writer.ReadLedNum(folder, kDevKindKeyboard);
+        EXPECT_EQ(writer.m_ColourOrder.str(), c.order) << folder;
+    }
+}
+
+} // namespace
