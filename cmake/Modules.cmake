@@ -1,9 +1,12 @@
 # Helpers shared by every folder of the tree.
 #
-# add_module(<target> [RECURSE] [EXCLUDE <subdir>...] [DEPS <libs>...])
+# add_module(<target> [RECURSE] [EXCLUDE <subdir>...] [EXCLUDE_FILES <file>...]
+#            [DEPS <libs>...])
 #   One static library from the .cpp files of the calling folder (and its
-#   sub-folders with RECURSE, minus the EXCLUDEd ones). The repository root is
-#   the include root, so headers are included as "platform/win/Text.h".
+#   sub-folders with RECURSE, minus the EXCLUDEd ones and the EXCLUDE_FILES,
+#   which are named relative to the calling folder and usually build as a
+#   library of their own). The repository root is the include root, so
+#   headers are included as "platform/win/Text.h".
 #
 # add_module_tests(<target> [DEPS <libs>...])
 #   One GoogleTest executable from the .cpp files of the calling folder,
@@ -18,7 +21,7 @@ function(add_optional_subdirectory dir)
 endfunction()
 
 function(add_module target)
-  cmake_parse_arguments(M "RECURSE" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(M "RECURSE" "" "EXCLUDE;EXCLUDE_FILES;DEPS" ${ARGN})
   if(M_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
@@ -26,6 +29,9 @@ function(add_module target)
   endif()
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+  endforeach()
+  foreach(ex IN LISTS M_EXCLUDE_FILES)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -4,6 +4,7 @@
 #include "device/Edition.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/MessageQueue.h"
+#include "shell/uikit/MsgWnd.h"
 
 namespace {
 constexpr win::UINT kCloseResult = 8;
@@ -55,12 +56,21 @@ win::LRESULT CapplyProgressWnd::HandleCustomMessage(win::UINT uMsg, win::WPARAM 
         const auto result = static_cast<ApplyResult>(m_Result.load());
         if (!Succeeded(result)) {
             SetProgress(0);
-            if (result != ApplyResult::TooLarge && m_OnFailed)
-                m_OnFailed(result);
+            if (result != ApplyResult::TooLarge) {
+                if (m_OnFailed)
+                    m_OnFailed(result);
+                else
+                    ShowApplyError();
+            }
         }
         Close(kCloseResult);
     }
     return 0;
+}
+
+void CapplyProgressWnd::ShowApplyError() {
+    // Style 0: the notice box; its cancel caption stays the skin's.
+    ShowMsgBox(GetHWND(), m_strError, m_strApplyErr, 0, m_strMessageOK, DuiLib::CDuiString());
 }
 
 void CapplyProgressWnd::OnApplyProgress(int percent) {

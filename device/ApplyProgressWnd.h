@@ -1,9 +1,9 @@
 // The small modal window that shows an Apply's progress. Brisling's page
 // creates it over the main window and posts WM_APPLY_START; the window then
 // runs the apply worker, shows the percentages the worker reports and closes
-// when the worker is done. A failed apply leaves the bar at 0 and calls the
-// creator's error handler (which shows the message box) before closing.
-// Wrenfold's window starts its worker as soon as it is initialised.
+// when the worker is done. A failed apply leaves the bar at 0 and shows the
+// error message box over the window before it closes. Wrenfold's window
+// starts its worker as soon as it is initialised.
 #pragma once
 
 #include <atomic>
@@ -28,9 +28,16 @@ public:
     hid::Handle m_MouseHandle = hid::kInvalidHandle;
     std::function<ApplyResult(ApplyProgressSink*)> m_KeyboardWriter;
     std::function<ApplyResult(ApplyProgressSink*)> m_PadWriter;
-    // Runs on the UI thread when the apply failed, before the window closes
-    // (the error message box). Not called for data that does not fit: the
-    // main window warns about that itself.
+    // Texts of the error box, which the creator takes from the language
+    // file: the title ("Error"), the message and the confirm caption
+    // ("MessageOK").
+    DuiLib::CDuiString m_strError{L"Error"};
+    DuiLib::CDuiString m_strApplyErr{L"The settings could not be written to the device."};
+    DuiLib::CDuiString m_strMessageOK{L"OK"};
+    // Runs on the UI thread when the apply failed, before the window closes;
+    // when empty, the error message box (ShowApplyError) shows. Neither
+    // runs for data that does not fit: the main window warns about that
+    // itself.
     std::function<void(ApplyResult)> m_OnFailed;
 
     DuiLib::LPCTSTR GetWindowClassName() const override { return L"popApplyProgress"; }
@@ -46,6 +53,8 @@ public:
 
 private:
     void SetProgress(int percent);
+    // The modal error box over this window, with the texts above.
+    void ShowApplyError();
 
     std::atomic<int> m_Result{static_cast<int>(ApplyResult::Written)};
     std::atomic<bool> m_Finished{false};  // the first outcome counts

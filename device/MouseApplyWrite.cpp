@@ -2,27 +2,8 @@
 // the apply's handle, then one save on that same device.
 #include "device/ApplyMessages.h"
 #include "device/MouseApply4th.h"
+#include "device/RegisterTransfer.h"
 #include "platform/win/MessageQueue.h"
-
-namespace {
-
-class FindDevTarget : public RegisterTarget {
-public:
-    FindDevTarget(FindDev& dev, hid::Handle handle) : dev_(dev), handle_(handle) {}
-
-    bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
-        return dev_.WriteBlock(handle_, address, data, length) == 1;
-    }
-    // The save goes to the same device as the runs, never to whichever
-    // device happens to be selected by then.
-    bool Save() override { return dev_.SaveConfig(handle_) == 1; }
-
-private:
-    FindDev& dev_;
-    hid::Handle handle_;
-};
-
-} // namespace
 
 ApplyResult MouseApply4th::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {
     const MouseImage built = BuildImage();
@@ -40,23 +21,9 @@ ApplyResult MouseApply4th::ApplyAll(hid::Handle handle, ApplyProgressSink* sink)
     if (!hid::IsValid(handle))
         return ApplyResult::NoDevice;
 
-    const auto report = [sink](int percent) {
-        if (sink)
-            sink->OnApplyProgress(percent);
-    };
-    hid::DeviceLock lock(handle);
-    FindDevTarget target(m_FindDev, handle);
-    const RegisterWriteResult written = WriteRegisterImage(built.image, built.writeEnd, target, report);
-    switch (written) {
-    case RegisterWriteResult::Written:
+    const RegisterProgress report = SinkProgress(sink);
+    const ApplyResult result = WriteImageToDevice(m_FindDev, handle, built.image, built.writeEnd, report);
+    if (Succeeded(result))
         report(100);
-        return ApplyResult::Written;
-    case RegisterWriteResult::RunRefused:
-        report(0);
-        return ApplyResult::DeviceRefused;
-    case RegisterWriteResult::SaveRefused:
-        report(0);
-        return ApplyResult::SaveRefused;
-    }
-    return ApplyResult::DeviceRefused;
+    return result;
 }

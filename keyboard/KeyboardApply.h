@@ -83,9 +83,11 @@ public:
     // caller; every report of the write goes to it): ids and base address,
     // the image in runs, save, identity. A refused report ends the write
     // with no save and no identity write. An image that does not fit is not
-    // sent at all: WM_MAX_DATA_WARN goes to the owner window. Progress and
-    // the outcome go to the sink, or without one as WM_APPLY_PROGRESS to the
-    // window titled "popApplyProgress".
+    // sent at all: WM_MAX_DATA_WARN goes to the owner window. The save goes
+    // to this same keyboard. Progress (0 after a failure) goes to the sink,
+    // or without one as WM_APPLY_PROGRESS to the window titled
+    // "popApplyProgress"; the result is returned, and the apply worker
+    // tells the sink the outcome.
     ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
 
     // ---- Device and owner ----

@@ -1,9 +1,8 @@
 // The keyboard's Apply: reads the ids and the base address, builds the
 // register image and writes it in runs of at most 8 bytes inside 8-byte
-// blocks, saves, and makes the keyboard carry its name and ids.
-#include <algorithm>
-
+// blocks, saves on the same keyboard, and makes it carry its name and ids.
 #include "device/ApplyMessages.h"
+#include "device/RegisterTransfer.h"
 #include "keyboard/KeyboardApply.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -26,52 +25,16 @@ public:
             win::SendMessage(window, WM_APPLY_PROGRESS, static_cast<win::WPARAM>(percent), 0);
     }
 
-    // A success has already shown 100; a failure shows 0.
+    // A success has already shown 100; a failure shows 0. The outcome
+    // itself is the apply worker's to tell the sink.
     ApplyResult Finish(ApplyResult result) const {
-        if (sink_)
-            sink_->OnApplyFinished(result);
-        else if (!Succeeded(result))
+        if (!Succeeded(result))
             Percent(0);
         return result;
     }
 
 private:
     ApplyProgressSink* sink_;
-};
-
-// Sends the runs of the shared image writer to one keyboard, each cut at the
-// keyboard's 8-byte blocks, and reports the share of the image written after
-// every run it sends.
-class KeyboardRunTarget : public RegisterTarget {
-public:
-    KeyboardRunTarget(FindDev& channel, hid::Handle handle, std::size_t imageBytes, const ProgressReport& progress)
-        : channel_(channel), handle_(handle), total_(std::max<std::size_t>(imageBytes, 1)), progress_(progress) {}
-
-    bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
-        int done = 0;
-        while (done < length) {
-            const int at = address + done;
-            const int n = std::min(length - done, kKeyboardRunBlock - at % kKeyboardRunBlock);
-            if (!channel_.WriteBlock(handle_, at, data + done, n))
-                return false;
-            done += n;
-            written_ += static_cast<std::size_t>(n);
-            progress_.Percent(static_cast<int>(std::min<std::size_t>(100, written_ * 100 / total_)));
-        }
-        return true;
-    }
-
-    // The save goes to the selected device's handle; it is sent only while
-    // that is the keyboard the runs went to, so no other device makes this
-    // image permanent.
-    bool Save() override { return g_hDevWr.load() == handle_ && channel_.SaveConfig() == 1; }
-
-private:
-    FindDev& channel_;
-    hid::Handle handle_;
-    std::size_t total_;
-    std::size_t written_ = 0;
-    const ProgressReport& progress_;
 };
 
 } // namespace
@@ -95,15 +58,12 @@ ApplyResult KeyboardApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink)
     }
     m_MacroSizes = built.bodySizes;
 
-    KeyboardRunTarget target(m_FindDev, handle, built.image.size(), progress);
-    switch (WriteRegisterImage(built.image, built.end, target)) {
-    case RegisterWriteResult::RunRefused:
-        return progress.Finish(ApplyResult::DeviceRefused);
-    case RegisterWriteResult::SaveRefused:
-        return progress.Finish(ApplyResult::SaveRefused);
-    case RegisterWriteResult::Written:
-        break;
-    }
+    // Runs cut at the keyboard's 8-byte blocks; the save on this keyboard.
+    const ApplyResult written = WriteImageToDevice(
+        m_FindDev, handle, built.image, built.end, [&progress](int percent) { progress.Percent(percent); },
+        kKeyboardRunBlock);
+    if (!Succeeded(written))
+        return written;
 
     // The next image's mode nibbles start from the mode just written.
     m_ModeNibbles = {static_cast<std::uint8_t>(m_Mode & 0xFF), static_cast<std::uint8_t>(m_ModeExtra1 & 0xFF),

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/Profile.h"
@@ -100,7 +101,7 @@ bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
 
         // A record with more than 50 move steps is not taken (Wrenfold keeps
         // every record).
-        if (moves <= kMacroMaxMoveSteps || m_WrenfoldForm)
+        if (moves <= kMacroMaxMoveSteps || IsWrenfold())
             m_DatMacros.push_back(table);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/AtomicFile.h"
@@ -62,7 +63,7 @@ bool MacroStore::LoadMacroConfig() {
             group.GrpName = groupJson.contains("GrpName") ? JsonUnitsToText(groupJson.at("GrpName"))
                                                           : DuiLib::CDuiString();
             group.GrpGuid = FromNarrow(groupJson.at("GrpGuid").get<std::string>());
-            if (!m_WrenfoldForm && groupJson.contains("bEncrypt"))
+            if (!IsWrenfold() && groupJson.contains("bEncrypt"))
                 group.bEncrypt = static_cast<std::int32_t>(JsonNumber(groupJson.at("bEncrypt")));
             m_ScratchMacros.clear();
 

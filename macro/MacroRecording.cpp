@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "device/Edition.h"
 #include "macro/KeyCodes.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Messages.h"
@@ -112,7 +113,7 @@ std::uint8_t MacroStore::VkToHidUsage(std::uint32_t vk) const {
     case 21: return k.VkToHid_da(vk);
     case 22: return k.VkToHid_sl(vk);
     case 26:
-        if (!m_WrenfoldForm)
+        if (!IsWrenfold())
             return k.VkToHid_hun(vk);
         return static_cast<std::uint8_t>(vk);
     default:

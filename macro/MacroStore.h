@@ -6,6 +6,10 @@
 // Every change is made in memory first, then in the JSON tree, and the tree
 // is then written whole to macroConfig.json (RebuildTree alone leaves the
 // file to its caller).
+//
+// In Wrenfold (the program's edition, device/Edition.h) the store takes its
+// Wrenfold form: no bEncrypt, system boxes for the limits, only code 246
+// counts against the move limit, every legacy record kept.
 #pragma once
 
 #include <array>
@@ -66,11 +70,6 @@ public:
     std::array<std::uint32_t, kMacroHeldKeySlots> m_HeldKeys{}; // scan codes, in press order
     std::uint32_t m_DatMarker = 0;                  // 1: last legacy file carried "MacMd5"
     DuiLib::CDuiString m_BasePath;                  // "./res/MacroDock/MacroData/"
-
-    // Wrenfold's form of the store (no bEncrypt, system boxes for limits,
-    // only code 246 counts against the move limit, every legacy record kept).
-    // The owner sets it from the program's edition; copies carry it.
-    bool m_WrenfoldForm = false;
 
     // Where prompts go (shared by copies of the store); see MacroPrompts.h.
     // The installed object also knows the owner window of modal boxes.

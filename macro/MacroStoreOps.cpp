@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "device/Edition.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
@@ -90,7 +91,7 @@ void MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
     MacroGroup group;
     group.GrpGuid = guid;
     group.GrpName = name;
-    group.bEncrypt = m_WrenfoldForm ? 0 : static_cast<std::int32_t>(m_DatMarker);
+    group.bEncrypt = IsWrenfold() ? 0 : static_cast<std::int32_t>(m_DatMarker);
     int index = 0;
     if (!m_MacroGroups.empty())
         index = std::clamp(after + 1, 0, static_cast<int>(m_MacroGroups.size()));
@@ -109,7 +110,7 @@ bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiStri
         nlohmann::json object;
         object["GrpName"] = TextToJsonUnits(name);
         object["GrpGuid"] = guidText;
-        if (!m_WrenfoldForm)
+        if (!IsWrenfold())
             object["bEncrypt"] = static_cast<std::int32_t>(m_DatMarker);
         InsertAt(groups, std::max(position, 0), std::move(object));
     } catch (const std::exception& error) {
@@ -197,7 +198,7 @@ void MacroStore::DeleteMacro(int group, int macro) {
         MacroPrompt prompt;
         prompt.kind = MacroPromptKind::SystemBox;
         prompt.title = kSystemBoxCaption;
-        prompt.text = m_WrenfoldForm ? L" DeleteMacro  !" : L"DeleteMacro  !";
+        prompt.text = IsWrenfold() ? L" DeleteMacro  !" : L"DeleteMacro  !";
         Prompt(prompt);
         return;
     }
@@ -238,7 +239,7 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     const int n = t.num;
 
     MacroPrompt limit;
-    if (m_WrenfoldForm) {
+    if (IsWrenfold()) {
         limit.kind = MacroPromptKind::SystemBox;
         limit.title = kSystemBoxCaption;
     } else {
@@ -249,14 +250,14 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     }
     if (n >= kMacroMaxSteps) {
         limit.textKey = L"Exceed";
-        limit.text = m_WrenfoldForm ? DuiLib::CDuiString(L" More than limit!") : m_strExceed;
+        limit.text = IsWrenfold() ? DuiLib::CDuiString(L" More than limit!") : m_strExceed;
         Prompt(limit);
         return false;
     }
-    const bool countsAsMove = step.code == kStepMove || (!m_WrenfoldForm && step.code == kStepDelay);
+    const bool countsAsMove = step.code == kStepMove || (!IsWrenfold() && step.code == kStepDelay);
     if (countsAsMove && t.numXY + 1 > kMacroMaxMoveSteps) {
         limit.textKey = L"XYWarnStr";
-        limit.text = m_WrenfoldForm ? DuiLib::CDuiString(L"  MAC_XY_MAX -  More than limit!") : m_strXYWarn;
+        limit.text = IsWrenfold() ? DuiLib::CDuiString(L"  MAC_XY_MAX -  More than limit!") : m_strXYWarn;
         Prompt(limit);
         return false;
     }
@@ -318,7 +319,7 @@ nlohmann::json MacroStore::GroupObject(const MacroGroup& group) const {
     nlohmann::json object;
     object["GrpName"] = TextToJsonUnits(group.GrpName);
     object["GrpGuid"] = ToNarrow(group.GrpGuid);
-    if (!m_WrenfoldForm)
+    if (!IsWrenfold())
         object["bEncrypt"] = group.bEncrypt;
     return object;
 }

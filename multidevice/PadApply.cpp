@@ -1,28 +1,12 @@
 #include "multidevice/PadApply.h"
 
+#include "device/RegisterTransfer.h"
 #include "multidevice/LightingLevels.h"
 #include "platform/win/Debug.h"
 
 namespace {
 
 constexpr int kFullWord = 4095;
-
-// The command channel as the target of a register transfer on one pad.
-class PadTarget : public RegisterTarget {
-public:
-    PadTarget(FindDev& channel, hid::Handle handle) : channel_(channel), handle_(handle) {}
-    bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
-        return channel_.WriteBlock(handle_, address, data, length) == 1;
-    }
-    // The save goes to the selected device's handle; it is sent only while
-    // that is the pad the runs went to, so no other device makes this image
-    // permanent.
-    bool Save() override { return g_hDevWr.load() == handle_ && channel_.SaveConfig() == 1; }
-
-private:
-    FindDev& channel_;
-    hid::Handle handle_;
-};
 
 } // namespace
 
@@ -86,29 +70,18 @@ RegisterImage PadApply::BuildImage() const {
 }
 
 ApplyResult PadApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {
-    const auto report = [sink](int percent) {
-        if (sink)
-            sink->OnApplyProgress(percent);
-    };
+    const RegisterProgress report = SinkProgress(sink);
     if (!hid::IsValid(handle)) {
         report(0);
         return ApplyResult::NoDevice;
     }
 
+    // The ids, the image and the name are one transfer on this pad.
     hid::DeviceLock lock(handle);
     const bool identityRead = m_FindDev.GetDevIdentity(handle, m_Pid, m_Vid) != 0;
-    const RegisterImage image = BuildImage();
-    PadTarget target(m_FindDev, handle);
-    switch (WriteRegisterImage(image, kPadWriteEnd, target, report, kPadRunMax)) {
-    case RegisterWriteResult::Written:
-        break;
-    case RegisterWriteResult::RunRefused:
-        report(0);
-        return ApplyResult::DeviceRefused;
-    case RegisterWriteResult::SaveRefused:
-        report(0);
-        return ApplyResult::SaveRefused;
-    }
+    const ApplyResult written = WriteImageToDevice(m_FindDev, handle, BuildImage(), kPadWriteEnd, report, kPadRunMax);
+    if (!Succeeded(written))
+        return written;
 
     // The ids come from this pad in this run; without them the name stays.
     if (!identityRead) {

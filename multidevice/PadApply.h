@@ -32,13 +32,12 @@ public:
     // The register image of the current fields (26 entries).
     RegisterImage BuildImage() const;
 
-    // Writes the image to the pad behind `handle` (the selected device's, on
-    // which the save goes): runs with progress after each, the save, then
-    // the name check at 224 with the ids read from the same pad at the start
-    // (skipped when that read failed), then progress 100. A refused report
-    // ends the write at once (no save, no name write) with progress 0 and a
-    // failed result; without a handle nothing is sent. The caller passes the
-    // result on to the sink.
+    // Writes the image to the pad behind `handle`: runs with progress after
+    // each, the save on that same pad, then the name check at 224 with the
+    // ids read from the same pad at the start (skipped when that read
+    // failed), then progress 100. A refused report ends the write at once
+    // (no save, no name write) with progress 0 and a failed result; without
+    // a handle nothing is sent. The caller passes the result on to the sink.
     ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
 
     DuiLib::CDuiString m_DevName; // the name the pad must carry

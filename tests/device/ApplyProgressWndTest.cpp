@@ -1,6 +1,9 @@
 // The progress window over a virtual mouse: it runs the apply worker, shows
-// the percentages, and on failure shows 0 and the error before it closes.
+// the percentages, and on failure shows 0 and the error box before it
+// closes. The window and the box load the shipped skins.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "device/ApplyMessages.h"
 #include "device/ApplyProgressWnd.h"
@@ -11,26 +14,55 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "support/ScopedTempDir.h"
+#include "shell/uikit/MsgWnd.h"
+#include "support/ScopedEdition.h"
 
 namespace {
 
-constexpr char kSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="300,60">
-  <VerticalLayout bkcolor="#FFFFFFFF">
-    <Progress name="apply_progress" height="20" min="0" max="100" value="50"/>
-  </VerticalLayout>
-</Window>
-)";
+using testsupport::ScopedEdition;
 
-// Records what the bar is told.
+// What the error box showed.
+struct SeenBox {
+    std::wstring title, text, confirm;
+    int count = 0;
+    int bar = -1;  // the progress bar while the box is up
+};
+
+std::wstring TextOf(win::HWND hwnd, const wchar_t* name) {
+    DuiLib::CPaintManagerUI* pm = DuiLib::FindPaintManager(hwnd);
+    DuiLib::CControlUI* c = pm ? pm->FindControl(name) : nullptr;
+    return c ? c->GetText().str() : L"<missing>";
+}
+
+// Records what the bar is told and, when the worker closes the window,
+// answers the error box that may follow: the first idle point after the
+// close is inside the box's modal loop.
 class WatchedProgressWnd : public CapplyProgressWnd {
 public:
     std::vector<int>* seen = nullptr;
+    SeenBox* box = nullptr;
+    DuiLib::CHeadlessHost* host = nullptr;
     win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam, bool& bHandled) override {
         if (uMsg == WM_APPLY_PROGRESS)
             seen->push_back(static_cast<int>(wParam));
+        if (uMsg == win::WM_CLOSE && wParam == 0 && box && host) {
+            host->QueueIdleAction([this] {
+                const win::HWND h = win::FindWindow(L"MsgWnd", L"msgwnd");
+                if (!h)
+                    return;
+                ++box->count;
+                box->title = TextOf(h, L"MessageTitle");
+                box->text = TextOf(h, L"MessageText");
+                box->confirm = TextOf(h, L"confirm_btn");
+                box->bar = ProgressValue();
+                win::PostMessage(h, win::WM_CLOSE, 0, 0);
+            });
+        }
         return CapplyProgressWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    }
+    int ProgressValue() {
+        auto* bar = static_cast<DuiLib::CProgressUI*>(m_pm.FindControl(L"apply_progress"));
+        return bar ? bar->GetValue() : -1;
     }
 };
 
@@ -38,8 +70,7 @@ class ApplyProgressWndTest : public ::testing::Test {
 protected:
     ApplyProgressWndTest() {
         host = DuiLib::CHeadlessHost::Install(false);
-        temp.Write("popApplyProgress.xml", kSkin);
-        DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(temp.path().string()).c_str());
+        DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
         id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
         DevEntry entry;
         entry.Vid = 0x30FA;
@@ -65,7 +96,10 @@ protected:
         wnd->SelDevice = &selected;
         wnd->m_QorDeive = &devices;
         wnd->m_MouseApply4th = &model;
-        wnd->m_OnFailed = [this](ApplyResult r) { failures.push_back(r); };
+        if (recordFailures)
+            wnd->m_OnFailed = [this](ApplyResult r) { failures.push_back(r); };
+        wnd->box = &box;
+        wnd->host = host.get();
         const win::HWND h = wnd->Create(nullptr, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE,
                                         win::WS_EX_TOOLWINDOW, 0, 0, 300, 60);
         EXPECT_NE(h, nullptr);
@@ -77,8 +111,14 @@ protected:
         return result;
     }
 
+    bool SaveSent() {
+        for (const auto& r : sim->SetReports(id))
+            if (r.bytes.size() > 2 && r.bytes[1] == 0x18 && r.bytes[2] == 0x10)
+                return true;
+        return false;
+    }
+
     std::shared_ptr<DuiLib::CHeadlessHost> host;
-    testsupport::ScopedTempDir temp;
     hid::sim::ScopedSim sim;
     hid::sim::DeviceId id = 0;
     std::vector<DevEntry> devices;
@@ -86,6 +126,8 @@ protected:
     MouseApply4th model;
     std::vector<int> seen;
     std::vector<ApplyResult> failures;
+    bool recordFailures = true;  // false: the window's own error box shows
+    SeenBox box;
 };
 
 TEST_F(ApplyProgressWndTest, SuccessfulApplyEndsAt100AndCloses) {
@@ -93,6 +135,28 @@ TEST_F(ApplyProgressWndTest, SuccessfulApplyEndsAt100AndCloses) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
     EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(box.count, 0);
+    EXPECT_TRUE(SaveSent());
+}
+
+TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSave) {
+    recordFailures = false;
+    sim->UnplugAtReport(id, 40);
+    EXPECT_EQ(RunApply([](CapplyProgressWnd& wnd) {
+                  wnd.m_strError = L"Error!";
+                  wnd.m_strApplyErr = L"Not written";
+                  wnd.m_strMessageOK = L"Fine";
+              }),
+              8u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.bar, 0);
+    EXPECT_EQ(box.title, L"Error!");
+    EXPECT_EQ(box.text, L"Not written");
+    EXPECT_EQ(box.confirm, L"Fine");
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
+    EXPECT_FALSE(SaveSent());
 }
 
 TEST_F(ApplyProgressWndTest, FailedApplyShowsZeroAndTheErrorBeforeClosing) {
@@ -104,7 +168,7 @@ TEST_F(ApplyProgressWndTest, FailedApplyShowsZeroAndTheErrorBeforeClosing) {
 }
 
 TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
-    SetEdition(Edition::Wrenfold);
+    const ScopedEdition wrenfold(Edition::Wrenfold);
     int padCalls = 0;
     const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
         wnd.m_DevKind = 3;
@@ -115,7 +179,6 @@ TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
             return ApplyResult::Written;
         };
     });
-    SetEdition(Edition::Brisling);
     EXPECT_EQ(result, 8u);
     EXPECT_EQ(padCalls, 1);
     EXPECT_EQ(seen, (std::vector<int>{50, 100}));
@@ -123,7 +186,7 @@ TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
 }
 
 TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
-    SetEdition(Edition::Wrenfold);
+    const ScopedEdition wrenfold(Edition::Wrenfold);
     const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
         wnd.m_DevKind = 2;
         wnd.m_KeyboardWriter = [](ApplyProgressSink* sink) {
@@ -131,7 +194,6 @@ TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
             return ApplyResult::DeviceRefused;
         };
     });
-    SetEdition(Edition::Brisling);
     EXPECT_EQ(result, 8u);
     EXPECT_EQ(failures, std::vector<ApplyResult>{ApplyResult::DeviceRefused});
     EXPECT_EQ(seen.back(), 0);

@@ -77,7 +77,7 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
     ASSERT_EQ(expected.status, KeyboardImageStatus::Ok);
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::Written);
-    EXPECT_EQ(sink.results, std::vector<ApplyResult>{ApplyResult::Written});
+    EXPECT_TRUE(sink.results.empty()); // the apply worker tells the outcome
     ASSERT_FALSE(sink.percents.empty());
     EXPECT_TRUE(std::is_sorted(sink.percents.begin(), sink.percents.end()));
     EXPECT_EQ(sink.percents.back(), 100);
@@ -131,7 +131,9 @@ TEST_F(KeyboardWriteTest, RefusedReportEndsTheWriteWithoutSaveOrIdentity) {
     });
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::DeviceRefused);
-    EXPECT_EQ(sink.results, std::vector<ApplyResult>{ApplyResult::DeviceRefused});
+    EXPECT_TRUE(sink.results.empty());
+    ASSERT_FALSE(sink.percents.empty());
+    EXPECT_EQ(sink.percents.back(), 0);
     EXPECT_TRUE(std::find(sink.percents.begin(), sink.percents.end(), 100) == sink.percents.end());
 
     const auto sent = keyboard->Sent();
@@ -152,7 +154,8 @@ TEST_F(KeyboardWriteTest, ImageThatDoesNotFitSendsNothingAndWarnsTheOwner) {
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::TooLarge);
     EXPECT_TRUE(keyboard->Sent().empty());
-    EXPECT_EQ(sink.results, std::vector<ApplyResult>{ApplyResult::TooLarge});
+    EXPECT_TRUE(sink.results.empty());
+    EXPECT_EQ(sink.percents, std::vector<int>{0});
     owner.Pump();
     ASSERT_EQ(owner.received.size(), 1u);
     EXPECT_EQ(owner.received[0].first, WM_MAX_DATA_WARN);
@@ -214,7 +217,25 @@ TEST_F(KeyboardWriteTest, IdentityIsWrittenOnlyWhenItWasReadInTheSameApply) {
 
 TEST_F(KeyboardWriteTest, NoWriteWithoutAKeyboard) {
     EXPECT_EQ(apply.ApplyAll(hid::kInvalidHandle, &sink), ApplyResult::NoDevice);
-    EXPECT_EQ(sink.results, std::vector<ApplyResult>{ApplyResult::NoDevice});
+    EXPECT_TRUE(sink.results.empty());
+    EXPECT_EQ(sink.percents, std::vector<int>{0});
+}
+
+TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
+    Prepare(kBase, L"DemoKeyboard");
+    // Another device is selected by the time the apply runs.
+    const hid::sim::DeviceId other = keyboard->bus().AddDevice(hid::sim::DeviceSpec::Keyboard(0x4321, L"Other"));
+    const hid::Handle otherHandle =
+        hid::OpenInterface(keyboard->bus().InterfacePath(other, 0xFF01), hid::Access::Write);
+    g_hDevWr = otherHandle;
+
+    EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::Written);
+    const auto sent = keyboard->Sent();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& report) { return IsCommand(report, 0x10); }),
+              1);
+    EXPECT_TRUE(keyboard->bus().SetReports(other).empty());
+    EXPECT_EQ(keyboard->bus().SavedMemory(keyboard->id, kBase, 1), keyboard->bus().Memory(keyboard->id, kBase, 1));
+    hid::CloseHandle(otherHandle);
 }
 
 } // namespace

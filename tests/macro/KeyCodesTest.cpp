@@ -4,6 +4,7 @@
 #include <set>
 
 #include "MacroTestSupport.h"
+#include "support/ScopedEdition.h"
 #include "macro/KeyCodes.h"
 #include "macro/MacVkAndText.h"
 
@@ -140,7 +141,7 @@ TEST(LayoutTables, LayoutIndexChoosesTheTable) {
     for (const Case& c : cases) {
         MacroStore store;
         store.m_LayoutIndex = c.index;
-        store.m_WrenfoldForm = c.wrenfold;
+        const testsupport::ScopedEdition edition(c.wrenfold ? Edition::Wrenfold : Edition::Brisling);
         EXPECT_EQ(store.VkToHidUsage(c.vk), c.usage) << c.index;
     }
 }

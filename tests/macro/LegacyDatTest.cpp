@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MacroTestSupport.h"
+#include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -104,9 +105,11 @@ TEST(LegacyDat, MarkerMoveLimitAndCounts) {
     EXPECT_EQ(store.m_DatMacros[0].macVal[49], 246);
     EXPECT_EQ(store.m_DatMacros[1].num, 275);
 
-    store.m_WrenfoldForm = true;
-    ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
-    EXPECT_EQ(store.m_DatMacros.size(), 3u);
+    {
+        const testsupport::ScopedEdition wrenfold(Edition::Wrenfold);
+        ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
+        EXPECT_EQ(store.m_DatMacros.size(), 3u);
+    }
 
     EXPECT_FALSE(store.ParseDatMacros(L"/nonexistent/old.dat"));
     EXPECT_TRUE(store.m_DatMacros.empty());

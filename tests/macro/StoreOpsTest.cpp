@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "MacroTestSupport.h"
+#include "support/ScopedEdition.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroText.h"
 #include "support/ScopedTempDir.h"
@@ -136,7 +137,7 @@ TEST_F(StoreOps, TheFiftyFirstMoveIsRefused) {
 }
 
 TEST_F(StoreOps, WrenfoldCountsOnlyMovesAndUsesSystemBoxes) {
-    store.m_WrenfoldForm = true;
+    const testsupport::ScopedEdition wrenfold(Edition::Wrenfold);
     cur().numXY = 50;
     EXPECT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
     EXPECT_FALSE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));

@@ -182,12 +182,21 @@ TEST_F(PadWrite, NoHandleSendsNothingAndFails) {
     EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(PadWrite, SaveGoesOnlyToTheSelectedPad) {
-    g_hDevWr = hid::kInvalidHandle; // another device (none) is selected
-    EXPECT_EQ(writer.ApplyAll(pad.handle, &sink), ApplyResult::SaveRefused);
-    EXPECT_EQ(sink.percents.back(), 0);
-    const auto sent = Sent();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "07 18 10 00 00 00 00 00"), 0);
+TEST_F(PadWrite, SaveGoesToThePadThatGotTheRuns) {
+    // Another pad, or none, is selected by the time the apply runs.
+    const OpenDevice other = AddOpen(sim.bus(), DeviceSpec::Pad(0x3032, L"Zel_Qor-MAT2"));
+    for (const hid::Handle selected : {other.handle, hid::kInvalidHandle}) {
+        SCOPED_TRACE(selected);
+        sim.bus().ClearLog(pad.id);
+        g_hDevWr = selected;
+        EXPECT_EQ(writer.ApplyAll(pad.handle, &sink), ApplyResult::Written);
+        EXPECT_EQ(sink.percents.back(), 100);
+        const auto sent = Sent();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "07 18 10 00 00 00 00 00"), 1);
+        EXPECT_EQ(sim.bus().SavedMemory(pad.id, 281, 26), ImageBytes(writer.BuildImage()));
+        EXPECT_TRUE(sim.bus().SetReports(other.id).empty());
+    }
+    hid::CloseHandle(other.handle);
 }
 
 } // namespace
