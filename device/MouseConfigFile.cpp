@@ -4,7 +4,7 @@
 #include <string>
 
 #include "device/Edition.h"
-#include "platform/win/AtomicFile.h"
+#include "device/SettingsFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 
@@ -182,50 +182,43 @@ bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
 
 bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
                          std::string* error) {
-    const auto bytes = win::ReadFileBytes(file);
-    if (!bytes) {
-        SetError(error, "cannot read " + file.string());
-        return false;
-    }
-    try {
-        const json doc = json::parse(*bytes);
-        if (!record.FromJson(doc)) {
-            SetError(error, "settings file read up to an error: " + file.string());
-            return false;
+    std::string parseError;
+    const auto doc = settingsfile::ReadJsonFile(file, &parseError);
+    if (!doc) {
+        if (parseError.empty()) {
+            SetError(error, "cannot read " + file.string());
+        } else {
+            win::OutputDebugStringA(parseError + "\n");
+            SetError(error, parseError);
         }
-        return true;
-    } catch (const std::exception& e) {
-        win::OutputDebugStringA(std::string(e.what()) + "\n");
-        SetError(error, e.what());
         return false;
     }
+    if (!record.FromJson(*doc)) {
+        SetError(error, "settings file read up to an error: " + file.string());
+        return false;
+    }
+    return true;
 }
 
 bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
                          std::string* error) {
     json doc;
     record.ToJson(doc);
-    return win::WriteFileAtomic(file, doc.dump(4), error);
+    return settingsfile::WriteJsonFile(file, doc, error);
 }
 
 bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
                            const std::filesystem::path& configFile, std::string* error) {
-    const auto bytes = win::ReadFileBytes(source);
-    if (!bytes) {
-        SetError(error, "cannot read " + source.string());
+    std::string parseError;
+    const auto doc = settingsfile::ReadJsonFile(source, &parseError);
+    if (!doc) {
+        SetError(error, parseError.empty() ? "cannot read " + source.string() : parseError);
         return false;
     }
-    json doc;
-    try {
-        doc = json::parse(*bytes);
-    } catch (const std::exception& e) {
-        SetError(error, e.what());
+    if (!MouseConfigData::IsValidConfigJson(*doc, error))
         return false;
-    }
-    if (!MouseConfigData::IsValidConfigJson(doc, error))
+    if (!settingsfile::WriteJsonFile(configFile, *doc, error))
         return false;
-    if (!win::WriteFileAtomic(configFile, doc.dump(4), error))
-        return false;
-    record.FromJson(doc);
+    record.FromJson(*doc);
     return true;
 }

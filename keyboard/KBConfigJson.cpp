@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/SettingsFile.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBJsonValues.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 
@@ -25,19 +25,17 @@ std::string Utf8Name(const CDuiString& name) { return win::WideToUtf8(name.str()
 
 std::string ColourMember(int slot) { return "ctrl_KBLed_Col" + std::to_string(slot); }
 
+// A parse error goes to the debugger output or the standard output.
 std::optional<json> ParseFile(const std::filesystem::path& file, bool toDebugger) {
-    const auto bytes = win::ReadFileBytes(file);
-    if (!bytes)
-        return std::nullopt;
-    try {
-        return json::parse(*bytes);
-    } catch (const json::exception& e) {
+    std::string parseError;
+    auto document = settingsfile::ReadJsonFile(file, &parseError);
+    if (!document && !parseError.empty()) {
         if (toDebugger)
-            win::OutputDebugStringA(std::string(e.what()) + "\n");
+            win::OutputDebugStringA(parseError + "\n");
         else
-            std::cout << e.what() << std::endl;
-        return std::nullopt;
+            std::cout << parseError << std::endl;
     }
+    return document;
 }
 
 } // namespace
@@ -234,17 +232,15 @@ void KBConfigData::ToJson(json& document) const {
 }
 
 bool KBConfigData::SaveJson(const CDuiString& path) const {
-    std::string text;
+    json document;
     try {
-        json document;
         ToJson(document);
-        text = document.dump(4);
     } catch (const json::exception& e) {
         win::OutputDebugStringA(std::string(e.what()) + "\n");
         return false;
     }
     std::string error;
-    if (!win::WriteFileAtomic(std::filesystem::path(win::WideToUtf8(path.str())), text, &error)) {
+    if (!settingsfile::WriteJsonFile(std::filesystem::path(win::WideToUtf8(path.str())), document, &error)) {
         win::OutputDebugStringA("KBconfig.json not written: " + error + "\n");
         return false;
     }

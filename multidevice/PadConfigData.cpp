@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 
@@ -98,33 +98,22 @@ void PadConfigData::WritePadConfig(nlohmann::json& document) const {
 }
 
 void PadConfigData::LoadPadConfig(const std::filesystem::path& file) {
-    settingsjson::LoadOrCreate(file, {
-                                         [this] { SetDefaults(); },
-                                         [this](const nlohmann::json& document) { ReadPadConfig(document); },
-                                         [this] {
-                                             nlohmann::json document;
-                                             WritePadConfig(document);
-                                             return document;
-                                         },
-                                     });
+    settingsfile::LoadOrCreate(
+        file, settingsfile::OpsOf(*this, &PadConfigData::ReadPadConfig, &PadConfigData::WritePadConfig));
 }
 
 bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
-    nlohmann::json document;
-    WritePadConfig(document);
-    return settingsjson::WriteSettingsFile(file, document);
+    return settingsfile::SaveRecord(*this, &PadConfigData::WritePadConfig, file);
 }
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
     const auto file = dockFolder / "Config" / "Padconfig.json";
-    const auto bytes = win::ReadFileBytes(file);
-    if (!bytes)
-        return;
-    try {
-        ReadPadConfig(nlohmann::json::parse(*bytes));
-    } catch (const nlohmann::json::exception& e) {
-        win::OutputDebugStringA(std::string(e.what()) + "\n");
-    }
+    std::string parseError;
+    const auto document = settingsfile::ReadJsonFile(file, &parseError);
+    if (document)
+        ReadPadConfig(*document);
+    else if (!parseError.empty())
+        win::OutputDebugStringA(parseError + "\n");
 }
 
 int PadConfigData::ReadBrightMax(const std::filesystem::path& dockFolder) {

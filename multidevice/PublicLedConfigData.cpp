@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
 
 using settingsjson::Element;
@@ -83,20 +84,10 @@ void PublicLedConfigData::WritePublicLedConfig(nlohmann::json& document) const {
 }
 
 void PublicLedConfigData::LoadPublicLedConfig(const std::filesystem::path& file) {
-    settingsjson::LoadOrCreate(file,
-                               {
-                                   [this] { SetDefaults(); },
-                                   [this](const nlohmann::json& document) { ReadPublicLedConfig(document); },
-                                   [this] {
-                                       nlohmann::json document;
-                                       WritePublicLedConfig(document);
-                                       return document;
-                                   },
-                               });
+    settingsfile::LoadOrCreate(file, settingsfile::OpsOf(*this, &PublicLedConfigData::ReadPublicLedConfig,
+                                                         &PublicLedConfigData::WritePublicLedConfig));
 }
 
 bool PublicLedConfigData::SavePublicLedConfig(const std::filesystem::path& file) const {
-    nlohmann::json document;
-    WritePublicLedConfig(document);
-    return settingsjson::WriteSettingsFile(file, document);
+    return settingsfile::SaveRecord(*this, &PublicLedConfigData::WritePublicLedConfig, file);
 }

@@ -1,13 +1,11 @@
 // Reading the lighting settings files: member and element access that treats
-// anything missing as null (so the JSON library's own type error reports it),
-// numbers taken the way the settings records keep them, and the
-// load-or-create rule the pad and shared-lighting files share.
+// anything missing as null (so the JSON library's own type error reports it)
+// and numbers taken the way the settings records keep them. The files
+// themselves are read and written with device/SettingsFile.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -29,31 +27,5 @@ int ToInt(const nlohmann::json& value);
 std::uint32_t ToUInt32(const nlohmann::json& value);
 // Booleans only; anything else throws "type must be boolean, but is ...".
 bool ToBool(const nlohmann::json& value);
-
-// What a settings record does with its file.
-struct RecordOps {
-    std::function<void()> setDefaults;               // factory values
-    std::function<void(const nlohmann::json&)> read; // fill from a parsed file
-    std::function<nlohmann::json()> write;           // the file's document
-};
-
-// Load-or-create:
-// - a readable file that parses is read;
-// - a missing file is created with the defaults;
-// - a file that exists but cannot be read leaves the defaults in the record
-//   and the file as it is;
-// - a file that is not valid JSON is moved aside (kept next to it as
-//   "<name>.invalid", numbered when that exists) and replaced by the factory
-//   file of the same folder ("Reset" + name) when that one parses, else by
-//   the defaults.
-void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops);
-
-// Writes the document with an indent of 4, atomically; false (with a
-// debugger line) when the file could not be written.
-bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
-
-// The factory file that belongs to a settings file: "Reset" + its name in
-// the same folder; empty when the file already is a factory file.
-std::filesystem::path FactoryFileFor(const std::filesystem::path& file);
 
 } // namespace settingsjson

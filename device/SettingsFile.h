@@ -1,0 +1,76 @@
+// The settings files in JSON (a mouse's MouseConfig.json, a keyboard's
+// KBconfig.json, Padconfig.json, PublicLedconfig.json): reading and parsing
+// one, writing one atomically, and the load-or-create rule that keeps an
+// invalid file aside.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace settingsfile {
+
+// Reads and parses a JSON file. Nothing when the file cannot be read (then
+// `parseError` stays empty) or is not valid JSON (then `parseError`, when
+// given, holds the parser's message).
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* parseError = nullptr);
+
+// Writes the document with an indent of 4, atomically. A document that
+// cannot be written as text or a failed write leaves the old file in place
+// and gives false; *error says why.
+bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error = nullptr);
+
+// WriteJsonFile that reports a failure on the debugger output.
+bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
+
+// What a settings record does with its file.
+struct RecordOps {
+    std::function<void()> setDefaults;               // factory values
+    std::function<void(const nlohmann::json&)> read; // fill from a parsed file
+    std::function<nlohmann::json()> write;           // the file's document
+};
+
+// The operations of a record with SetDefaults() and a read and a write
+// member for its document.
+template <typename Record>
+RecordOps OpsOf(Record& record, void (Record::*read)(const nlohmann::json&),
+                void (Record::*write)(nlohmann::json&) const) {
+    return {
+        [&record] { record.SetDefaults(); },
+        [&record, read](const nlohmann::json& document) { (record.*read)(document); },
+        [&record, write] {
+            nlohmann::json document;
+            (record.*write)(document);
+            return document;
+        },
+    };
+}
+
+// Writes a record's document with WriteSettingsFile.
+template <typename Record>
+bool SaveRecord(const Record& record, void (Record::*write)(nlohmann::json&) const,
+                const std::filesystem::path& file) {
+    nlohmann::json document;
+    (record.*write)(document);
+    return WriteSettingsFile(file, document);
+}
+
+// Load-or-create:
+// - a readable file that parses is read;
+// - a missing file is created with the defaults;
+// - a file that exists but cannot be read leaves the defaults in the record
+//   and the file as it is;
+// - a file that is not valid JSON is moved aside (kept next to it as
+//   "<name>.invalid", numbered when that exists) and replaced by the factory
+//   file of the same folder ("Reset" + name) when that one parses, else by
+//   the defaults.
+void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops);
+
+// The factory file that belongs to a settings file: "Reset" + its name in
+// the same folder; empty when the file already is a factory file.
+std::filesystem::path FactoryFileFor(const std::filesystem::path& file);
+
+} // namespace settingsfile
