@@ -1,5 +1,6 @@
-// Lighting registers take 4-bit levels per colour channel, inverted: 15
-// minus the upper four bits of the 8-bit component (full 0, none 15).
+// Lighting registers (mouse, keyboard, pad, shared lighting) take 4-bit
+// levels per colour channel, inverted: 15 minus the upper four bits of the
+// 8-bit component (full 0, none 15).
 #pragma once
 
 #include <cstdint>

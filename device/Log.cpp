@@ -149,15 +149,23 @@ void Log::run() {
             if (pending_.empty())
                 wake_.wait_for(lock, std::chrono::milliseconds(1),
                                [this] { return !pending_.empty() || !running_; });
-            for (Task& t : pending_)
-                work_.push_back(std::move(t));
-            pending_.clear();
+            takePending();
         }
-        for (Task& t : work_)
-            t();
-        work_.clear();
+        runWork();
     }
     drain();
+}
+
+void Log::takePending() {
+    for (Task& t : pending_)
+        work_.push_back(std::move(t));
+    pending_.clear();
+}
+
+void Log::runWork() {
+    for (Task& t : work_)
+        t();
+    work_.clear();
 }
 
 // Runs whatever is still queued, including lines queued by those tasks.
@@ -169,13 +177,9 @@ void Log::drain() {
                 stopped_ = true; // from now on lines go to the console directly
                 return;
             }
-            for (Task& t : pending_)
-                work_.push_back(std::move(t));
-            pending_.clear();
+            takePending();
         }
-        for (Task& t : work_)
-            t();
-        work_.clear();
+        runWork();
     }
 }
 

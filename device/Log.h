@@ -56,6 +56,10 @@ public:
 private:
     void run();
     void drain();
+    // Moves the queued tasks to the writer's list; mutex_ is held.
+    void takePending();
+    // Runs the writer's list and empties it (outside the lock).
+    void runWork();
     void openFile(const std::string& baseName, bool timeStamp);
     void closeFile();
 

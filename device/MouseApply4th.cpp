@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "device/LightingLevels.h"
 #include "macro/MacroStore.h"
 
 namespace {
 
 std::array<int, 3> ColourNibbles(int rgb) {
-    const auto nibble = [](int c) { return (255 - (c & 0xFF)) >> 4; };
-    return {nibble(rgb >> 16), nibble(rgb >> 8), nibble(rgb)};
+    const auto colour = static_cast<std::uint32_t>(rgb);
+    return {InvertedLevel(colour, kRedShift), InvertedLevel(colour, kGreenShift), InvertedLevel(colour, kBlueShift)};
 }
 
 // Report interval in milliseconds minus 1, from the saved polling value.

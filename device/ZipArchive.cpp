@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "device/ZipCrypto.h"
 #include "platform/win/Text.h"
 
 std::atomic<std::uint32_t> g_ZipLastOpenResult{0};
@@ -62,34 +63,6 @@ std::filesystem::path ToRelativePath(std::wstring_view name) {
             c = L'/';
     return std::filesystem::path(win::WideToUtf8(slashes));
 }
-
-// The keys of the traditional PKWARE encryption, set up from a password;
-// Decode turns one encrypted byte into plain text.
-class ZipCryptoKeys {
-public:
-    explicit ZipCryptoKeys(std::string_view password) : table_(get_crc_table()) {
-        for (unsigned char c : password)
-            Update(c);
-    }
-    unsigned char Decode(unsigned char c) {
-        const std::uint32_t temp = (keys_[2] & 0xFFFFu) | 2u;
-        const auto plain = static_cast<unsigned char>(c ^ (((temp * (temp ^ 1u)) >> 8) & 0xFFu));
-        Update(plain);
-        return plain;
-    }
-
-private:
-    std::uint32_t Crc(std::uint32_t crc, unsigned char c) const {
-        return static_cast<std::uint32_t>(table_[(crc ^ c) & 0xFFu]) ^ (crc >> 8);
-    }
-    void Update(unsigned char c) {
-        keys_[0] = Crc(keys_[0], c);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xFFu)) * 134775813u + 1u;
-        keys_[2] = Crc(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
-    }
-    const z_crc_t* table_;
-    std::array<std::uint32_t, 3> keys_{0x12345678u, 0x23456789u, 0x34567890u};
-};
 
 // A temporary file beside the target; removed unless committed.
 class PendingFile {

@@ -2,6 +2,7 @@
 // macro bindings, their Fn/knob/lock values, the current profile and the
 // lighting settings.
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -36,6 +37,21 @@ std::optional<json> ParseFile(const std::filesystem::path& file, bool toDebugger
             std::cout << parseError << std::endl;
     }
     return document;
+}
+
+// Reads a file and hands its document to `apply`; an error of either step
+// goes to the standard output. True when both went through.
+bool ReadWith(const std::filesystem::path& file, const std::function<void(const json&)>& apply) {
+    const auto document = ParseFile(file, false);
+    if (!document)
+        return false;
+    try {
+        apply(*document);
+        return true;
+    } catch (const json::exception& e) {
+        std::cout << e.what() << std::endl;
+        return false;
+    }
 }
 
 } // namespace
@@ -97,24 +113,14 @@ bool KBConfigData::ReadKeyJson(const CDuiString& devDir) {
     // The profiles always start from the default key table, so a keyboard
     // without a settings file never keeps another keyboard's keys.
     ResetProfileKeyMaps();
-    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), false);
-    if (!document)
-        return false;
-    try {
-        ApplyKeys(*document);
-        return true;
-    } catch (const json::exception& e) {
-        std::cout << e.what() << std::endl;
-        return false;
-    }
+    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"), [this](const json& document) {
+        ApplyKeys(document);
+    });
 }
 
 bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
-    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), false);
-    if (!document)
-        return false;
-    try {
-        for (const auto& [name, values] : document->at("KBconfig").at("KBOtherKey").items()) {
+    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"), [this](const json& document) {
+        for (const auto& [name, values] : document.at("KBconfig").at("KBOtherKey").items()) {
             if (!values.is_array())
                 continue;
             const auto key = WideName(name);
@@ -125,24 +131,12 @@ bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
                     found->second.value = JsonInt(values.at(i));
             }
         }
-        return true;
-    } catch (const json::exception& e) {
-        std::cout << e.what() << std::endl;
-        return false;
-    }
+    });
 }
 
 bool KBConfigData::ReadMainLedJson(const CDuiString& path) {
-    const auto document = ParseFile(std::filesystem::path(win::WideToUtf8(path.str())), false);
-    if (!document)
-        return false;
-    try {
-        ApplyMainLed(*document);
-        return true;
-    } catch (const json::exception& e) {
-        std::cout << e.what() << std::endl;
-        return false;
-    }
+    return ReadWith(std::filesystem::path(win::WideToUtf8(path.str())),
+                    [this](const json& document) { ApplyMainLed(document); });
 }
 
 bool KBConfigData::FromJson(const json& document) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "device/LightingLevels.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Profile.h"
 
@@ -95,11 +96,6 @@ int FlagMask(const std::array<int, 12>& flags) {
     for (int k = 0; k < 12; ++k)
         mask |= (flags[k] ? 1 : 0) << k;
     return mask;
-}
-
-// 15 minus the upper four bits of an 8-bit channel.
-std::uint8_t ColourNibble(std::uint32_t colour, int shift) {
-    return static_cast<std::uint8_t>((255 - ((colour >> shift) & 255)) >> 4);
 }
 
 } // namespace
@@ -191,9 +187,9 @@ void KeyboardApply::SetSettings(KBConfigData config, MacroStore store) {
     for (int i = 0; i < slots; ++i) {
         const KBLedColour& colour = config.m_Colours[i];
         m_ColourEnable[i] = colour.enabled;
-        m_Red[i] = ColourNibble(colour.colour, 16);
-        m_Green[i] = ColourNibble(colour.colour, 8);
-        m_Blue[i] = ColourNibble(colour.colour, 0);
+        m_Red[i] = InvertedLevel(colour.colour, kRedShift);
+        m_Green[i] = InvertedLevel(colour.colour, kGreenShift);
+        m_Blue[i] = InvertedLevel(colour.colour, kBlueShift);
     }
 
     m_Brightness = 7 - config.brightnessvalue;

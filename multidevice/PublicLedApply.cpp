@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "device/DeviceCatalogue.h"
-#include "multidevice/LightingLevels.h"
+#include "device/LightingLevels.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "device/ZipCrypto.h"
+
 namespace testsupport {
 
 struct ZipItem {
@@ -39,32 +41,6 @@ inline std::string RawDeflate(const std::string& data) {
     deflateEnd(&s);
     return out;
 }
-
-class Encrypter {
-public:
-    explicit Encrypter(const std::string& password) {
-        for (unsigned char c : password)
-            Update(c);
-    }
-    unsigned char Encode(unsigned char plain) {
-        const std::uint32_t t = (keys_[2] & 0xFFFFu) | 2u;
-        const auto cipher = static_cast<unsigned char>(plain ^ (((t * (t ^ 1u)) >> 8) & 0xFFu));
-        Update(plain);
-        return cipher;
-    }
-
-private:
-    std::uint32_t Crc(std::uint32_t crc, unsigned char c) const {
-        return static_cast<std::uint32_t>(table_[(crc ^ c) & 0xFFu]) ^ (crc >> 8);
-    }
-    void Update(unsigned char c) {
-        keys_[0] = Crc(keys_[0], c);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xFFu)) * 134775813u + 1u;
-        keys_[2] = Crc(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
-    }
-    const z_crc_t* table_ = get_crc_table();
-    std::array<std::uint32_t, 3> keys_{0x12345678u, 0x23456789u, 0x34567890u};
-};
 
 } // namespace zipfixture
 
@@ -105,7 +81,7 @@ inline bool MakeZip(const std::filesystem::path& file, const std::vector<ZipItem
         std::string payload = deflated ? zipfixture::RawDeflate(item.data) : item.data;
         const bool encrypted = password != nullptr && !item.directory;
         if (encrypted) {
-            zipfixture::Encrypter enc(password);
+            ZipCryptoKeys enc(password);
             std::string sealed;
             const unsigned char header[12] = {1,
                                               2,
