@@ -7,6 +7,7 @@
 
 #include "device/ApplyProgress.h"
 #include "device/Edition.h"
+#include "support/ScopedEdition.h"
 #include "device/FindDev.h"
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"
@@ -80,12 +81,11 @@ struct RecordingSink : ApplyProgressSink {
 };
 
 // One virtual keyboard on a fresh bus, its write collection open and
-// selected (g_hDevWr), in Wrenfold's edition.
+// selected (g_hDevWr), in Wrenfold's edition while it lives.
 class SimKeyboard {
 public:
     explicit SimKeyboard(std::uint16_t baseAddress, const wchar_t* product = L"DemoKeyboard",
                          std::uint16_t pid = 0x1234) {
-        SetEdition(Edition::Wrenfold);
         auto spec = hid::sim::DeviceSpec::Keyboard(pid, product);
         spec.reportWord = baseAddress;
         id = sim.bus().AddDevice(spec);
@@ -108,6 +108,7 @@ public:
     }
     std::uint8_t At(int address) { return sim.bus().Memory(id, static_cast<std::uint16_t>(address), 1).at(0); }
 
+    testsupport::ScopedEdition edition{Edition::Wrenfold};  // Brisling again afterwards
     hid::sim::ScopedSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;

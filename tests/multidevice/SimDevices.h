@@ -11,6 +11,7 @@
 #include "device/FindDev.h"
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/ScopedSim.h"
+#include "support/ScopedEdition.h"
 
 namespace testdevices {
 
@@ -58,15 +59,16 @@ struct RecordingSink : ApplyProgressSink {
     void OnApplyFinished(ApplyResult result) override { results.push_back(result); }
 };
 
-// Wrenfold's channel timing for the whole test; the selected device's
-// handle restored afterwards.
+// Wrenfold's channel timing for the whole test; the edition and the
+// selected device's handle restored afterwards.
 class WrenfoldSim {
 public:
-    WrenfoldSim() : selected_(g_hDevWr.load()) { SetEdition(Edition::Wrenfold); }
+    WrenfoldSim() : selected_(g_hDevWr.load()) {}
     ~WrenfoldSim() { g_hDevWr = selected_; }
     hid::sim::Bus& bus() { return sim_.bus(); }
 
 private:
+    testsupport::ScopedEdition edition_{Edition::Wrenfold};
     hid::Handle selected_;
     hid::sim::ScopedSim sim_;
 };
