@@ -1,0 +1,115 @@
+#include "platform/dui/gtk/GtkHost.h"
+
+#include "platform/dui/gtk/GtkDesktop.h"
+#include "platform/dui/gtk/GtkMainLoop.h"
+#include "platform/dui/gtk/GtkTrayIcon.h"
+#include "platform/dui/gtk/GtkWindow.h"
+#include "platform/win/Desktop.h"
+#include "platform/win/Text.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+namespace DuiLib::gtk {
+namespace {
+
+void KeysChanged(GdkKeymap*, gpointer host) {
+    static_cast<CGtkHost*>(host)->services().layout()->Reload();
+}
+
+}  // namespace
+
+std::shared_ptr<CGtkHost> CGtkHost::Create() {
+    // X11 only: the services below speak to the X server (XWayland on a
+    // Wayland desktop).
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    const char* name = gdk_display_get_name(display);
+    auto services = win::x11::X11Services::Install(name);
+    if (!services) return nullptr;
+    std::shared_ptr<CGtkHost> host(new CGtkHost());
+    host->m_services = std::move(services);
+    host->m_desktop = std::make_shared<CGtkDesktop>(*host, win::x11::X11Display::Open(name));
+    win::SetDesktopServices(host->m_desktop);
+    AttachMessageLoopToGLib();
+    if (GdkKeymap* keymap = gdk_keymap_get_for_display(display))
+        host->m_keymapHandler = g_signal_connect(keymap, "keys-changed", G_CALLBACK(KeysChanged), host.get());
+    return host;
+}
+
+CGtkHost::~CGtkHost() {
+    m_tray.clear();
+    if (m_keymapHandler != 0) {
+        if (GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default()))
+            g_signal_handler_disconnect(keymap, m_keymapHandler);
+    }
+    // The thread's loop keeps waiting in GLib: the hooks hold nothing of the
+    // host, and the thread's queue may already be gone when the host is
+    // destroyed at the end of the process.
+    win::SetDesktopServices(nullptr);
+    m_services.reset();
+}
+
+std::unique_ptr<win::WindowSink> CGtkHost::CreateNativeWindow(HWND hwnd, CPaintManagerUI* manager) {
+    (void)manager;
+    return std::make_unique<CGtkWindow>(*this, hwnd);
+}
+
+std::wstring CGtkHost::GetClipboardText() {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GCharPtr text(gtk_clipboard_wait_for_text(clipboard));
+    return text ? win::Utf8ToWide(text.get()) : std::wstring();
+}
+
+void CGtkHost::SetClipboardText(const std::wstring& text) {
+    const std::string utf8 = win::WideToUtf8(text);
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, utf8.c_str(), static_cast<gint>(utf8.size()));
+    gtk_clipboard_store(clipboard);
+}
+
+void CGtkHost::SetTrayIcon(const TrayIconState& state) {
+    auto& icon = m_tray[{state.owner, state.id}];
+    if (icon)
+        icon->Update(state);
+    else
+        icon = std::make_unique<CGtkTrayIcon>(state);
+}
+
+void CGtkHost::RemoveTrayIcon(HWND owner, UINT id) { m_tray.erase({owner, id}); }
+
+bool CGtkHost::ReportTrayEvent(HWND owner, UINT id, UINT mouseMessage) {
+    auto it = m_tray.find({owner, id});
+    return it != m_tray.end() && it->second->Report(mouseMessage);
+}
+
+win::UINT CGtkHost::DoubleClickTime() const { return m_desktop ? m_desktop->GetDoubleClickTime() : 500; }
+
+CGtkWindow* CGtkHost::FindWindow(HWND hwnd) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+unsigned long CGtkHost::NativeWindowId(HWND hwnd) const {
+    CGtkWindow* window = FindWindow(hwnd);
+    return window ? window->xid() : 0;
+}
+
+void CGtkHost::AddWindow(HWND hwnd, CGtkWindow* window) {
+    std::lock_guard lock(m_mutex);
+    m_windows[hwnd] = window;
+}
+
+void CGtkHost::RemoveWindow(HWND hwnd) {
+    std::lock_guard lock(m_mutex);
+    m_windows.erase(hwnd);
+}
+
+void RegisterGtkHost() {
+    RegisterDisplayHostFactory([]() -> std::shared_ptr<IUIHost> { return CGtkHost::Create(); });
+}
+
+}  // namespace DuiLib::gtk

@@ -1,0 +1,32 @@
+// A tray icon: the status icon of the desktop's notification area with its
+// tip. A right click reports WM_RBUTTONUP and a left double click
+// WM_LBUTTONDBLCLK to the owner through the icon's callback message
+// (wParam the icon id, lParam the mouse message).
+#pragma once
+
+#include "platform/dui/gtk/GtkPtr.h"
+#include "platform/dui/host/UIHost.h"
+
+namespace DuiLib::gtk {
+
+class CGtkTrayIcon {
+public:
+    explicit CGtkTrayIcon(const TrayIconState& state);
+    ~CGtkTrayIcon();
+    CGtkTrayIcon(const CGtkTrayIcon&) = delete;
+    CGtkTrayIcon& operator=(const CGtkTrayIcon&) = delete;
+
+    void Update(const TrayIconState& state);
+    const TrayIconState& state() const { return m_state; }
+    // What a click of the desktop reports (also used by tests).
+    bool Report(UINT mouseMessage) const;
+
+private:
+    static gboolean Press(GObject*, GdkEventButton* event, gpointer self);
+    static void PopupMenu(GObject*, guint button, guint time, gpointer self);
+
+    TrayIconState m_state;
+    ObjectPtr<GObject> m_icon;
+};
+
+}  // namespace DuiLib::gtk

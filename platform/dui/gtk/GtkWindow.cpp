@@ -1,0 +1,492 @@
+#include "platform/dui/gtk/GtkWindow.h"
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/core/Render.h"
+#include "platform/dui/gtk/GtkHost.h"
+#include "platform/win/Desktop.h"
+#include "platform/win/KeyCapture.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Text.h"
+
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace DuiLib::gtk {
+namespace {
+
+// Guards a change that GTK reported, so that the window model's echo of it
+// is not sent back to GTK.
+class SyncGuard {
+public:
+    explicit SyncGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~SyncGuard() { m_flag = m_old; }
+    SyncGuard(const SyncGuard&) = delete;
+    SyncGuard& operator=(const SyncGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+int Width(const win::RECT& rc) { return rc.right - rc.left; }
+int Height(const win::RECT& rc) { return rc.bottom - rc.top; }
+
+// Virtual key of a key the layout table does not know (by keysym).
+win::UINT VirtualKeyFromKeyval(guint keyval) {
+    const guint32 ch = gdk_keyval_to_unicode(keyval);
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return ch;
+    switch (keyval) {
+    case GDK_KEY_Return: return win::VK_RETURN;
+    case GDK_KEY_BackSpace: return win::VK_BACK;
+    case GDK_KEY_Tab: return win::VK_TAB;
+    case GDK_KEY_Escape: return win::VK_ESCAPE;
+    case GDK_KEY_space: return win::VK_SPACE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hwnd) {
+    m_window.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWidget* w = m_window.get();
+    GtkWindow* window = GTK_WINDOW(w);
+    gtk_window_set_decorated(window, FALSE);
+    gtk_widget_set_app_paintable(w, TRUE);
+    gtk_window_set_title(window, win::WideToUtf8(win::GetWindowText(hwnd)).c_str());
+
+    // Per-pixel alpha where a compositor blends windows.
+    GdkScreen* screen = gtk_widget_get_screen(w);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && gdk_screen_is_composited(screen)) {
+        gtk_widget_set_visual(w, rgba);
+        m_alpha = true;
+    }
+
+    const win::DWORD style = static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_STYLE));
+    const win::DWORD exStyle = static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_EXSTYLE));
+    if (exStyle & win::WS_EX_TOOLWINDOW)
+        gtk_window_set_type_hint(window, (style & win::WS_POPUP) && win::GetParent(hwnd)
+                                             ? GDK_WINDOW_TYPE_HINT_POPUP_MENU
+                                             : GDK_WINDOW_TYPE_HINT_UTILITY);
+    ApplyStyle(style, exStyle);
+    if (win::HWND owner = win::GetParent(hwnd)) {
+        if (CGtkWindow* parent = m_host.FindWindow(owner); parent && parent->widget())
+            gtk_window_set_transient_for(window, parent->widget());
+    }
+
+    win::RECT rc{};
+    win::GetWindowRect(hwnd, &rc);
+    gtk_window_move(window, rc.left, rc.top);
+    gtk_window_set_default_size(window, std::max(1, Width(rc)), std::max(1, Height(rc)));
+    gtk_window_resize(window, std::max(1, Width(rc)), std::max(1, Height(rc)));
+
+    gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                 GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                 GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+    g_signal_connect(w, "draw", G_CALLBACK(SigDraw), this);
+    g_signal_connect(w, "button-press-event", G_CALLBACK(SigButtonPress), this);
+    g_signal_connect(w, "button-release-event", G_CALLBACK(SigButtonRelease), this);
+    g_signal_connect(w, "motion-notify-event", G_CALLBACK(SigMotion), this);
+    g_signal_connect(w, "leave-notify-event", G_CALLBACK(SigLeave), this);
+    g_signal_connect(w, "scroll-event", G_CALLBACK(SigScroll), this);
+    g_signal_connect(w, "key-press-event", G_CALLBACK(SigKey), this);
+    g_signal_connect(w, "key-release-event", G_CALLBACK(SigKey), this);
+    g_signal_connect(w, "focus-in-event", G_CALLBACK(SigFocusIn), this);
+    g_signal_connect(w, "focus-out-event", G_CALLBACK(SigFocusOut), this);
+    g_signal_connect(w, "delete-event", G_CALLBACK(SigDeleteEvent), this);
+    g_signal_connect(w, "configure-event", G_CALLBACK(SigConfigure), this);
+    g_signal_connect(w, "window-state-event", G_CALLBACK(SigWindowState), this);
+    g_signal_connect(w, "realize", G_CALLBACK(SigRealize), this);
+    g_signal_connect(w, "map-event", G_CALLBACK(SigMap), this);
+
+    m_im.reset(gtk_im_multicontext_new());
+    g_signal_connect(m_im.get(), "commit", G_CALLBACK(SigCommit), this);
+    m_host.AddWindow(hwnd, this);
+}
+
+CGtkWindow::~CGtkWindow() { OnDestroy(); }
+
+unsigned long CGtkWindow::xid() const {
+    if (!m_window) return 0;
+    GdkWindow* gw = gtk_widget_get_window(m_window.get());
+    return gw && GDK_IS_X11_WINDOW(gw) ? GDK_WINDOW_XID(gw) : 0;
+}
+
+void CGtkWindow::ApplyStyle(win::DWORD style, win::DWORD exStyle) {
+    (void)style;
+    GtkWindow* window = widget();
+    if (!window) return;
+    const bool tool = (exStyle & win::WS_EX_TOOLWINDOW) != 0;
+    gtk_window_set_skip_taskbar_hint(window, tool);
+    gtk_window_set_skip_pager_hint(window, tool);
+    gtk_window_set_keep_above(window, (exStyle & win::WS_EX_TOPMOST) != 0);
+    gtk_window_set_accept_focus(window, (exStyle & win::WS_EX_NOACTIVATE) == 0);
+}
+
+bool CGtkWindow::IsClosingPopup() const {
+    const auto style = static_cast<win::DWORD>(win::GetWindowLong(m_hwnd, win::GWL_STYLE));
+    const auto exStyle = static_cast<win::DWORD>(win::GetWindowLong(m_hwnd, win::GWL_EXSTYLE));
+    return (style & win::WS_POPUP) && (exStyle & win::WS_EX_TOOLWINDOW) && !(exStyle & win::WS_EX_NOACTIVATE);
+}
+
+void CGtkWindow::GrabPointer() {
+    if (m_grabbed || !m_window) return;
+    GdkWindow* gw = gtk_widget_get_window(m_window.get());
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window.get()));
+    if (!gw || !seat) return;
+    m_grabbed = gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
+                              nullptr) == GDK_GRAB_SUCCESS;
+}
+
+void CGtkWindow::UngrabPointer() {
+    m_grabOnMap = false;
+    if (!m_grabbed || !m_window) return;
+    m_grabbed = false;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window.get()))) gdk_seat_ungrab(seat);
+}
+
+gboolean CGtkWindow::SigMap(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (me->m_grabOnMap) me->GrabPointer();
+    return FALSE;
+}
+
+void CGtkWindow::OnShow(bool visible, bool activate) {
+    GtkWindow* window = widget();
+    if (!window) return;
+    if (!visible) {
+        UngrabPointer();
+        gtk_widget_hide(m_window.get());
+        return;
+    }
+    m_grabOnMap = activate && IsClosingPopup();
+    if (m_grabOnMap && gtk_widget_get_mapped(m_window.get())) GrabPointer();
+    gtk_window_set_focus_on_map(window, activate);
+    win::RECT rc{};
+    win::GetWindowRect(m_hwnd, &rc);
+    gtk_window_move(window, rc.left, rc.top);
+    gtk_widget_show(m_window.get());
+    if (activate) gtk_window_present(window);
+}
+
+void CGtkWindow::OnMove(const win::RECT& rect) {
+    if (m_syncing || !widget()) return;
+    gtk_window_move(widget(), rect.left, rect.top);
+    gtk_window_resize(widget(), std::max(1, Width(rect)), std::max(1, Height(rect)));
+    gtk_widget_queue_draw(m_window.get());
+}
+
+void CGtkWindow::OnZOrder(bool topmost) {
+    if (widget()) gtk_window_set_keep_above(widget(), topmost);
+}
+
+void CGtkWindow::OnText(const std::wstring& title) {
+    if (widget()) gtk_window_set_title(widget(), win::WideToUtf8(title).c_str());
+}
+
+void CGtkWindow::OnStyle(win::DWORD style, win::DWORD exStyle) { ApplyStyle(style, exStyle); }
+
+void CGtkWindow::OnMinimize(bool minimized) {
+    if (m_syncing || !widget()) return;
+    if (minimized)
+        gtk_window_iconify(widget());
+    else
+        gtk_window_deiconify(widget());
+}
+
+void CGtkWindow::OnFlash() {
+    if (widget()) gtk_window_set_urgency_hint(widget(), TRUE);
+}
+
+void CGtkWindow::OnRaise() {
+    if (!m_window) return;
+    if (GdkWindow* gw = gtk_widget_get_window(m_window.get())) gdk_window_raise(gw);
+}
+
+void CGtkWindow::OnInvalidate(const win::RECT* rect) {
+    if (!m_window) return;
+    if (rect && !win::IsRectEmpty(*rect))
+        gtk_widget_queue_draw_area(m_window.get(), rect->left, rect->top, Width(*rect), Height(*rect));
+    else
+        gtk_widget_queue_draw(m_window.get());
+}
+
+void CGtkWindow::OnUpdate() {
+    if (m_window) gtk_widget_queue_draw(m_window.get());
+}
+
+void CGtkWindow::OnDestroy() {
+    if (!m_window) return;
+    UngrabPointer();
+    m_host.RemoveWindow(m_hwnd);
+    if (m_im) {
+        g_signal_handlers_disconnect_by_data(m_im.get(), this);
+        gtk_im_context_set_client_window(m_im.get(), nullptr);
+        m_im.reset();
+    }
+    g_signal_handlers_disconnect_by_data(m_window.get(), this);
+    m_window.reset();
+}
+
+void CGtkWindow::SigRealize(GtkWidget* w, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (me->m_im) gtk_im_context_set_client_window(me->m_im.get(), gtk_widget_get_window(w));
+}
+
+gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    CPaintManagerUI* pm = FindPaintManager(me->m_hwnd);
+    // Start from a clear surface: transparent with a compositor, black without.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (!pm) return TRUE;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const win::RECT paint{static_cast<win::LONG>(std::floor(x1)), static_cast<win::LONG>(std::floor(y1)),
+                          static_cast<win::LONG>(std::ceil(x2)), static_cast<win::LONG>(std::ceil(y2))};
+    const win::SIZE corner = pm->GetRoundCorner();
+    cairo_save(cr);
+    if (me->m_alpha && (corner.cx > 0 || corner.cy > 0)) {
+        const win::RECT all{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+        CRenderEngine::AddRoundRectPath(cr, all, corner.cx, corner.cy);
+        cairo_clip(cr);
+    }
+    const BYTE opacity = pm->GetTransparent();
+    cairo_push_group(cr);
+    pm->Paint(cr, paint);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity / 255.0);
+    cairo_restore(cr);
+    return TRUE;
+}
+
+void CGtkWindow::PostMouse(win::UINT message, double x, double y, unsigned state, win::WPARAM extra) {
+    const int cx = static_cast<int>(std::floor(x));
+    const int cy = static_cast<int>(std::floor(y));
+    win::PostMessage(m_hwnd, message, MouseKeyState(state) | extra, win::MAKELPARAM(cx, cy));
+}
+
+gboolean CGtkWindow::SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    // GDK's own double and triple presses: the detector below decides.
+    if (event->type != GDK_BUTTON_PRESS) return TRUE;
+    const int x = static_cast<int>(std::floor(event->x));
+    const int y = static_cast<int>(std::floor(event->y));
+    if (me->m_grabbed && (x < 0 || y < 0 || x >= gtk_widget_get_allocated_width(me->m_window.get()) ||
+                          y >= gtk_widget_get_allocated_height(me->m_window.get()))) {
+        // Outside every window of ours: the focus leaves the popup.
+        me->UngrabPointer();
+        if (win::GetFocus() == me->m_hwnd) win::SetFocus(nullptr);
+        return TRUE;
+    }
+    const win::HWND hwnd = me->m_hwnd;
+    if (!win::IsWindowEnabled(hwnd)) return TRUE;
+    // A press focuses the window (and takes the focus from an open popup).
+    const auto exStyle = static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_EXSTYLE));
+    if (win::GetFocus() != hwnd && !(exStyle & win::WS_EX_NOACTIVATE)) win::SetFocus(hwnd);
+    // The focus change may have closed this window.
+    if (!win::IsWindow(hwnd) || !me->m_window) return TRUE;
+    if (event->button == 1) {
+        // A press on the caption moves the window.
+        const win::LRESULT hit = win::SendMessage(
+            me->m_hwnd, win::WM_NCHITTEST, 0,
+            win::MAKELPARAM(static_cast<int>(event->x_root), static_cast<int>(event->y_root)));
+        if (hit == win::HTCAPTION && me->widget()) {
+            me->m_host.doubleClick().Reset();
+            gtk_window_begin_move_drag(me->widget(), static_cast<gint>(event->button),
+                                       static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                       event->time);
+            return TRUE;
+        }
+    }
+    const bool isDouble = me->m_host.doubleClick().Press(me->m_hwnd, event->button, x, y, event->time,
+                                                  me->m_host.DoubleClickTime());
+    win::UINT message = 0;
+    win::WPARAM pressed = 0;
+    switch (event->button) {
+    case 1:
+        message = isDouble ? win::WM_LBUTTONDBLCLK : win::WM_LBUTTONDOWN;
+        pressed = win::MK_LBUTTON;
+        win::SetKeyDown(win::VK_LBUTTON, true);
+        break;
+    case 2:
+        message = isDouble ? win::WM_MBUTTONDBLCLK : win::WM_MBUTTONDOWN;
+        pressed = win::MK_MBUTTON;
+        win::SetKeyDown(win::VK_MBUTTON, true);
+        break;
+    case 3:
+        message = isDouble ? win::WM_RBUTTONDBLCLK : win::WM_RBUTTONDOWN;
+        pressed = win::MK_RBUTTON;
+        win::SetKeyDown(win::VK_RBUTTON, true);
+        break;
+    default: return TRUE;
+    }
+    me->PostMouse(message, event->x, event->y, event->state, pressed);
+    return TRUE;
+}
+
+gboolean CGtkWindow::SigButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    win::UINT message = 0;
+    win::WPARAM released = 0;
+    switch (event->button) {
+    case 1:
+        message = win::WM_LBUTTONUP;
+        released = win::MK_LBUTTON;
+        win::SetKeyDown(win::VK_LBUTTON, false);
+        break;
+    case 2:
+        message = win::WM_MBUTTONUP;
+        released = win::MK_MBUTTON;
+        win::SetKeyDown(win::VK_MBUTTON, false);
+        break;
+    case 3:
+        message = win::WM_RBUTTONUP;
+        released = win::MK_RBUTTON;
+        win::SetKeyDown(win::VK_RBUTTON, false);
+        break;
+    default: return TRUE;
+    }
+    const int x = static_cast<int>(std::floor(event->x));
+    const int y = static_cast<int>(std::floor(event->y));
+    win::PostMessage(me->m_hwnd, message, MouseKeyState(event->state) & ~released, win::MAKELPARAM(x, y));
+    return TRUE;
+}
+
+gboolean CGtkWindow::SigMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    me->m_mouseInside = true;
+    me->PostMouse(win::WM_MOUSEMOVE, event->x, event->y, event->state);
+    return TRUE;
+}
+
+gboolean CGtkWindow::SigLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    // Leaving for a grab (a press held, a popup) is not leaving the window.
+    if (event->mode != GDK_CROSSING_NORMAL || (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK))) return FALSE;
+    if (me->m_mouseInside) {
+        me->m_mouseInside = false;
+        win::PostMessage(me->m_hwnd, win::WM_MOUSELEAVE, 0, 0);
+    }
+    return FALSE;
+}
+
+gboolean CGtkWindow::SigScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP) delta = 120;
+    else if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+    else if (event->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-event->delta_y * 120);
+    if (delta == 0) return TRUE;
+    const auto keys = static_cast<int>(MouseKeyState(event->state));
+    win::PostMessage(me->m_hwnd, win::WM_MOUSEWHEEL, win::MAKEWPARAM(keys, delta),
+                     win::MAKELPARAM(static_cast<int>(event->x_root), static_cast<int>(event->y_root)));
+    return TRUE;
+}
+
+gboolean CGtkWindow::SigKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+    static_cast<CGtkWindow*>(self)->HandleKey(event);
+    return TRUE;
+}
+
+void CGtkWindow::HandleKey(GdkEventKey* event) {
+    const bool up = event->type == GDK_KEY_RELEASE;
+    auto& layout = *m_host.services().layout();
+    const std::uint32_t scan = layout.ScanCodeFromKeycode(event->hardware_keycode);
+    win::UINT vk = scan ? layout.VirtualKeyFromScanCode(scan) : 0;
+    if (vk == 0) vk = VirtualKeyFromKeyval(event->keyval);
+    const win::UINT generic = GenericVirtualKey(vk);
+    const bool repeat = !up && vk != 0 && win::IsKeyDown(vk);
+    if (vk != 0) {
+        win::SetKeyDown(vk, !up);
+        if (generic != vk) {
+            // The generic key is down while either side is.
+            const bool other = generic == win::VK_SHIFT     ? win::IsKeyDown(vk == win::VK_LSHIFT ? win::VK_RSHIFT
+                                                                                                 : win::VK_LSHIFT)
+                               : generic == win::VK_CONTROL ? win::IsKeyDown(vk == win::VK_LCONTROL ? win::VK_RCONTROL
+                                                                                                   : win::VK_LCONTROL)
+                                                            : win::IsKeyDown(vk == win::VK_LMENU ? win::VK_RMENU
+                                                                                                : win::VK_LMENU);
+            win::SetKeyDown(generic, !up || other);
+        }
+    }
+    const bool alt = win::IsKeyDown(win::VK_MENU) && !win::IsKeyDown(win::VK_CONTROL);
+    const win::UINT message = alt || generic == win::VK_MENU || vk == win::VK_F10
+                                  ? (up ? win::WM_SYSKEYUP : win::WM_SYSKEYDOWN)
+                                  : (up ? win::WM_KEYUP : win::WM_KEYDOWN);
+    if (vk != 0) {
+        // Key capture sees the key first and may keep it from the window.
+        win::KeyEvent captured{message, vk, scan & 0xFFu, (scan & 0xE000u) != 0};
+        if (win::DeliverKeyEvent(captured)) return;
+        win::PostMessage(m_hwnd, message, generic, KeyMessageLParam(scan, up, alt, repeat));
+    }
+    if (m_im) gtk_im_context_filter_keypress(m_im.get(), event);
+}
+
+void CGtkWindow::SigCommit(GtkIMContext*, const gchar* text, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    for (wchar_t ch : win::Utf8ToWide(text ? text : ""))
+        win::PostMessage(me->m_hwnd, win::WM_CHAR, static_cast<win::WPARAM>(ch), 1);
+}
+
+gboolean CGtkWindow::SigFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (me->m_im) gtk_im_context_focus_in(me->m_im.get());
+    win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_ACTIVE, 0);
+    if (win::GetFocus() != me->m_hwnd) win::SetFocus(me->m_hwnd);
+    return FALSE;
+}
+
+gboolean CGtkWindow::SigFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (me->m_im) gtk_im_context_focus_out(me->m_im.get());
+    // Keys held while the focus left are up for us from now on.
+    for (win::UINT vk : {win::VK_SHIFT, win::VK_LSHIFT, win::VK_RSHIFT, win::VK_CONTROL, win::VK_LCONTROL,
+                         win::VK_RCONTROL, win::VK_MENU, win::VK_LMENU, win::VK_RMENU})
+        win::SetKeyDown(vk, false);
+    win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_INACTIVE, 0);
+    if (win::GetFocus() == me->m_hwnd) win::SetFocus(nullptr);
+    return FALSE;
+}
+
+gboolean CGtkWindow::SigDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    win::PostMessage(me->m_hwnd, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+    return TRUE;
+}
+
+gboolean CGtkWindow::SigConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (!me->widget()) return FALSE;
+    int x = 0, y = 0;
+    gtk_window_get_position(me->widget(), &x, &y);
+    win::RECT rc{};
+    win::GetWindowRect(me->m_hwnd, &rc);
+    const win::RECT now{x, y, x + event->width, y + event->height};
+    if (now != rc && !me->m_minimized) {
+        SyncGuard guard(me->m_syncing);
+        win::SetWindowPos(me->m_hwnd, nullptr, now.left, now.top, Width(now), Height(now),
+                          win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+    }
+    return FALSE;
+}
+
+gboolean CGtkWindow::SigWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+    me->m_minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (me->m_minimized != win::IsIconic(me->m_hwnd) && win::IsWindowVisible(me->m_hwnd)) {
+        SyncGuard guard(me->m_syncing);
+        win::ShowWindow(me->m_hwnd, me->m_minimized ? win::SW_SHOWMINNOACTIVE : win::SW_RESTORE);
+    }
+    return FALSE;
+}
+
+}  // namespace DuiLib::gtk

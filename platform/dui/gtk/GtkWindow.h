@@ -1,0 +1,79 @@
+// The native counterpart of one window: a top-level GTK window without
+// decorations that the library paints, mirroring the window's state (shown,
+// position, size, title, topmost, tool window, minimised) and turning GTK's
+// input events into the window's messages.
+#pragma once
+
+#include "platform/dui/gtk/GtkInputTranslate.h"
+#include "platform/dui/gtk/GtkPtr.h"
+#include "platform/win/Window.h"
+
+#include <gtk/gtk.h>
+
+namespace DuiLib::gtk {
+
+class CGtkHost;
+
+class CGtkWindow : public win::WindowSink {
+public:
+    CGtkWindow(CGtkHost& host, win::HWND hwnd);
+    ~CGtkWindow() override;
+    CGtkWindow(const CGtkWindow&) = delete;
+    CGtkWindow& operator=(const CGtkWindow&) = delete;
+
+    void OnShow(bool visible, bool activate) override;
+    void OnMove(const win::RECT& rect) override;
+    void OnZOrder(bool topmost) override;
+    void OnText(const std::wstring& title) override;
+    void OnStyle(win::DWORD style, win::DWORD exStyle) override;
+    void OnMinimize(bool minimized) override;
+    void OnFlash() override;
+    void OnRaise() override;
+    void OnInvalidate(const win::RECT* rect) override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    GtkWindow* widget() const { return m_window ? GTK_WINDOW(m_window.get()) : nullptr; }
+    unsigned long xid() const;
+    bool hasAlpha() const { return m_alpha; }
+
+private:
+    static gboolean SigDraw(GtkWidget*, cairo_t* cr, gpointer self);
+    static gboolean SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean SigButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean SigMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean SigLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
+    static gboolean SigScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+    static gboolean SigKey(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean SigFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean SigFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean SigDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean SigConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static gboolean SigWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static void SigRealize(GtkWidget*, gpointer self);
+    static gboolean SigMap(GtkWidget*, GdkEvent*, gpointer self);
+    static void SigCommit(GtkIMContext*, const gchar* text, gpointer self);
+
+    void ApplyStyle(win::DWORD style, win::DWORD exStyle);
+    // Drop-downs and menus: popup tool windows shown with activation. They
+    // hold the pointer while open, so that a press outside every window of
+    // ours takes their focus away (and closes them).
+    bool IsClosingPopup() const;
+    void GrabPointer();
+    void UngrabPointer();
+    void HandleKey(GdkEventKey* event);
+    void PostMouse(win::UINT message, double x, double y, unsigned state, win::WPARAM extra = 0);
+
+    CGtkHost& m_host;
+    win::HWND m_hwnd;
+    WidgetPtr m_window;
+    ObjectPtr<GtkIMContext> m_im;
+    bool m_alpha = false;
+    bool m_syncing = false;  // a change that came from GTK, not to be echoed back
+    bool m_mouseInside = false;
+    bool m_minimized = false;
+    bool m_grabOnMap = false;
+    bool m_grabbed = false;
+};
+
+}  // namespace DuiLib::gtk

@@ -1,0 +1,71 @@
+// Helpers of the tests that need an X display: skipping without one, a
+// window of the message model that records its messages, and waiting for a
+// message with a generous limit.
+#pragma once
+
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/win/x11/X11Display.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#define SKIP_WITHOUT_DISPLAY()                                                       \
+    do {                                                                             \
+        const char* d = std::getenv("DISPLAY");                                      \
+        if (!d || !*d || !win::x11::DisplayAvailable()) GTEST_SKIP() << "no X display"; \
+    } while (0)
+
+namespace x11test {
+
+struct Received {
+    win::UINT message;
+    win::WPARAM wParam;
+    win::LPARAM lParam;
+};
+
+// A hidden window of the message model that keeps what it receives.
+class RecordingWindow {
+public:
+    RecordingWindow() {
+        win::WindowCreateParams p;
+        p.className = L"X11TestWindow";
+        p.proc = [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            received.push_back(Received{m, w, l});
+            if (onMessage) onMessage(m, w, l);
+            return win::DefWindowProc(h, m, w, l);
+        };
+        hwnd = win::CreateWindowEx(p);
+    }
+    ~RecordingWindow() {
+        if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);
+    }
+    win::HWND hwnd = nullptr;
+    std::vector<Received> received;
+    std::function<void(win::UINT, win::WPARAM, win::LPARAM)> onMessage;
+};
+
+// Dispatches the calling thread's messages until pred holds (true) or a
+// generous limit passes (false).
+template <class Pred>
+bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        win::MSG msg;
+        bool any = false;
+        while (win::PeekMessage(msg)) {
+            win::DispatchMessage(msg);
+            any = true;
+        }
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace x11test
