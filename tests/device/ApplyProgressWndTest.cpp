@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "MouseFixture.h"
 #include "device/ApplyMessages.h"
 #include "device/ApplyProgressWnd.h"
 #include "device/Edition.h"
@@ -157,6 +158,30 @@ TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSav
     EXPECT_EQ(box.confirm, L"Fine");
     EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
     EXPECT_FALSE(SaveSent());
+}
+
+TEST_F(ApplyProgressWndTest, DataThatDoesNotFitShowsOnlyTheMainWindowsWarning) {
+    recordFailures = false;
+    std::vector<win::UINT> mainReceived;
+    win::WindowCreateParams params;
+    params.className = L"MainWnd";
+    params.proc = [&](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m >= win::WM_USER)
+            mainReceived.push_back(m);
+        return win::DefWindowProc(h, m, w, l);
+    };
+    const win::HWND main = win::CreateWindowEx(params);
+    ASSERT_NE(main, nullptr);
+    mousefixture::BindOversizedMacro(model);
+    model.m_hMainWnd = main;
+
+    EXPECT_EQ(RunApply(), 8u);
+    EXPECT_EQ(box.count, 0);
+    EXPECT_EQ(mainReceived, std::vector<win::UINT>{WM_MAX_DATA_WARN});
+    EXPECT_TRUE(sim->SetReports(id).empty());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 0);
+    win::DestroyWindow(main);
 }
 
 TEST_F(ApplyProgressWndTest, FailedApplyShowsZeroAndTheErrorBeforeClosing) {

@@ -142,15 +142,7 @@ TEST_F(MouseApplyTest, OversizedImagePostsTheWarningAndSendsNothing) {
     params.proc = [](win::HWND, win::UINT, win::WPARAM, win::LPARAM) -> win::LRESULT { return 0; };
     const win::HWND main = win::CreateWindowEx(params);
     ASSERT_NE(main, nullptr);
-    MacroInfo big = mousefixture::Macro(L"big", 0, 1, {});
-    big.MacData.num = kMacroMaxSteps;
-    for (int i = 0; i < kMacroMaxSteps; ++i) {
-        big.MacData.macVal[i] = 4;
-        big.MacData.macSta[i] = 1;
-        big.MacData.macDly[i] = 10000;
-    }
-    model.m_PresetMacros = {big};
-    model.m_Kind[0][0] = 40;
+    mousefixture::BindOversizedMacro(model);
     model.m_hMainWnd = main;
     EXPECT_EQ(ApplyThd(Job()), ApplyResult::TooLarge);
     EXPECT_TRUE(sim->SetReports(id).empty());

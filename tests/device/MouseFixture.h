@@ -35,6 +35,20 @@ inline MacroInfo Macro(const wchar_t* guid, std::uint8_t loop, std::uint16_t rep
     return m;
 }
 
+// Binds button 0 of profile 0 to a preset macro of the most steps, each with
+// a long delay: the image no longer fits the device memory.
+inline void BindOversizedMacro(MouseApply4th& model) {
+    MacroInfo big = Macro(L"big", 0, 1, {});
+    big.MacData.num = kMacroMaxSteps;
+    for (int i = 0; i < kMacroMaxSteps; ++i) {
+        big.MacData.macVal[i] = 4;
+        big.MacData.macSta[i] = 1;
+        big.MacData.macDly[i] = 10000;
+    }
+    model.m_PresetMacros = {big};
+    model.m_Kind[0][0] = 40;
+}
+
 // Profile 0: left click (with flag B), right click, media key, preset macro,
 // store macro (loop 2), left-button macro (loop 1), recorded shortcut
 // (loop 4), gun macro (loop 0), kind 49, a vanished macro, lighting key,
