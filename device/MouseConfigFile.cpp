@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/Edition.h"
+#include "device/LightingMembers.h"
 #include "device/SettingsFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
@@ -59,11 +60,11 @@ void MouseConfigData::ToJson(json& doc) const {
         adv[DpiMember(i)] = {DpiList[i].Enable, DpiList[i].Value, DpiList[i].Colour};
 
     json& led = root["mouseled"];
-    led["curselmode"] = CurSelMode;
-    led["brightnessvalue"] = BrightnessValue;
-    led["frequencyvalue"] = FrequencyValue;
-    led["issysmetry"] = IsSymmetry;
-    led["directionsel"] = DirectionSel;
+    PutLightingMembers(led, {.curselmode = CurSelMode,
+                             .brightnessvalue = BrightnessValue,
+                             .frequencyvalue = FrequencyValue,
+                             .issysmetry = IsSymmetry,
+                             .directionsel = DirectionSel});
     led["BLedForCfgEn"] = BLedForCfgEn;
     if (!IsWrenfold() && SoundOptVisible)
         led["soundwave"] = {{"curTabType", CurTabType}, {"curStartFlag", CurStartFlag},

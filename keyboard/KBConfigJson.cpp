@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/LightingMembers.h"
 #include "device/SettingsFile.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBJsonValues.h"
@@ -205,11 +206,11 @@ void KBConfigData::ToJson(json& document) const {
     json led = json::object();
     led["siglecycle_"] = siglecycle_;
     led["colsel_"] = colsel_;
-    led["curselmode"] = curselmode;
-    led["brightnessvalue"] = brightnessvalue;
-    led["frequencyvalue"] = frequencyvalue;
-    led["issysmetry"] = issysmetry;
-    led["directionsel"] = directionsel;
+    PutLightingMembers(led, {.curselmode = curselmode,
+                             .brightnessvalue = brightnessvalue,
+                             .frequencyvalue = frequencyvalue,
+                             .issysmetry = issysmetry,
+                             .directionsel = directionsel});
     for (int slot = 0; slot < kKBColourSlots; ++slot) {
         const KBLedColour colour =
             slot < static_cast<int>(m_Colours.size()) ? m_Colours[slot] : KBLedColour{};

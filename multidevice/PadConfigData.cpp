@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/LightingMembers.h"
 #include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
 #include "platform/win/Debug.h"
@@ -76,11 +77,11 @@ void PadConfigData::ClampToRanges() {
 
 void PadConfigData::WritePadConfig(nlohmann::json& document) const {
     nlohmann::json led = nlohmann::json::object();
-    led["curselmode"] = curselmode;
-    led["brightnessvalue"] = brightnessvalue;
-    led["frequencyvalue"] = frequencyvalue;
-    led["issysmetry"] = issysmetry;
-    led["directionsel"] = directionsel;
+    PutLightingMembers(led, {.curselmode = curselmode,
+                             .brightnessvalue = brightnessvalue,
+                             .frequencyvalue = frequencyvalue,
+                             .issysmetry = issysmetry,
+                             .directionsel = directionsel});
     led["singlecycle"] = singlecycle;
     led["colsel"] = colsel;
     nlohmann::json groups = nlohmann::json::array();

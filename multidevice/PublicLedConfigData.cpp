@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/LightingMembers.h"
 #include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
 
@@ -70,11 +71,11 @@ void PublicLedConfigData::WritePublicLedConfig(nlohmann::json& document) const {
     nlohmann::json led = nlohmann::json::object();
     led["led_num"] = led_num;
     led["colsel_"] = colsel_;
-    led["curselmode"] = curselmode;
-    led["brightnessvalue"] = brightnessvalue;
-    led["frequencyvalue"] = frequencyvalue;
-    led["issysmetry"] = issysmetry;
-    led["directionsel"] = directionsel;
+    PutLightingMembers(led, {.curselmode = curselmode,
+                             .brightnessvalue = brightnessvalue,
+                             .frequencyvalue = frequencyvalue,
+                             .issysmetry = issysmetry,
+                             .directionsel = directionsel});
     for (int i = 0; i < kPublicLedColourSlots; ++i)
         led[ColourKey(i)] = nlohmann::json::array({colours[i].enable, colours[i].colour});
 
