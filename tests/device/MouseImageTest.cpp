@@ -236,17 +236,8 @@ TEST(MouseImage, StepEncodings) {
 }
 
 TEST(MouseImage, DataBeyondTheLimitIsRefused) {
-    using mousefixture::Macro;
-    MacroInfo big = Macro(L"big", 0, 1, {});
-    big.MacData.num = kMacroMaxSteps;
-    for (int i = 0; i < kMacroMaxSteps; ++i) {
-        big.MacData.macVal[i] = 4;
-        big.MacData.macSta[i] = 1;
-        big.MacData.macDly[i] = 10000;
-    }
     MouseApply4th model;
-    model.m_PresetMacros = {big};
-    model.m_Kind[0][0] = 40;
+    mousefixture::BindOversizedMacro(model);
     model.PrepareKeyMap();
     const MouseImage built = model.BuildImage();
     EXPECT_EQ(built.status, MouseImageStatus::TooLarge);
