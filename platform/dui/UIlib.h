@@ -15,6 +15,7 @@
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/DialogBuilder.h"
 #include "platform/dui/core/Layout.h"
+#include "platform/dui/core/MouseTracker.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/core/ResourceManager.h"

@@ -254,6 +254,7 @@ static bool ShowWindowHere(HWND hwnd, int command) {
     RECT rc{};
     HWND previousForeground = nullptr;
     bool becameForeground = false;
+    bool takeFocus = false;
     {
         std::lock_guard lock(g_mutex);
         auto* w = Find(hwnd);
@@ -296,6 +297,9 @@ static bool ShowWindowHere(HWND hwnd, int command) {
             w->style |= WS_MINIMIZE;
         else
             w->style &= ~WS_MINIMIZE;
+        // A window shown with activation becomes the foreground window and
+        // takes the keyboard focus; a no-activate window never does.
+        takeFocus = activate && !minimized && (w->exStyle & WS_EX_NOACTIVATE) == 0;
         if (activate && (w->exStyle & WS_EX_NOACTIVATE) == 0 && g_foreground != hwnd) {
             previousForeground = g_foreground;
             g_foreground = hwnd;
@@ -310,6 +314,8 @@ static bool ShowWindowHere(HWND hwnd, int command) {
         NotifySize(hwnd, rc, minimized);
     if (becameForeground)
         NotifyActivation(previousForeground, hwnd);
+    if (takeFocus && IsWindow(hwnd) && GetFocus() != hwnd)
+        SetFocus(hwnd);
     if (sink && IsWindow(hwnd)) {
         sink->OnShow(visible, activate);
         if (minimizedBefore != minimized)

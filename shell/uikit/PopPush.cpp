@@ -15,9 +15,6 @@ CPopPush::CPopPush() = default;
 CPopPush::~CPopPush() = default;
 
 CPopPush* CPopPush::CreatePush() {
-    // Attaching the skin focuses the new window in this UI library; the
-    // popup must not take the focus from where the user works.
-    const HWND focus = win::GetFocus();
     auto* push = new CPopPush;
     // A window whose skin does not load is destroyed at once; its final
     // message deletes the object.
@@ -25,7 +22,6 @@ CPopPush* CPopPush::CreatePush() {
         return nullptr;
     win::SetWindowPos(push->GetHWND(), win::HWND_TOPMOST, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE);
-    if (win::GetFocus() == push->GetHWND()) win::SetFocus(focus);
     return push;
 }
 
@@ -146,9 +142,6 @@ LRESULT CPopPush::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         }
         break;
     case win::WM_MOUSEHOVER:
-    case win::WM_MOUSEMOVE:
-        // The window system reports no hover time here: the first move over
-        // the popup counts as hovering.
         if (!m_bHovered) {
             m_bHovered = true;
             win::KillTimer(m_hWnd, kHideTimer);

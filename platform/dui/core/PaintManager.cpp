@@ -101,6 +101,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 
 void CPaintManagerUI::Init(HWND hWnd, LPCTSTR name) {
     m_hWndPaint = hWnd;
+    m_mouseTracker.Attach(hWnd);
     if (name)
         m_sName = name;
 }
@@ -337,7 +338,9 @@ CDuiString CPaintManagerUI::GetWindowCustomAttribute(LPCTSTR name) const {
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     if (!root)
         return false;
-    SetFocus(nullptr);
+    // The window keeps the keyboard focus where it is: only showing it with
+    // activation gives it the focus.
+    SetFocus(nullptr, false);
     m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
     delete m_pRoot;
     m_pRoot = root;

@@ -4,6 +4,7 @@
 // filters; turns window messages into control events; lays out and paints.
 #pragma once
 
+#include "platform/dui/core/MouseTracker.h"
 #include "platform/dui/core/UIDefs.h"
 
 #include <functional>
@@ -220,6 +221,7 @@ private:
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
     POINT m_ptLastMousePos{-1, -1};
+    CMouseTracker m_mouseTracker;
     bool m_bMouseCapture = false;
     bool m_bUpdateNeeded = true;
     bool m_bFirstLayout = true;

@@ -79,6 +79,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         return false;
     case win::WM_TIMER:
+        if (m_mouseTracker.OnTimer(wParam)) {
+            lRes = 0;
+            return true;
+        }
         for (auto& t : m_timers) {
             if (t.winId == wParam) {
                 TEventUI event;
@@ -129,6 +133,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case win::WM_MOUSEMOVE: {
         m_ptLastMousePos = pt;
+        m_mouseTracker.OnMouseMove(pt, wParam);
         CControlUI* hover = FindControl(pt);
         if (hover && hover->GetManager() != this)
             hover = nullptr;
@@ -155,6 +160,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return true;
     }
     case win::WM_MOUSELEAVE:
+        m_mouseTracker.OnMouseLeave();
         if (m_pEventHover) {
             CControlUI* old = m_pEventHover;
             m_pEventHover = nullptr;

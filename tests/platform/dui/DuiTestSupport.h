@@ -92,7 +92,11 @@ public:
     // Messages of the program range that reached the window.
     std::vector<std::pair<UINT, LPARAM>> custom;
     std::vector<std::wstring> menuClicks;
+    // WM_MOUSEHOVER and WM_MOUSELEAVE as they reached the window.
+    std::vector<std::pair<UINT, LPARAM>> pointer;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override {
+        if (uMsg == win::WM_MOUSEHOVER || uMsg == win::WM_MOUSELEAVE)
+            pointer.emplace_back(uMsg, lParam);
         if (uMsg >= win::WM_USER && uMsg < win::WM_APP) {
             custom.emplace_back(uMsg, lParam);
             if (uMsg == UIMSG_MENUCLICK && wParam)

@@ -158,16 +158,30 @@ TEST_F(PopPushTest, HoverPausesTheCountdownAndLeavingRestartsIt) {
     host->RunUntilIdle();
     host->AdvanceTime(1000);
     host->MouseMove(push->GetHWND(), 20, 60);
+    host->RunUntilIdle();
+    host->AdvanceTime(CMouseTracker::kHoverTimeMs);  // the pointer rests: hover
     host->AdvanceTime(5000);
     EXPECT_TRUE(push->IsShown());
     push->ShowDpiChange(Info(2, L"1200"));  // a change while hovered keeps waiting
     host->AdvanceTime(5000);
     EXPECT_TRUE(push->IsShown());
-    win::PostMessage(push->GetHWND(), win::WM_MOUSELEAVE, 0, 0);
+    host->MouseLeave(push->GetHWND());
     host->RunUntilIdle();
     host->AdvanceTime(1999);
     EXPECT_TRUE(push->IsShown());
     host->AdvanceTime(1);
+    EXPECT_FALSE(push->IsShown());
+}
+
+TEST_F(PopPushTest, APointerMovingOverItWithoutRestingDoesNotPauseTheCountdown) {
+    CPopPush* push = Make();
+    push->ShowDpiChange(Info(1, L"800"));
+    host->RunUntilIdle();
+    for (int i = 0; i < 10 && push->IsShown(); ++i) {
+        host->MouseMove(push->GetHWND(), 20 + i, 60);
+        host->RunUntilIdle();
+        host->AdvanceTime(CMouseTracker::kHoverTimeMs - 1);
+    }
     EXPECT_FALSE(push->IsShown());
 }
 
