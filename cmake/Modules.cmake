@@ -8,9 +8,12 @@
 #   library of their own). The repository root is the include root, so
 #   headers are included as "platform/win/Text.h".
 #
-# add_module_tests(<target> [DEPS <libs>...])
+# add_module_tests(<target> [DEPS <libs>...] [ENVIRONMENT <var>=<value>...])
 #   One GoogleTest executable from the .cpp files of the calling folder,
-#   registered with CTest test by test.
+#   registered with CTest test by test. Every test runs on the sim HID
+#   transport, with the ENVIRONMENT given, and with LeakSanitizer told about
+#   the caches that fontconfig, Pango and GLib keep for the life of the
+#   process (tests/support/lsan.supp).
 
 # add_optional_subdirectory(<dir>): add_subdirectory when <dir> (relative to the
 # calling folder) has a CMakeLists.txt; folders arrive one at a time.
@@ -39,14 +42,17 @@ function(add_module target)
 endfunction()
 
 function(add_module_tests target)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set(environment
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+    "HID_TRANSPORT=sim" ${M_ENVIRONMENT})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "HID_TRANSPORT=sim")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
