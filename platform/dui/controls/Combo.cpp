@@ -13,9 +13,6 @@ namespace {
 bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
-IListItemUI* AsItem(CControlUI* c) {
-    return c ? static_cast<IListItemUI*>(c->GetInterface(L"ListItem")) : nullptr;
-}
 } // namespace
 
 // The drop-down window: its own paint manager over a vertical layout that
@@ -166,12 +163,6 @@ void CComboUI::SetEnabled(bool enable) {
         m_uButtonState = 0;
 }
 
-void CComboUI::Reindex() {
-    for (int i = 0; i < GetCount(); ++i)
-        if (IListItemUI* item = AsItem(GetItemAt(i)))
-            item->SetIndex(i);
-}
-
 bool CComboUI::Add(CControlUI* control) {
     return AddAt(control, GetCount());
 }
@@ -179,11 +170,7 @@ bool CComboUI::Add(CControlUI* control) {
 bool CComboUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index))
         return false;
-    if (IListItemUI* item = AsItem(control))
-        item->SetOwner(this);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    Reindex();
+    ListRowAdded(*this, this, index, m_iCurSel);
     return true;
 }
 
@@ -196,11 +183,7 @@ bool CComboUI::RemoveAt(int index, bool doNotDestroy) {
     CloseDropDown();
     if (!CContainerUI::RemoveAt(index, doNotDestroy))
         return false;
-    if (index == m_iCurSel)
-        m_iCurSel = -1;
-    else if (index < m_iCurSel)
-        --m_iCurSel;
-    Reindex();
+    ListRowRemoved(*this, index, m_iCurSel);
     return true;
 }
 
@@ -217,14 +200,14 @@ bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
         return true;
     const int old = m_iCurSel;
     if (old >= 0)
-        if (IListItemUI* item = AsItem(GetItemAt(old)))
+        if (IListItemUI* item = AsListItem(GetItemAt(old)))
             item->Select(false, false);
     if (index < 0) {
         m_iCurSel = -1;
         Invalidate();
         return false;
     }
-    IListItemUI* item = AsItem(GetItemAt(index));
+    IListItemUI* item = AsListItem(GetItemAt(index));
     if (!item)
         return false;
     m_iCurSel = index;

@@ -78,7 +78,6 @@ public:
 
 private:
     friend class CComboWnd;
-    void Reindex();
     void DropDownClosed();
 
     CComboWnd* m_pWindow = nullptr;

@@ -12,10 +12,6 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 
-IListItemUI* AsItem(CControlUI* c) {
-    return c ? static_cast<IListItemUI*>(c->GetInterface(L"ListItem")) : nullptr;
-}
-
 // Background of a row by its state, from the owner's list information.
 void PaintRowBk(HDC hDC, CPaintManagerUI* pm, const RECT& rc, const RECT& paint, TListInfoUI* info,
                 bool enabled, bool selected, bool hot) {
@@ -154,6 +150,34 @@ bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value) {
     return true;
 }
 
+// --- row bookkeeping -----------------------------------------------------------
+
+IListItemUI* AsListItem(CControlUI* control) {
+    return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
+}
+
+void NumberListRows(const IContainerUI& rows, int from) {
+    for (int i = std::max(0, from); i < rows.GetCount(); ++i)
+        if (IListItemUI* item = AsListItem(rows.GetItemAt(i)))
+            item->SetIndex(i);
+}
+
+void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel) {
+    if (IListItemUI* item = AsListItem(rows.GetItemAt(index)))
+        item->SetOwner(owner);
+    if (curSel >= index)
+        ++curSel;
+    NumberListRows(rows, index);
+}
+
+void ListRowRemoved(const IContainerUI& rows, int index, int& curSel) {
+    if (index == curSel)
+        curSel = -1;
+    else if (index < curSel)
+        --curSel;
+    NumberListRows(rows, index);
+}
+
 // --- CListUI ------------------------------------------------------------------
 
 CListUI::CListUI() = default;
@@ -175,9 +199,7 @@ UINT CListUI::GetControlFlags() const {
 }
 
 void CListUI::Reindex(int from) {
-    for (int i = std::max(0, from); i < GetCount(); ++i)
-        if (IListItemUI* item = AsItem(GetItemAt(i)))
-            item->SetIndex(i);
+    NumberListRows(*this, from);
 }
 
 bool CListUI::Add(CControlUI* control) {
@@ -187,11 +209,7 @@ bool CListUI::Add(CControlUI* control) {
 bool CListUI::AddAt(CControlUI* control, int index) {
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
-    if (IListItemUI* item = AsItem(control))
-        item->SetOwner(this);
-    if (m_iCurSel >= index)
-        ++m_iCurSel;
-    Reindex(index);
+    ListRowAdded(*this, this, index, m_iCurSel);
     return true;
 }
 
@@ -205,11 +223,7 @@ bool CListUI::Remove(CControlUI* control, bool doNotDestroy) {
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
     if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy))
         return false;
-    if (index == m_iCurSel)
-        m_iCurSel = -1;
-    else if (index < m_iCurSel)
-        --m_iCurSel;
-    Reindex(index);
+    ListRowRemoved(*this, index, m_iCurSel);
     return true;
 }
 
@@ -237,7 +251,7 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
         return true;
     const int old = m_iCurSel;
     if (old >= 0) {
-        if (IListItemUI* item = AsItem(GetItemAt(old)))
+        if (IListItemUI* item = AsListItem(GetItemAt(old)))
             item->Select(false, false);
         m_iCurSel = -1;
     }
@@ -247,7 +261,7 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
         return true;
     }
     CControlUI* control = GetItemAt(index);
-    IListItemUI* item = AsItem(control);
+    IListItemUI* item = AsListItem(control);
     if (!item || !control->IsEnabled())
         return false;
     m_iCurSel = index;
@@ -315,71 +329,99 @@ void CListUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     CVerticalLayoutUI::SetAttribute(name, value);
 }
 
-// --- CListElementUI -----------------------------------------------------------
+// --- rows ----------------------------------------------------------------------
 
-LPCTSTR CListElementUI::GetClass() const {
-    return L"ListElementUI";
-}
-
-LPVOID CListElementUI::GetInterface(LPCTSTR name) {
+template <class TBase>
+LPVOID CListItemBaseUI<TBase>::GetInterface(LPCTSTR name) {
     if (Is(name, L"ListItem"))
         return static_cast<IListItemUI*>(this);
-    if (Is(name, L"ListElement"))
-        return this;
-    return CControlUI::GetInterface(name);
+    return TBase::GetInterface(name);
 }
 
-UINT CListElementUI::GetControlFlags() const {
+template <class TBase>
+UINT CListItemBaseUI<TBase>::GetControlFlags() const {
     return UIFLAG_WANTRETURN;
 }
 
-void CListElementUI::SetOwner(CControlUI* owner) {
+template <class TBase>
+void CListItemBaseUI<TBase>::SetOwner(CControlUI* owner) {
     m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
 }
 
-void CListElementUI::SetVisible(bool visible) {
-    CControlUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
+template <class TBase>
+void CListItemBaseUI<TBase>::SetVisible(bool visible) {
+    TBase::SetVisible(visible);
+    if (!this->IsVisible() && m_bSelected) {
         m_bSelected = false;
         if (m_pOwner)
             m_pOwner->SelectItem(-1, false, true);
     }
 }
 
-bool CListElementUI::Select(bool select, bool triggerEvent) {
-    if (!IsEnabled())
+template <class TBase>
+bool CListItemBaseUI<TBase>::Select(bool select, bool triggerEvent) {
+    if (!this->IsEnabled())
         return false;
     if (select == m_bSelected)
         return true;
     m_bSelected = select;
     if (select && m_pOwner)
         m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-    Invalidate();
+    this->Invalidate();
     return true;
 }
 
-bool CListElementUI::Activate() {
+template <class TBase>
+bool CListItemBaseUI<TBase>::Activate() {
     if (!CControlUI::Activate())
         return false;
-    if (m_pManager)
-        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
+    if (this->m_pManager)
+        this->m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
     return true;
 }
 
-void CListElementUI::DoEvent(TEventUI& event) {
-    if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
+template <class TBase>
+void CListItemBaseUI<TBase>::DoEvent(TEventUI& event) {
+    if (!this->IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
         if (m_pOwner)
             m_pOwner->DoEvent(event);
         return;
     }
-    if (RowEvent(this, event, m_uButtonState, m_pOwner, m_pManager))
+    if (RowEvent(this, event, m_uButtonState, m_pOwner, this->m_pManager))
         return;
-    CControlUI::DoEvent(event);
+    TBase::DoEvent(event);
 }
 
-void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
-    PaintRowBk(hDC, m_pManager, rcItem, m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr, IsEnabled(),
-               m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
+template <class TBase>
+void CListItemBaseUI<TBase>::DrawItemBk(HDC hDC, const RECT& rcItem) {
+    PaintRowBk(hDC, this->m_pManager, rcItem, this->m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr,
+               this->IsEnabled(), m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
+}
+
+template <class TBase>
+SIZE CListItemBaseUI<TBase>::EstimateRowSize() const {
+    if (this->m_cxyFixed.cy > 0)
+        return this->m_cxyFixed;
+    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    int h = 20;
+    if (this->m_pManager)
+        h = this->m_pManager->GetFontInfo(info ? info->nFont : -1)->iHeight + 8;
+    return SIZE{this->m_cxyFixed.cx, h};
+}
+
+template class CListItemBaseUI<CControlUI>;
+template class CListItemBaseUI<CHorizontalLayoutUI>;
+
+// --- CListElementUI -------------------------------------------------------------
+
+LPCTSTR CListElementUI::GetClass() const {
+    return L"ListElementUI";
+}
+
+LPVOID CListElementUI::GetInterface(LPCTSTR name) {
+    if (Is(name, L"ListElement"))
+        return this;
+    return CListItemBaseUI::GetInterface(name);
 }
 
 LPCTSTR CListLabelElementUI::GetClass() const {
@@ -394,13 +436,7 @@ LPVOID CListLabelElementUI::GetInterface(LPCTSTR name) {
 
 SIZE CListLabelElementUI::EstimateSize(SIZE available) {
     (void)available;
-    if (m_cxyFixed.cy > 0)
-        return m_cxyFixed;
-    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
-    int h = 20;
-    if (m_pManager)
-        h = m_pManager->GetFontInfo(info ? info->nFont : -1)->iHeight + 8;
-    return SIZE{m_cxyFixed.cx, h};
+    return EstimateRowSize();
 }
 
 bool CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
@@ -449,40 +485,9 @@ LPCTSTR CListContainerElementUI::GetClass() const {
 }
 
 LPVOID CListContainerElementUI::GetInterface(LPCTSTR name) {
-    if (Is(name, L"ListItem"))
-        return static_cast<IListItemUI*>(this);
     if (Is(name, L"ListContainerElement"))
         return this;
-    return CHorizontalLayoutUI::GetInterface(name);
-}
-
-UINT CListContainerElementUI::GetControlFlags() const {
-    return UIFLAG_WANTRETURN;
-}
-
-void CListContainerElementUI::SetOwner(CControlUI* owner) {
-    m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
-}
-
-void CListContainerElementUI::SetVisible(bool visible) {
-    CHorizontalLayoutUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner)
-            m_pOwner->SelectItem(-1, false, true);
-    }
-}
-
-bool CListContainerElementUI::Select(bool select, bool triggerEvent) {
-    if (!IsEnabled())
-        return false;
-    if (select == m_bSelected)
-        return true;
-    m_bSelected = select;
-    if (select && m_pOwner)
-        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-    Invalidate();
-    return true;
+    return CListItemBaseUI::GetInterface(name);
 }
 
 bool CListContainerElementUI::Expand(bool expand) {
@@ -492,37 +497,7 @@ bool CListContainerElementUI::Expand(bool expand) {
 
 SIZE CListContainerElementUI::EstimateSize(SIZE available) {
     (void)available;
-    if (m_cxyFixed.cy > 0)
-        return m_cxyFixed;
-    TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
-    int h = 20;
-    if (m_pManager)
-        h = m_pManager->GetFontInfo(info ? info->nFont : -1)->iHeight + 8;
-    return SIZE{m_cxyFixed.cx, h};
-}
-
-bool CListContainerElementUI::Activate() {
-    if (!CControlUI::Activate())
-        return false;
-    if (m_pManager)
-        m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
-    return true;
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event) {
-    if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
-        if (m_pOwner)
-            m_pOwner->DoEvent(event);
-        return;
-    }
-    if (RowEvent(this, event, m_uButtonState, m_pOwner, m_pManager))
-        return;
-    CHorizontalLayoutUI::DoEvent(event);
-}
-
-void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
-    PaintRowBk(hDC, m_pManager, rcItem, m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr, IsEnabled(),
-               m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
+    return EstimateRowSize();
 }
 
 bool CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {

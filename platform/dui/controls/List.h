@@ -56,6 +56,17 @@ public:
 // Applies a list's "item..." attributes to its list information.
 bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value);
 
+// A list owner's bookkeeping of its rows (a list, a combo). AsListItem: the
+// row interface of a control, or null. NumberListRows: the rows from `from`
+// on learn their index. ListRowAdded: the row now at index gets its owner,
+// the selected index follows its row and the rows are numbered again.
+// ListRowRemoved: the row at index left; the selection is cleared when it
+// was that row, else it follows its row.
+IListItemUI* AsListItem(CControlUI* control);
+void NumberListRows(const IContainerUI& rows, int from);
+void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel);
+void ListRowRemoved(const IContainerUI& rows, int index, int& curSel);
+
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
 public:
     CListUI();
@@ -88,9 +99,13 @@ protected:
     TListInfoUI m_ListInfo;
 };
 
-class CListElementUI : public CControlUI, public IListItemUI {
+// What every list row does on top of the control it is (a plain control or
+// a horizontal layout): its index and owner list, selection, the hot state,
+// "itemactivate" on activation, mouse events handed to the list, the row
+// background, and the row height from the list's font.
+template <class TBase>
+class CListItemBaseUI : public TBase, public IListItemUI {
 public:
-    LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
     UINT GetControlFlags() const override;
     int GetIndex() const override { return m_iIndex; }
@@ -99,21 +114,33 @@ public:
     void SetOwner(CControlUI* owner) override;
     bool IsSelected() const override { return m_bSelected; }
     bool Select(bool select = true, bool triggerEvent = true) override;
-    bool IsExpanded() const override { return false; }
-    bool Expand(bool expand = true) override {
-        (void)expand;
-        return false;
-    }
     void SetVisible(bool visible = true) override;
     bool Activate() override;
     void DoEvent(TEventUI& event) override;
     void DrawItemBk(HDC hDC, const RECT& rcItem);
 
 protected:
+    // The fixed size, or the list font's height plus 8 without a fixed height.
+    SIZE EstimateRowSize() const;
+
     int m_iIndex = -1;
     bool m_bSelected = false;
     UINT m_uButtonState = 0;
     IListOwnerUI* m_pOwner = nullptr;
+};
+
+extern template class CListItemBaseUI<CControlUI>;
+extern template class CListItemBaseUI<CHorizontalLayoutUI>;
+
+class CListElementUI : public CListItemBaseUI<CControlUI> {
+public:
+    LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+    bool IsExpanded() const override { return false; }
+    bool Expand(bool expand = true) override {
+        (void)expand;
+        return false;
+    }
 };
 
 class CListLabelElementUI : public CListElementUI {
@@ -125,33 +152,18 @@ public:
     void DrawItemText(HDC hDC, const RECT& rcItem);
 };
 
-class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
+class CListContainerElementUI : public CListItemBaseUI<CHorizontalLayoutUI> {
 public:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
-    UINT GetControlFlags() const override;
-    int GetIndex() const override { return m_iIndex; }
-    void SetIndex(int index) override { m_iIndex = index; }
-    IListOwnerUI* GetOwner() override { return m_pOwner; }
-    void SetOwner(CControlUI* owner) override;
-    bool IsSelected() const override { return m_bSelected; }
-    bool Select(bool select = true, bool triggerEvent = true) override;
     bool IsExpanded() const override { return m_bExpanded; }
     bool Expand(bool expand = true) override;
-    void SetVisible(bool visible = true) override;
-    bool Activate() override;
     // Without a fixed height a row is as high as its list's font plus 8.
     SIZE EstimateSize(SIZE available) override;
-    void DoEvent(TEventUI& event) override;
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
-    void DrawItemBk(HDC hDC, const RECT& rcItem);
 
 protected:
-    int m_iIndex = -1;
-    bool m_bSelected = false;
     bool m_bExpanded = false;
-    UINT m_uButtonState = 0;
-    IListOwnerUI* m_pOwner = nullptr;
 };
 
 } // namespace DuiLib
