@@ -9,7 +9,8 @@ namespace {
 
 std::array<int, 3> ColourNibbles(int rgb) {
     const auto colour = static_cast<std::uint32_t>(rgb);
-    return {InvertedLevel(colour, kRedShift), InvertedLevel(colour, kGreenShift), InvertedLevel(colour, kBlueShift)};
+    return {InvertedLevel(colour, kRedShift), InvertedLevel(colour, kGreenShift),
+            InvertedLevel(colour, kBlueShift)};
 }
 
 // Report interval in milliseconds minus 1, from the saved polling value.

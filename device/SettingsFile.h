@@ -16,12 +16,14 @@ namespace settingsfile {
 // Reads and parses a JSON file. Nothing when the file cannot be read (then
 // `parseError` stays empty) or is not valid JSON (then `parseError`, when
 // given, holds the parser's message).
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* parseError = nullptr);
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
+                                           std::string* parseError = nullptr);
 
 // Writes the document with an indent of 4, atomically. A document that
 // cannot be written as text or a failed write leaves the old file in place
 // and gives false; *error says why.
-bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error = nullptr);
+bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
+                   std::string* error = nullptr);
 
 // WriteJsonFile that reports a failure on the debugger output.
 bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);

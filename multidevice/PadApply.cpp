@@ -79,7 +79,8 @@ ApplyResult PadApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {
     // The ids, the image and the name are one transfer on this pad.
     hid::DeviceLock lock(handle);
     const bool identityRead = m_FindDev.GetDevIdentity(handle, m_Pid, m_Vid) != 0;
-    const ApplyResult written = WriteImageToDevice(m_FindDev, handle, BuildImage(), kPadWriteEnd, report, kPadRunMax);
+    const ApplyResult written =
+        WriteImageToDevice(m_FindDev, handle, BuildImage(), kPadWriteEnd, report, kPadRunMax);
     if (!Succeeded(written))
         return written;
 

@@ -224,17 +224,18 @@ TEST_F(KeyboardWriteTest, NoWriteWithoutAKeyboard) {
 TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
     Prepare(kBase, L"DemoKeyboard");
     // Another device is selected by the time the apply runs.
-    const hid::sim::DeviceId other = keyboard->bus().AddDevice(hid::sim::DeviceSpec::Keyboard(0x4321, L"Other"));
+    hid::sim::Bus& bus = keyboard->bus();
+    const hid::sim::DeviceId other = bus.AddDevice(hid::sim::DeviceSpec::Keyboard(0x4321, L"Other"));
     const hid::Handle otherHandle =
-        hid::OpenInterface(keyboard->bus().InterfacePath(other, 0xFF01), hid::Access::Write);
+        hid::OpenInterface(bus.InterfacePath(other, 0xFF01), hid::Access::Write);
     g_hDevWr = otherHandle;
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::Written);
     const auto sent = keyboard->Sent();
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& report) { return IsCommand(report, 0x10); }),
-              1);
-    EXPECT_TRUE(keyboard->bus().SetReports(other).empty());
-    EXPECT_EQ(keyboard->bus().SavedMemory(keyboard->id, kBase, 1), keyboard->bus().Memory(keyboard->id, kBase, 1));
+    const auto isSave = [](const auto& report) { return IsCommand(report, 0x10); };
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), isSave), 1);
+    EXPECT_TRUE(bus.SetReports(other).empty());
+    EXPECT_EQ(bus.SavedMemory(keyboard->id, kBase, 1), bus.Memory(keyboard->id, kBase, 1));
     hid::CloseHandle(otherHandle);
 }
 
