@@ -214,73 +214,15 @@ int CVerticalLayoutExUI::HorizontalLineSize() const {
     return GetScrollStepSize() > 0 ? GetScrollStepSize() : 8;
 }
 
-void CVerticalLayoutExUI::LineUp() {
-    SIZE p = GetScrollPos();
-    p.cy -= VerticalLineSize();
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::LineDown() {
-    SIZE p = GetScrollPos();
-    p.cy += VerticalLineSize();
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::PageUp() {
-    SIZE p = GetScrollPos();
-    int page = m_rcItem.bottom - m_rcItem.top - GetInset().top - GetInset().bottom;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) page -= m_pHorizontalScrollBar->GetThickness();
-    p.cy -= page;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::PageDown() {
-    SIZE p = GetScrollPos();
-    int page = m_rcItem.bottom - m_rcItem.top - GetInset().top - GetInset().bottom;
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) page -= m_pHorizontalScrollBar->GetThickness();
-    p.cy += page;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::HomeUp() {
-    SIZE p = GetScrollPos();
-    p.cy = 0;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::EndDown() {
-    SIZE p = GetScrollPos();
-    p.cy = GetScrollRange().cy;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::LineLeft() {
-    SIZE p = GetScrollPos();
-    p.cx -= HorizontalLineSize();
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::LineRight() {
-    SIZE p = GetScrollPos();
-    p.cx += HorizontalLineSize();
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::PageLeft() {
-    SIZE p = GetScrollPos();
-    int page = m_rcItem.right - m_rcItem.left - GetInset().left - GetInset().right;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) page -= m_pVerticalScrollBar->GetThickness();
-    p.cx -= page;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::PageRight() {
-    SIZE p = GetScrollPos();
-    int page = m_rcItem.right - m_rcItem.left - GetInset().left - GetInset().right;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) page -= m_pVerticalScrollBar->GetThickness();
-    p.cx += page;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::HomeLeft() {
-    SIZE p = GetScrollPos();
-    p.cx = 0;
-    SetScrollPos(p);
-}
-void CVerticalLayoutExUI::EndRight() {
-    SIZE p = GetScrollPos();
-    p.cx = GetScrollRange().cx;
-    SetScrollPos(p);
+SIZE CVerticalLayoutExUI::GetScrollLineSize() const { return SIZE{HorizontalLineSize(), VerticalLineSize()}; }
+
+SIZE CVerticalLayoutExUI::GetScrollPageSize() const {
+    const RECT inset = GetInset();
+    int cx = m_rcItem.right - m_rcItem.left - inset.left - inset.right;
+    int cy = m_rcItem.bottom - m_rcItem.top - inset.top - inset.bottom;
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) cx -= m_pVerticalScrollBar->GetThickness();
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) cy -= m_pHorizontalScrollBar->GetThickness();
+    return SIZE{cx, cy};
 }
 
 CScrollBarUI* CVerticalLayoutExUI::GetVerticalScrollBar() const { return m_pVerticalScrollBar; }

@@ -9,7 +9,7 @@
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/core/Container.h"
 
-class CVerticalLayoutExUI : public DuiLib::IContainerUI, public DuiLib::COptionUI {
+class CVerticalLayoutExUI : public DuiLib::IContainerUI, public DuiLib::COptionUI, public DuiLib::CScrollCommandsUI {
 public:
     CVerticalLayoutExUI();
     ~CVerticalLayoutExUI() override;
@@ -43,24 +43,13 @@ public:
     virtual void SetMouseChildEnabled(bool enable = true);
     virtual int FindSelectable(int index, bool forward = true) const;
 
-    // Scrolling (nothing moves without scroll bars).
-    virtual DuiLib::SIZE GetScrollPos() const;
-    virtual DuiLib::SIZE GetScrollRange() const;
-    virtual void SetScrollPos(DuiLib::SIZE pos, bool msg = true);
+    // Scrolling (nothing moves without scroll bars; the commands come from
+    // CScrollCommandsUI).
+    DuiLib::SIZE GetScrollPos() const override;
+    DuiLib::SIZE GetScrollRange() const override;
+    void SetScrollPos(DuiLib::SIZE pos, bool msg = true) override;
     virtual void SetScrollStepSize(int size);
     virtual int GetScrollStepSize() const;
-    virtual void LineUp();
-    virtual void LineDown();
-    virtual void PageUp();
-    virtual void PageDown();
-    virtual void HomeUp();
-    virtual void EndDown();
-    virtual void LineLeft();
-    virtual void LineRight();
-    virtual void PageLeft();
-    virtual void PageRight();
-    virtual void HomeLeft();
-    virtual void EndRight();
     virtual DuiLib::CScrollBarUI* GetVerticalScrollBar() const;
     virtual DuiLib::CScrollBarUI* GetHorizontalScrollBar() const;
     virtual void SetFloatPos(int index);
@@ -83,6 +72,10 @@ public:
     bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint, DuiLib::CControlUI* stopControl = nullptr) override;
 
 protected:
+    // A line is the step size (vertically, without one, the default font's
+    // height plus 8); a page is the inner area less a visible scroll bar.
+    DuiLib::SIZE GetScrollLineSize() const override;
+    DuiLib::SIZE GetScrollPageSize() const override;
     DuiLib::RECT InnerRect() const;
     int VerticalLineSize() const;
     int HorizontalLineSize() const;

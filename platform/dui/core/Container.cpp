@@ -502,69 +502,14 @@ int CContainerUI::GetScrollStepSize() const {
     return 8;
 }
 
-void CContainerUI::LineUp() {
-    SIZE p = GetScrollPos();
-    p.cy -= GetScrollStepSize();
-    SetScrollPos(p);
+SIZE CContainerUI::GetScrollLineSize() const {
+    const int step = GetScrollStepSize();
+    return SIZE{step, step};
 }
-void CContainerUI::LineDown() {
-    SIZE p = GetScrollPos();
-    p.cy += GetScrollStepSize();
-    SetScrollPos(p);
-}
-void CContainerUI::PageUp() {
-    SIZE p = GetScrollPos();
-    RECT in = InnerRect(m_rcItem);
-    p.cy -= std::max(1, static_cast<int>(in.bottom - in.top));
-    SetScrollPos(p);
-}
-void CContainerUI::PageDown() {
-    SIZE p = GetScrollPos();
-    RECT in = InnerRect(m_rcItem);
-    p.cy += std::max(1, static_cast<int>(in.bottom - in.top));
-    SetScrollPos(p);
-}
-void CContainerUI::HomeUp() {
-    SIZE p = GetScrollPos();
-    p.cy = 0;
-    SetScrollPos(p);
-}
-void CContainerUI::EndDown() {
-    SIZE p = GetScrollPos();
-    p.cy = GetScrollRange().cy;
-    SetScrollPos(p);
-}
-void CContainerUI::LineLeft() {
-    SIZE p = GetScrollPos();
-    p.cx -= GetScrollStepSize();
-    SetScrollPos(p);
-}
-void CContainerUI::LineRight() {
-    SIZE p = GetScrollPos();
-    p.cx += GetScrollStepSize();
-    SetScrollPos(p);
-}
-void CContainerUI::PageLeft() {
-    SIZE p = GetScrollPos();
-    RECT in = InnerRect(m_rcItem);
-    p.cx -= std::max(1, static_cast<int>(in.right - in.left));
-    SetScrollPos(p);
-}
-void CContainerUI::PageRight() {
-    SIZE p = GetScrollPos();
-    RECT in = InnerRect(m_rcItem);
-    p.cx += std::max(1, static_cast<int>(in.right - in.left));
-    SetScrollPos(p);
-}
-void CContainerUI::HomeLeft() {
-    SIZE p = GetScrollPos();
-    p.cx = 0;
-    SetScrollPos(p);
-}
-void CContainerUI::EndRight() {
-    SIZE p = GetScrollPos();
-    p.cx = GetScrollRange().cx;
-    SetScrollPos(p);
+
+SIZE CContainerUI::GetScrollPageSize() const {
+    const RECT in = InnerRect(m_rcItem);
+    return SIZE{std::max(1, static_cast<int>(in.right - in.left)), std::max(1, static_cast<int>(in.bottom - in.top))};
 }
 
 void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {

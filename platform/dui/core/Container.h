@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dui/core/Control.h"
+#include "platform/dui/core/ScrollCommands.h"
 
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     virtual void RemoveAll() = 0;
 };
 
-class CContainerUI : public CControlUI, public IContainerUI {
+class CContainerUI : public CControlUI, public IContainerUI, public CScrollCommandsUI {
 public:
     CContainerUI();
     ~CContainerUI() override;
@@ -76,29 +77,20 @@ public:
     bool SetSubControlText(LPCTSTR name, LPCTSTR text);
     CControlUI* FindSubControl(LPCTSTR name);
 
-    // Scrolling.
-    virtual SIZE GetScrollPos() const;
-    virtual SIZE GetScrollRange() const;
-    virtual void SetScrollPos(SIZE pos, bool msg = true);
+    // Scrolling (the commands come from CScrollCommandsUI).
+    SIZE GetScrollPos() const override;
+    SIZE GetScrollRange() const override;
+    void SetScrollPos(SIZE pos, bool msg = true) override;
     virtual void SetScrollStepSize(int size) { m_nScrollStepSize = size; }
     virtual int GetScrollStepSize() const;
-    virtual void LineUp();
-    virtual void LineDown();
-    virtual void PageUp();
-    virtual void PageDown();
-    virtual void HomeUp();
-    virtual void EndDown();
-    virtual void LineLeft();
-    virtual void LineRight();
-    virtual void PageLeft();
-    virtual void PageRight();
-    virtual void HomeLeft();
-    virtual void EndRight();
     virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
     virtual CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
     virtual CScrollBarUI* GetHorizontalScrollBar() const { return m_pHorizontalScrollBar; }
 
 protected:
+    // A line is the step size; a page is the inner area.
+    SIZE GetScrollLineSize() const override;
+    SIZE GetScrollPageSize() const override;
     // Places one child in the area by its fixed, min and max size, padding
     // and the container's child alignment.
     RECT PlaceChild(CControlUI* child, const RECT& area);
