@@ -153,34 +153,16 @@ int CVerticalLayoutExUI::FindSelectable(int index, bool forward) const {
 
 // --- scrolling -----------------------------------------------------------------
 
-SIZE CVerticalLayoutExUI::GetScrollPos() const {
-    SIZE sz{};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) sz.cy = m_pVerticalScrollBar->GetScrollPos();
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) sz.cx = m_pHorizontalScrollBar->GetScrollPos();
-    return sz;
-}
+SIZE CVerticalLayoutExUI::GetScrollPos() const { return GetScrollBarsPos(m_pVerticalScrollBar, m_pHorizontalScrollBar); }
 
 SIZE CVerticalLayoutExUI::GetScrollRange() const {
-    SIZE sz{};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) sz.cy = m_pVerticalScrollBar->GetScrollRange();
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        sz.cx = m_pHorizontalScrollBar->GetScrollRange();
-    return sz;
+    return GetScrollBarsRange(m_pVerticalScrollBar, m_pHorizontalScrollBar);
 }
 
 void CVerticalLayoutExUI::SetScrollPos(SIZE pos, bool msg) {
-    int dx = 0;
-    int dy = 0;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) {
-        const int old = m_pVerticalScrollBar->GetScrollPos();
-        m_pVerticalScrollBar->SetScrollPos(pos.cy);
-        dy = m_pVerticalScrollBar->GetScrollPos() - old;
-    }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) {
-        const int old = m_pHorizontalScrollBar->GetScrollPos();
-        m_pHorizontalScrollBar->SetScrollPos(pos.cx);
-        dx = m_pHorizontalScrollBar->GetScrollPos() - old;
-    }
+    const SIZE moved = MoveScrollBars(m_pVerticalScrollBar, m_pHorizontalScrollBar, pos);
+    const int dx = moved.cx;
+    const int dy = moved.cy;
     if (dx == 0 && dy == 0) return;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* c = GetItemAt(i);

@@ -453,37 +453,51 @@ CControlUI* CContainerUI::FindSubControl(LPCTSTR name) {
     return FindControl(&Finder::Proc, const_cast<wchar_t*>(name), UIFIND_ALL);
 }
 
-SIZE CContainerUI::GetScrollPos() const {
+SIZE GetScrollBarsPos(const CScrollBarUI* vertical, const CScrollBarUI* horizontal) {
     SIZE sz{};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        sz.cy = m_pVerticalScrollBar->GetScrollPos();
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        sz.cx = m_pHorizontalScrollBar->GetScrollPos();
+    if (vertical && vertical->IsVisible())
+        sz.cy = vertical->GetScrollPos();
+    if (horizontal && horizontal->IsVisible())
+        sz.cx = horizontal->GetScrollPos();
     return sz;
+}
+
+SIZE GetScrollBarsRange(const CScrollBarUI* vertical, const CScrollBarUI* horizontal) {
+    SIZE sz{};
+    if (vertical && vertical->IsVisible())
+        sz.cy = vertical->GetScrollRange();
+    if (horizontal && horizontal->IsVisible())
+        sz.cx = horizontal->GetScrollRange();
+    return sz;
+}
+
+SIZE MoveScrollBars(CScrollBarUI* vertical, CScrollBarUI* horizontal, SIZE pos) {
+    SIZE moved{};
+    if (vertical && vertical->IsVisible()) {
+        const int old = vertical->GetScrollPos();
+        vertical->SetScrollPos(pos.cy);
+        moved.cy = vertical->GetScrollPos() - old;
+    }
+    if (horizontal && horizontal->IsVisible()) {
+        const int old = horizontal->GetScrollPos();
+        horizontal->SetScrollPos(pos.cx);
+        moved.cx = horizontal->GetScrollPos() - old;
+    }
+    return moved;
+}
+
+SIZE CContainerUI::GetScrollPos() const {
+    return GetScrollBarsPos(m_pVerticalScrollBar, m_pHorizontalScrollBar);
 }
 
 SIZE CContainerUI::GetScrollRange() const {
-    SIZE sz{};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
-        sz.cy = m_pVerticalScrollBar->GetScrollRange();
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
-        sz.cx = m_pHorizontalScrollBar->GetScrollRange();
-    return sz;
+    return GetScrollBarsRange(m_pVerticalScrollBar, m_pHorizontalScrollBar);
 }
 
 void CContainerUI::SetScrollPos(SIZE pos, bool msg) {
-    int dx = 0;
-    int dy = 0;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) {
-        const int old = m_pVerticalScrollBar->GetScrollPos();
-        m_pVerticalScrollBar->SetScrollPos(pos.cy);
-        dy = m_pVerticalScrollBar->GetScrollPos() - old;
-    }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) {
-        const int old = m_pHorizontalScrollBar->GetScrollPos();
-        m_pHorizontalScrollBar->SetScrollPos(pos.cx);
-        dx = m_pHorizontalScrollBar->GetScrollPos() - old;
-    }
+    const SIZE moved = MoveScrollBars(m_pVerticalScrollBar, m_pHorizontalScrollBar, pos);
+    const int dx = moved.cx;
+    const int dy = moved.cy;
     if (dx == 0 && dy == 0)
         return;
     for (CControlUI* c : m_items) {

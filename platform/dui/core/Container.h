@@ -151,4 +151,10 @@ private:
     int m_nLastPos = 0;
 };
 
+// What a control's visible scroll bars show (0 on a side without one), and
+// moving them to a position: the distance they actually moved.
+SIZE GetScrollBarsPos(const CScrollBarUI* vertical, const CScrollBarUI* horizontal);
+SIZE GetScrollBarsRange(const CScrollBarUI* vertical, const CScrollBarUI* horizontal);
+SIZE MoveScrollBars(CScrollBarUI* vertical, CScrollBarUI* horizontal, SIZE pos);
+
 } // namespace DuiLib
