@@ -62,6 +62,14 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, st
     return Parse(*bytes, parseError);
 }
 
+std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file) {
+    std::string parseError;
+    auto document = ReadJsonFile(file, &parseError);
+    if (!document && !parseError.empty())
+        win::OutputDebugStringA(parseError + "\n");
+    return document;
+}
+
 bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error) {
     std::string text;
     try {

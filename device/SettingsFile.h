@@ -1,7 +1,7 @@
 // The settings files in JSON (a mouse's MouseConfig.json, a keyboard's
-// KBconfig.json, Padconfig.json, PublicLedconfig.json): reading and parsing
-// one, writing one atomically, and the load-or-create rule that keeps an
-// invalid file aside.
+// KBconfig.json, Padconfig.json, PublicLedconfig.json, macroConfig.json):
+// reading and parsing one, writing one atomically, and the load-or-create
+// rule that keeps an invalid file aside.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,9 @@ namespace settingsfile {
 // given, holds the parser's message).
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
                                            std::string* parseError = nullptr);
+
+// ReadJsonFile that reports a parse error on the debugger output.
+std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file);
 
 // Writes the document with an indent of 4, atomically. A document that
 // cannot be written as text or a failed write leaves the old file in place

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,25 +26,16 @@ std::string Utf8Name(const CDuiString& name) { return win::WideToUtf8(name.str()
 
 std::string ColourMember(int slot) { return "ctrl_KBLed_Col" + std::to_string(slot); }
 
-// A parse error goes to the debugger output or the standard output.
-std::optional<json> ParseFile(const std::filesystem::path& file, bool toDebugger) {
-    std::string parseError;
-    auto document = settingsfile::ReadJsonFile(file, &parseError);
-    if (!document && !parseError.empty()) {
-        if (toDebugger)
-            win::OutputDebugStringA(parseError + "\n");
-        else
-            std::cout << parseError << std::endl;
-    }
-    return document;
-}
-
 // Reads a file and hands its document to `apply`; an error of either step
 // goes to the standard output. True when both went through.
 bool ReadWith(const std::filesystem::path& file, const std::function<void(const json&)>& apply) {
-    const auto document = ParseFile(file, false);
-    if (!document)
+    std::string parseError;
+    const auto document = settingsfile::ReadJsonFile(file, &parseError);
+    if (!document) {
+        if (!parseError.empty())
+            std::cout << parseError << std::endl;
         return false;
+    }
     try {
         apply(*document);
         return true;
@@ -154,7 +144,7 @@ bool KBConfigData::FromJson(const json& document) {
 }
 
 bool KBConfigData::LoadKBConfigJson(const CDuiString& devDir) {
-    const auto document = ParseFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"), true);
+    const auto document = settingsfile::ReadSettingsFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"));
     if (!document) {
         InitKeyTable();
         ResetProfileKeyMaps();

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "device/Edition.h"
+#include "device/SettingsFile.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 
@@ -40,19 +40,15 @@ MacroBindingMap ReadBindings(const nlohmann::json& bindKeysInfo) {
 
 bool MacroStore::LoadMacroConfig() {
     m_ConfigPath = kConfigPath;
-    const auto bytes = win::ReadFileBytes(std::filesystem::path(ToNarrow(m_ConfigPath)));
-    if (!bytes)
-        return false;
-
-    nlohmann::json tree;
-    try {
-        tree = nlohmann::json::parse(*bytes);
-    } catch (const std::exception& error) {
-        // Not JSON: the tree and the groups loaded earlier stay.
-        ReportJsonError("macroConfig.json", error);
+    std::string parseError;
+    auto tree = settingsfile::ReadJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), &parseError);
+    if (!tree) {
+        // Unreadable or not JSON: the tree and the groups loaded earlier stay.
+        if (!parseError.empty())
+            win::OutputDebugStringA("macroConfig.json: " + parseError + "\n");
         return false;
     }
-    m_Json = std::move(tree);
+    m_Json = std::move(*tree);
     m_MacroGroups.clear();
 
     try {
@@ -94,15 +90,8 @@ bool MacroStore::LoadMacroConfig() {
 
 bool MacroStore::SaveMacroConfig() {
     m_ConfigPath = kConfigPath;
-    std::string text;
-    try {
-        text = m_Json.dump(4);
-    } catch (const std::exception& error) {
-        ReportJsonError("macroConfig.json not written", error);
-        return false;
-    }
     std::string why;
-    if (!win::WriteFileAtomic(std::filesystem::path(ToNarrow(m_ConfigPath)), text, &why)) {
+    if (!settingsfile::WriteJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), m_Json, &why)) {
         win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
         return false;
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "device/SettingsFile.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/AtomicFile.h"
@@ -70,15 +71,7 @@ bool WriteJsonFile(const DuiLib::CDuiString& path, const nlohmann::json& root, c
 }
 
 std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
-    const auto bytes = win::ReadFileBytes(FilePath(path));
-    if (!bytes)
-        return std::nullopt;
-    try {
-        return nlohmann::json::parse(*bytes);
-    } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string(error.what()) + "\n");
-        return std::nullopt;
-    }
+    return settingsfile::ReadSettingsFile(FilePath(path));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "device/LightingMembers.h"
 #include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
-#include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 
 using settingsjson::Element;
@@ -109,12 +108,8 @@ bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
     const auto file = dockFolder / "Config" / "Padconfig.json";
-    std::string parseError;
-    const auto document = settingsfile::ReadJsonFile(file, &parseError);
-    if (document)
+    if (const auto document = settingsfile::ReadSettingsFile(file))
         ReadPadConfig(*document);
-    else if (!parseError.empty())
-        win::OutputDebugStringA(parseError + "\n");
 }
 
 int PadConfigData::ReadBrightMax(const std::filesystem::path& dockFolder) {
