@@ -188,22 +188,15 @@ void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 }
 
 DWORD CButtonUI::StateTextColor() const {
-    if (!IsEnabled()) {
-        DWORD c = m_dwDisabledTextColor;
-        if (c == 0 && m_pManager)
-            c = m_pManager->GetDefaultDisabledColor();
-        return c;
+    if (IsEnabled()) {
+        if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor)
+            return m_dwPushedTextColor;
+        if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor)
+            return m_dwHotTextColor;
+        if (IsFocused() && m_dwFocusedTextColor)
+            return m_dwFocusedTextColor;
     }
-    if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor)
-        return m_dwPushedTextColor;
-    if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor)
-        return m_dwHotTextColor;
-    if (IsFocused() && m_dwFocusedTextColor)
-        return m_dwFocusedTextColor;
-    DWORD c = m_dwTextColor;
-    if (c == 0 && m_pManager)
-        c = m_pManager->GetDefaultFontColor();
-    return c;
+    return LabelTextColor();
 }
 
 void CButtonUI::PaintText(HDC hDC) {

@@ -344,14 +344,7 @@ void CEditUI::PaintStatusImage(HDC hDC) {
 }
 
 void CEditUI::PaintText(HDC hDC) {
-    DWORD color = m_dwTextColor;
-    if (color == 0 && m_pManager)
-        color = m_pManager->GetDefaultFontColor();
-    if (!IsEnabled()) {
-        color = m_dwDisabledTextColor;
-        if (color == 0 && m_pManager)
-            color = m_pManager->GetDefaultDisabledColor();
-    }
+    const DWORD color = LabelTextColor();
     CDuiString shown = m_sText;
     if (m_bPasswordMode)
         shown = CDuiString(std::wstring(static_cast<std::size_t>(m_sText.GetLength()), m_cPasswordChar));

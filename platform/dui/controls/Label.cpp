@@ -126,16 +126,19 @@ void CLabelUI::DrawLabelText(HDC hDC, LPCTSTR text, DWORD color) {
         CRenderEngine::DrawText(hDC, m_pManager, rc, text, color, m_iFont, m_uTextStyle);
 }
 
-void CLabelUI::PaintText(HDC hDC) {
-    DWORD color = m_dwTextColor;
-    if (color == 0 && m_pManager)
-        color = m_pManager->GetDefaultFontColor();
+DWORD CLabelUI::LabelTextColor() const {
     if (!IsEnabled()) {
-        color = m_dwDisabledTextColor;
-        if (color == 0 && m_pManager)
-            color = m_pManager->GetDefaultDisabledColor();
+        if (m_dwDisabledTextColor == 0 && m_pManager)
+            return m_pManager->GetDefaultDisabledColor();
+        return m_dwDisabledTextColor;
     }
-    DrawLabelText(hDC, m_sText, color);
+    if (m_dwTextColor == 0 && m_pManager)
+        return m_pManager->GetDefaultFontColor();
+    return m_dwTextColor;
+}
+
+void CLabelUI::PaintText(HDC hDC) {
+    DrawLabelText(hDC, m_sText, LabelTextColor());
 }
 
 CTextUI::CTextUI() {

@@ -36,6 +36,9 @@ public:
 protected:
     // Draws text in the text rectangle with the given colour.
     void DrawLabelText(HDC hDC, LPCTSTR text, DWORD color);
+    // The text colour, or the disabled one while disabled; an unset colour
+    // is the manager's default.
+    DWORD LabelTextColor() const;
 
     DWORD m_dwTextColor = 0;
     DWORD m_dwDisabledTextColor = 0;
