@@ -246,9 +246,7 @@ void CVerticalLayoutExUI::SetManager(CPaintManagerUI* manager, CControlUI* paren
 }
 
 RECT CVerticalLayoutExUI::InnerRect() const {
-    const RECT inset = GetInset();
-    RECT rc{m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
-            m_rcItem.bottom - inset.bottom};
+    RECT rc = DeflateRect(m_rcItem, GetInset());
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     return rc;

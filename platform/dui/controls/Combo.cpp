@@ -375,11 +375,7 @@ void CComboUI::PaintText(HDC hDC) {
     const CDuiString text = GetText();
     if (text.IsEmpty())
         return;
-    RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    RECT rc = DeflateRect(m_rcItem, m_rcTextPadding);
     DWORD color = m_dwTextColor ? m_dwTextColor : m_ListInfo.dwTextColor;
     if (color == 0 && m_pManager)
         color = m_pManager->GetDefaultFontColor();

@@ -115,11 +115,7 @@ void CLabelUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 void CLabelUI::DrawLabelText(HDC hDC, LPCTSTR text, DWORD color) {
     if (!text || !*text)
         return;
-    RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    RECT rc = DeflateRect(m_rcItem, m_rcTextPadding);
     if (m_bShowHtml)
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text, color, m_iFont, m_uTextStyle);
     else

@@ -467,11 +467,7 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
         color = info->dwHotTextColor;
     if (color == 0 && m_pManager)
         color = m_pManager->GetDefaultFontColor();
-    RECT rc = rcItem;
-    rc.left += info->rcTextPadding.left;
-    rc.right -= info->rcTextPadding.right;
-    rc.top += info->rcTextPadding.top;
-    rc.bottom -= info->rcTextPadding.bottom;
+    RECT rc = DeflateRect(rcItem, info->rcTextPadding);
     if (info->bShowHtml)
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, info->nFont, info->uTextStyle);
     else

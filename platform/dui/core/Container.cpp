@@ -196,10 +196,7 @@ int CContainerUI::FindSelectable(int index, bool forward) const {
 }
 
 RECT CContainerUI::InnerRect(RECT rc) const {
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
+    rc = DeflateRect(rc, m_rcInset);
     if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
         rc.right -= m_pVerticalScrollBar->GetThickness();
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())

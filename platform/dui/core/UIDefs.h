@@ -65,6 +65,15 @@ public:
     bool Contains(POINT pt) const { return win::PtInRect(*this, pt); }
 };
 
+// The rectangle less a padding or inset on each side.
+inline RECT DeflateRect(RECT rc, const RECT& by) {
+    rc.left += by.left;
+    rc.top += by.top;
+    rc.right -= by.right;
+    rc.bottom -= by.bottom;
+    return rc;
+}
+
 class CDuiPoint : public POINT {
 public:
     CDuiPoint() = default;
