@@ -101,6 +101,9 @@ protected:
 };
 
 TEST_F(PopPushTest, FirstShowSlidesInAtTheBottomRightWithoutTakingFocus) {
+    TestWindow* owner = Open(L"msg2.xml");  // the window the user works in
+    ASSERT_NE(owner, nullptr);
+    owner->ShowWindow(true, true);
     CPopPush* push = Make();
     ASSERT_NE(push, nullptr);
     const HWND h = push->GetHWND();
@@ -113,7 +116,7 @@ TEST_F(PopPushTest, FirstShowSlidesInAtTheBottomRightWithoutTakingFocus) {
     const auto state = host->GetWindowState(h);
     EXPECT_TRUE(state.visible);
     EXPECT_FALSE(state.activated);
-    EXPECT_NE(win::GetFocus(), h);
+    EXPECT_EQ(win::GetFocus(), owner->GetHWND());
     EXPECT_EQ(state.rect, (RECT{1300, 742, 1600, 860}));
     EXPECT_EQ(TextOf(h, L"dpilevel"), L"3");
     EXPECT_EQ(TextOf(h, L"dpivalue"), L"1600");
