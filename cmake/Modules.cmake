@@ -42,17 +42,32 @@ function(add_module target)
 endfunction()
 
 function(add_module_tests target)
-  cmake_parse_arguments(M "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(M "" "RESOURCE_LOCK;LEAK_SUPPRESSIONS" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  set(environment
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-    "HID_TRANSPORT=sim" ${M_ENVIRONMENT})
+  if(NOT M_LEAK_SUPPRESSIONS)
+    set(M_LEAK_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/lsan.supp)
+  endif()
+  set(environment "LSAN_OPTIONS=suppressions=${M_LEAK_SUPPRESSIONS}" "HID_TRANSPORT=sim" ${M_ENVIRONMENT})
+  set(properties "ENVIRONMENT \"${environment}\"")
+  if(M_RESOURCE_LOCK)
+    string(APPEND properties " RESOURCE_LOCK \"${M_RESOURCE_LOCK}\"")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${environment}")
+    TEST_LIST ${target}_TESTS)
+  # The properties are set on the discovered tests by a script that runs
+  # after discovery: a property value of several entries does not survive
+  # being handed through gtest_discover_tests.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"foreach(test IN LISTS ${target}_TESTS)
+  set_tests_properties(\"\${test}\" PROPERTIES ${properties})
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
