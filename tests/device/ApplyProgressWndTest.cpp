@@ -140,6 +140,40 @@ TEST_F(ApplyProgressWndTest, SuccessfulApplyEndsAt100AndCloses) {
     EXPECT_TRUE(SaveSent());
 }
 
+TEST_F(ApplyProgressWndTest, MainWindowMessagesPostedBeforeTheStartAreHandledFirstInsideTheLoop) {
+    // The page posts to the main window (macro save, reload) before it posts
+    // the start message: the modal loop dispatches them first, in order.
+    constexpr win::UINT kPageMessage = win::WM_USER + 7;
+    std::vector<std::pair<win::WPARAM, std::size_t>> handled; // (wParam, progress reports seen then)
+    bool progressWindowUp = true;
+    win::WindowCreateParams main;
+    main.className = L"TestMainWnd";
+    main.title = L"main";
+    main.proc = [&](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+        if (msg == kPageMessage) {
+            handled.emplace_back(wp, seen.size());
+            progressWindowUp = progressWindowUp && win::FindWindow(nullptr, L"popApplyProgress") != nullptr;
+            return 0;
+        }
+        return win::DefWindowProc(h, msg, wp, lp);
+    };
+    const win::HWND mainWnd = win::CreateWindowEx(main);
+    ASSERT_NE(mainWnd, nullptr);
+
+    EXPECT_EQ(RunApply([&](CapplyProgressWnd&) {
+                  win::PostMessage(mainWnd, kPageMessage, 1, 0);
+                  win::PostMessage(mainWnd, kPageMessage, 2, 0);
+              }),
+              8u);
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[0].first, 1u);
+    EXPECT_EQ(handled[1].first, 2u);
+    EXPECT_EQ(handled[1].second, 0u) << "handled before the worker reported progress";
+    EXPECT_TRUE(progressWindowUp) << "handled inside the progress window's modal loop";
+    EXPECT_EQ(seen.back(), 100);
+    win::DestroyWindow(mainWnd);
+}
+
 TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSave) {
     recordFailures = false;
     sim->UnplugAtReport(id, 40);
