@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-inline constexpr std::uint32_t WM_MAX_DATA_WARN = 2045;   // to the main window, 0 / 0
-inline constexpr std::uint32_t WM_APPLY_PROGRESS = 2050;  // wParam = percent
-inline constexpr std::uint32_t WM_APPLY_START = 2051;     // starts the apply thread
+inline constexpr std::uint32_t WM_MAX_DATA_WARN = 2045;  // to the main window, 0 / 0
+inline constexpr std::uint32_t WM_APPLY_PROGRESS = 2050; // wParam = percent
+inline constexpr std::uint32_t WM_APPLY_START = 2051;    // starts the apply thread

@@ -4,15 +4,17 @@
 #pragma once
 
 enum class ApplyResult {
-    Written,        // every run and the save were accepted
-    DeviceRefused,  // a run was refused (unplugged device, ...): no save was sent
-    SaveRefused,    // the runs went through, the save was refused
-    TooLarge,       // the settings do not fit the device memory: nothing sent
-    BadSettings,    // a macro stream or the device name does not fit: nothing sent
-    NoDevice,       // no usable device is selected: nothing sent
+    Written,       // every run and the save were accepted
+    DeviceRefused, // a run was refused (unplugged device, ...): no save was sent
+    SaveRefused,   // the runs went through, the save was refused
+    TooLarge,      // the settings do not fit the device memory: nothing sent
+    BadSettings,   // a macro stream or the device name does not fit: nothing sent
+    NoDevice,      // no usable device is selected: nothing sent
 };
 
-inline bool Succeeded(ApplyResult r) { return r == ApplyResult::Written; }
+inline bool Succeeded(ApplyResult r) {
+    return r == ApplyResult::Written;
+}
 
 class ApplyProgressSink {
 public:

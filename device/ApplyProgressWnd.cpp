@@ -13,7 +13,9 @@ constexpr win::UINT kCloseResult = 8;
 CapplyProgressWnd::CapplyProgressWnd() = default;
 
 // The worker is joined before the members it uses go away.
-CapplyProgressWnd::~CapplyProgressWnd() { m_Worker.Join(); }
+CapplyProgressWnd::~CapplyProgressWnd() {
+    m_Worker.Join();
+}
 
 void CapplyProgressWnd::OnFinalMessage(win::HWND hWnd) {
     WindowImplBase::OnFinalMessage(hWnd);
@@ -42,7 +44,8 @@ void CapplyProgressWnd::SetProgress(int percent) {
         bar->SetValue(percent);
 }
 
-win::LRESULT CapplyProgressWnd::HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM, bool& bHandled) {
+win::LRESULT CapplyProgressWnd::HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM,
+                                                    bool& bHandled) {
     if (uMsg == WM_APPLY_PROGRESS) {
         SetProgress(static_cast<int>(wParam));
     } else if (uMsg == WM_APPLY_START && !IsWrenfold()) {

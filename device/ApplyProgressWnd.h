@@ -19,7 +19,7 @@ public:
     ~CapplyProgressWnd() override;
 
     // Set by the creator before the window runs.
-    win::HWND m_hSelf = nullptr;                     // kept at InitWindow
+    win::HWND m_hSelf = nullptr; // kept at InitWindow
     int* SelDevice = nullptr;
     std::vector<DevEntry>* m_QorDeive = nullptr;
     MouseApply4th* m_MouseApply4th = nullptr;
@@ -44,7 +44,8 @@ public:
     void OnFinalMessage(win::HWND hWnd) override;
     void InitWindow() override;
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"popApplyProgress.xml"); }
-    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam, bool& bHandled) override;
+    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam,
+                                     bool& bHandled) override;
     void Notify(DuiLib::TNotifyUI& msg) override;
 
     // From the worker thread: both only post to the window.
@@ -57,7 +58,7 @@ private:
     void ShowApplyError();
 
     std::atomic<int> m_Result{static_cast<int>(ApplyResult::Written)};
-    std::atomic<bool> m_Finished{false};  // the first outcome counts
-    bool m_Closing = false;               // UI thread: the close has started
+    std::atomic<bool> m_Finished{false}; // the first outcome counts
+    bool m_Closing = false;              // UI thread: the close has started
     ApplyWorker m_Worker;
 };

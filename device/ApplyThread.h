@@ -14,8 +14,8 @@
 #include "platform/win/Sync.h"
 
 struct ApplyJob {
-    const std::vector<DevEntry>* devices = nullptr;  // the device list
-    const int* selected = nullptr;                    // index of the selected entry
+    const std::vector<DevEntry>* devices = nullptr; // the device list
+    const int* selected = nullptr;                  // index of the selected entry
     MouseApply4th* model = nullptr;
     ApplyProgressSink* sink = nullptr;
 };
@@ -23,9 +23,9 @@ struct ApplyJob {
 // Wrenfold's apply: by device kind, the mouse image or the keyboard or pad
 // writer (they belong to their pages), without the apply mutex or logging.
 struct WrenfoldApplyJob {
-    int kind = 1;                                   // 1 mouse, 2 keyboard, 3 pad
+    int kind = 1; // 1 mouse, 2 keyboard, 3 pad
     MouseApply4th* mouse = nullptr;
-    hid::Handle mouseHandle = hid::kInvalidHandle;  // the mouse's write handle
+    hid::Handle mouseHandle = hid::kInvalidHandle; // the mouse's write handle
     std::function<ApplyResult(ApplyProgressSink*)> keyboardWriter;
     std::function<ApplyResult(ApplyProgressSink*)> padWriter;
     ApplyProgressSink* sink = nullptr;

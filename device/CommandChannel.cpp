@@ -50,8 +50,17 @@ struct ConsumerUsage {
     int usage;
 };
 constexpr std::array<ConsumerUsage, 11> kConsumerUsages{{
-    {29, 0x223}, {30, 0x183}, {31, 0x18A}, {32, 0xE9}, {33, 0xEA}, {34, 0xB6},
-    {35, 0xB5}, {36, 0xE2}, {37, 0xCD}, {38, 0x192}, {39, 0xB7},
+    {29, 0x223},
+    {30, 0x183},
+    {31, 0x18A},
+    {32, 0xE9},
+    {33, 0xEA},
+    {34, 0xB6},
+    {35, 0xB5},
+    {36, 0xE2},
+    {37, 0xCD},
+    {38, 0x192},
+    {39, 0xB7},
 }};
 
 // Sleeps at least ms milliseconds and not much longer: an absolute
@@ -70,8 +79,8 @@ void Pause(int ms) {
 
 using Report = std::array<std::uint8_t, kCommandLength>;
 
-Report Command(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
-               std::uint8_t b5, std::uint8_t b6, std::uint8_t b7) {
+Report Command(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5,
+               std::uint8_t b6, std::uint8_t b7) {
     return Report{kReportId, b1, b2, b3, b4, b5, b6, b7};
 }
 
@@ -79,8 +88,12 @@ bool Send(hid::Handle handle, const Report& report) {
     return hid::SetFeature(handle, report.data(), report.size());
 }
 
-std::uint8_t Low(int address) { return static_cast<std::uint8_t>(address & 0xFF); }
-std::uint8_t High(int address) { return static_cast<std::uint8_t>((address >> 8) & 0xFF); }
+std::uint8_t Low(int address) {
+    return static_cast<std::uint8_t>(address & 0xFF);
+}
+std::uint8_t High(int address) {
+    return static_cast<std::uint8_t>((address >> 8) & 0xFF);
+}
 
 } // namespace
 
@@ -107,7 +120,8 @@ int FindDev::WriteBlock(hid::Handle handle, int address, const std::uint8_t* dat
 
     hid::DeviceLock lock(handle);
     for (int i = 0; i < n; ++i) {
-        if (!Send(handle, Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, data[i], last)))
+        if (!Send(handle,
+                  Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, data[i], last)))
             return 0; // no commit, no close
     }
     Pause(pauses.afterStaged);
@@ -120,7 +134,9 @@ int FindDev::WriteBlock(hid::Handle handle, int address, const std::uint8_t* dat
     return committed && closed ? 1 : 0;
 }
 
-int FindDev::SaveConfig() { return SaveConfig(g_hDevWr.load()); }
+int FindDev::SaveConfig() {
+    return SaveConfig(g_hDevWr.load());
+}
 
 int FindDev::SaveConfig(hid::Handle handle) {
     hid::DeviceLock lock(handle);

@@ -17,9 +17,7 @@ public:
     std::wstring Text(const wchar_t* section, const std::wstring& key) const {
         return win::GetPrivateProfileString(section, key, L"", file_);
     }
-    int Int(const wchar_t* section, const std::wstring& key) const {
-        return LeadingInt(Text(section, key));
-    }
+    int Int(const wchar_t* section, const std::wstring& key) const { return LeadingInt(Text(section, key)); }
 
 private:
     std::filesystem::path file_;

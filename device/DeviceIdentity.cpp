@@ -28,7 +28,9 @@ bool ReadIdentity(hid::Handle handle, Identity& identity) {
            hid::GetAttributes(handle, &identity.vendorId, &identity.productId);
 }
 
-bool IsId(int id) { return id > 0 && id <= 0xFFFF; }
+bool IsId(int id) {
+    return id > 0 && id <= 0xFFFF;
+}
 
 // The name as UTF-8, whole characters only, at most kNameBytes - 1 bytes,
 // zero-filled to kNameBytes.
@@ -71,8 +73,8 @@ int FindDev::ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]) {
     return 0;
 }
 
-int FindDev::WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
-                              int productId, int vendorId) {
+int FindDev::WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
+                              int vendorId) {
     if (address < 0 || address + kNameBytes > 0x10000)
         return 0;
     hid::DeviceLock lock(handle);

@@ -6,5 +6,9 @@ namespace {
 std::atomic<Edition> g_edition{Edition::Brisling};
 }
 
-void SetEdition(Edition edition) { g_edition.store(edition); }
-Edition CurrentEdition() { return g_edition.load(); }
+void SetEdition(Edition edition) {
+    g_edition.store(edition);
+}
+Edition CurrentEdition() {
+    return g_edition.load();
+}

@@ -6,4 +6,6 @@ enum class Edition { Brisling, Wrenfold };
 
 void SetEdition(Edition edition);
 Edition CurrentEdition();
-inline bool IsWrenfold() { return CurrentEdition() == Edition::Wrenfold; }
+inline bool IsWrenfold() {
+    return CurrentEdition() == Edition::Wrenfold;
+}

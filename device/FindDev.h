@@ -19,7 +19,7 @@
 struct HidCaps {
     std::uint16_t Usage = 0;
     std::uint16_t UsagePage = 0;
-    std::uint16_t InputReportByteLength = 0;   // including the report id byte
+    std::uint16_t InputReportByteLength = 0; // including the report id byte
     std::uint16_t OutputReportByteLength = 0;
     std::uint16_t FeatureReportByteLength = 0;
 };
@@ -28,16 +28,16 @@ struct HidCaps {
 // entry while the UI thread may change them: they read through
 // std::atomic_ref (the entry stays a plain, copyable record).
 struct DevEntry {
-    int DevType = 0;             // 1 mouse, 2 keyboard, 3 pad
+    int DevType = 0; // 1 mouse, 2 keyboard, 3 pad
     int Pid = 0;
     int Vid = 0;
-    int ReportWord = 255;        // bytes 14..15 of the identity read; 255 until read
-    DuiLib::CDuiString DevName;  // product string to match; "Null" = placeholder
+    int ReportWord = 255;       // bytes 14..15 of the identity read; 255 until read
+    DuiLib::CDuiString DevName; // product string to match; "Null" = placeholder
     DuiLib::CDuiString UITextName;
-    DuiLib::CDuiString Path;     // interface path, upper case; empty while absent
-    int Exist = 0;               // 1 while found and both handles open
-    hid::Handle hDevWr = 0;      // vendor collection 0xFF01/1 (feature report 7)
-    hid::Handle hDevRd = 0;      // vendor collection 0xFF00/1 (input report 6)
+    DuiLib::CDuiString Path; // interface path, upper case; empty while absent
+    int Exist = 0;           // 1 while found and both handles open
+    hid::Handle hDevWr = 0;  // vendor collection 0xFF01/1 (feature report 7)
+    hid::Handle hDevRd = 0;  // vendor collection 0xFF00/1 (input report 6)
     DuiLib::CDuiString NormalImage;
     DuiLib::CDuiString HotImage;
     DuiLib::CDuiString PushedImage;
@@ -47,12 +47,12 @@ struct DevEntry {
     int Width = 100;
     int Height = 100;
     std::array<int, 4> Padding{0, 0, 0, 0}; // left, top, right, bottom
-    int DevCmpStr = 1;           // 1: product string must equal DevName
+    int DevCmpStr = 1;                      // 1: product string must equal DevName
     int DevNO = 0;
-    int IsStore = 0;             // protocol generation: 0, 1, 3 legacy; 4 register image
+    int IsStore = 0; // protocol generation: 0, 1, 3 legacy; 4 register image
     int StoreType = 0;
     DuiLib::CDuiString ChipString; // key of the physical device
-    HidCaps Caps;                // caps of the read collection
+    HidCaps Caps;                  // caps of the read collection
 };
 
 // One record of the chip list: {0, ChipString, 0}.
@@ -124,8 +124,8 @@ public:
     // 1 when the device carries them afterwards; 0 when its identity cannot
     // be read, an id is 0 or beyond 16 bits, the name is empty, or a report
     // was refused (the write stops there).
-    int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
-                         int productId, int vendorId);
+    int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
+                         int vendorId);
 
     std::vector<DevEntry> m_PresentList;
     std::vector<DevEntry> m_QorDeive;
@@ -138,9 +138,8 @@ public:
     // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when
     // refused. Each report is composed in a buffer of its own call, so
     // senders on several threads never mix their bytes.
-    bool SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2 = 0,
-                     std::uint8_t b3 = 0, std::uint8_t b4 = 0, std::uint8_t b5 = 0,
-                     std::uint8_t b6 = 0, std::uint8_t b7 = 0);
+    bool SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2 = 0, std::uint8_t b3 = 0,
+                     std::uint8_t b4 = 0, std::uint8_t b5 = 0, std::uint8_t b6 = 0, std::uint8_t b7 = 0);
 };
 
 // Consumer-control usage sent for a key's function code (29..39); 0 when

@@ -2,26 +2,29 @@
 
 namespace src::io {
 
-Thread::~Thread() { join(); }
+Thread::~Thread() {
+    join();
+}
 
 bool Thread::start(Task before, Task loop, Task after) {
     std::lock_guard lock(mutex_);
     if (started_)
         return false;
     started_ = true;
-    thread_ = std::thread([this, before = std::move(before), loop = std::move(loop), after = std::move(after)] {
-        if (before)
-            before();
-        if (loop)
-            loop();
-        if (after)
-            after();
-        {
-            std::lock_guard done(mutex_);
-            ++completions_;
-        }
-        done_.notify_all();
-    });
+    thread_ =
+        std::thread([this, before = std::move(before), loop = std::move(loop), after = std::move(after)] {
+            if (before)
+                before();
+            if (loop)
+                loop();
+            if (after)
+                after();
+            {
+                std::lock_guard done(mutex_);
+                ++completions_;
+            }
+            done_.notify_all();
+        });
     return true;
 }
 

@@ -48,10 +48,13 @@ Log& Log::instance() {
 }
 
 Log::Log() {
-    worker_.start(nullptr, [this] { run(); }, [this] { closeFile(); });
+    worker_.start(
+        nullptr, [this] { run(); }, [this] { closeFile(); });
 }
 
-Log::~Log() { stop(); }
+Log::~Log() {
+    stop();
+}
 
 std::string Log::TimeStamp(const std::tm& t) {
     char buf[96];
@@ -75,9 +78,8 @@ void Log::log(const char* level, const char* format, ...) {
     {
         std::lock_guard lock(mutex_);
         if (!stopped_) {
-            pending_.push_back([this, lvl = std::move(lvl), message = std::move(message)] {
-                writeLine(lvl, message);
-            });
+            pending_.push_back(
+                [this, lvl = std::move(lvl), message = std::move(message)] { writeLine(lvl, message); });
             wake_.notify_one();
             return;
         }
@@ -110,7 +112,9 @@ void Log::writeLine(const std::string& level, const std::string& message) {
     Echo(level, message);
 }
 
-void Log::setSizeLimit(long bytes) { sizeLimit_ = bytes; }
+void Log::setSizeLimit(long bytes) {
+    sizeLimit_ = bytes;
+}
 
 void Log::flush() {
     // Lines queued by the tasks themselves (the result line of an open)
@@ -214,7 +218,9 @@ void Log::closeFile() {
     file_ = nullptr;
 }
 
-void LogInfo(const char* text) { Log::instance().log("Info ", "%s", text ? text : ""); }
+void LogInfo(const char* text) {
+    Log::instance().log("Info ", "%s", text ? text : "");
+}
 
 void LogInfo(const wchar_t* text) {
     const std::string utf8 = win::WideToUtf8(text ? std::wstring_view(text) : std::wstring_view());
@@ -225,11 +231,17 @@ void LogInfo(const wchar_t* text) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-void LogInfo(const char* format, int a) { Log::instance().log("Info ", format, a); }
-void LogInfo(const char* format, int a, int b) { Log::instance().log("Info ", format, a, b); }
+void LogInfo(const char* format, int a) {
+    Log::instance().log("Info ", format, a);
+}
+void LogInfo(const char* format, int a, int b) {
+    Log::instance().log("Info ", format, a, b);
+}
 void LogInfo(const char* format, int a, int b, int c, int d, int e, int f) {
     Log::instance().log("Info ", format, a, b, c, d, e, f);
 }
 #pragma GCC diagnostic pop
 
-void LogError(const char* text) { Log::instance().log("Error ", "%s", text ? text : ""); }
+void LogError(const char* text) {
+    Log::instance().log("Error ", "%s", text ? text : "");
+}

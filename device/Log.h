@@ -9,11 +9,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -63,10 +63,10 @@ private:
     void openFile(const std::string& baseName, bool timeStamp);
     void closeFile();
 
-    std::mutex mutex_;               // guards pending_ and stopped_
+    std::mutex mutex_; // guards pending_ and stopped_
     std::condition_variable wake_;
     std::vector<Task> pending_;
-    std::vector<Task> work_;         // writer only
+    std::vector<Task> work_; // writer only
     bool stopped_ = false;
     std::atomic<bool> running_{true};
     std::atomic<long> sizeLimit_{kDefaultSizeLimit};

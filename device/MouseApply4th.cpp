@@ -16,10 +16,14 @@ std::array<int, 3> ColourNibbles(int rgb) {
 // Report interval in milliseconds minus 1, from the saved polling value.
 std::uint8_t PollingCode(int rateValue) {
     switch (rateValue) {
-    case 3: return 0;
-    case 2: return 1;
-    case 1: return 3;
-    default: return 7;
+    case 3:
+        return 0;
+    case 2:
+        return 1;
+    case 1:
+        return 3;
+    default:
+        return 7;
     }
 }
 
@@ -51,8 +55,8 @@ void MouseApply4th::LoadFromConfig(MouseConfigData config) {
             const int i = MouseKeyNumber(name);
             if (i < 0 || i >= kMouseUiKeys)
                 continue;
-            keys[p][i] = {key.Code == 8 ? 60 : key.Code, key.MacCorIndex, key.LeftValEn,
-                          key.GrpGuid, key.MacGuid};
+            keys[p][i] = {key.Code == 8 ? 60 : key.Code, key.MacCorIndex, key.LeftValEn, key.GrpGuid,
+                          key.MacGuid};
         }
     }
     const int keyNum = std::clamp(config.KeyNum, 0, kMouseMappedKeys);
@@ -134,7 +138,9 @@ void MouseApply4th::TakeFeatures(const MouseConfigData& config) {
     DPI_LHOLD_LED_MODE_CHG_EN = config.DPI_LHOLD_LED_MODE_CHG_EN;
     DPI_LHOLD_CFG_CHG_EN = config.DPI_LHOLD_CFG_CHG_EN;
     DPI_LHOLD_NONE = (config.DPI_LHOLD_LED_ONOFF_EN == 0 && config.DPI_LHOLD_LED_MODE_CHG_EN == 0 &&
-                      config.DPI_LHOLD_CFG_CHG_EN == 0) ? 1 : 0;
+                      config.DPI_LHOLD_CFG_CHG_EN == 0)
+                         ? 1
+                         : 0;
     DPI_K4K5DPI_LED_STYLE_CHG_EN = config.DPI_K4K5DPI_LED_STYLE_CHG_EN;
     DPI_K4K5DPI_LED_TYPE = config.DPI_K4K5DPI_LED_TYPE;
     LED_NUM = config.LED_NUM;

@@ -21,24 +21,24 @@
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
 
-inline constexpr int kMouseSlots = 14;              // device key slots per profile
-inline constexpr int kMouseButtons = 12;            // configurable slots 0..11
+inline constexpr int kMouseSlots = 14;   // device key slots per profile
+inline constexpr int kMouseButtons = 12; // configurable slots 0..11
 inline constexpr int kMouseDescriptorBase = 160;
 inline constexpr int kMouseDescriptorBytes = 10;
 inline constexpr int kMouseDataStart = 1024;
-inline constexpr int kMouseDataLimit = 3872;        // data end may not pass it
+inline constexpr int kMouseDataLimit = 3872; // data end may not pass it
 inline constexpr int kMouseRandomAddress = 3968;
 inline constexpr int kMouseNameAddress = 4000;
 inline constexpr int kMouseMakerAddress = 4032;
-inline constexpr int kMouseLedBlockMaxCount = 16;   // n * 4 + 3 bytes fit a 68-byte block
+inline constexpr int kMouseLedBlockMaxCount = 16; // n * 4 + 3 bytes fit a 68-byte block
 inline constexpr int kMouseSubBlockLimit = 16385;
 
 // Outcome of building the image.
 enum class MouseImageStatus {
     Ok,
-    TooLarge,        // data end beyond kMouseDataLimit
-    StreamOverflow,  // a macro's bytes exceed its reserved length
-    NameTooLong,     // device name of more than 32 bytes
+    TooLarge,       // data end beyond kMouseDataLimit
+    StreamOverflow, // a macro's bytes exceed its reserved length
+    NameTooLong,    // device name of more than 32 bytes
 };
 
 struct MouseImage {
@@ -86,13 +86,13 @@ public:
     FindDev m_FindDev;
     // 2. macro lists and page-set state
     std::vector<MacroGroup> m_MacroGroups;
-    std::vector<MacroInfo> m_PresetMacros;   // indexed by kind - 40
-    std::vector<MacroInfo> m_LeftMacros;     // element 0 used
+    std::vector<MacroInfo> m_PresetMacros; // indexed by kind - 40
+    std::vector<MacroInfo> m_LeftMacros;   // element 0 used
     std::vector<MacroInfo> m_GunMacros;
     std::map<int, std::map<int, MacroInfo>> m_ShortcutMacros; // profile -> slot
     int m_GunIndex = 0;
     win::HWND m_hMainWnd = nullptr;
-    int m_ForeignId = 0;         // the selected device is not 0x30FA/0x1040
+    int m_ForeignId = 0; // the selected device is not 0x30FA/0x1040
     int m_CustomIdEn = 0;
     std::uint16_t m_EmuState = 0;
     std::uint8_t m_EmuButton = 0xFF;

@@ -19,8 +19,8 @@
 #include "platform/dui/string/CDuiString.h"
 
 inline constexpr int kMouseProfiles = 4;
-inline constexpr int kMouseUiKeys = 13;        // btn_MouseKey_Click0 .. 12
-inline constexpr int kMouseMappedKeys = 12;    // K1_MAP .. K12_MAP
+inline constexpr int kMouseUiKeys = 13;     // btn_MouseKey_Click0 .. 12
+inline constexpr int kMouseMappedKeys = 12; // K1_MAP .. K12_MAP
 inline constexpr int kMouseDpiLevels = 6;
 inline constexpr int kMouseLedColours = 7;
 inline constexpr int kLedBlockBytes = 68;
@@ -31,27 +31,27 @@ using LedBlock = std::array<std::uint8_t, kLedBlockBytes>;
 
 // One button of one profile.
 struct MouseKeyRecord {
-    DuiLib::CDuiString Name;      // "btn_MouseKey_Click<n>"
-    int Code = 0;                 // function code
-    int LeftValEn = 0;            // left-button macro switch
-    int MacCorIndex = 0;          // colour that marks the macro (0..6)
-    DuiLib::CDuiString GrpGuid;   // bound macro's group
-    DuiLib::CDuiString MacGuid;   // bound macro
-    int DefFunc = 0;              // default function code (K_DEF)
-    DuiLib::CDuiString Caption;   // show name of Code
+    DuiLib::CDuiString Name;    // "btn_MouseKey_Click<n>"
+    int Code = 0;               // function code
+    int LeftValEn = 0;          // left-button macro switch
+    int MacCorIndex = 0;        // colour that marks the macro (0..6)
+    DuiLib::CDuiString GrpGuid; // bound macro's group
+    DuiLib::CDuiString MacGuid; // bound macro
+    int DefFunc = 0;            // default function code (K_DEF)
+    DuiLib::CDuiString Caption; // show name of Code
 };
 using MouseKeyList = std::map<DuiLib::CDuiString, MouseKeyRecord>;
 
 struct MouseDpiLevel {
     int Enable = 1;
-    int Value = 1;                // gear number of DeviceFeature.ini [Chip]
-    int Colour = 0;               // 0xRRGGBB
+    int Value = 1;  // gear number of DeviceFeature.ini [Chip]
+    int Colour = 0; // 0xRRGGBB
     bool operator==(const MouseDpiLevel&) const = default;
 };
 
 struct MouseLedColour {
     int Enable = 1;
-    int Colour = 0;               // 0xRRGGBB
+    int Colour = 0; // 0xRRGGBB
     bool operator==(const MouseLedColour&) const = default;
 };
 
@@ -77,7 +77,7 @@ public:
     std::map<int, std::vector<DuiLib::CDuiString>> GearMap;
     DuiLib::CDuiString DevString, ManuString;
     int DEV_STRING_EN = 0, MANU_STRING_EN = 0, SEN_ANG = 0;
-    int KeyNum = 0;                          // 0..12
+    int KeyNum = 0;                            // 0..12
     std::array<int, kMouseMappedKeys> K_MAP{}; // device slot of UI button i+1, 1-based; 0 = none
     std::array<int, kMouseMappedKeys> K_DEF{};
 
@@ -92,13 +92,13 @@ public:
     static bool IsValidConfigJson(const nlohmann::json& doc, std::string* error = nullptr);
 
     std::array<MouseKeyList, kMouseProfiles> KeyLists;
-    std::vector<MouseDpiLevel> DpiList;      // 6 levels
-    std::vector<MouseLedColour> ColList;     // 7 colours
+    std::vector<MouseDpiLevel> DpiList;  // 6 levels
+    std::vector<MouseLedColour> ColList; // 7 colours
     int CurSelDpi = 0, FireValue = 0, RateUsbValue = 3;
     int CurSelMode = 0, BrightnessValue = 0, FrequencyValue = 1;
     bool IsSymmetry = false;
     int DirectionSel = 0, BLedForCfgEn = 0;
-    int SoundOptVisible = 0;                 // set by the page from "SoundOpt"
+    int SoundOptVisible = 0; // set by the page from "SoundOpt"
     bool CurTabType = false, CurStartFlag = false;
     int CurSoundMode = 2;
     int Version = 0;

@@ -13,13 +13,19 @@ using nlohmann::json;
 
 namespace {
 
-std::string Utf8(const DuiLib::CDuiString& text) { return win::WideToUtf8(text.GetData()); }
+std::string Utf8(const DuiLib::CDuiString& text) {
+    return win::WideToUtf8(text.GetData());
+}
 DuiLib::CDuiString Wide(const std::string& utf8) {
     return DuiLib::CDuiString(win::Utf8ToWide(utf8).c_str());
 }
 
-std::string DpiMember(int level) { return "ctrl_MouseAdv_Dpi" + std::to_string(level); }
-std::string ColourMember(int colour) { return "ctrl_MouseLed_Col" + std::to_string(colour); }
+std::string DpiMember(int level) {
+    return "ctrl_MouseAdv_Dpi" + std::to_string(level);
+}
+std::string ColourMember(int colour) {
+    return "ctrl_MouseLed_Col" + std::to_string(colour);
+}
 
 void SetError(std::string* error, std::string text) {
     if (error)
@@ -67,8 +73,8 @@ void MouseConfigData::ToJson(json& doc) const {
                              .directionsel = DirectionSel});
     led["BLedForCfgEn"] = BLedForCfgEn;
     if (!IsWrenfold() && SoundOptVisible)
-        led["soundwave"] = {{"curTabType", CurTabType}, {"curStartFlag", CurStartFlag},
-                            {"curSoundMode", CurSoundMode}};
+        led["soundwave"] = {
+            {"curTabType", CurTabType}, {"curStartFlag", CurStartFlag}, {"curSoundMode", CurSoundMode}};
     for (int i = 0; i < kMouseLedColours && i < static_cast<int>(ColList.size()); ++i)
         led[ColourMember(i)] = {ColList[i].Enable, ColList[i].Colour};
 
@@ -181,8 +187,7 @@ bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
     return true;
 }
 
-bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
-                         std::string* error) {
+bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file, std::string* error) {
     std::string parseError;
     const auto doc = settingsfile::ReadJsonFile(file, &parseError);
     if (!doc) {

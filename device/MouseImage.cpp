@@ -22,7 +22,9 @@ int BlockCount(const LedBlock& block) {
 }
 
 // Bytes a lighting block takes in the data area: its count and groups.
-int BlockLength(const LedBlock& block) { return BlockCount(block) * 4 + 4; }
+int BlockLength(const LedBlock& block) {
+    return BlockCount(block) * 4 + 4;
+}
 
 void AppendBlock(std::vector<std::uint8_t>& out, const LedBlock& block) {
     const int n = BlockCount(block);
@@ -36,7 +38,9 @@ void PutLe16(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
-int StepCount(const MacroStepTable& t) { return std::min<int>(t.num, kMacroMaxSteps); }
+int StepCount(const MacroStepTable& t) {
+    return std::min<int>(t.num, kMacroMaxSteps);
+}
 
 // Step delay as the device gets it: capped, in delay units.
 int StepDelay(const MacroStepTable& t, int step, int cap, int unit) {
@@ -94,11 +98,24 @@ StreamResult EncodeStream(const MacroStepTable& t, int offset, int cap, int unit
         case 0xF6:
             out.insert(out.end(), {rb, 0xF6});
             switch (state) {
-            case 3: PutLe16(out, -x); PutLe16(out, y); break;
-            case 4: PutLe16(out, -x); PutLe16(out, -y); break;
-            case 5: PutLe16(out, x); PutLe16(out, y); break;
-            case 6: PutLe16(out, x); PutLe16(out, -y); break;
-            default: break;
+            case 3:
+                PutLe16(out, -x);
+                PutLe16(out, y);
+                break;
+            case 4:
+                PutLe16(out, -x);
+                PutLe16(out, -y);
+                break;
+            case 5:
+                PutLe16(out, x);
+                PutLe16(out, y);
+                break;
+            case 6:
+                PutLe16(out, x);
+                PutLe16(out, -y);
+                break;
+            default:
+                break;
             }
             break;
         case 0xF7:
@@ -159,8 +176,8 @@ StreamResult EncodeStream(const MacroStepTable& t, int offset, int cap, int unit
 // Device text as bytes of a fixed field: its bytes up to count - 1, zeros after.
 void PutText(RegisterImage& image, int address, int field, const std::string& bytes, int count) {
     for (int i = 0; i < field; ++i) {
-        const int v = (i < count - 1 && i < static_cast<int>(bytes.size()))
-                          ? static_cast<std::uint8_t>(bytes[i]) : 0;
+        const int v =
+            (i < count - 1 && i < static_cast<int>(bytes.size())) ? static_cast<std::uint8_t>(bytes[i]) : 0;
         PutRegister(image, address + i, v);
     }
 }

@@ -10,18 +10,30 @@ namespace {
 
 int ConsumerUsageOfKind(int kind) {
     switch (kind) {
-    case 29: return 0x223;
-    case 30: return 0x183;
-    case 31: return 0x18A;
-    case 32: return 0xE9;
-    case 33: return 0xEA;
-    case 34: return 0xB6;
-    case 35: return 0xB5;
-    case 36: return 0xE2;
-    case 37: return 0xCD;
-    case 38: return 0x192;
-    case 39: return 0xB7;
-    default: return 0;
+    case 29:
+        return 0x223;
+    case 30:
+        return 0x183;
+    case 31:
+        return 0x18A;
+    case 32:
+        return 0xE9;
+    case 33:
+        return 0xEA;
+    case 34:
+        return 0xB6;
+    case 35:
+        return 0xB5;
+    case 36:
+        return 0xE2;
+    case 37:
+        return 0xCD;
+    case 38:
+        return 0x192;
+    case 39:
+        return 0xB7;
+    default:
+        return 0;
     }
 }
 
@@ -47,8 +59,7 @@ const MacroInfo* ByGuid(const std::vector<MacroGroup>& groups, const DuiLib::CDu
     return nullptr;
 }
 
-template <class List>
-const MacroInfo* At(const List& list, long index) {
+template <class List> const MacroInfo* At(const List& list, long index) {
     return (index >= 0 && index < static_cast<long>(list.size())) ? &list[index] : nullptr;
 }
 
@@ -136,8 +147,7 @@ void MouseApply4th::PrepareShortcutMacros() {
             if (macro && HasSteps(*macro)) {
                 const bool loop2 = macro->MacData.rptType == 2;
                 code = m_LeftValEn[p][k] != 0 ? (loop2 ? 31 : 30) : (loop2 ? 14 : 13);
-                if (!wrenfold && m_LeftValEn[p][k] != 1 &&
-                    (macro->MacData.rptType == 5 || randomDelay))
+                if (!wrenfold && m_LeftValEn[p][k] != 1 && (macro->MacData.rptType == 5 || randomDelay))
                     code = 0;
             }
             m_KeyCode[p][k] = static_cast<std::uint8_t>(code);
@@ -160,15 +170,33 @@ int MouseApply4th::SendKeyMapCmd() {
             c = 31;
         } else {
             switch (kind) {
-            case 29: c = 10; break;
-            case 30: c = 11; break;
-            case 31: c = 12; break;
-            case 32: c = 13; break;
-            case 33: c = 14; break;
-            case 34: c = 17; break;
-            case 35: c = 16; break;
-            case 37: c = 15; break;
-            default: c = 0; break;  // no key function for this kind on these devices
+            case 29:
+                c = 10;
+                break;
+            case 30:
+                c = 11;
+                break;
+            case 31:
+                c = 12;
+                break;
+            case 32:
+                c = 13;
+                break;
+            case 33:
+                c = 14;
+                break;
+            case 34:
+                c = 17;
+                break;
+            case 35:
+                c = 16;
+                break;
+            case 37:
+                c = 15;
+                break;
+            default:
+                c = 0;
+                break; // no key function for this kind on these devices
             }
         }
         m_CmdBuf = {7, 0x10, static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(c), 0, 0, 0, 0};

@@ -25,9 +25,8 @@ std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEn
     return runs;
 }
 
-RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd,
-                                       RegisterTarget& target, const RegisterProgress& progress,
-                                       int runMax) {
+RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd, RegisterTarget& target,
+                                       const RegisterProgress& progress, int runMax) {
     const auto runs = CutRegisterRuns(image, writeEnd, runMax);
     const std::size_t total = std::max<std::size_t>(image.size(), 1);
     std::size_t written = 0;

@@ -43,9 +43,9 @@ public:
 };
 
 enum class RegisterWriteResult {
-    Written,      // every run and the save were accepted
-    RunRefused,   // a run was refused: nothing after it was sent, no save
-    SaveRefused,  // every run went through but the save was refused
+    Written,     // every run and the save were accepted
+    RunRefused,  // a run was refused: nothing after it was sent, no save
+    SaveRefused, // every run went through but the save was refused
 };
 
 // Percent of the image's bytes written so far (0..100), after each run.
@@ -54,7 +54,5 @@ using RegisterProgress = std::function<void(int percent)>;
 // Writes the runs of the image below writeEnd in ascending order, then one
 // save. A refused run ends the transfer at once: no later run and no save
 // follow, so the device never makes a half-written image permanent.
-RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd,
-                                       RegisterTarget& target,
-                                       const RegisterProgress& progress = {},
-                                       int runMax = kRegisterRunMax);
+RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd, RegisterTarget& target,
+                                       const RegisterProgress& progress = {}, int runMax = kRegisterRunMax);

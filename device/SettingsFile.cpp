@@ -42,8 +42,8 @@ bool KeepAside(const std::filesystem::path& file) {
             continue;
         std::filesystem::rename(file, aside, ec);
         if (ec) {
-            win::OutputDebugStringA("settings file " + file.string() + " could not be moved aside: " +
-                                    ec.message() + "\n");
+            win::OutputDebugStringA("settings file " + file.string() +
+                                    " could not be moved aside: " + ec.message() + "\n");
             return false;
         }
         win::OutputDebugStringA("settings file " + file.string() + " is not valid JSON; kept as " +

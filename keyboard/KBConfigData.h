@@ -40,19 +40,19 @@ int KBMacroSlotOfCode(int code);
 
 // One key of the default key table and of every profile's key map.
 struct KBKeyItem {
-    int defaultCode = 0;            // the key's own function code
-    int code = kKBNoFunction;       // function assigned in this profile
-    DuiLib::CDuiString grpGuid;     // group of the bound macro, "" when none
-    DuiLib::CDuiString macGuid;     // bound macro, "" when none
-    DuiLib::CDuiString showText;    // text the keyboard page shows
-    DuiLib::CDuiString position;    // "<row>_<column>" or "Null1"
+    int defaultCode = 0;         // the key's own function code
+    int code = kKBNoFunction;    // function assigned in this profile
+    DuiLib::CDuiString grpGuid;  // group of the bound macro, "" when none
+    DuiLib::CDuiString macGuid;  // bound macro, "" when none
+    DuiLib::CDuiString showText; // text the keyboard page shows
+    DuiLib::CDuiString position; // "<row>_<column>" or "Null1"
 };
 
 // One entry of the Fn, knob and lock maps.
 struct KBOtherKeyItem {
-    int defaultValue = 0;           // the model's value from KBconfig.ini
-    int value = 0;                  // current value
-    DuiLib::CDuiString text;        // text the page shows for the value
+    int defaultValue = 0;    // the model's value from KBconfig.ini
+    int value = 0;           // current value
+    DuiLib::CDuiString text; // text the page shows for the value
 };
 
 // One extra key of a model: its own code (256 or above) and the keyboard
@@ -65,7 +65,7 @@ struct ExtKey {
 // One lighting colour slot.
 struct KBLedColour {
     int enabled = 0;
-    std::uint32_t colour = 0;       // 0xAARRGGBB
+    std::uint32_t colour = 0; // 0xAARRGGBB
 };
 
 using KBKeyMap = std::map<DuiLib::CDuiString, KBKeyItem>;
@@ -129,14 +129,14 @@ public:
     int CurrentProfile() const;
 
     // ---- Members ----
-    std::vector<KBOtherKeyMap> m_OtherKeys;      // per profile
-    std::vector<KBKeyMap> m_ProfileKeys;         // per profile
+    std::vector<KBOtherKeyMap> m_OtherKeys; // per profile
+    std::vector<KBKeyMap> m_ProfileKeys;    // per profile
     ExtKeyMap m_ExtKeys;
-    std::vector<std::vector<int>> m_UsedMacros;  // per profile: macro codes bound
+    std::vector<std::vector<int>> m_UsedMacros; // per profile: macro codes bound
     KBOtherKeyMap m_OtherKeyTemplate;
     KBKeyMap m_DefaultKeys;
-    std::map<int, int> m_MacroCodes;             // slot -> function code
-    KBTextIntMap m_KeyMatrix;                    // "<row>_<column>" -> code, 0 = no key
+    std::map<int, int> m_MacroCodes; // slot -> function code
+    KBTextIntMap m_KeyMatrix;        // "<row>_<column>" -> code, 0 = no key
     KBTextIntMap m_FnValues;
     int ver = 0;
     int curporfile = 0;

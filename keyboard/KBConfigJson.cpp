@@ -20,11 +20,17 @@ using nlohmann::json;
 
 namespace {
 
-CDuiString WideName(const std::string& utf8) { return CDuiString(win::Utf8ToWide(utf8)); }
+CDuiString WideName(const std::string& utf8) {
+    return CDuiString(win::Utf8ToWide(utf8));
+}
 
-std::string Utf8Name(const CDuiString& name) { return win::WideToUtf8(name.str()); }
+std::string Utf8Name(const CDuiString& name) {
+    return win::WideToUtf8(name.str());
+}
 
-std::string ColourMember(int slot) { return "ctrl_KBLed_Col" + std::to_string(slot); }
+std::string ColourMember(int slot) {
+    return "ctrl_KBLed_Col" + std::to_string(slot);
+}
 
 // Reads a file and hands its document to `apply`; an error of either step
 // goes to the standard output. True when both went through.
@@ -104,9 +110,8 @@ bool KBConfigData::ReadKeyJson(const CDuiString& devDir) {
     // The profiles always start from the default key table, so a keyboard
     // without a settings file never keeps another keyboard's keys.
     ResetProfileKeyMaps();
-    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"), [this](const json& document) {
-        ApplyKeys(document);
-    });
+    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"),
+                    [this](const json& document) { ApplyKeys(document); });
 }
 
 bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {

@@ -36,4 +36,6 @@ void KBConfigData::ResetProfiles() {
     m_UsedMacros.assign(kKBProfileCount, {});
 }
 
-int KBConfigData::CurrentProfile() const { return std::clamp(curporfile, 0, kKBProfileCount - 1); }
+int KBConfigData::CurrentProfile() const {
+    return std::clamp(curporfile, 0, kKBProfileCount - 1);
+}

@@ -110,4 +110,6 @@ CDuiString KBFunctionTable::GetName(int code, ExtKeyMap extKeys) const {
     return ShortNameOf(m_KeyFunctions, code);
 }
 
-CDuiString KBFunctionTable::GetShowName(int code) const { return ShortNameOf(m_KnobFunctions, code); }
+CDuiString KBFunctionTable::GetShowName(int code) const {
+    return ShortNameOf(m_KnobFunctions, code);
+}

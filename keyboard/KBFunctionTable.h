@@ -10,10 +10,10 @@
 #include "platform/dui/string/CDuiString.h"
 
 struct KBFunctionItem {
-    DuiLib::CDuiString funcName;   // symbolic name, "Null" for generated rows
-    DuiLib::CDuiString itemId;     // language item id, "ItemValue0x<hex>_<word>"
-    DuiLib::CDuiString showText;   // default display text
-    DuiLib::CDuiString shortName;  // name shown for the code (knob menu item name)
+    DuiLib::CDuiString funcName;  // symbolic name, "Null" for generated rows
+    DuiLib::CDuiString itemId;    // language item id, "ItemValue0x<hex>_<word>"
+    DuiLib::CDuiString showText;  // default display text
+    DuiLib::CDuiString shortName; // name shown for the code (knob menu item name)
 };
 
 class KBFunctionTable {

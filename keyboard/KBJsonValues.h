@@ -9,8 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-template <typename T>
-T JsonNumber(const nlohmann::json& value) {
+template <typename T> T JsonNumber(const nlohmann::json& value) {
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
     if (value.is_number_float()) {
@@ -23,9 +22,13 @@ T JsonNumber(const nlohmann::json& value) {
     }
     if (value.is_number_integer()) {
         const auto i = value.get<std::int64_t>();
-        return i <= static_cast<std::int64_t>(lo) ? lo : i >= static_cast<std::int64_t>(hi) ? hi : static_cast<T>(i);
+        return i <= static_cast<std::int64_t>(lo)   ? lo
+               : i >= static_cast<std::int64_t>(hi) ? hi
+                                                    : static_cast<T>(i);
     }
     return value.get<T>(); // throws: "type must be number, but is ..."
 }
 
-inline int JsonInt(const nlohmann::json& value) { return JsonNumber<int>(value); }
+inline int JsonInt(const nlohmann::json& value) {
+    return JsonNumber<int>(value);
+}

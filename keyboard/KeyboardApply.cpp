@@ -100,18 +100,33 @@ int FlagMask(const std::array<int, 12>& flags) {
 
 } // namespace
 
-KeyboardApply::KeyboardApply() { m_ColourEnable.fill(1); }
+KeyboardApply::KeyboardApply() {
+    m_ColourEnable.fill(1);
+}
 
 void KeyboardApply::ReadDevConfig(const CDuiString& devDir) {
     const auto file = KBDeviceFile(devDir, L"/Config/Config.ini");
     switch (LeadingInt(ProfileText(L"Config1", L"EEP_CAP", file, 5))) {
-    case 0: m_Capacity = 511; break;
-    case 1: m_Capacity = 1023; break;
-    case 2: m_Capacity = 2047; break;
-    case 3: m_Capacity = 4095; break;
-    case 4: m_Capacity = 8191; break;
-    case 5: m_Capacity = 16383; break;
-    default: break;
+    case 0:
+        m_Capacity = 511;
+        break;
+    case 1:
+        m_Capacity = 1023;
+        break;
+    case 2:
+        m_Capacity = 2047;
+        break;
+    case 3:
+        m_Capacity = 4095;
+        break;
+    case 4:
+        m_Capacity = 8191;
+        break;
+    case 5:
+        m_Capacity = 16383;
+        break;
+    default:
+        break;
     }
     const std::wstring order = ProfileText(L"Init", L"RGBLED", file, 8);
     m_RGBLED = order.empty() ? CDuiString(L"RGB") : CDuiString(order);

@@ -48,15 +48,15 @@ struct KBMacroSlot {
 
 enum class KeyboardImageStatus {
     Ok,
-    TooLarge,     // the data end passes capacity - 72
-    BadMacro,     // a macro's step count, or one of its records, does not fit
+    TooLarge, // the data end passes capacity - 72
+    BadMacro, // a macro's step count, or one of its records, does not fit
 };
 
 struct KeyboardImage {
     KeyboardImageStatus status = KeyboardImageStatus::Ok;
     RegisterImage image;
-    int end = 0;              // address after the last byte of the macro area
-    int selectedColour = 0;   // colour slot written at offset 25
+    int end = 0;            // address after the last byte of the macro area
+    int selectedColour = 0; // colour slot written at offset 25
     std::array<int, kKBMacroSlots> bodySizes{};
 };
 
@@ -91,16 +91,16 @@ public:
     ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
 
     // ---- Device and owner ----
-    DuiLib::CDuiString m_KBName;        // product string the keyboard must carry
-    int m_Pid = 0;                      // read from the device by each write
+    DuiLib::CDuiString m_KBName; // product string the keyboard must carry
+    int m_Pid = 0;               // read from the device by each write
     int m_Vid = 0;
     FindDev m_FindDev;
     MacVkAndText m_KeyTables;
     std::vector<MacroGroup> m_MacroGroups;
-    KBKeyMap m_KeyMap;                  // current profile's keys
+    KBKeyMap m_KeyMap; // current profile's keys
     std::map<int, KBMacroSlot> m_MacroSlots;
     std::array<std::array<int, 12>, 3> m_EffectFlags{}; // per mode nibble
-    win::HWND m_hOwner = nullptr;       // receives WM_MAX_DATA_WARN
+    win::HWND m_hOwner = nullptr;                       // receives WM_MAX_DATA_WARN
 
     // ---- Keys ----
     std::array<std::array<int, kKBMatrixColumns>, kKBMatrixRows> m_KeyMatrix{};
@@ -114,8 +114,8 @@ public:
     // ---- Lighting ----
     DuiLib::CDuiString m_RGBLED = L"RGB";
     std::array<int, kKBColourSlots> m_ColourEnable{};
-    int m_Mode = 0;                     // curselmode
-    int m_Mode2 = 0;                    // second slot, also curselmode
+    int m_Mode = 0;  // curselmode
+    int m_Mode2 = 0; // second slot, also curselmode
     int m_ModeExtra1 = 0;
     int m_ModeExtra2 = 0;
     std::array<std::uint8_t, kKBColourSlots> m_Red{};
@@ -138,8 +138,8 @@ public:
     int m_Capacity = 2047;
     int WIN_LOCK_SAVE_EN = 0;
     int FN_W_ENB = 0;
-    int m_HeaderFlag = 1;               // bit 7 of byte 0
-    int m_SecondaryFlag = 1;            // bit 7 of byte 15
+    int m_HeaderFlag = 1;    // bit 7 of byte 0
+    int m_SecondaryFlag = 1; // bit 7 of byte 15
     // High nibbles of bytes 2, 4 and 6; carried over between writes.
     std::array<std::uint8_t, 3> m_ModeNibbles{};
 };

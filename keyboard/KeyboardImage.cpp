@@ -6,7 +6,9 @@ namespace {
 
 using Channel = std::array<std::uint8_t, kKBColourSlots>;
 
-int Bit(int value) { return value != 0 ? 1 : 0; }
+int Bit(int value) {
+    return value != 0 ? 1 : 0;
+}
 
 // 1-based index of the first set flag; 0 when none is set.
 int FirstSetFlag(const std::array<int, 12>& flags) {
@@ -28,13 +30,21 @@ ColourOrder OrderOf(const DuiLib::CDuiString& order, const Channel& red, const C
     const wchar_t m = order[1];
     const wchar_t l = order[2];
     return ColourOrder{
-        f == L'G' ? &green : f == L'B' ? &blue : &red,
-        m == L'R' ? &red : m == L'B' ? &blue : &green,
-        l == L'R' ? &red : l == L'G' ? &green : &blue,
+        f == L'G'   ? &green
+        : f == L'B' ? &blue
+                    : &red,
+        m == L'R'   ? &red
+        : m == L'B' ? &blue
+                    : &green,
+        l == L'R'   ? &red
+        : l == L'G' ? &green
+                    : &blue,
     };
 }
 
-int AlignUp(int value, int alignment) { return (value + alignment - 1) / alignment * alignment; }
+int AlignUp(int value, int alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 } // namespace
 
@@ -139,7 +149,8 @@ KeyboardImage KeyboardApply::BuildImage(int base) const {
             count = body.entries;
             const int loop = table.rptType & 3;
             countLoopBit = loop == 2 ? 0x80 : 0;
-            startLoopBits = static_cast<std::uint8_t>((loop == 1 ? 0x80 : 0) | ((table.rptType & 4) ? 0x40 : 0));
+            startLoopBits =
+                static_cast<std::uint8_t>((loop == 1 ? 0x80 : 0) | ((table.rptType & 4) ? 0x40 : 0));
             starts[k] = start;
             result.bodySizes[k] = static_cast<int>(body.bytes.size());
             bodies[k] = std::move(body.bytes);

@@ -16,16 +16,15 @@ void PutWord(std::vector<std::uint8_t>& out, int value) {
 // A lighting or record step points at a sub-record placed after the
 // entries; its address bytes are filled in once the body's length is known.
 struct SubRecordLink {
-    std::size_t addressAt = 0;        // offset of the address low byte in the body
-    std::uint8_t highBits = 0;        // bits 6..7 of the address high byte
+    std::size_t addressAt = 0; // offset of the address low byte in the body
+    std::uint8_t highBits = 0; // bits 6..7 of the address high byte
     std::vector<std::uint8_t> bytes;
 };
 
 // Sub-record of a record whose first byte n says how many 4-byte groups it
 // carries: [n - 1, record bytes 1 .. 4n + 3]. Empty when the record is not
 // well formed.
-template <std::size_t N>
-std::vector<std::uint8_t> SubRecord(const std::array<std::uint8_t, N>& record) {
+template <std::size_t N> std::vector<std::uint8_t> SubRecord(const std::array<std::uint8_t, N>& record) {
     const int n = record[0];
     if (n < 1 || 4 * n + 4 > static_cast<int>(N))
         return {};
@@ -87,11 +86,24 @@ KBMacroBody BuildKeyboardMacroBody(const MacroStepTable& table, int start, int m
             out.push_back(d);
             out.push_back(code);
             switch (state) {
-            case kStateMoveLeftDown: PutWord(out, -x); PutWord(out, y); break;
-            case kStateMoveLeftUp: PutWord(out, -x); PutWord(out, -y); break;
-            case kStateMoveRightDown: PutWord(out, x); PutWord(out, y); break;
-            case kStateMoveRightUp: PutWord(out, x); PutWord(out, -y); break;
-            default: break;
+            case kStateMoveLeftDown:
+                PutWord(out, -x);
+                PutWord(out, y);
+                break;
+            case kStateMoveLeftUp:
+                PutWord(out, -x);
+                PutWord(out, -y);
+                break;
+            case kStateMoveRightDown:
+                PutWord(out, x);
+                PutWord(out, y);
+                break;
+            case kStateMoveRightUp:
+                PutWord(out, x);
+                PutWord(out, -y);
+                break;
+            default:
+                break;
             }
             break;
         case kStepWheel:
@@ -126,7 +138,9 @@ KBMacroBody BuildKeyboardMacroBody(const MacroStepTable& table, int start, int m
             }
             std::uint8_t high = 0;
             if (led)
-                high = static_cast<std::uint8_t>(state == kStateLed14 ? 1 << 6 : state == kStateLed15 ? 2 << 6 : 0);
+                high = static_cast<std::uint8_t>(state == kStateLed14   ? 1 << 6
+                                                 : state == kStateLed15 ? 2 << 6
+                                                                        : 0);
             else
                 high = static_cast<std::uint8_t>((state << 6) & 0xC0);
             out.push_back(d);
@@ -141,7 +155,7 @@ KBMacroBody BuildKeyboardMacroBody(const MacroStepTable& table, int start, int m
             out.push_back(code);
             PutWord(out, x);
             break;
-        default:  // key or mouse button
+        default: // key or mouse button
             if (code == 0 || state == kStateRelease) {
                 out.push_back(d);
                 out.push_back(code);

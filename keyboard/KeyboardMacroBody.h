@@ -10,9 +10,9 @@
 #include "macro/MacroRecords.h"
 
 struct KBMacroBody {
-    bool ok = true;                   // false: a record of the macro is malformed
-    std::vector<std::uint8_t> bytes;  // header, entries, then sub-records
-    int entries = 0;                  // step and pause entries produced
+    bool ok = true;                  // false: a record of the macro is malformed
+    std::vector<std::uint8_t> bytes; // header, entries, then sub-records
+    int entries = 0;                 // step and pause entries produced
 };
 
 // Delay byte and pause bytes of a step whose delay is `delayMs`, the delay

@@ -10,8 +10,16 @@ namespace {
 // Keys whose character is never shown: their fixed name is clearer.
 bool ShowsFixedNameOnly(std::uint32_t scanCode) {
     switch (scanCode) {
-    case 0x01: case 0x0E: case 0x0F: case 0x1C: case 0x37:
-    case 0x39: case 0x46: case 0x4A: case 0x4E: case 0xE037:
+    case 0x01:
+    case 0x0E:
+    case 0x0F:
+    case 0x1C:
+    case 0x37:
+    case 0x39:
+    case 0x46:
+    case 0x4A:
+    case 0x4E:
+    case 0xE037:
         return true;
     default:
         return false;

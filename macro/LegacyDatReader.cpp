@@ -47,7 +47,8 @@ std::uint16_t Word(const std::wstring& record, int lowIndex) {
 
 bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
     const std::filesystem::path file(ToNarrow(path));
-    const auto macroNum = static_cast<std::int16_t>(win::GetPrivateProfileInt(L"Macros", L"macroNum", 0, file));
+    const auto macroNum =
+        static_cast<std::int16_t>(win::GetPrivateProfileInt(L"Macros", L"macroNum", 0, file));
     m_DatMarker = win::GetPrivateProfileString(L"Init", L"MacMd5", L"", file) == L"MacMd5" ? 1 : 0;
     m_DatMacros.clear();
     if (!std::filesystem::exists(file))

@@ -100,8 +100,10 @@ bool MacroStore::SaveMacroConfig() {
 
 bool MacroStore::SaveMacroSteps(int group, int macro) {
     try {
-        nlohmann::json& object = m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group))
-                                     .at("MacroInfo").at(static_cast<std::size_t>(macro));
+        nlohmann::json& object = m_Json.at("MacroGrpInfo")
+                                     .at(static_cast<std::size_t>(group))
+                                     .at("MacroInfo")
+                                     .at(static_cast<std::size_t>(macro));
         object["MacroName"] = TextToJsonUnits(m_CurMacro.MacroName);
         object["MacroGuid"] = ToNarrow(m_CurMacro.MacroGuid);
         nlohmann::json data = nlohmann::json::object();

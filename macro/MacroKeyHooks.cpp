@@ -43,15 +43,29 @@ std::optional<MacroHookMessage> TranslateHookEvent(const win::KeyEvent& event, b
     return MacroHookMessage{event.message, event.vk, static_cast<std::intptr_t>(scan)};
 }
 
-void SetRecordHookTarget(MacroHookTarget target) { SetTarget(g_recordTarget, std::move(target)); }
-void SetMacroPopHookTarget(MacroHookTarget target) { SetTarget(g_popTarget, std::move(target)); }
-void SetPopSetHookTarget(MacroHookTarget target) { SetTarget(g_popSetTarget, std::move(target)); }
+void SetRecordHookTarget(MacroHookTarget target) {
+    SetTarget(g_recordTarget, std::move(target));
+}
+void SetMacroPopHookTarget(MacroHookTarget target) {
+    SetTarget(g_popTarget, std::move(target));
+}
+void SetPopSetHookTarget(MacroHookTarget target) {
+    SetTarget(g_popSetTarget, std::move(target));
+}
 
-bool RecordKeyHookProc(const win::KeyEvent& event) { return Forward(g_recordTarget, event, false); }
-bool MacroPopHookProc(const win::KeyEvent& event) { return Forward(g_popTarget, event, false); }
-bool PopSetHookProc(const win::KeyEvent& event) { return Forward(g_popSetTarget, event, true); }
+bool RecordKeyHookProc(const win::KeyEvent& event) {
+    return Forward(g_recordTarget, event, false);
+}
+bool MacroPopHookProc(const win::KeyEvent& event) {
+    return Forward(g_popTarget, event, false);
+}
+bool PopSetHookProc(const win::KeyEvent& event) {
+    return Forward(g_popSetTarget, event, true);
+}
 
-int InstallKeyHook(bool (*procedure)(const win::KeyEvent&)) { return win::AddKeyCapture(procedure); }
+int InstallKeyHook(bool (*procedure)(const win::KeyEvent&)) {
+    return win::AddKeyCapture(procedure);
+}
 
 void RemoveKeyHook(int& id) {
     if (id != -1)

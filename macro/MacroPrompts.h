@@ -10,16 +10,16 @@
 #include "platform/dui/string/CDuiString.h"
 
 enum class MacroPromptKind {
-    ModalBox,     // the UI kit's modal message box (ShowMsgBox) over the owner window
-    ModelessBox,  // the UI kit's modeless message box (ShowMsgBoxModeless)
-    SystemBox,    // a plain system box without owner: caption, text, one OK button
+    ModalBox,    // the UI kit's modal message box (ShowMsgBox) over the owner window
+    ModelessBox, // the UI kit's modeless message box (ShowMsgBoxModeless)
+    SystemBox,   // a plain system box without owner: caption, text, one OK button
 };
 
 struct MacroPrompt {
     MacroPromptKind kind = MacroPromptKind::ModalBox;
-    int style = 0;                 // skin style number of the UI kit's box
-    std::wstring textKey;          // language key of the message ("Exceed"); empty for fixed texts
-    DuiLib::CDuiString title;      // texts as shown (taken from the store's language texts)
+    int style = 0;            // skin style number of the UI kit's box
+    std::wstring textKey;     // language key of the message ("Exceed"); empty for fixed texts
+    DuiLib::CDuiString title; // texts as shown (taken from the store's language texts)
     DuiLib::CDuiString text;
     DuiLib::CDuiString confirm;
     DuiLib::CDuiString cancel;

@@ -21,8 +21,12 @@ struct LastEvent {
 };
 LastEvent g_lastEvent;
 
-bool IsKeyDown(std::uint32_t message) { return message == win::WM_KEYDOWN || message == win::WM_SYSKEYDOWN; }
-bool IsKeyUp(std::uint32_t message) { return message == win::WM_KEYUP || message == win::WM_SYSKEYUP; }
+bool IsKeyDown(std::uint32_t message) {
+    return message == win::WM_KEYDOWN || message == win::WM_SYSKEYDOWN;
+}
+bool IsKeyUp(std::uint32_t message) {
+    return message == win::WM_KEYUP || message == win::WM_SYSKEYUP;
+}
 
 } // namespace
 
@@ -32,7 +36,9 @@ std::uint32_t MillisecondsSinceMidnightUtc() {
     return static_cast<std::uint32_t>(ms % kDayMs);
 }
 
-void ForgetLastRecordedEvent() { g_lastEvent = LastEvent{}; }
+void ForgetLastRecordedEvent() {
+    g_lastEvent = LastEvent{};
+}
 
 void MacroStore::ResetRecording() {
     m_HeldKeys.fill(0);
@@ -97,21 +103,43 @@ DuiLib::CDuiString MacroStore::AddRecordedKey(std::uint32_t message, std::uint32
 std::uint8_t MacroStore::VkToHidUsage(std::uint32_t vk) const {
     const MacVkAndText& k = m_KeyTables;
     switch (m_LayoutIndex) {
-    case 0: case 1: case 10: case 11: case 12: case 13: case 14: case 17: case 19:
+    case 0:
+    case 1:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 19:
         return k.VkToHid_en(vk);
-    case 2: return k.VkToHid_fr(vk);
-    case 3: return k.VkToHid_bili(vk);
-    case 4: return k.VkToHid_de(vk);
-    case 5: case 6: return k.VkToHid_sp(vk);
-    case 7: return k.VkToHid_ru(vk);
-    case 8: return 0;
-    case 9: return k.VkToHid_po(vk);
-    case 15: return k.VkToHid_cz(vk);
-    case 16: return k.VkToHid_se(vk);
-    case 18: return k.VkToHid_pobr(vk);
-    case 20: return k.VkToHid_nlbe(vk);
-    case 21: return k.VkToHid_da(vk);
-    case 22: return k.VkToHid_sl(vk);
+    case 2:
+        return k.VkToHid_fr(vk);
+    case 3:
+        return k.VkToHid_bili(vk);
+    case 4:
+        return k.VkToHid_de(vk);
+    case 5:
+    case 6:
+        return k.VkToHid_sp(vk);
+    case 7:
+        return k.VkToHid_ru(vk);
+    case 8:
+        return 0;
+    case 9:
+        return k.VkToHid_po(vk);
+    case 15:
+        return k.VkToHid_cz(vk);
+    case 16:
+        return k.VkToHid_se(vk);
+    case 18:
+        return k.VkToHid_pobr(vk);
+    case 20:
+        return k.VkToHid_nlbe(vk);
+    case 21:
+        return k.VkToHid_da(vk);
+    case 22:
+        return k.VkToHid_sl(vk);
     case 26:
         if (!IsWrenfold())
             return k.VkToHid_hun(vk);

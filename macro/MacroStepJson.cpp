@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename T>
-T Cut(const nlohmann::json& value) {
+template <typename T> T Cut(const nlohmann::json& value) {
     return static_cast<T>(JsonNumber(value));
 }
 

@@ -29,34 +29,55 @@ DuiLib::CDuiString Printf(const wchar_t* format, unsigned a, unsigned b = 0) {
 
 DuiLib::CDuiString MoveText(std::uint8_t state, unsigned x, unsigned y) {
     switch (state) {
-    case kStateMoveLeftDown: return Printf(L"[\u2190]:%u,[\u2193]:%u", x, y);
-    case kStateMoveLeftUp: return Printf(L"[\u2190]:%u,[\u2191]:%u", x, y);
-    case kStateMoveRightDown: return Printf(L"[\u2192]:%u,[\u2193]:%u", x, y);
-    case kStateMoveRightUp: return Printf(L"[\u2192]:%u,[\u2191]:%u", x, y);
-    default: return DuiLib::CDuiString(L"[X]:eeror,[Y]:eeror");
+    case kStateMoveLeftDown:
+        return Printf(L"[\u2190]:%u,[\u2193]:%u", x, y);
+    case kStateMoveLeftUp:
+        return Printf(L"[\u2190]:%u,[\u2191]:%u", x, y);
+    case kStateMoveRightDown:
+        return Printf(L"[\u2192]:%u,[\u2193]:%u", x, y);
+    case kStateMoveRightUp:
+        return Printf(L"[\u2192]:%u,[\u2191]:%u", x, y);
+    default:
+        return DuiLib::CDuiString(L"[X]:eeror,[Y]:eeror");
     }
 }
 
 const wchar_t* DpiText(unsigned level) {
     switch (level) {
-    case 1: return L"[DPI]:200 ";
-    case 2: return L"[DPI]:400 ";
-    case 3: return L"[DPI]:600 ";
-    case 5: return L"[DPI]:1000 ";
-    case 6: return L"[DPI]:1200 ";
-    case 7: case 8: return L"[DPI]:1600 ";
-    case 9: case 10: return L"[DPI]:2000 ";
-    case 11: case 12: return L"[DPI]:2400 ";
-    case 13: return L"[DPI]:3200 ";
-    case 14: return L"[DPI]:4000 ";
-    case 15: return L"[DPI]:4800 ";
-    default: return L"[DPI]:800 ";
+    case 1:
+        return L"[DPI]:200 ";
+    case 2:
+        return L"[DPI]:400 ";
+    case 3:
+        return L"[DPI]:600 ";
+    case 5:
+        return L"[DPI]:1000 ";
+    case 6:
+        return L"[DPI]:1200 ";
+    case 7:
+    case 8:
+        return L"[DPI]:1600 ";
+    case 9:
+    case 10:
+        return L"[DPI]:2000 ";
+    case 11:
+    case 12:
+        return L"[DPI]:2400 ";
+    case 13:
+        return L"[DPI]:3200 ";
+    case 14:
+        return L"[DPI]:4000 ";
+    case 15:
+        return L"[DPI]:4800 ";
+    default:
+        return L"[DPI]:800 ";
     }
 }
 
 // The smallest suffix not taken among names that begin with base: base
 // itself (-1 stands for it), then base0, base1, ...
-DuiLib::CDuiString UniqueName(const std::vector<const DuiLib::CDuiString*>& names, const DuiLib::CDuiString& base) {
+DuiLib::CDuiString UniqueName(const std::vector<const DuiLib::CDuiString*>& names,
+                              const DuiLib::CDuiString& base) {
     const std::wstring_view prefix = TextView(base);
     std::vector<long long> taken;
     for (const DuiLib::CDuiString* name : names) {

@@ -24,7 +24,8 @@ int MacroStore::Prompt(const MacroPrompt& prompt) const {
     if (m_Prompts)
         return m_Prompts->Show(prompt);
     win::OutputDebugString(L"macro prompt without a prompt handler: ");
-    win::OutputDebugString(std::wstring_view(prompt.text.GetData(), static_cast<std::size_t>(prompt.text.GetLength())));
+    win::OutputDebugString(
+        std::wstring_view(prompt.text.GetData(), static_cast<std::size_t>(prompt.text.GetLength())));
     win::OutputDebugString(L"\n");
     return 0;
 }

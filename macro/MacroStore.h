@@ -54,22 +54,22 @@ public:
     DuiLib::CDuiString m_strExceed;        // "Exceed"
     DuiLib::CDuiString m_strTip;           // "Tip"
 
-    DuiLib::CDuiString m_ConfigPath;                // set by every load and save
-    std::vector<MacroInfo> m_ScratchMacros;         // macros of the group being read
-    std::vector<MacroGroup> m_MacroGroups;          // index = group index everywhere
-    std::vector<MacroStepTable> m_DatMacros;        // step tables of the last legacy file
-    std::int32_t m_LastRecordIndex = 0;             // step added last by recording
-    MacroInfo m_CurMacro;                           // the macro under edit
-    std::int32_t m_LayoutIndex = 0;                 // UI language index: chooses the key table
-    nlohmann::json m_Json;                          // the parsed macroConfig.json
-    std::int32_t m_RecordStepCount = 0;             // steps added by the current recording
+    DuiLib::CDuiString m_ConfigPath;         // set by every load and save
+    std::vector<MacroInfo> m_ScratchMacros;  // macros of the group being read
+    std::vector<MacroGroup> m_MacroGroups;   // index = group index everywhere
+    std::vector<MacroStepTable> m_DatMacros; // step tables of the last legacy file
+    std::int32_t m_LastRecordIndex = 0;      // step added last by recording
+    MacroInfo m_CurMacro;                    // the macro under edit
+    std::int32_t m_LayoutIndex = 0;          // UI language index: chooses the key table
+    nlohmann::json m_Json;                   // the parsed macroConfig.json
+    std::int32_t m_RecordStepCount = 0;      // steps added by the current recording
     MacVkAndText m_KeyTables;
-    std::int32_t m_HeldKeyCount = 0;                // keys pressed and not yet released
-    std::int32_t m_ReleaseStepCount = 0;            // counted by FormatStepText
-    std::int32_t m_PressStepCount = 0;              // counted by FormatStepText
+    std::int32_t m_HeldKeyCount = 0;                            // keys pressed and not yet released
+    std::int32_t m_ReleaseStepCount = 0;                        // counted by FormatStepText
+    std::int32_t m_PressStepCount = 0;                          // counted by FormatStepText
     std::array<std::uint32_t, kMacroHeldKeySlots> m_HeldKeys{}; // scan codes, in press order
-    std::uint32_t m_DatMarker = 0;                  // 1: last legacy file carried "MacMd5"
-    DuiLib::CDuiString m_BasePath;                  // "./res/MacroDock/MacroData/"
+    std::uint32_t m_DatMarker = 0;                              // 1: last legacy file carried "MacMd5"
+    DuiLib::CDuiString m_BasePath;                              // "./res/MacroDock/MacroData/"
 
     // Where prompts go (shared by copies of the store); see MacroPrompts.h.
     // The installed object also knows the owner window of modal boxes.
@@ -79,9 +79,9 @@ public:
     MacroRecordClock m_RecordClock;
 
     // Key-capture registrations held by the store (-1: none).
-    int m_hRecordHook = -1;   // recording (RecordKeyHookProc)
-    int m_hPopHook = -1;      // step popup (MacroPopHookProc)
-    int m_hPopSetHook = -1;   // Wrenfold key-assignment popup (PopSetHookProc)
+    int m_hRecordHook = -1; // recording (RecordKeyHookProc)
+    int m_hPopHook = -1;    // step popup (MacroPopHookProc)
+    int m_hPopSetHook = -1; // Wrenfold key-assignment popup (PopSetHookProc)
 
     // ---- Records
     // Makes macro `macro` of group `group` the current macro and returns it

@@ -19,7 +19,9 @@ void ReportJsonError(const char* where, const std::exception& error) {
     win::OutputDebugStringA(std::string(where) + ": " + error.what() + "\n");
 }
 
-bool ValidIndex(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+bool ValidIndex(int index, std::size_t size) {
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
 
 // Inserts an object into a JSON array at a position, appending when the
 // position is at or past the end.
@@ -58,8 +60,7 @@ void ParseMoveText(std::wstring_view text, std::uint16_t& x, std::uint16_t& y) {
         y = ReadAmount(text.substr(comma + 5));
 }
 
-template <typename T>
-void Lower(T& counter) {
+template <typename T> void Lower(T& counter) {
     if (counter > 0)
         --counter;
 }
@@ -119,7 +120,8 @@ bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiStri
     return SaveMacroConfig();
 }
 
-bool MacroStore::RenameGroup(const DuiLib::CDuiString& /*ignored*/, const DuiLib::CDuiString& name, int group) {
+bool MacroStore::RenameGroup(const DuiLib::CDuiString& /*ignored*/, const DuiLib::CDuiString& name,
+                             int group) {
     if (!ValidIndex(group, m_MacroGroups.size()))
         return false;
     m_MacroGroups[static_cast<std::size_t>(group)].GrpName = name;
@@ -206,7 +208,9 @@ void MacroStore::DeleteMacro(int group, int macro) {
         return;
     macros.erase(macros.begin() + macro);
     try {
-        m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group)).at("MacroInfo")
+        m_Json.at("MacroGrpInfo")
+            .at(static_cast<std::size_t>(group))
+            .at("MacroInfo")
             .erase(static_cast<std::size_t>(macro));
     } catch (const std::exception& error) {
         ReportJsonError("DeleteMacro", error);
@@ -220,7 +224,8 @@ bool MacroStore::SetLoopMode(int group, int macro, std::uint8_t mode, std::uint1
     return StoreCurrentMacro(group, macro);
 }
 
-bool MacroStore::SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option, std::uint16_t count) {
+bool MacroStore::SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option,
+                                     std::uint16_t count) {
     const std::uint8_t current = m_CurMacro.MacData.rptType;
     std::uint8_t mode = 0;
     if (option == L"opt_Macro_CycleUntilRelease")
@@ -293,13 +298,26 @@ void MacroStore::RemoveStep(int group, int macro, int position) {
         const int oldLast = n - 1;
         t.num = static_cast<std::uint16_t>(n - 1);
         switch (t.macVal[position]) {
-        case kStepMove: Lower(t.numXY); break;
-        case kStepWheel: Lower(t.numWhl); break;
-        case kStepDpi: Lower(t.numCpi); break;
-        case kStepMedia: Lower(t.numMedia); break;
-        case kStepLed: DropRecord(t, position, oldLast, kStepLed, t.numLed, t.ledRecords); break;
-        case kStepExtRecord: DropRecord(t, position, oldLast, kStepExtRecord, t.numExt, t.extRecords); break;
-        default: break;
+        case kStepMove:
+            Lower(t.numXY);
+            break;
+        case kStepWheel:
+            Lower(t.numWhl);
+            break;
+        case kStepDpi:
+            Lower(t.numCpi);
+            break;
+        case kStepMedia:
+            Lower(t.numMedia);
+            break;
+        case kStepLed:
+            DropRecord(t, position, oldLast, kStepLed, t.numLed, t.ledRecords);
+            break;
+        case kStepExtRecord:
+            DropRecord(t, position, oldLast, kStepExtRecord, t.numExt, t.extRecords);
+            break;
+        default:
+            break;
         }
         for (int i = position; i < oldLast; ++i) {
             t.macSta[i] = t.macSta[i + 1];
@@ -335,7 +353,8 @@ nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings
             nlohmann::json data = nlohmann::json::array();
             for (const auto& [config, keyName] : pairs)
                 data.push_back({{"Config", ToNarrow(config)}, {"KeyName", ToNarrow(keyName)}});
-            devices.push_back({{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
+            devices.push_back(
+                {{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
         }
         object["BindKeysInfo"] = std::move(devices);
     }

@@ -63,9 +63,13 @@ DuiLib::CDuiString JsonUnitsToText(const nlohmann::json& units) {
     return FromWide(win::Utf16ToWide(text));
 }
 
-std::string ToNarrow(const DuiLib::CDuiString& text) { return win::WideToUtf8(TextView(text)); }
+std::string ToNarrow(const DuiLib::CDuiString& text) {
+    return win::WideToUtf8(TextView(text));
+}
 
-DuiLib::CDuiString FromNarrow(std::string_view narrow) { return FromWide(win::Utf8ToWide(narrow)); }
+DuiLib::CDuiString FromNarrow(std::string_view narrow) {
+    return FromWide(win::Utf8ToWide(narrow));
+}
 
 DuiLib::CDuiString FromWide(std::wstring_view wide) {
     return DuiLib::CDuiString(std::wstring(wide));

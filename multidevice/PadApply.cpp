@@ -1,7 +1,7 @@
 #include "multidevice/PadApply.h"
 
-#include "device/RegisterTransfer.h"
 #include "device/LightingLevels.h"
+#include "device/RegisterTransfer.h"
 #include "platform/win/Debug.h"
 
 namespace {

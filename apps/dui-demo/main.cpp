@@ -15,7 +15,8 @@
 int main(int argc, char** argv) {
     std::string png;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
     }
     DuiLib::gtk::RegisterGtkHost();
     std::printf("dui-demo: host %s\n", DuiLib::UIHost().GetName());

@@ -40,7 +40,8 @@ void BM_RegisterImageWrite(benchmark::State& state) {
             }
         }
         dev.SaveConfig();
-        elapsedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        elapsedMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         pausesMs += (kImageSize / kRun) * kPausePerRunMs + kSavePauseMs;
         sim->ClearLog(id);
     }

@@ -51,7 +51,8 @@ void BM_DemoMouseFullApply(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ok = ok && model.ApplyAll(handle) == ApplyResult::Written;
-        elapsedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        elapsedMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         sim->ClearLog(id);
     }
     if (!ok)

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 // Effect numbers the library plays.
-constexpr int kUiEffectFade = 1;        // alpha from 0 to full (shown) or back
-constexpr int kUiEffectSlideLeft = 7;   // content moves leftwards: enters from the right edge
-constexpr int kUiEffectSlideRight = 8;  // content moves rightwards: leaves over the right edge
+constexpr int kUiEffectFade = 1;       // alpha from 0 to full (shown) or back
+constexpr int kUiEffectSlideLeft = 7;  // content moves leftwards: enters from the right edge
+constexpr int kUiEffectSlideRight = 8; // content moves rightwards: leaves over the right edge
 
 // One animation. The pixels are premultiplied ARGB, 4 bytes per pixel in the
 // order B, G, R, A, rows of `stride` bytes. The library keeps a copy of the
@@ -23,9 +23,9 @@ struct UiEffectParam {
     int width = 0;
     int height = 0;
     int stride = 0;
-    int effect = 0;               // one of the effect numbers above
-    bool show = true;             // true: the content appears; false: it goes
-    int frameRate = 30;           // frames per second
+    int effect = 0;     // one of the effect numbers above
+    bool show = true;   // true: the content appears; false: it goes
+    int frameRate = 30; // frames per second
 };
 
 // Called by the library on the thread that runs the animation.

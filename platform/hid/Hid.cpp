@@ -52,9 +52,13 @@ std::unique_ptr<Transport> SetTransport(std::unique_ptr<Transport> t) {
     return t;
 }
 
-std::vector<InterfaceInfo> EnumerateInterfaces() { return transport().Enumerate(); }
+std::vector<InterfaceInfo> EnumerateInterfaces() {
+    return transport().Enumerate();
+}
 
-Handle OpenInterface(const std::string& path, Access access) { return transport().Open(path, access); }
+Handle OpenInterface(const std::string& path, Access access) {
+    return transport().Open(path, access);
+}
 
 void CloseHandle(Handle h) {
     if (IsValid(h))
@@ -81,7 +85,9 @@ bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size
     return transport().ReadInput(h, data, length, got);
 }
 
-void SetHotplugCallback(HotplugCallback cb) { transport().SetHotplugCallback(std::move(cb)); }
+void SetHotplugCallback(HotplugCallback cb) {
+    transport().SetHotplugCallback(std::move(cb));
+}
 
 bool GetInterfaceInfo(Handle h, InterfaceInfo* info) {
     return IsValid(h) && transport().InterfaceOf(h, info);
@@ -123,6 +129,8 @@ DeviceLock::DeviceLock(Handle h) {
     mutex_->lock();
 }
 
-DeviceLock::~DeviceLock() { mutex_->unlock(); }
+DeviceLock::~DeviceLock() {
+    mutex_->unlock();
+}
 
 } // namespace hid

@@ -20,7 +20,9 @@ namespace hid {
 using Handle = std::intptr_t;
 constexpr Handle kInvalidHandle = -1;
 
-inline bool IsValid(Handle h) { return h != kInvalidHandle && h != 0; }
+inline bool IsValid(Handle h) {
+    return h != kInvalidHandle && h != 0;
+}
 
 // One top-level collection of one device.
 struct InterfaceInfo {
@@ -28,10 +30,10 @@ struct InterfaceInfo {
     std::string deviceKey; // the same for every interface of one physical device
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    std::wstring product;  // HID product string
+    std::wstring product; // HID product string
     std::uint16_t usagePage = 0;
     std::uint16_t usage = 0;
-    std::uint16_t inputReportLength = 0;   // including the report id byte
+    std::uint16_t inputReportLength = 0; // including the report id byte
     std::uint16_t outputReportLength = 0;
     std::uint16_t featureReportLength = 0;
 };

@@ -14,16 +14,18 @@ constexpr UINT kModifierMask = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
 std::mutex g_serviceMutex;
 std::shared_ptr<HotkeyService> g_service;
 
-}  // namespace
+} // namespace
 
 bool HotkeyService::Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
-    if (!IsWindow(hwnd) || vk == 0 || vk > 0xFF) return false;
+    if (!IsWindow(hwnd) || vk == 0 || vk > 0xFF)
+        return false;
     const UINT mods = modifiers & kModifierMask;
     std::optional<HotkeyRegistration> replaced;
     {
         std::lock_guard lock(m_mutex);
         for (const auto& r : m_table) {
-            if (r.modifiers == mods && r.vk == vk && !(r.hwnd == hwnd && r.id == id)) return false;
+            if (r.modifiers == mods && r.vk == vk && !(r.hwnd == hwnd && r.id == id))
+                return false;
         }
         auto it = std::find_if(m_table.begin(), m_table.end(),
                                [&](const HotkeyRegistration& r) { return r.hwnd == hwnd && r.id == id; });
@@ -33,8 +35,10 @@ bool HotkeyService::Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
         }
     }
     const bool sameKeys = replaced && replaced->modifiers == mods && replaced->vk == vk;
-    if (replaced && !sameKeys) Ungrab(replaced->modifiers, replaced->vk);
-    if (!sameKeys && !Grab(mods, vk)) return false;
+    if (replaced && !sameKeys)
+        Ungrab(replaced->modifiers, replaced->vk);
+    if (!sameKeys && !Grab(mods, vk))
+        return false;
     std::lock_guard lock(m_mutex);
     m_table.push_back(HotkeyRegistration{hwnd, id, mods, vk, (modifiers & MOD_NOREPEAT) != 0});
     return true;
@@ -46,7 +50,8 @@ bool HotkeyService::Unregister(HWND hwnd, int id) {
         std::lock_guard lock(m_mutex);
         auto it = std::find_if(m_table.begin(), m_table.end(),
                                [&](const HotkeyRegistration& r) { return r.hwnd == hwnd && r.id == id; });
-        if (it == m_table.end()) return false;
+        if (it == m_table.end())
+            return false;
         removed = *it;
         m_table.erase(it);
     }
@@ -62,14 +67,17 @@ std::vector<HotkeyRegistration> HotkeyService::Registrations() const {
 std::optional<HotkeyRegistration> HotkeyService::Find(UINT modifiers, UINT vk) const {
     std::lock_guard lock(m_mutex);
     for (const auto& r : m_table)
-        if (r.modifiers == (modifiers & kModifierMask) && r.vk == vk) return r;
+        if (r.modifiers == (modifiers & kModifierMask) && r.vk == vk)
+            return r;
     return std::nullopt;
 }
 
 bool HotkeyService::Fire(UINT modifiers, UINT vk, bool repeat) {
     auto r = Find(modifiers, vk);
-    if (!r) return false;
-    if (repeat && r->noRepeat) return true;
+    if (!r)
+        return false;
+    if (repeat && r->noRepeat)
+        return true;
     return PostMessage(r->hwnd, WM_HOTKEY, static_cast<WPARAM>(r->id),
                        MAKELPARAM(static_cast<int>(r->modifiers), static_cast<int>(r->vk)));
 }
@@ -95,12 +103,17 @@ void SetHotkeyService(std::shared_ptr<HotkeyService> service) {
 
 std::shared_ptr<HotkeyService> Hotkeys() {
     std::lock_guard lock(g_serviceMutex);
-    if (!g_service) g_service = std::make_shared<HeadlessHotkeys>();
+    if (!g_service)
+        g_service = std::make_shared<HeadlessHotkeys>();
     return g_service;
 }
 
-bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) { return Hotkeys()->Register(hwnd, id, modifiers, vk); }
+bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
+    return Hotkeys()->Register(hwnd, id, modifiers, vk);
+}
 
-bool UnregisterHotKey(HWND hwnd, int id) { return Hotkeys()->Unregister(hwnd, id); }
+bool UnregisterHotKey(HWND hwnd, int id) {
+    return Hotkeys()->Unregister(hwnd, id);
+}
 
-}  // namespace win
+} // namespace win

@@ -19,7 +19,7 @@ namespace win {
 struct HotkeyRegistration {
     HWND hwnd = nullptr;
     int id = 0;
-    UINT modifiers = 0;  // MOD_ALT, MOD_CONTROL, MOD_SHIFT, MOD_WIN (MOD_NOREPEAT kept apart)
+    UINT modifiers = 0; // MOD_ALT, MOD_CONTROL, MOD_SHIFT, MOD_WIN (MOD_NOREPEAT kept apart)
     UINT vk = 0;
     bool noRepeat = false;
 };
@@ -71,4 +71,4 @@ std::shared_ptr<HotkeyService> Hotkeys();
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
 bool UnregisterHotKey(HWND hwnd, int id);
 
-}  // namespace win
+} // namespace win

@@ -13,13 +13,14 @@ namespace {
 std::mutex g_serviceMutex;
 std::shared_ptr<RawMouseService> g_service;
 
-}  // namespace
+} // namespace
 
 std::wstring RawMouseDeviceName(const std::wstring& name, std::uint16_t vid, std::uint16_t pid) {
     // Keeps the path one component: separators in the device's own name
     // would read as further path parts.
     std::wstring clean;
-    for (wchar_t c : name) clean += (c == L'#' || c == L'\\' || c == L'/') ? L'_' : c;
+    for (wchar_t c : name)
+        clean += (c == L'#' || c == L'\\' || c == L'/') ? L'_' : c;
     wchar_t ids[40];
     if (vid != 0 || pid != 0)
         std::swprintf(ids, 40, L"VID_%04X&PID_%04X", static_cast<unsigned>(vid), static_cast<unsigned>(pid));
@@ -29,14 +30,17 @@ std::wstring RawMouseDeviceName(const std::wstring& name, std::uint16_t vid, std
 }
 
 bool RawMouseService::Register(HWND hwnd) {
-    if (!IsWindow(hwnd)) return false;
+    if (!IsWindow(hwnd))
+        return false;
     bool first = false;
     {
         std::lock_guard lock(m_mutex);
-        if (std::find(m_windows.begin(), m_windows.end(), hwnd) != m_windows.end()) return true;
+        if (std::find(m_windows.begin(), m_windows.end(), hwnd) != m_windows.end())
+            return true;
         first = m_windows.empty();
     }
-    if (first && !Start()) return false;
+    if (first && !Start())
+        return false;
     std::lock_guard lock(m_mutex);
     m_windows.push_back(hwnd);
     return true;
@@ -47,11 +51,13 @@ void RawMouseService::Unregister(HWND hwnd) {
     {
         std::lock_guard lock(m_mutex);
         auto it = std::find(m_windows.begin(), m_windows.end(), hwnd);
-        if (it == m_windows.end()) return;
+        if (it == m_windows.end())
+            return;
         m_windows.erase(it);
         last = m_windows.empty();
     }
-    if (last) Stop();
+    if (last)
+        Stop();
 }
 
 bool RawMouseService::IsRegistered(HWND hwnd) const {
@@ -67,12 +73,14 @@ void RawMouseService::Deliver(const RawMouseInput& input) {
     }
     std::vector<HWND> gone;
     for (HWND hwnd : windows) {
-        if (!PostMessageOwned(hwnd, WM_INPUT, std::make_shared<RawMouseInput>(input), 0)) gone.push_back(hwnd);
+        if (!PostMessageOwned(hwnd, WM_INPUT, std::make_shared<RawMouseInput>(input), 0))
+            gone.push_back(hwnd);
     }
     // Dropped without Stop: Deliver may run on the reading thread itself.
     if (!gone.empty()) {
         std::lock_guard lock(m_mutex);
-        std::erase_if(m_windows, [&](HWND h) { return std::find(gone.begin(), gone.end(), h) != gone.end(); });
+        std::erase_if(m_windows,
+                      [&](HWND h) { return std::find(gone.begin(), gone.end(), h) != gone.end(); });
     }
 }
 
@@ -83,12 +91,17 @@ void SetRawMouseService(std::shared_ptr<RawMouseService> service) {
 
 std::shared_ptr<RawMouseService> RawMouse() {
     std::lock_guard lock(g_serviceMutex);
-    if (!g_service) g_service = std::make_shared<HeadlessRawMouse>();
+    if (!g_service)
+        g_service = std::make_shared<HeadlessRawMouse>();
     return g_service;
 }
 
-bool RegisterRawMouseInput(HWND hwnd) { return RawMouse()->Register(hwnd); }
+bool RegisterRawMouseInput(HWND hwnd) {
+    return RawMouse()->Register(hwnd);
+}
 
-void UnregisterRawMouseInput(HWND hwnd) { RawMouse()->Unregister(hwnd); }
+void UnregisterRawMouseInput(HWND hwnd) {
+    RawMouse()->Unregister(hwnd);
+}
 
-}  // namespace win
+} // namespace win

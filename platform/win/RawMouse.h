@@ -33,8 +33,8 @@ struct RawMouseInput {
     // The source device, named as a Windows device path that carries
     // "VID_xxxx&PID_yyyy" when the device's USB ids are known.
     std::wstring deviceName;
-    UINT buttonFlags = 0;  // RI_MOUSE_*
-    int wheelDelta = 0;    // with RI_MOUSE_WHEEL / RI_MOUSE_HWHEEL, in WHEEL_DELTA units
+    UINT buttonFlags = 0; // RI_MOUSE_*
+    int wheelDelta = 0;   // with RI_MOUSE_WHEEL / RI_MOUSE_HWHEEL, in WHEEL_DELTA units
 };
 
 // The device path for a device name and its USB ids (0 when unknown).
@@ -79,4 +79,4 @@ inline const RawMouseInput* RawMouseInputFromMessage(WPARAM wParam) {
     return reinterpret_cast<const RawMouseInput*>(wParam);
 }
 
-}  // namespace win
+} // namespace win

@@ -11,22 +11,34 @@ std::shared_ptr<SyntheticInputService> g_service;
 
 // Key state as the synthetic mouse buttons leave it.
 void TrackButtons(DWORD flags, int data) {
-    if (flags & MOUSEEVENTF_LEFTDOWN) SetKeyDown(VK_LBUTTON, true);
-    if (flags & MOUSEEVENTF_LEFTUP) SetKeyDown(VK_LBUTTON, false);
-    if (flags & MOUSEEVENTF_RIGHTDOWN) SetKeyDown(VK_RBUTTON, true);
-    if (flags & MOUSEEVENTF_RIGHTUP) SetKeyDown(VK_RBUTTON, false);
-    if (flags & MOUSEEVENTF_MIDDLEDOWN) SetKeyDown(VK_MBUTTON, true);
-    if (flags & MOUSEEVENTF_MIDDLEUP) SetKeyDown(VK_MBUTTON, false);
+    if (flags & MOUSEEVENTF_LEFTDOWN)
+        SetKeyDown(VK_LBUTTON, true);
+    if (flags & MOUSEEVENTF_LEFTUP)
+        SetKeyDown(VK_LBUTTON, false);
+    if (flags & MOUSEEVENTF_RIGHTDOWN)
+        SetKeyDown(VK_RBUTTON, true);
+    if (flags & MOUSEEVENTF_RIGHTUP)
+        SetKeyDown(VK_RBUTTON, false);
+    if (flags & MOUSEEVENTF_MIDDLEDOWN)
+        SetKeyDown(VK_MBUTTON, true);
+    if (flags & MOUSEEVENTF_MIDDLEUP)
+        SetKeyDown(VK_MBUTTON, false);
     const UINT xvk = (data & static_cast<int>(XBUTTON2)) ? VK_XBUTTON2 : VK_XBUTTON1;
-    if (flags & MOUSEEVENTF_XDOWN) SetKeyDown(xvk, true);
-    if (flags & MOUSEEVENTF_XUP) SetKeyDown(xvk, false);
+    if (flags & MOUSEEVENTF_XDOWN)
+        SetKeyDown(xvk, true);
+    if (flags & MOUSEEVENTF_XUP)
+        SetKeyDown(xvk, false);
 }
 
-}  // namespace
+} // namespace
 
-void TrackSyntheticKey(const SyntheticKey& key) { SetKeyDown(key.vk, (key.flags & KEYEVENTF_KEYUP) == 0); }
+void TrackSyntheticKey(const SyntheticKey& key) {
+    SetKeyDown(key.vk, (key.flags & KEYEVENTF_KEYUP) == 0);
+}
 
-void TrackSyntheticMouse(const SyntheticMouse& mouse) { TrackButtons(mouse.flags, mouse.data); }
+void TrackSyntheticMouse(const SyntheticMouse& mouse) {
+    TrackButtons(mouse.flags, mouse.data);
+}
 
 void RecordingSyntheticInput::Key(const SyntheticKey& key) {
     {
@@ -61,7 +73,8 @@ void SetSyntheticInputService(std::shared_ptr<SyntheticInputService> service) {
 
 std::shared_ptr<SyntheticInputService> SyntheticInput() {
     std::lock_guard lock(g_serviceMutex);
-    if (!g_service) g_service = std::make_shared<RecordingSyntheticInput>();
+    if (!g_service)
+        g_service = std::make_shared<RecordingSyntheticInput>();
     return g_service;
 }
 
@@ -74,4 +87,4 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, std::uintptr_t) {
         SyntheticMouse{flags, static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(data)});
 }
 
-}  // namespace win
+} // namespace win

@@ -37,15 +37,15 @@ constexpr DWORD XBUTTON2 = 0x0002;
 struct SyntheticKey {
     std::uint8_t vk = 0;
     std::uint8_t scan = 0;
-    DWORD flags = 0;  // KEYEVENTF_*
+    DWORD flags = 0; // KEYEVENTF_*
     bool operator==(const SyntheticKey&) const = default;
 };
 
 struct SyntheticMouse {
-    DWORD flags = 0;  // MOUSEEVENTF_*
-    int dx = 0;       // relative pixels, or 0..65535 across the screen with MOUSEEVENTF_ABSOLUTE
+    DWORD flags = 0; // MOUSEEVENTF_*
+    int dx = 0;      // relative pixels, or 0..65535 across the screen with MOUSEEVENTF_ABSOLUTE
     int dy = 0;
-    int data = 0;     // wheel amount (multiples of WHEEL_DELTA) or XBUTTON1/XBUTTON2
+    int data = 0; // wheel amount (multiples of WHEEL_DELTA) or XBUTTON1/XBUTTON2
     bool operator==(const SyntheticMouse&) const = default;
 };
 
@@ -86,4 +86,4 @@ std::shared_ptr<SyntheticInputService> SyntheticInput();
 void keybd_event(std::uint8_t vk, std::uint8_t scan, DWORD flags, std::uintptr_t extraInfo = 0);
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, std::uintptr_t extraInfo = 0);
 
-}  // namespace win
+} // namespace win

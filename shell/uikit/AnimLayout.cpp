@@ -12,7 +12,7 @@ using namespace DuiLib;
 namespace {
 // The frame rate handed to the library.
 constexpr int kEffectFrameRate = 30;
-}  // namespace
+} // namespace
 
 AnimLayout::AnimLayout() {
     m_pEffectManager = &IUiEffectManagerImpl::Instance();
@@ -28,17 +28,23 @@ AnimLayout::~AnimLayout() {
     ReleaseOffscreen();
 }
 
-LPCTSTR AnimLayout::GetClass() const { return L"AnimLayoutUI"; }
+LPCTSTR AnimLayout::GetClass() const {
+    return L"AnimLayoutUI";
+}
 
 LPVOID AnimLayout::GetInterface(LPCTSTR name) {
-    if (name && win::EqualsNoCase(name, L"AnimLayout")) return this;
+    if (name && win::EqualsNoCase(name, L"AnimLayout"))
+        return this;
     return CVerticalLayoutUI::GetInterface(name);
 }
 
-void AnimLayout::SetAttribute(LPCTSTR name, LPCTSTR value) { CVerticalLayoutUI::SetAttribute(name, value); }
+void AnimLayout::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    CVerticalLayoutUI::SetAttribute(name, value);
+}
 
 void AnimLayout::ReleaseOffscreen() {
-    if (m_hMemDC) cairo_destroy(m_hMemDC);
+    if (m_hMemDC)
+        cairo_destroy(m_hMemDC);
     m_hMemDC = nullptr;
     m_pOffscreen.reset();
 }
@@ -46,21 +52,26 @@ void AnimLayout::ReleaseOffscreen() {
 void AnimLayout::FixOpaqueAlpha(CBitmapUI& bitmap) {
     cairo_surface_flush(bitmap.GetSurface());
     BYTE* bits = bitmap.GetBits();
-    if (!bits) return;
+    if (!bits)
+        return;
     for (int y = 0; y < bitmap.GetHeight(); ++y) {
         BYTE* p = bits + static_cast<std::size_t>(y) * bitmap.GetStride();
         for (int x = 0; x < bitmap.GetWidth(); ++x, p += 4)
-            if (p[3] == 0 && (p[0] | p[1] | p[2]) != 0) p[3] = 255;
+            if (p[3] == 0 && (p[0] | p[1] | p[2]) != 0)
+                p[3] = 255;
     }
     cairo_surface_mark_dirty(bitmap.GetSurface());
 }
 
 bool AnimLayout::StartEffect(int effect, bool direction) {
-    if (m_bAnimating || !m_pEffect || !m_pManager) return false;
+    if (m_bAnimating || !m_pEffect || !m_pManager)
+        return false;
     const RECT rc = m_rcItem;
-    if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return false;
     auto bitmap = CRenderEngine::GenerateBitmap(m_pManager, this, rc);
-    if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0 || !bitmap->GetBits()) return false;
+    if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0 || !bitmap->GetBits())
+        return false;
     FixOpaqueAlpha(*bitmap);
     ReleaseOffscreen();
     m_pOffscreen = std::move(bitmap);
@@ -92,7 +103,8 @@ void AnimLayout::OnUiEffectBegin(std::intptr_t key, int effect) {
 }
 
 void AnimLayout::OnUiEffectEnd(std::intptr_t finished) {
-    if (!finished) return;
+    if (!finished)
+        return;
     m_bAnimating = false;
     ReleaseOffscreen();
     Invalidate();
@@ -100,13 +112,16 @@ void AnimLayout::OnUiEffectEnd(std::intptr_t finished) {
 
 void AnimLayout::OnUiEffectDraw() {
     Invalidate();
-    if (m_pManager && m_pManager->GetPaintWindow()) win::UpdateWindow(m_pManager->GetPaintWindow());
+    if (m_pManager && m_pManager->GetPaintWindow())
+        win::UpdateWindow(m_pManager->GetPaintWindow());
 }
 
 bool AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
-    if (!m_bAnimating || !m_pOffscreen) return CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl);
+    if (!m_bAnimating || !m_pOffscreen)
+        return CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl);
     RECT clip{};
-    if (!win::IntersectRect(&clip, rcPaint, m_rcItem)) return true;
+    if (!win::IntersectRect(&clip, rcPaint, m_rcItem))
+        return true;
     // The library wrote new pixels into the image.
     cairo_surface_mark_dirty(m_pOffscreen->GetSurface());
     cairo_save(hDC);

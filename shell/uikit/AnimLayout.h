@@ -20,7 +20,8 @@ public:
     DuiLib::LPCTSTR GetClass() const override;
     DuiLib::LPVOID GetInterface(DuiLib::LPCTSTR name) override;
     void SetAttribute(DuiLib::LPCTSTR name, DuiLib::LPCTSTR value) override;
-    bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint, DuiLib::CControlUI* stopControl = nullptr) override;
+    bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint,
+                 DuiLib::CControlUI* stopControl = nullptr) override;
 
     // Plays effect `effect` (direction true: the content appears). False
     // while an effect runs, without an effect object, or when the layout
@@ -41,8 +42,8 @@ private:
     void ReleaseOffscreen();
 
     bool m_bAnimating = false;
-    DuiLib::HDC m_hMemDC = nullptr;                        // drawing context on the off-screen image
-    std::unique_ptr<DuiLib::CBitmapUI> m_pOffscreen;       // the layout drawn into an image
-    IUiEffectManagerImpl* m_pEffectManager = nullptr;      // the process's loader
-    IUIEffect* m_pEffect = nullptr;                        // from the library; null without it
+    DuiLib::HDC m_hMemDC = nullptr;                   // drawing context on the off-screen image
+    std::unique_ptr<DuiLib::CBitmapUI> m_pOffscreen;  // the layout drawn into an image
+    IUiEffectManagerImpl* m_pEffectManager = nullptr; // the process's loader
+    IUIEffect* m_pEffect = nullptr;                   // from the library; null without it
 };

@@ -14,25 +14,32 @@ using DuiLib::CPaintManagerUI;
 
 namespace {
 
-CDuiString Wide(const std::string& text) { return CDuiString(win::Utf8ToWide(text)); }
+CDuiString Wide(const std::string& text) {
+    return CDuiString(win::Utf8ToWide(text));
+}
 
 std::string ReadText(const LayoutJson& info, const char* key) {
     const auto it = info.find(key);
-    if (it == info.end()) throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
-    if (!it->is_string()) throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" must be a string");
+    if (it == info.end())
+        throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
+    if (!it->is_string())
+        throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" must be a string");
     return it->get<std::string>();
 }
 
 std::int32_t ReadInt(const LayoutJson& info, const char* key) {
     const auto it = info.find(key);
-    if (it == info.end()) throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
+    if (it == info.end())
+        throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
     if (!it->is_number_integer())
         throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" must be an integer");
-    const bool fits = it->is_number_unsigned()
-                          ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                          : (it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                             it->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
-    if (!fits) throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" is out of range");
+    const bool fits =
+        it->is_number_unsigned()
+            ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            : (it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+               it->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+    if (!fits)
+        throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" is out of range");
     return static_cast<std::int32_t>(it->get<std::int64_t>());
 }
 
@@ -46,7 +53,7 @@ std::string ReadImageName(const LayoutJson& info, const char* key) {
     return name;
 }
 
-}  // namespace
+} // namespace
 
 CContainerAttributes::CContainerAttributes() = default;
 CContainerAttributes::~CContainerAttributes() = default;
@@ -66,13 +73,17 @@ void CContainerAttributes::Parse(const nlohmann::json& root) {
 
 void CContainerAttributes::Parse(const LayoutJson& root) {
     try {
-        if (!root.is_object()) throw std::runtime_error("a layout file holds one object");
+        if (!root.is_object())
+            throw std::runtime_error("a layout file holds one object");
         const auto info = root.find("Containerinfo");
-        if (info == root.end()) throw std::runtime_error("no \"Containerinfo\"");
-        if (!info->is_object()) throw std::runtime_error("\"Containerinfo\" must be an object");
+        if (info == root.end())
+            throw std::runtime_error("no \"Containerinfo\"");
+        if (!info->is_object())
+            throw std::runtime_error("\"Containerinfo\" must be an object");
         ParseContainer(*info);
         const auto list = root.find("Controlinfo");
-        if (list == root.end()) throw std::runtime_error("no \"Controlinfo\"");
+        if (list == root.end())
+            throw std::runtime_error("no \"Controlinfo\"");
         if (!list->is_array() && !list->is_object())
             throw std::runtime_error("\"Controlinfo\" must be an array");
         for (const auto& entry : *list) {
@@ -98,11 +109,13 @@ void CContainerAttributes::ParseContainer(const LayoutJson& info) {
 
 void CContainerAttributes::SetImageFolder(const CDuiString& folder) {
     m_imageFolder = folder.str();
-    if (!m_imageFolder.empty() && m_imageFolder.back() != L'/') m_imageFolder += L'/';
+    if (!m_imageFolder.empty() && m_imageFolder.back() != L'/')
+        m_imageFolder += L'/';
 }
 
 CDuiString CContainerAttributes::ImagePath(const std::string& name) const {
-    if (name.empty()) return CDuiString();
+    if (name.empty())
+        return CDuiString();
     return CDuiString(m_imageFolder + win::Utf8ToWide(name));
 }
 
@@ -114,25 +127,38 @@ bool CContainerAttributes::Apply(CPaintManagerUI* pm) {
     }
     if (m_bkimageRead) {
         const CDuiString current = container->GetBkImage();
-        if (!current.IsEmpty()) RemoveCachedImage(pm, current);
+        if (!current.IsEmpty())
+            RemoveCachedImage(pm, current);
         container->SetAttribute(L"bkimage", ImagePath(m_bkimage));
     }
     const CDuiString normal = ImagePath(m_normalimage);
     const CDuiString over = ImagePath(m_overimage);
     const CDuiString down = ImagePath(m_downimage);
-    for (auto& attributes : m_attributes) attributes->ApplyWithImages(pm, normal, over, down);
+    for (auto& attributes : m_attributes)
+        attributes->ApplyWithImages(pm, normal, over, down);
     return true;
 }
 
 std::vector<CDuiString> CContainerAttributes::GetCtrlNames() const {
     std::vector<CDuiString> names;
     names.reserve(m_attributes.size());
-    for (const auto& attributes : m_attributes) names.push_back(attributes->GetCtrlName());
+    for (const auto& attributes : m_attributes)
+        names.push_back(attributes->GetCtrlName());
     return names;
 }
 
-CDuiString CContainerAttributes::GetContainName() const { return Wide(m_containname); }
-CDuiString CContainerAttributes::GetBkImage() const { return Wide(m_bkimage); }
-CDuiString CContainerAttributes::GetNormalImage() const { return Wide(m_normalimage); }
-CDuiString CContainerAttributes::GetOverImage() const { return Wide(m_overimage); }
-CDuiString CContainerAttributes::GetDownImage() const { return Wide(m_downimage); }
+CDuiString CContainerAttributes::GetContainName() const {
+    return Wide(m_containname);
+}
+CDuiString CContainerAttributes::GetBkImage() const {
+    return Wide(m_bkimage);
+}
+CDuiString CContainerAttributes::GetNormalImage() const {
+    return Wide(m_normalimage);
+}
+CDuiString CContainerAttributes::GetOverImage() const {
+    return Wide(m_overimage);
+}
+CDuiString CContainerAttributes::GetDownImage() const {
+    return Wide(m_downimage);
+}

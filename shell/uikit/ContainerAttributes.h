@@ -53,6 +53,6 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::vector<std::unique_ptr<CControlAttributes>> m_attributes;
-    bool m_bkimageRead = false;  // the background is applied only when it was read
+    bool m_bkimageRead = false; // the background is applied only when it was read
     std::wstring m_imageFolder;
 };

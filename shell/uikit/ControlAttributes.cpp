@@ -17,18 +17,23 @@ using DuiLib::CPaintManagerUI;
 
 namespace {
 
-CDuiString Wide(const std::string& text) { return CDuiString(win::Utf8ToWide(text)); }
+CDuiString Wide(const std::string& text) {
+    return CDuiString(win::Utf8ToWide(text));
+}
 
 std::string ReadText(const LayoutJson& entry, const char* key) {
     const auto it = entry.find(key);
-    if (it == entry.end()) throw std::runtime_error(std::string("missing \"") + key + "\"");
-    if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" must be a string");
+    if (it == entry.end())
+        throw std::runtime_error(std::string("missing \"") + key + "\"");
+    if (!it->is_string())
+        throw std::runtime_error(std::string("\"") + key + "\" must be a string");
     return it->get<std::string>();
 }
 
 std::int64_t ReadPosItem(const LayoutJson& pos, std::size_t index) {
     const LayoutJson& v = pos[index];
-    if (!v.is_number_integer()) throw std::runtime_error("\"pos\" items must be integers");
+    if (!v.is_number_integer())
+        throw std::runtime_error("\"pos\" items must be integers");
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
@@ -45,23 +50,27 @@ bool FitsInt32(std::int64_t v) {
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
 
-}  // namespace
+} // namespace
 
 // --- CControlAttributes -----------------------------------------------------
 
 void CControlAttributes::Parse(const LayoutJson& entry) {
     try {
-        if (!entry.is_object()) throw std::runtime_error("a \"Controlinfo\" entry must be an object");
+        if (!entry.is_object())
+            throw std::runtime_error("a \"Controlinfo\" entry must be an object");
         ReadCtrlName(entry);
         ReadVisible(entry);
-        if (!IsWrenfold()) ReadMouseEnable(entry);
+        if (!IsWrenfold())
+            ReadMouseEnable(entry);
         ReadPos(entry, IsWrenfold());
     } catch (const std::exception& error) {
         ReportEntryError(error.what());
     }
 }
 
-void CControlAttributes::ReadCtrlName(const LayoutJson& entry) { m_ctrlname = ReadText(entry, "ctrlname"); }
+void CControlAttributes::ReadCtrlName(const LayoutJson& entry) {
+    m_ctrlname = ReadText(entry, "ctrlname");
+}
 
 void CControlAttributes::ReadVisible(const LayoutJson& entry) {
     m_visible = entry.contains("visible") ? ReadText(entry, "visible") : kVisNoChange;
@@ -76,16 +85,19 @@ void CControlAttributes::ReadMouseEnable(const LayoutJson& entry) {
 void CControlAttributes::ReadPos(const LayoutJson& entry, bool required) {
     const auto it = entry.find("pos");
     if (it == entry.end()) {
-        if (required) throw std::runtime_error("missing \"pos\"");
+        if (required)
+            throw std::runtime_error("missing \"pos\"");
         m_posMarker = kPosNotExist;
         return;
     }
-    if (!it->is_array() || it->size() != 4) throw std::runtime_error("\"pos\" must be four integers [x, y, w, h]");
+    if (!it->is_array() || it->size() != 4)
+        throw std::runtime_error("\"pos\" must be four integers [x, y, w, h]");
     const std::int64_t h = ReadPosItem(*it, 3);
     const std::int64_t w = ReadPosItem(*it, 2);
     const std::int64_t y = ReadPosItem(*it, 1);
     const std::int64_t x = ReadPosItem(*it, 0);
-    if (!FitsInt32(x + w) || !FitsInt32(y + h)) throw std::runtime_error("\"pos\" edges out of range");
+    if (!FitsInt32(x + w) || !FitsInt32(y + h))
+        throw std::runtime_error("\"pos\" edges out of range");
     m_rect = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x + w),
               static_cast<std::int32_t>(y + h)};
     m_posMarker = kPosExist;
@@ -99,7 +111,9 @@ void CControlAttributes::ReportEntryError(const char* what) const {
         std::cout << line << std::flush;
 }
 
-CDuiString CControlAttributes::GetCtrlName() const { return Wide(m_ctrlname); }
+CDuiString CControlAttributes::GetCtrlName() const {
+    return Wide(m_ctrlname);
+}
 
 void CControlAttributes::GetRect(DuiLib::RECT& rect) const {
     rect.left = m_rect[0];
@@ -108,9 +122,13 @@ void CControlAttributes::GetRect(DuiLib::RECT& rect) const {
     rect.bottom = m_rect[3];
 }
 
-CDuiString CControlAttributes::GetVisible() const { return Wide(m_visible); }
+CDuiString CControlAttributes::GetVisible() const {
+    return Wide(m_visible);
+}
 
-CDuiString CControlAttributes::GetMouseEnable() const { return Wide(m_mouseEnable); }
+CDuiString CControlAttributes::GetMouseEnable() const {
+    return Wide(m_mouseEnable);
+}
 
 void CControlAttributes::ApplyPosition(CControlUI* control) const {
     CDuiString pos;
@@ -119,24 +137,29 @@ void CControlAttributes::ApplyPosition(CControlUI* control) const {
 }
 
 void CControlAttributes::ApplyVisible(CControlUI* control) const {
-    if (!m_visibleRead || m_visible == kVisNoChange) return;
+    if (!m_visibleRead || m_visible == kVisNoChange)
+        return;
     control->SetAttribute(L"visible", Wide(m_visible));
 }
 
 void CControlAttributes::ApplyMouseEnable(CControlUI* control) const {
-    if (!m_mouseEnableRead || m_mouseEnable == kNoEnable) return;
+    if (!m_mouseEnableRead || m_mouseEnable == kNoEnable)
+        return;
     control->SetMouseEnabled(!win::EqualsNoCase(win::Utf8ToWide(m_mouseEnable), L"false"));
 }
 
 CDuiString CControlAttributes::SheetImage(const CDuiString& sheet) const {
     CDuiString image;
-    image.Format(L"file='%s' source='%d,%d,%d,%d'", sheet.GetData(), m_rect[0], m_rect[1], m_rect[2], m_rect[3]);
+    image.Format(L"file='%s' source='%d,%d,%d,%d'", sheet.GetData(), m_rect[0], m_rect[1], m_rect[2],
+                 m_rect[3]);
     return image;
 }
 
 // --- COptionAttributes ------------------------------------------------------
 
-CDuiString COptionAttributes::GetPosMarker() const { return Wide(m_posMarker); }
+CDuiString COptionAttributes::GetPosMarker() const {
+    return Wide(m_posMarker);
+}
 
 void COptionAttributes::DressAllStates(CControlUI* control, const CDuiString& normalSheet,
                                        const CDuiString& overSheet, const CDuiString& downSheet) {
@@ -152,7 +175,8 @@ void COptionAttributes::DressByClass(CPaintManagerUI* pm, CControlUI* control, c
     const CDuiString cls = control->GetClass();
     if (cls == L"ButtonUI") {
         auto* button = static_cast<DuiLib::CButtonUI*>(control->GetInterface(L"Button"));
-        if (!button) return;
+        if (!button)
+            return;
         RemoveCachedImage(pm, button->GetNormalImage());
         RemoveCachedImage(pm, button->GetHotImage());
         RemoveCachedImage(pm, button->GetPushedImage());
@@ -187,19 +211,24 @@ void COptionAttributes::DressByClass(CPaintManagerUI* pm, CControlUI* control, c
 
 bool COptionAttributes::ApplyWithImages(CPaintManagerUI* pm, const CDuiString& normalSheet,
                                         const CDuiString& overSheet, const CDuiString& downSheet) {
-    if (!pm) return false;
+    if (!pm)
+        return false;
     CControlUI* control = pm->FindControl(GetCtrlName());
-    if (!control) return false;
+    if (!control)
+        return false;
     if (IsWrenfold()) {
         // Wrenfold dresses every class alike and has no mouse state.
-        if (IsPositioned()) ApplyPosition(control);
-        if (IsPositioned() && !normalSheet.IsEmpty()) DressAllStates(control, normalSheet, overSheet, downSheet);
+        if (IsPositioned())
+            ApplyPosition(control);
+        if (IsPositioned() && !normalSheet.IsEmpty())
+            DressAllStates(control, normalSheet, overSheet, downSheet);
         ApplyVisible(control);
         return true;
     }
     if (IsPositioned()) {
         ApplyPosition(control);
-        if (!normalSheet.IsEmpty()) DressByClass(pm, control, normalSheet, overSheet, downSheet);
+        if (!normalSheet.IsEmpty())
+            DressByClass(pm, control, normalSheet, overSheet, downSheet);
     }
     ApplyVisible(control);
     ApplyMouseEnable(control);
@@ -208,9 +237,11 @@ bool COptionAttributes::ApplyWithImages(CPaintManagerUI* pm, const CDuiString& n
 
 bool COptionAttributes::ApplyToControl(CPaintManagerUI* pm, const CDuiString& normalSheet,
                                        const CDuiString& overSheet, const CDuiString& downSheet) {
-    if (!pm) return false;
+    if (!pm)
+        return false;
     CControlUI* control = pm->FindControl(GetCtrlName());
-    if (!control) return false;
+    if (!control)
+        return false;
     if (IsPositioned()) {
         ApplyPosition(control);
         if (!normalSheet.IsEmpty()) {
@@ -233,17 +264,20 @@ bool COptionAttributes::ApplyToControl(CPaintManagerUI* pm, const CDuiString& no
 // --- RemoveCachedImage ------------------------------------------------------
 
 void RemoveCachedImage(CPaintManagerUI* pm, const CDuiString& image) {
-    if (!pm) return;
+    if (!pm)
+        return;
     const std::wstring& text = image.str();
     std::wstring name;
     if (text.find(L"file=") != std::wstring::npos) {
         const auto start = text.find(L"file='");
-        if (start == std::wstring::npos) return;
+        if (start == std::wstring::npos)
+            return;
         const auto from = start + 6;
         const auto end = text.find(L'\'', from);
         name = text.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
     } else {
         name = text;
     }
-    if (!name.empty()) pm->RemoveImage(name.c_str());
+    if (!name.empty())
+        pm->RemoveImage(name.c_str());
 }

@@ -35,7 +35,8 @@ public:
     // image files for the normal, hover and pressed/selected states); false
     // when the paint manager has no control of that name.
     virtual bool ApplyWithImages(DuiLib::CPaintManagerUI* pm, const DuiLib::CDuiString& normalSheet,
-                                 const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet) = 0;
+                                 const DuiLib::CDuiString& overSheet,
+                                 const DuiLib::CDuiString& downSheet) = 0;
     // The same without choosing the images by the control's class.
     virtual bool ApplyToControl(DuiLib::CPaintManagerUI* pm, const DuiLib::CDuiString& normalSheet,
                                 const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet) = 0;
@@ -68,7 +69,7 @@ protected:
     DuiLib::CDuiString SheetImage(const DuiLib::CDuiString& sheet) const;
 
     std::string m_ctrlname;
-    std::array<std::int32_t, 4> m_rect{};  // left, top, right, bottom
+    std::array<std::int32_t, 4> m_rect{}; // left, top, right, bottom
     std::string m_visible;
     std::string m_mouseEnable;
     std::string m_posMarker;
@@ -87,8 +88,9 @@ public:
     const DuiLib::CDuiString& GetLastImage() const { return m_sImage; }
 
 private:
-    void DressByClass(DuiLib::CPaintManagerUI* pm, DuiLib::CControlUI* control, const DuiLib::CDuiString& normalSheet,
-                      const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet);
+    void DressByClass(DuiLib::CPaintManagerUI* pm, DuiLib::CControlUI* control,
+                      const DuiLib::CDuiString& normalSheet, const DuiLib::CDuiString& overSheet,
+                      const DuiLib::CDuiString& downSheet);
     void DressAllStates(DuiLib::CControlUI* control, const DuiLib::CDuiString& normalSheet,
                         const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet);
 

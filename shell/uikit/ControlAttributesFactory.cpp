@@ -17,7 +17,7 @@ Registry& TheRegistry() {
     return registry;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterControlAttributesType(const std::string& type, ControlAttributesCreator creator) {
     auto& r = TheRegistry();
@@ -43,10 +43,12 @@ std::unique_ptr<CControlAttributes> CreateControlAttributes(const LayoutJson& en
                 auto& r = TheRegistry();
                 std::lock_guard lock(r.mutex);
                 const auto found = r.creators.find(it->get<std::string>());
-                if (found != r.creators.end()) creator = found->second;
+                if (found != r.creators.end())
+                    creator = found->second;
             }
             if (creator)
-                if (auto made = creator()) return made;
+                if (auto made = creator())
+                    return made;
         }
     }
     return std::make_unique<COptionAttributes>();

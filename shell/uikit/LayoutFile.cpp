@@ -24,7 +24,8 @@ LayoutJson ReadLayoutFile(const CDuiString& path) {
     }
 }
 
-std::vector<CDuiString> ApplyLayoutFile(CPaintManagerUI* pm, const CDuiString& path, CContainerAttributes& record) {
+std::vector<CDuiString> ApplyLayoutFile(CPaintManagerUI* pm, const CDuiString& path,
+                                        CContainerAttributes& record) {
     const std::wstring& p = path.str();
     const auto slash = p.find_last_of(L"/\\");
     record.SetImageFolder(slash == std::wstring::npos ? CDuiString() : CDuiString(p.substr(0, slash + 1)));
@@ -39,4 +40,6 @@ std::vector<CDuiString> ApplyLayoutFile(CPaintManagerUI* pm, const CDuiString& p
     return ApplyLayoutFile(pm, path, record);
 }
 
-std::vector<CDuiString> LoadHomeLayout(CPaintManagerUI* pm) { return ApplyLayoutFile(pm, kHomeLayoutFile); }
+std::vector<CDuiString> LoadHomeLayout(CPaintManagerUI* pm) {
+    return ApplyLayoutFile(pm, kHomeLayoutFile);
+}

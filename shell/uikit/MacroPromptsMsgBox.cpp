@@ -11,7 +11,8 @@ int MacroPromptsMsgBox::Show(const MacroPrompt& prompt) {
         ShowMsgBoxModeless(m_hOwner, prompt.title, prompt.text, prompt.confirm, prompt.cancel);
         return 0;
     case MacroPromptKind::SystemBox:
-        return win::MessageBox(nullptr, prompt.text.str(), prompt.title.str(), win::MB_OK) == win::IDOK ? 1 : 0;
+        return win::MessageBox(nullptr, prompt.text.str(), prompt.title.str(), win::MB_OK) == win::IDOK ? 1
+                                                                                                        : 0;
     }
     return 0;
 }

@@ -17,47 +17,67 @@ CMsgWnd::CMsgWnd(int style, int quit) : m_nQuit(quit), m_nStyle(style) {}
 CMsgWnd::~CMsgWnd() = default;
 
 const wchar_t* CMsgWnd::SkinForStyle(int style) {
-    if (style == 1) return L"msg.xml";
+    if (style == 1)
+        return L"msg.xml";
     if (!IsWrenfold()) {
-        if (style == 2) return L"msg3.xml";
-        if (style == 3) return L"msg4.xml";
+        if (style == 2)
+            return L"msg3.xml";
+        if (style == 3)
+            return L"msg4.xml";
     }
     return L"msg2.xml";
 }
 
-LPCTSTR CMsgWnd::GetWindowClassName() const { return L"MsgWnd"; }
+LPCTSTR CMsgWnd::GetWindowClassName() const {
+    return L"MsgWnd";
+}
 
-CDuiString CMsgWnd::GetSkinFile() { return CDuiString(SkinForStyle(m_nStyle)); }
+CDuiString CMsgWnd::GetSkinFile() {
+    return CDuiString(SkinForStyle(m_nStyle));
+}
 
 void CMsgWnd::OnFinalMessage(HWND hWnd) {
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
 }
 
-void CMsgWnd::InitWindow() { m_pCloseBtn = m_pm.FindControl(L"closebtn"); }
-
-const DUI_MSGMAP* CMsgWnd::GetBaseMessageMap() const { return WindowImplBase::GetThisMessageMap(); }
-
-void CMsgWnd::SetControlText(const wchar_t* name, const CDuiString& text) {
-    if (text.IsEmpty()) return;
-    if (CControlUI* control = m_pm.FindControl(name)) control->SetText(text);
+void CMsgWnd::InitWindow() {
+    m_pCloseBtn = m_pm.FindControl(L"closebtn");
 }
 
-void CMsgWnd::SetTitle(const CDuiString& text) { SetControlText(L"MessageTitle", text); }
+const DUI_MSGMAP* CMsgWnd::GetBaseMessageMap() const {
+    return WindowImplBase::GetThisMessageMap();
+}
 
-void CMsgWnd::SetMsg(const CDuiString& text) { SetControlText(L"MessageText", text); }
+void CMsgWnd::SetControlText(const wchar_t* name, const CDuiString& text) {
+    if (text.IsEmpty())
+        return;
+    if (CControlUI* control = m_pm.FindControl(name))
+        control->SetText(text);
+}
+
+void CMsgWnd::SetTitle(const CDuiString& text) {
+    SetControlText(L"MessageTitle", text);
+}
+
+void CMsgWnd::SetMsg(const CDuiString& text) {
+    SetControlText(L"MessageText", text);
+}
 
 void CMsgWnd::OnClick(TNotifyUI& msg) {
-    if (!msg.pSender) return;
+    if (!msg.pSender)
+        return;
     // Wrenfold's box never ends the program.
     const bool quit = m_nQuit == 1 && !IsWrenfold();
     const CDuiString name = msg.pSender->GetName();
     if (msg.pSender == m_pCloseBtn) {
         Close(0);
-        if (quit) win::PostQuitMessage(0);
+        if (quit)
+            win::PostQuitMessage(0);
     } else if (name.CompareNoCase(L"confirm_btn") == 0) {
         Close(1);
-        if (quit) win::PostQuitMessage(0);
+        if (quit)
+            win::PostQuitMessage(0);
     } else if (name.CompareNoCase(L"cancel_btn") == 0) {
         Close(0);
     }
@@ -73,37 +93,42 @@ LRESULT CMsgWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
     (void)wParam;
     (void)lParam;
     bHandled = false;
-    if (uMsg == win::WM_CLOSE) Close(0);
+    if (uMsg == win::WM_CLOSE)
+        Close(0);
     return 0;
 }
 
 // --- the two ways to show it -------------------------------------------------------
 
-int ShowMsgBox(HWND parent, const CDuiString& title, const CDuiString& text, int style, const CDuiString& confirm,
-               const CDuiString& cancel) {
+int ShowMsgBox(HWND parent, const CDuiString& title, const CDuiString& text, int style,
+               const CDuiString& confirm, const CDuiString& cancel) {
     auto* box = new CMsgWnd(style, 0);
     // A window whose skin does not load is destroyed again at once, and its
     // final message deletes the object.
-    if (!box->Create(parent, L"msgwnd", win::WS_POPUP | win::WS_CLIPCHILDREN, win::WS_EX_TOOLWINDOW)) return 0;
+    if (!box->Create(parent, L"msgwnd", win::WS_POPUP | win::WS_CLIPCHILDREN, win::WS_EX_TOOLWINDOW))
+        return 0;
     box->CenterWindow();
     box->SetTitle(title);
     box->SetMsg(text);
     box->SetControlText(L"confirm_btn", confirm);
     box->SetControlText(L"cancel_btn", cancel);
-    if (!IsWrenfold() && parent) win::PostMessage(parent, kMsgBoxPageEvent, 0, 0);
+    if (!IsWrenfold() && parent)
+        win::PostMessage(parent, kMsgBoxPageEvent, 0, 0);
     return static_cast<int>(box->ShowModal());
 }
 
-CMsgWnd* ShowMsgBoxModeless(HWND parent, const CDuiString& title, const CDuiString& text, const CDuiString& confirm,
-                            const CDuiString& cancel) {
+CMsgWnd* ShowMsgBoxModeless(HWND parent, const CDuiString& title, const CDuiString& text,
+                            const CDuiString& confirm, const CDuiString& cancel) {
     (void)confirm;
     auto* box = new CMsgWnd(0, 0);
-    if (!box->Create(parent, L"msgwnd", win::WS_VISIBLE | win::WS_OVERLAPPEDWINDOW, 0)) return nullptr;
+    if (!box->Create(parent, L"msgwnd", win::WS_VISIBLE | win::WS_OVERLAPPEDWINDOW, 0))
+        return nullptr;
     box->CenterWindow();
     box->SetTitle(title);
     box->SetMsg(text);
     if (IsWrenfold()) {
-        if (CControlUI* c = box->GetPaintManager().FindControl(L"confirm_btn")) c->SetText(L"");
+        if (CControlUI* c = box->GetPaintManager().FindControl(L"confirm_btn"))
+            c->SetText(L"");
     }
     box->SetControlText(L"cancel_btn", cancel);
     box->ShowWindow(true, true);

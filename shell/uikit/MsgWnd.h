@@ -55,11 +55,12 @@ private:
 
 // Modal box over parent: returns 1 for "confirm_btn", 0 otherwise. Empty
 // texts leave the skin's texts.
-int ShowMsgBox(DuiLib::HWND parent, const DuiLib::CDuiString& title, const DuiLib::CDuiString& text, int style,
-               const DuiLib::CDuiString& confirm, const DuiLib::CDuiString& cancel);
+int ShowMsgBox(DuiLib::HWND parent, const DuiLib::CDuiString& title, const DuiLib::CDuiString& text,
+               int style, const DuiLib::CDuiString& confirm, const DuiLib::CDuiString& cancel);
 
 // Modeless box ("msg2.xml") over parent; returns the window at once (null
 // when it could not be created). The confirm caption is not used: the
 // skin's text stays (Wrenfold empties it).
-CMsgWnd* ShowMsgBoxModeless(DuiLib::HWND parent, const DuiLib::CDuiString& title, const DuiLib::CDuiString& text,
-                            const DuiLib::CDuiString& confirm, const DuiLib::CDuiString& cancel);
+CMsgWnd* ShowMsgBoxModeless(DuiLib::HWND parent, const DuiLib::CDuiString& title,
+                            const DuiLib::CDuiString& text, const DuiLib::CDuiString& confirm,
+                            const DuiLib::CDuiString& cancel);

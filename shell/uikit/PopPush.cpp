@@ -25,12 +25,17 @@ CPopPush* CPopPush::CreatePush() {
     return push;
 }
 
-LPCTSTR CPopPush::GetWindowClassName() const { return L"CPopPush"; }
+LPCTSTR CPopPush::GetWindowClassName() const {
+    return L"CPopPush";
+}
 
-CDuiString CPopPush::GetSkinFile() { return CDuiString(L"poppush.xml"); }
+CDuiString CPopPush::GetSkinFile() {
+    return CDuiString(L"poppush.xml");
+}
 
 CControlUI* CPopPush::CreateControl(LPCTSTR pstrClass) {
-    if (pstrClass && win::EqualsNoCase(pstrClass, L"AnimLayout")) return new AnimLayout;
+    if (pstrClass && win::EqualsNoCase(pstrClass, L"AnimLayout"))
+        return new AnimLayout;
     return nullptr;
 }
 
@@ -47,7 +52,8 @@ void CPopPush::OnFinalMessage(HWND hWnd) {
 void CPopPush::RestartTimer() {
     // While the pointer rests on the popup the countdown waits; leaving
     // starts it again in full.
-    if (m_bHovered) return;
+    if (m_bHovered)
+        return;
     win::SetTimer(m_hWnd, kHideTimer, kHideDelayMs);
 }
 
@@ -61,15 +67,18 @@ void CPopPush::PlaceAtCorner() {
 }
 
 void CPopPush::StartSlide(int effect, bool direction) {
-    if (m_pAnimLayout) m_pAnimLayout->StartEffect(effect, direction);
+    if (m_pAnimLayout)
+        m_pAnimLayout->StartEffect(effect, direction);
 }
 
 void CPopPush::Raise() {
-    win::SetWindowPos(m_hWnd, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    win::SetWindowPos(m_hWnd, win::HWND_TOPMOST, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
 }
 
 void CPopPush::Notify(TNotifyUI& msg) {
-    if (m_bShown) RestartTimer();
+    if (m_bShown)
+        RestartTimer();
     if (msg.sType == DUI_MSGTYPE_WINDOWINIT) {
         win::GetWindowRect(m_hWnd, &m_rcWindow);
         PlaceAtCorner();
@@ -88,31 +97,39 @@ void CPopPush::SetTexts(const DpiPushInfo& info, bool withSliderMax) {
         level.Format(L"%d", info.nLevel);
         c->SetText(level);
     }
-    if (CControlUI* c = m_pm.FindControl(L"dpivalue")) c->SetText(info.strValue);
-    if (CControlUI* c = m_pm.FindControl(L"dev_name")) c->SetText(info.strDevName);
+    if (CControlUI* c = m_pm.FindControl(L"dpivalue"))
+        c->SetText(info.strValue);
+    if (CControlUI* c = m_pm.FindControl(L"dev_name"))
+        c->SetText(info.strDevName);
     if (CControlUI* c = m_pm.FindControl(L"slider_dpi")) {
         if (auto* slider = static_cast<CSliderUI*>(c->GetInterface(L"Slider"))) {
-            if (withSliderMax && !IsWrenfold()) slider->SetMaxValue(info.nSliderMax);
+            if (withSliderMax && !IsWrenfold())
+                slider->SetMaxValue(info.nSliderMax);
             slider->SetValue(info.nSliderValue);
         }
     }
-    if (CControlUI* c = m_pm.FindControl(L"DPIText")) c->SetText(m_strDpiCaption);
+    if (CControlUI* c = m_pm.FindControl(L"DPIText"))
+        c->SetText(m_strDpiCaption);
     if (!IsWrenfold())
-        if (CControlUI* c = m_pm.FindControl(L"curmode")) c->SetText(m_strProfileCaption);
+        if (CControlUI* c = m_pm.FindControl(L"curmode"))
+            c->SetText(m_strProfileCaption);
 }
 
 void CPopPush::ShowDpiChange(const DpiPushInfo& info) {
-    if (!m_hWnd) return;
+    if (!m_hWnd)
+        return;
     if (m_bShown) {
         SetTexts(info, true);
     } else {
         // Before "windowinit" the size is the skin's; afterwards the saved one.
-        if (!m_bPlaced) win::GetWindowRect(m_hWnd, &m_rcWindow);
+        if (!m_bPlaced)
+            win::GetWindowRect(m_hWnd, &m_rcWindow);
         PlaceAtCorner();
         SetTexts(info, false);
         ShowWindow(true, false);
         m_bShown = true;
-        if (m_bPlaced) StartSlide(kSlideInEffect, true);
+        if (m_bPlaced)
+            StartSlide(kSlideInEffect, true);
     }
     Raise();
     RestartTimer();
@@ -132,7 +149,7 @@ LRESULT CPopPush::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     bHandled = false;
     switch (uMsg) {
     case win::WM_CLOSE:
-        bHandled = true;  // the popup stays
+        bHandled = true; // the popup stays
         break;
     case win::WM_TIMER:
         if (wParam == kHideTimer) {
@@ -150,7 +167,8 @@ LRESULT CPopPush::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     case win::WM_MOUSELEAVE:
         if (m_bHovered) {
             m_bHovered = false;
-            if (m_bShown) RestartTimer();
+            if (m_bShown)
+                RestartTimer();
         }
         break;
     default:
@@ -161,10 +179,13 @@ LRESULT CPopPush::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
 
 // --- PopPushSlot -------------------------------------------------------------
 
-CPopPush* PopPushSlot::Peek() const { return m_hWnd && win::IsWindow(m_hWnd) ? m_pPush : nullptr; }
+CPopPush* PopPushSlot::Peek() const {
+    return m_hWnd && win::IsWindow(m_hWnd) ? m_pPush : nullptr;
+}
 
 CPopPush* PopPushSlot::Get() {
-    if (CPopPush* push = Peek()) return push;
+    if (CPopPush* push = Peek())
+        return push;
     m_pPush = CPopPush::CreatePush();
     m_hWnd = m_pPush ? m_pPush->GetHWND() : nullptr;
     return m_pPush;

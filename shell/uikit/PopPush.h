@@ -10,8 +10,8 @@
 class AnimLayout;
 
 struct DpiPushInfo {
-    int nLevel = 0;               // shown as "%d"
-    DuiLib::CDuiString strValue;  // DPI value text
+    int nLevel = 0;              // shown as "%d"
+    DuiLib::CDuiString strValue; // DPI value text
     DuiLib::CDuiString strDevName;
     int nSliderValue = 0;
     int nSliderMax = 0;
@@ -68,7 +68,7 @@ private:
     AnimLayout* m_pAnimLayout = nullptr;
     bool m_bShown = false;
     bool m_bPlaced = false;
-    bool m_bHovered = false;  // the pointer rests over the window: the countdown waits
+    bool m_bHovered = false; // the pointer rests over the window: the countdown waits
 };
 
 // Keeps the owner's popup and makes a new one when the window is gone.

@@ -9,7 +9,9 @@
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/core/Container.h"
 
-class CVerticalLayoutExUI : public DuiLib::IContainerUI, public DuiLib::COptionUI, public DuiLib::CScrollCommandsUI {
+class CVerticalLayoutExUI : public DuiLib::IContainerUI,
+                            public DuiLib::COptionUI,
+                            public DuiLib::CScrollCommandsUI {
 public:
     CVerticalLayoutExUI();
     ~CVerticalLayoutExUI() override;
@@ -66,10 +68,12 @@ public:
     void SetInternVisible(bool visible = true) override;
     void SetEnabled(bool enable = true) override;
     void SetMouseEnabled(bool enable = true) override;
-    DuiLib::CControlUI* FindControl(DuiLib::FINDCONTROLPROC proc, DuiLib::LPVOID data, DuiLib::UINT flags) override;
+    DuiLib::CControlUI* FindControl(DuiLib::FINDCONTROLPROC proc, DuiLib::LPVOID data,
+                                    DuiLib::UINT flags) override;
     void DoEvent(DuiLib::TEventUI& event) override;
     void SetAttribute(DuiLib::LPCTSTR name, DuiLib::LPCTSTR value) override;
-    bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint, DuiLib::CControlUI* stopControl = nullptr) override;
+    bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint,
+                 DuiLib::CControlUI* stopControl = nullptr) override;
 
 protected:
     // A line is the step size (vertically, without one, the default font's
@@ -84,14 +88,14 @@ protected:
     DuiLib::CStdPtrArray m_items;
     DuiLib::RECT m_rcInset{};
     int m_iChildPadding = 0;
-    int m_iChildAlign = 0;   // 0 left, 1 centre, 2 right
-    int m_iChildVAlign = 0;  // 0 top, 4 centred, 8 bottom
+    int m_iChildAlign = 0;  // 0 left, 1 centre, 2 right
+    int m_iChildVAlign = 0; // 0 top, 4 centred, 8 bottom
     bool m_bAutoDestroy = true;
     bool m_bDelayedDestroy = true;
     bool m_bMouseChildEnabled = true;
     int m_nScrollStepSize = 0;
-    DuiLib::CScrollBarUI* m_pVerticalScrollBar = nullptr;    // not owned; never created here
-    DuiLib::CScrollBarUI* m_pHorizontalScrollBar = nullptr;  // not owned; never created here
+    DuiLib::CScrollBarUI* m_pVerticalScrollBar = nullptr;   // not owned; never created here
+    DuiLib::CScrollBarUI* m_pHorizontalScrollBar = nullptr; // not owned; never created here
     DuiLib::CDuiString m_sVerticalScrollBarStyle;
     DuiLib::CDuiString m_sHorizontalScrollBarStyle;
 };

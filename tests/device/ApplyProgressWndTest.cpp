@@ -26,7 +26,7 @@ using testsupport::ScopedEdition;
 struct SeenBox {
     std::wstring title, text, confirm;
     int count = 0;
-    int bar = -1;  // the progress bar while the box is up
+    int bar = -1; // the progress bar while the box is up
 };
 
 std::wstring TextOf(win::HWND hwnd, const wchar_t* name) {
@@ -43,7 +43,8 @@ public:
     std::vector<int>* seen = nullptr;
     SeenBox* box = nullptr;
     DuiLib::CHeadlessHost* host = nullptr;
-    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam, bool& bHandled) override {
+    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam,
+                                     bool& bHandled) override {
         if (uMsg == WM_APPLY_PROGRESS)
             seen->push_back(static_cast<int>(wParam));
         if (uMsg == win::WM_CLOSE && wParam == 0 && box && host) {
@@ -127,7 +128,7 @@ protected:
     MouseApply4th model;
     std::vector<int> seen;
     std::vector<ApplyResult> failures;
-    bool recordFailures = true;  // false: the window's own error box shows
+    bool recordFailures = true; // false: the window's own error box shows
     SeenBox box;
 };
 

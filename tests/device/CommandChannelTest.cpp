@@ -65,7 +65,8 @@ TEST_F(CommandChannelTest, FullRunAt0x3E0CarriesIndexAddressAndLength) {
     const auto writes = Register(0x03);
     ASSERT_EQ(writes.size(), 32u);
     for (std::size_t i = 0; i < writes.size(); ++i)
-        EXPECT_EQ(writes[i].bytes, (Bytes{7, 0x18, 0x03, static_cast<std::uint8_t>(i), 0xE0, 0x03, data[i], 31}));
+        EXPECT_EQ(writes[i].bytes,
+                  (Bytes{7, 0x18, 0x03, static_cast<std::uint8_t>(i), 0xE0, 0x03, data[i], 31}));
     EXPECT_EQ(ToHex(Register(0x09).at(0).bytes), "07 18 09 00 E0 03 00 1F");
     EXPECT_EQ(sim->Memory(id, 0x3E0, 32), data);
 }
@@ -87,7 +88,10 @@ TEST_F(CommandChannelTest, RefusedThirdByteEndsTheRunWithoutCommit) {
 }
 
 TEST_F(CommandChannelTest, RefusedCommitFailsInBothEditions) {
-    struct Case { Edition edition; std::size_t reports; };
+    struct Case {
+        Edition edition;
+        std::size_t reports;
+    };
     for (const Case& c : {Case{Edition::Brisling, 3}, Case{Edition::Wrenfold, 4}}) {
         SetEdition(c.edition);
         sim->ClearLog(id);
@@ -115,7 +119,10 @@ TEST_F(CommandChannelTest, BadArgumentsSendNothing) {
 
 TEST_F(CommandChannelTest, PausesOfARunAndOfTheSave) {
     // Lower bounds only: the device must get at least the protocol's pauses.
-    struct Case { Edition edition; milliseconds afterStaged, afterCommit; };
+    struct Case {
+        Edition edition;
+        milliseconds afterStaged, afterCommit;
+    };
     for (const Case& c : {Case{Edition::Brisling, milliseconds(4), milliseconds(12)},
                           Case{Edition::Wrenfold, milliseconds(2), milliseconds(8)}}) {
         SetEdition(c.edition);
@@ -182,7 +189,9 @@ TEST_F(CommandChannelTest, ConsumerKeyAndLevelSelect) {
 }
 
 TEST(ConsumerUsage, TableMapsFunctionCodes) {
-    struct Case { int code, usage; };
+    struct Case {
+        int code, usage;
+    };
     for (const Case& c : {Case{29, 0x223}, Case{30, 0x183}, Case{31, 0x18A}, Case{32, 0xE9}, Case{33, 0xEA},
                           Case{34, 0xB6}, Case{35, 0xB5}, Case{36, 0xE2}, Case{37, 0xCD}, Case{38, 0x192},
                           Case{39, 0xB7}, Case{28, 0}, Case{40, 0}})

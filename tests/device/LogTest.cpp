@@ -44,9 +44,11 @@ TEST_F(LogTest, LineHasLevelTimeAndMessage) {
     log.flush();
     const auto lines = Lines(dir.path() / "TestLog.txt");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Info \[[-0-9 :]+\]Log::setLogPath success,<TestLog.txt,w>)")))
+    EXPECT_TRUE(std::regex_match(lines[0],
+                                 std::regex(R"(Info \[[-0-9 :]+\]Log::setLogPath success,<TestLog.txt,w>)")))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(Info \[\d{4}-[1-9]\d?-[1-9]\d? \d{1,2}:\d{1,2}:\d{1,2}\]hDevWr=104)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(R"(Info \[\d{4}-[1-9]\d?-[1-9]\d? \d{1,2}:\d{1,2}:\d{1,2}\]hDevWr=104)")))
         << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Error \[[-0-9 :]+\]bad thing)"))) << lines[2];
 }
@@ -61,7 +63,8 @@ TEST_F(LogTest, LineBeforeSetLogPathGoesToTheConsoleOnly) {
 
     log.setLogPath("TestLog", false);
     log.flush();
-    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "TestLog.txt").find("early line"), std::string::npos);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "TestLog.txt").find("early line"),
+              std::string::npos);
 }
 
 TEST_F(LogTest, FilePastTheLimitIsReopenedEmpty) {
@@ -145,12 +148,11 @@ TEST(LogEntryPoints, FixedArgumentFormsFormatThroughTheProcessLog) {
     LogInfo(L"Zel_Qor-VX1 \u00e9");
     LogInfo("DEVResponse exit");
     Log::instance().flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Info remove Device i = 3\n"
-              "Info findDevID.first=12538,findDevID.second=5185\n"
-              "Info 1,2,3,4,5,6\n"
-              "Info Zel_Qor-VX1 \xc3\xa9\n"
-              "Info DEVResponse exit\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Info remove Device i = 3\n"
+                                                      "Info findDevID.first=12538,findDevID.second=5185\n"
+                                                      "Info 1,2,3,4,5,6\n"
+                                                      "Info Zel_Qor-VX1 \xc3\xa9\n"
+                                                      "Info DEVResponse exit\n");
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
 
     // The image is in the device's memory and its saved copy; the first and
     // the last run are also read back through the register read sequence.
-    EXPECT_EQ(model.m_CustomIdEn, 0);  // VID 30FA / PID 1040: no custom identity
+    EXPECT_EQ(model.m_CustomIdEn, 0); // VID 30FA / PID 1040: no custom identity
     const MouseImage built = model.BuildImage();
     const auto runs = CutRegisterRuns(built.image, built.writeEnd);
     for (const RegisterRun& run : runs) {
@@ -105,7 +105,8 @@ TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
     for (const RegisterRun* run : {&runs.front(), &runs.back()}) {
         std::vector<std::uint8_t> back(run->bytes.size());
         ASSERT_EQ(model.m_FindDev.ReadRegisters(entry.hDevWr, run->address, back.data(),
-                                                static_cast<int>(back.size())), 1);
+                                                static_cast<int>(back.size())),
+                  1);
         EXPECT_EQ(back, run->bytes);
     }
     EXPECT_EQ(sim->Memory(id, 2, 1), std::vector<std::uint8_t>{0});
@@ -173,7 +174,7 @@ protected:
 
 TEST_F(ForeignIdApplyTest, IdentityIsWrittenOnlyForADeviceWhoseIdsWereRead) {
     model.m_CustomIdEn = 1;
-    devices[0].Exist = 0;  // never opened in this run
+    devices[0].Exist = 0; // never opened in this run
     EXPECT_EQ(ApplyThd(Job()), ApplyResult::NoDevice);
     EXPECT_TRUE(sim->SetReports(id).empty());
 
@@ -194,9 +195,9 @@ TEST_F(MouseApplyTest, GenerationZeroSendsDirectCommands) {
     model.m_FireValue = 800;
     model.m_CurDpi = 1;
     model.m_DpiCode = {5, 7, 0x15, 3, 5, 5};
-    model.m_Kind[0][0] = 29;   // media key -> 10
-    model.m_Kind[0][1] = 50;   // macro -> 31
-    model.m_Kind[0][2] = 20;   // no key function on these devices -> 0
+    model.m_Kind[0][0] = 29; // media key -> 10
+    model.m_Kind[0][1] = 50; // macro -> 31
+    model.m_Kind[0][2] = 20; // no key function on these devices -> 0
     EXPECT_EQ(ApplyThd(Job()), ApplyResult::Written);
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 14u + 2 + 4 + 2);
@@ -205,8 +206,8 @@ TEST_F(MouseApplyTest, GenerationZeroSendsDirectCommands) {
     EXPECT_EQ(sent[2], "07 10 03 00 00 00 00 00");
     EXPECT_EQ(sent[14], "07 12 64 00 00 00 00 00");
     EXPECT_EQ(sent[15], "07 11 00 00 00 00 00 00");
-    EXPECT_EQ(sent[18], "07 09 41 5A 0F 00 00 00");  // level 2: code 0x15, current level 1
-    EXPECT_EQ(sent[20], "07 13 7F 26 00 00 20 07");  // mode value 0x602
+    EXPECT_EQ(sent[18], "07 09 41 5A 0F 00 00 00"); // level 2: code 0x15, current level 1
+    EXPECT_EQ(sent[20], "07 13 7F 26 00 00 20 07"); // mode value 0x602
     EXPECT_EQ(sent[21], "07 09 01 " + ToHex({static_cast<std::uint8_t>((0x602 + 16 * 7 - 128) & 0xFF)}) +
                             " 00 00 00 00");
     EXPECT_EQ(sink.result, ApplyResult::Written);
@@ -242,11 +243,14 @@ TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterOfTheDeviceKind) {
     job.sink = &sink;
     EXPECT_EQ(WrenfoldApplyThd(job), ApplyResult::Written);
     EXPECT_EQ(sink.progress.back(), 100);
-    EXPECT_EQ(sim->Memory(id, 0, 2), (std::vector<std::uint8_t>{0x00, 0x23}));  // no 0x5A in Wrenfold
+    EXPECT_EQ(sim->Memory(id, 0, 2), (std::vector<std::uint8_t>{0x00, 0x23})); // no 0x5A in Wrenfold
 
     int padCalls = 0;
     job.kind = 3;
-    job.padWriter = [&](ApplyProgressSink*) { ++padCalls; return ApplyResult::DeviceRefused; };
+    job.padWriter = [&](ApplyProgressSink*) {
+        ++padCalls;
+        return ApplyResult::DeviceRefused;
+    };
     EXPECT_EQ(WrenfoldApplyThd(job), ApplyResult::DeviceRefused);
     EXPECT_EQ(padCalls, 1);
     EXPECT_EQ(sink.result, ApplyResult::DeviceRefused);

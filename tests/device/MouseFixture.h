@@ -27,10 +27,14 @@ inline MacroInfo Macro(const wchar_t* guid, std::uint8_t loop, std::uint16_t rep
         t.macSta[i] = s.state;
         t.extVal[i] = {s.x, s.y};
         t.macDly[i] = s.delay;
-        if (s.code == 0xF6) ++t.numXY;
-        if (s.code == 0xF7) ++t.numWhl;
-        if (s.code == 0xF8) ++t.numCpi;
-        if (s.code == 0xFA) ++t.numMedia;
+        if (s.code == 0xF6)
+            ++t.numXY;
+        if (s.code == 0xF7)
+            ++t.numWhl;
+        if (s.code == 0xF8)
+            ++t.numCpi;
+        if (s.code == 0xFA)
+            ++t.numMedia;
     }
     return m;
 }
@@ -103,8 +107,7 @@ inline void Fill(MouseApply4th& m) {
     m.m_PresetMacros = {Macro(L"P", 0, 3, {{0x04, 1, 0, 0, 10}, {0x04, 2, 0, 0, 300}})};
     MacroGroup group;
     group.GrpGuid = L"G1";
-    group.Macros = {Macro(L"M2", 2, 0, {{0xF6, 5, 3, 4, 0}}),
-                    Macro(L"M5", 5, 1, {{0x05, 1, 0, 0, 1}})};
+    group.Macros = {Macro(L"M2", 2, 0, {{0xF6, 5, 3, 4, 0}}), Macro(L"M5", 5, 1, {{0x05, 1, 0, 0, 1}})};
     group.Macros[0].MacData.YStepEn = 1;
     group.Macros[0].MacData.YStep = 3;
     m.m_MacroGroups = {group};

@@ -4,10 +4,10 @@
 
 #include <initializer_list>
 
+#include "MouseFixture.h"
 #include "device/Edition.h"
 #include "device/MouseApply4th.h"
 #include "device/RegisterImage.h"
-#include "MouseFixture.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -58,15 +58,17 @@ TEST(MouseImage, GoldenImageOfTheFixture) {
         {0, {0x5A, 0x03, 0xA5, 0x78, 0x56, 0x34, 0x12, 0x12}},
         {8, {0x61, 0x22, 0x2F, 0x2D, 0x2E, 0x2D, 0x2D, 0x1E, 0x00}},
         {17, {0x00, 0x00, 0x18, 0x08, 0x13, 0x51, 0x59, 0x1A, 0x0F, 0x64, 0x00, 0xB2, 0xD5, 0x00, 0x00}},
-        {32, {0x00, 0xF0, 0x7F, 0x1F, 0xEF, 0x70, 0x20, 0xDF, 0x77,
-              0x3F, 0xC0, 0x7F, 0x40, 0xBF, 0x7F, 0x5F, 0xA0, 0x70}},
+        {32,
+         {0x00, 0xF0, 0x7F, 0x1F, 0xEF, 0x70, 0x20, 0xDF, 0x77, 0x3F, 0xC0, 0x7F, 0x40, 0xBF, 0x7F, 0x5F,
+          0xA0, 0x70}},
         {50, {0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0x59, 0x00, 0x10, 0x06, 0x69, 0x57, 0x88, 0x00, 0x00, 0xAB}},
         {68, {0x20, 0x3F, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0}},
         {80, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0}},
         {92, {0, 0, 0, 0}},
         {96, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0, 0, 0}},
-        {110, {0xD0, 0x04, 0xD8, 0x04, 0xE0, 0x04, 0xE8, 0x04, 0xC1, 0x00, 0x00, 0xF0, 0x44,
-               0xA0, 0x8F, 0x45, 0x05, 0x02}},
+        {110,
+         {0xD0, 0x04, 0xD8, 0x04, 0xE0, 0x04, 0xE8, 0x04, 0xC1, 0x00, 0x00, 0xF0, 0x44, 0xA0, 0x8F, 0x45,
+          0x05, 0x02}},
         {152, {0x51, 0x23, 0x35, 0x08, 0x1A, 0x04}},
         {160, Bytes(560, 0)},
         // macro streams
@@ -77,8 +79,8 @@ TEST(MouseImage, GoldenImageOfTheFixture) {
         {1062, Cat({{0x01, 0x00, 0xB2, 0xF1, 0x5E, 0xF1}, Repeat({0x7F, 0x00}, 78)})},
         {1224, {0x01, 0x00, 0x01, 0xF6, 0x03, 0x00, 0x04, 0x00}},
         // lighting blocks: profiles 0..3, then start-up
-        {1232, {0, 1, 2, 3, 4, 5, 6, 7, 0, 11, 12, 13, 14, 15, 16, 17, 0, 21, 22, 23, 24, 25, 26, 27,
-                0, 31, 32, 33, 34, 35, 36, 37, 0, 41, 42, 43, 44, 45, 46, 47}},
+        {1232, {0,  1,  2,  3,  4, 5,  6,  7,  0,  11, 12, 13, 14, 15, 16, 17, 0,  21, 22, 23,
+                24, 25, 26, 27, 0, 31, 32, 33, 34, 35, 36, 37, 0,  41, 42, 43, 44, 45, 46, 47}},
         {3968, {0xEF, 0xBE}},
         {4000, Cat({{'D', 'e', 'm', 'o'}, Bytes(28, 0), {'A', 'C', 'M', 'E'}, Bytes(4, 0)})},
     });
@@ -141,7 +143,7 @@ TEST(MouseImage, EmptyDeviceNameIsWrittenAsUsbGamingMouseAndLongNamesAreRefused)
 TEST(MouseImage, EmptyImageHasDataEnd1024AndBlockStartsFromCounts) {
     MouseApply4th model;
     model.m_CfgLed[0][0] = 2;
-    model.m_CfgLed[1][0] = 200;  // more groups than a block holds: 16
+    model.m_CfgLed[1][0] = 200; // more groups than a block holds: 16
     const MouseImage built = model.BuildImage();
     EXPECT_EQ(built.image.at(110), 0x00);
     EXPECT_EQ(built.image.at(111), 0x04);
@@ -171,7 +173,7 @@ Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
     MouseApply4th model;
     model.m_PresetMacros = {macro};
     model.m_Kind[0][0] = 40;
-    model.CFG_LED_TYPE = 1;  // no lighting blocks after the stream
+    model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
     model.PrepareKeyMap();
     const MouseImage built = model.BuildImage();
     EXPECT_EQ(built.status, MouseImageStatus::Ok);
@@ -200,8 +202,7 @@ TEST(MouseImage, DelayChunksLoopHeadersAndCappedDelays) {
     };
     for (const Case& c : cases) {
         int count = 0;
-        EXPECT_EQ(StreamOf(Macro(L"x", c.loop, 5, {{0x04, 1, 0, 0, c.delay}}), &count), c.stream)
-            << c.delay;
+        EXPECT_EQ(StreamOf(Macro(L"x", c.loop, 5, {{0x04, 1, 0, 0, c.delay}}), &count), c.stream) << c.delay;
         EXPECT_EQ(count, c.count) << c.delay;
     }
     // Above the cap: the stream and the descriptor both count the capped delay.
@@ -226,12 +227,13 @@ TEST(MouseImage, StepEncodings) {
         {{0xF8, 10, 3, 0, 1}, {0x01, 0xF8, 0x03, 0x00}},
         {{0xFA, 12, 0x1234, 0, 1}, {0x81, 0xFA, 0x34, 0x12}},
         {{0xF1, 2, 0, 0, 9}, {0x09, 0xF1}},
-        {{0xF9, 13, 0, 0, 9}, {}},   // lighting step of a macro without lighting
-        {{0x04, 3, 0, 0, 9}, {}},    // key step in no press or release state
+        {{0xF9, 13, 0, 0, 9}, {}}, // lighting step of a macro without lighting
+        {{0x04, 3, 0, 0, 9}, {}},  // key step in no press or release state
     };
     for (const Case& c : cases) {
         const Bytes stream = StreamOf(Macro(L"x", 1, 0, {c.step}));
-        EXPECT_EQ(Bytes(stream.begin() + 2, stream.end()), c.bytes) << int(c.step.code) << "/" << int(c.step.state);
+        EXPECT_EQ(Bytes(stream.begin() + 2, stream.end()), c.bytes)
+            << int(c.step.code) << "/" << int(c.step.state);
     }
 }
 
@@ -247,12 +249,14 @@ TEST(MouseImage, DataBeyondTheLimitIsRefused) {
 // ---- key map ----
 
 TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {
-    struct Case { int kind, code, usage; };
-    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {13, 13, 0}, {28, 28, 0}, {29, 15, 0x223},
-                          {30, 15, 0x183}, {31, 15, 0x18A}, {32, 15, 0xE9}, {33, 15, 0xEA},
-                          {34, 15, 0xB6}, {35, 15, 0xB5}, {36, 15, 0xE2}, {37, 15, 0xCD},
-                          {38, 15, 0x192}, {39, 15, 0xB7}, {40, 13, 0}, {41, 0, 0}, {49, 0, 0},
-                          {51, 0, 0}, {99, 0, 0}, {150, 30, 0}, {160, 30, 0}};
+    struct Case {
+        int kind, code, usage;
+    };
+    const Case cases[] = {{0, 0, 0},       {1, 1, 0},       {13, 13, 0},    {28, 28, 0},     {29, 15, 0x223},
+                          {30, 15, 0x183}, {31, 15, 0x18A}, {32, 15, 0xE9}, {33, 15, 0xEA},  {34, 15, 0xB6},
+                          {35, 15, 0xB5},  {36, 15, 0xE2},  {37, 15, 0xCD}, {38, 15, 0x192}, {39, 15, 0xB7},
+                          {40, 13, 0},     {41, 0, 0},      {49, 0, 0},     {51, 0, 0},      {99, 0, 0},
+                          {150, 30, 0},    {160, 30, 0}};
     MouseApply4th model;
     model.m_PresetMacros = {mousefixture::Macro(L"p", 0, 1, {{4, 1, 0, 0, 1}})};
     model.m_GunMacros = model.m_PresetMacros;
@@ -273,9 +277,13 @@ TEST(MouseKeyMap, BoundMacrosByLoopModeLeftButtonAndRandomDelay) {
     group.Macros = {Macro(L"once", 0, 1, {{4, 1, 0, 0, 1}}), Macro(L"held", 2, 0, {{4, 1, 0, 0, 1}}),
                     Macro(L"empty", 0, 1, {})};
     model.m_MacroGroups = {group};
-    struct Case { const wchar_t* mac; int leftValEn; int code; };
-    const Case cases[] = {{L"once", 0, 13}, {L"held", 0, 14}, {L"once", 1, 30}, {L"held", 1, 31},
-                          {L"empty", 0, 0}, {L"missing", 0, 0}};
+    struct Case {
+        const wchar_t* mac;
+        int leftValEn;
+        int code;
+    };
+    const Case cases[] = {{L"once", 0, 13}, {L"held", 0, 14}, {L"once", 1, 30},
+                          {L"held", 1, 31}, {L"empty", 0, 0}, {L"missing", 0, 0}};
     for (const Case& c : cases) {
         model.m_Kind[0][0] = 50;
         model.m_GrpGuid[0][0] = L"g";
@@ -328,9 +336,9 @@ void ExpectRunDiscipline(const RegisterImage& image, int writeEnd, const std::ve
 
 TEST(RegisterRuns, CutsAtBoundariesGapsAndTheWriteEnd) {
     struct Case {
-        std::vector<std::pair<int, int>> ranges;  // [first, end)
+        std::vector<std::pair<int, int>> ranges; // [first, end)
         int writeEnd;
-        std::vector<std::pair<int, int>> runs;    // address, length
+        std::vector<std::pair<int, int>> runs; // address, length
     };
     const Case cases[] = {
         {{{0, 101}}, 4040, {{0, 32}, {32, 32}, {64, 32}, {96, 5}}},

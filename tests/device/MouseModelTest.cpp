@@ -37,13 +37,14 @@ protected:
 };
 
 TEST_F(FeatureFileTest, ReadsKeysFlagsGearsAndWholeLightingBlocks) {
-    const Cfg cfg = Read(
-        "[Init]\nMouseName=Demo\n"
-        "[KEYMAP]\nKeyNum=12\nK1_MAP=1\nK3_MAP=5\nK3_DEF=34\n"
-        "[Config]\nCFGB_EN=1\nLED_NUM=7\nDEV_STRING=Demo Mouse\nSTARTUP_LED_EN=1\nLED_MODE_SW_EN=16383\n"
-        "[Chip]\nDPI_GEAR_NUM=7\n7=3200,12,1\n"
-        "[BOOT_LED]\nLED_DATA=255000000\n"
-        "[CFG_LED]\n0=" + Numbers(1, 68) + "\n");
+    const Cfg cfg =
+        Read("[Init]\nMouseName=Demo\n"
+             "[KEYMAP]\nKeyNum=12\nK1_MAP=1\nK3_MAP=5\nK3_DEF=34\n"
+             "[Config]\nCFGB_EN=1\nLED_NUM=7\nDEV_STRING=Demo Mouse\nSTARTUP_LED_EN=1\nLED_MODE_SW_EN=16383\n"
+             "[Chip]\nDPI_GEAR_NUM=7\n7=3200,12,1\n"
+             "[BOOT_LED]\nLED_DATA=255000000\n"
+             "[CFG_LED]\n0=" +
+             Numbers(1, 68) + "\n");
     EXPECT_EQ(std::wstring(cfg.MouseName.GetData()), L"Demo");
     EXPECT_EQ(cfg.K_MAP[2], 5);
     EXPECT_EQ(cfg.K_DEF[2], 34);
@@ -123,7 +124,7 @@ TEST(MouseModel, ColoursBecomeInvertedNibblesAndEnablesAMask) {
     cfg.DpiList[2].Colour = 0x80FF10;
     for (int c = 0; c < kMouseLedColours; ++c)
         cfg.ColList[c] = {c % 2, 0xFF0000};
-    cfg.ColList[6].Enable = 2;  // adds arithmetically
+    cfg.ColList[6].Enable = 2; // adds arithmetically
     MouseApply4th model;
     model.LoadFromConfig(cfg);
     EXPECT_EQ(model.m_DpiCol[0], (std::array<int, 3>{0, 0, 0}));
@@ -147,7 +148,7 @@ TEST(MouseModel, KeysGoToTheirMappedSlots) {
     key(1, 2).MacGuid = L"M";
     key(1, 2).LeftValEn = 1;
     key(1, 2).MacCorIndex = 5;
-    key(2, 3).Code = 7;  // UI index 3 is not below KeyNum
+    key(2, 3).Code = 7; // UI index 3 is not below KeyNum
     MouseApply4th model;
     model.LoadFromConfig(cfg);
     EXPECT_EQ(model.m_Kind[0][0], 60);
@@ -164,7 +165,7 @@ TEST(MouseModel, DpiCodeFromTheGearMap) {
     cfg.GearMap[7] = {L"3200", L"12", L"1"};
     cfg.GearMap[8] = {L"3600"};
     cfg.DpiList[3] = {0, 7, 0xFF0000};
-    cfg.DpiList[4] = {1, 8, 0};  // no register code: the default stays
+    cfg.DpiList[4] = {1, 8, 0}; // no register code: the default stays
     cfg.DpiList[5] = {1, 99, 0};
     MouseApply4th model;
     model.LoadFromConfig(cfg);
@@ -175,9 +176,12 @@ TEST(MouseModel, DpiCodeFromTheGearMap) {
 }
 
 TEST(MouseModel, SetRegValueTable) {
-    struct Case { int mode, speed; int reg, mode12, speedOr7; };
-    const Case cases[] = {{0, 3, 0, 0, 3}, {11, 2, 11, 0, 2}, {12, 4, 1, 1, 4},
-                          {13, 4, 9, 0, 7}, {14, 4, 9, 1, 5}};
+    struct Case {
+        int mode, speed;
+        int reg, mode12, speedOr7;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0, 3}, {11, 2, 11, 0, 2}, {12, 4, 1, 1, 4}, {13, 4, 9, 0, 7}, {14, 4, 9, 1, 5}};
     for (const Case& c : cases) {
         MouseApply4th model;
         model.m_LedModeReg = 9;
@@ -296,9 +300,9 @@ TEST(MouseConfigFile, ReadStopsAtTheFirstErrorKeepingWhatWasRead) {
     doc["mouseconfig"]["mouseled"]["curselmode"] = "three";
     Cfg cfg;
     EXPECT_FALSE(cfg.FromJson(doc));
-    EXPECT_EQ(cfg.FireValue, 800);           // before the error
-    EXPECT_EQ(cfg.ColList.size(), 7u);       // lists stay whole
-    EXPECT_EQ(cfg.CurProfile, 0);            // after the error
+    EXPECT_EQ(cfg.FireValue, 800);     // before the error
+    EXPECT_EQ(cfg.ColList.size(), 7u); // lists stay whole
+    EXPECT_EQ(cfg.CurProfile, 0);      // after the error
 }
 
 TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {

@@ -21,7 +21,8 @@ TEST(SettingsFile, ReadTellsAMissingFileFromAnInvalidOne) {
         bool read;
         bool parseError;
     };
-    const Case cases[] = {{"good.json", true, false}, {"bad.json", false, true}, {"missing.json", false, false}};
+    const Case cases[] = {
+        {"good.json", true, false}, {"bad.json", false, true}, {"missing.json", false, false}};
     for (const Case& c : cases) {
         std::string parseError;
         const auto document = ReadJsonFile(dir.path() / c.name, &parseError);

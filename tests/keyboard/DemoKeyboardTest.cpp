@@ -46,8 +46,9 @@ TEST(DemoKeyboardTest, EveryKeySitsInTheMatrixAndTheFilesAgree) {
     testsupport::ScopedTempDir dir;
     const CDuiString copy(win::Utf8ToWide((dir.path() / "KBconfig.json").string()));
     ASSERT_TRUE(config.SaveJson(copy));
-    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "KBconfig.json"),
-              testsupport::ScopedTempDir::Read(SOURCE_ROOT "/res/KeyboardDock/DemoKeyboard/Config/KBconfig.json"));
+    EXPECT_EQ(
+        testsupport::ScopedTempDir::Read(dir.path() / "KBconfig.json"),
+        testsupport::ScopedTempDir::Read(SOURCE_ROOT "/res/KeyboardDock/DemoKeyboard/Config/KBconfig.json"));
 }
 
 TEST(DemoKeyboardTest, DeviceFlagsAndImage) {

@@ -83,19 +83,22 @@ TEST(DeviceIdentityTest, LongNamesAreCutAtACharacterBoundary) {
         std::vector<std::uint8_t> bytes;
     } cases[] = {
         // 40 characters: the first 31 bytes and a 0.
-        {std::wstring(40, L'x'), [] {
+        {std::wstring(40, L'x'),
+         [] {
              std::vector<std::uint8_t> b(31, 'x');
              b.push_back(0);
              return b;
          }()},
         // 30 characters and an "é" of two bytes: the "é" does not fit whole.
-        {std::wstring(30, L'y') + L"\u00E9", [] {
+        {std::wstring(30, L'y') + L"\u00E9",
+         [] {
              std::vector<std::uint8_t> b(30, 'y');
              b.insert(b.end(), {0, 0});
              return b;
          }()},
         // 29 characters and an "é": 31 bytes exactly.
-        {std::wstring(29, L'z') + L"\u00E9", [] {
+        {std::wstring(29, L'z') + L"\u00E9",
+         [] {
              std::vector<std::uint8_t> b(29, 'z');
              b.insert(b.end(), {0xC3, 0xA9, 0});
              return b;

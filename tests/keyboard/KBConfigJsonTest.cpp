@@ -182,7 +182,8 @@ TEST_F(KBConfigJsonTest, ResetThenSaveWritesDefaultCodesWithoutMacros) {
     ASSERT_EQ(config.m_UsedMacros.size(), 4u);
     EXPECT_TRUE(config.m_UsedMacros[1].empty());
 
-    const auto document = nlohmann::json::parse(testsupport::ScopedTempDir::Read(dir.path() / "Config/KBconfig.json"));
+    const auto document =
+        nlohmann::json::parse(testsupport::ScopedTempDir::Read(dir.path() / "Config/KBconfig.json"));
     for (const auto& [name, codes] : document["KBconfig"]["KBKey"].items()) {
         const int expected = config.m_DefaultKeys.at(CDuiString(win::Utf8ToWide(name))).defaultCode;
         EXPECT_EQ(codes, nlohmann::json({expected, expected, expected, expected})) << name;

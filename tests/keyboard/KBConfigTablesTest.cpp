@@ -91,12 +91,14 @@ TEST_F(KeyTablesTest, BrokenOrMissingExtKeysLeaveNoneBehind) {
     config.ReadExtKeys(Dir());
     EXPECT_TRUE(config.m_ExtKeys.empty());
 
-    WriteExtKeys(R"({"ExtKeys": [{"name": "btn_A", "number": 300, "map": 4}, {"name": "btn_B", "number": "x", "map": 4}]})");
+    WriteExtKeys(
+        R"({"ExtKeys": [{"name": "btn_A", "number": 300, "map": 4}, {"name": "btn_B", "number": "x", "map": 4}]})");
     config.ReadExtKeys(Dir());
     ASSERT_EQ(config.m_ExtKeys.size(), 1u); // what came before the error stays
     EXPECT_EQ(config.m_ExtKeys.at(L"btn_A").map, 4);
 
-    WriteExtKeys(R"({"ExtKeys": [{"name": "btn_Low", "number": 12, "map": 4}, {"name": "btn_Big", "number": 300, "map": 999}]})");
+    WriteExtKeys(
+        R"({"ExtKeys": [{"name": "btn_Low", "number": 12, "map": 4}, {"name": "btn_Big", "number": 300, "map": 999}]})");
     config.ReadExtKeys(Dir());
     EXPECT_TRUE(config.m_ExtKeys.empty());
 

@@ -14,7 +14,9 @@ namespace {
 class KBFunctionTableTest : public ::testing::Test {
 protected:
     void SetUp() override { table.Build(); }
-    std::string Name(int code, const ExtKeyMap& ext = {}) { return win::WideToUtf8(table.GetName(code, ext).str()); }
+    std::string Name(int code, const ExtKeyMap& ext = {}) {
+        return win::WideToUtf8(table.GetName(code, ext).str());
+    }
     std::string KnobName(int code) { return win::WideToUtf8(table.GetShowName(code).str()); }
 
     KBFunctionTable table;
@@ -25,10 +27,10 @@ TEST_F(KBFunctionTableTest, KeyFunctionNames) {
         int code;
         const char* name;
     } cases[] = {
-        {4, "A"},                       // generated from the US layout
-        {0x1E, "1"},                    // the key's own character, no modifier held
+        {4, "A"},    // generated from the US layout
+        {0x1E, "1"}, // the key's own character, no modifier held
         {0x2D, "-"},
-        {0x29, "Escape"},               // fixed key name
+        {0x29, "Escape"}, // fixed key name
         {0x2C, "Space"},
         {0xC9, "Play/Pause"},
         {0xB7, "Output  '00'"},
@@ -37,10 +39,10 @@ TEST_F(KBFunctionTableTest, KeyFunctionNames) {
         {0xF1, "Fn"},
         {0xFF, "No Function"},
         {0xB0, "Power"},
-        {0x00, "Unknown Key"},          // no key for usage 0
+        {0x00, "Unknown Key"}, // no key for usage 0
         {0xE8, "Backlight Color Switch"},
         {11111, "Unknown Key"},
-        {300, "Unknown Key"},           // no extra key numbered 300
+        {300, "Unknown Key"}, // no extra key numbered 300
     };
     for (const auto& c : cases)
         EXPECT_EQ(Name(c.code), c.name) << c.code;
@@ -58,8 +60,8 @@ TEST_F(KBFunctionTableTest, KnobNames) {
         int code;
         const char* name;
     } cases[] = {
-        {0, "rollup"}, {1, "rolldn"}, {2, "wheelup"}, {3, "wheeldn"}, {7, "spdup"},
-        {10, "brightdn"}, {4, "Unknown Key"}, {0xC9, "Unknown Key"},
+        {0, "rollup"}, {1, "rolldn"},    {2, "wheelup"},     {3, "wheeldn"},
+        {7, "spdup"},  {10, "brightdn"}, {4, "Unknown Key"}, {0xC9, "Unknown Key"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KnobName(c.code), c.name) << c.code;

@@ -68,17 +68,16 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
     // of the even bytes, blue in the low nibbles of the odd bytes. White is
     // 0/0/0, black 15/15/15, 0x123456 gives 14/12/10.
     const std::vector<int> header = {
-        0xA5,                                      // 1 + 4 + 32 + 128: flags as single bits, Alt+F4 lock on
-        0x00, 0x10, 0xFF, 0x1F, 0xCA, 0x1E, 0xFF,  // colours, mode nibbles 1
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F,  // masks 4095
+        0xA5,                                     // 1 + 4 + 32 + 128: flags as single bits, Alt+F4 lock on
+        0x00, 0x10, 0xFF, 0x1F, 0xCA, 0x1E, 0xFF, // colours, mode nibbles 1
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, // masks 4095
         0x80, 0x00, 0x03, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,
-        0x5A,                                      // direction 1, brightness 3, speed 2
-        0xB3,                                      // symmetry, first enabled colour 3, mode 3
-        0xFC,                                      // colours 2..6 enabled
-        0xFF,
-        0x4D, 0x01,                                // key matrix at base + 72
-        0xFD, 0x01,                                // macro directory at base + 248
-        0x95,                                      // knobs 9 and 5
+        0x5A,             // direction 1, brightness 3, speed 2
+        0xB3,             // symmetry, first enabled colour 3, mode 3
+        0xFC,             // colours 2..6 enabled
+        0xFF, 0x4D, 0x01, // key matrix at base + 72
+        0xFD, 0x01,       // macro directory at base + 248
+        0x95,             // knobs 9 and 5
     };
     EXPECT_EQ(Bytes(built.image, kBase, 33), header);
     EXPECT_EQ(Bytes(built.image, kBase + 33, 39), std::vector<int>(39, -1));
@@ -112,8 +111,8 @@ TEST_F(KeyboardImageTest, CapacityFromConfigIni) {
     const struct {
         const char* value;
         int capacity;
-    } cases[] = {{"0", 511},   {"1", 1023},  {"2", 2047}, {"3", 4095}, {"4", 8191},
-                 {"5", 16383}, {"9", 2047},  {"x", 511},  {"12345", 2047}};
+    } cases[] = {{"0", 511},   {"1", 1023}, {"2", 2047}, {"3", 4095},    {"4", 8191},
+                 {"5", 16383}, {"9", 2047}, {"x", 511},  {"12345", 2047}};
     for (const auto& c : cases) {
         KeyboardApply fresh;
         dir.Write("Config/Config.ini", std::string("[Config1]\nEEP_CAP=") + c.value + "\n");
@@ -185,8 +184,8 @@ protected:
 
 TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
     KBConfigData config = MakeConfig({{L"2_1", 20}, {L"2_2", 26}});
-    Bind(config, L"btn_KBKey_Q", 165, 0);   // slot 0
-    Bind(config, L"btn_KBKey_W", 185, 1);   // slot 12
+    Bind(config, L"btn_KBKey_Q", 165, 0); // slot 0
+    Bind(config, L"btn_KBKey_W", 185, 1); // slot 12
     apply.SetSettings(config, StoreWith({KeyMacro(), LedMacro()}));
     const KeyboardImage built = apply.BuildImage(kBase);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
@@ -248,8 +247,8 @@ TEST_F(KeyboardMacroImageTest, MacrosThatDoNotFitAreRefused) {
 TEST_F(KeyboardMacroImageTest, KeysThatCannotBeWrittenAsTheyAre) {
     ExtKeyMap ext;
     ext[L"btn_KBKey_Mode"] = ExtKey{300, 233};
-    KBConfigData config = MakeConfig(
-        {{L"0_0", 4}, {L"1_0", 5}, {L"1_1", 26}, {L"1_2", 20}, {L"1_3", 8}, {L"5_11", 300}}, ext);
+    KBConfigData config =
+        MakeConfig({{L"0_0", 4}, {L"1_0", 5}, {L"1_1", 26}, {L"1_2", 20}, {L"1_3", 8}, {L"5_11", 300}}, ext);
     // Esc has no matrix position: it must not land on A at row 0, column 0.
     Key(config, L"btn_KBKey_Esc").code = 58;
     // A code above 255 without its extra key, and no function assigned.
@@ -266,9 +265,9 @@ TEST_F(KeyboardMacroImageTest, KeysThatCannotBeWrittenAsTheyAre) {
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 5);
     EXPECT_EQ(cell(1, 1), 26);
-    EXPECT_EQ(cell(1, 2), 20);     // unbound: its own function
-    EXPECT_EQ(cell(1, 3), 0);      // bound to a macro without steps
-    EXPECT_EQ(cell(5, 11), 233);   // the extra key's mapped code
+    EXPECT_EQ(cell(1, 2), 20);   // unbound: its own function
+    EXPECT_EQ(cell(1, 3), 0);    // bound to a macro without steps
+    EXPECT_EQ(cell(5, 11), 233); // the extra key's mapped code
     EXPECT_EQ(apply.m_MacroSlots.size(), 1u);
     EXPECT_TRUE(apply.m_MacroSlots.contains(1));
 }

@@ -7,12 +7,12 @@
 
 #include "device/ApplyProgress.h"
 #include "device/Edition.h"
-#include "support/ScopedEdition.h"
 #include "device/FindDev.h"
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/ScopedSim.h"
+#include "support/ScopedEdition.h"
 
 namespace kbtest {
 
@@ -100,22 +100,26 @@ public:
     SimKeyboard& operator=(const SimKeyboard&) = delete;
 
     hid::sim::Bus& bus() { return sim.bus(); }
-    std::vector<std::vector<std::uint8_t>> Sent() { 
+    std::vector<std::vector<std::uint8_t>> Sent() {
         std::vector<std::vector<std::uint8_t>> sent;
         for (const auto& record : sim.bus().SetReports(id))
             sent.push_back(record.bytes);
         return sent;
     }
-    std::uint8_t At(int address) { return sim.bus().Memory(id, static_cast<std::uint16_t>(address), 1).at(0); }
+    std::uint8_t At(int address) {
+        return sim.bus().Memory(id, static_cast<std::uint16_t>(address), 1).at(0);
+    }
 
-    testsupport::ScopedEdition edition{Edition::Wrenfold};  // Brisling again afterwards
+    testsupport::ScopedEdition edition{Edition::Wrenfold}; // Brisling again afterwards
     hid::sim::ScopedSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
 };
 
 // Register address of a report of the register commands.
-inline int ReportAddress(const std::vector<std::uint8_t>& report) { return report[4] | report[5] << 8; }
+inline int ReportAddress(const std::vector<std::uint8_t>& report) {
+    return report[4] | report[5] << 8;
+}
 inline bool IsCommand(const std::vector<std::uint8_t>& report, std::uint8_t command) {
     return report.size() >= 8 && report[1] == 0x18 && report[2] == command;
 }

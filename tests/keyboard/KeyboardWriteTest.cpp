@@ -117,7 +117,8 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
 
     EXPECT_EQ(keyboard->bus().Memory(keyboard->id, 224, 13),
               (std::vector<std::uint8_t>{'D', 'e', 'm', 'o', 'K', 'e', 'y', 'b', 'o', 'a', 'r', 'd', 0}));
-    EXPECT_EQ(keyboard->bus().Memory(keyboard->id, 3, 4), (std::vector<std::uint8_t>{0x34, 0x12, 0xFA, 0x30}));
+    EXPECT_EQ(keyboard->bus().Memory(keyboard->id, 3, 4),
+              (std::vector<std::uint8_t>{0x34, 0x12, 0xFA, 0x30}));
 
     // The next image starts its first mode nibble from the mode written.
     EXPECT_EQ(apply.BuildImage(kBase).image.at(kBase + 2) >> 4, 5);
@@ -183,10 +184,16 @@ class NoIdentityTransport : public hid::Transport {
 public:
     explicit NoIdentityTransport(std::unique_ptr<hid::Transport> inner) : inner_(std::move(inner)) {}
     std::vector<hid::InterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
-    hid::Handle Open(const std::string& path, hid::Access access) override { return inner_->Open(path, access); }
+    hid::Handle Open(const std::string& path, hid::Access access) override {
+        return inner_->Open(path, access);
+    }
     void Close(hid::Handle h) override { inner_->Close(h); }
-    bool SetFeature(hid::Handle h, const std::uint8_t* d, std::size_t n) override { return inner_->SetFeature(h, d, n); }
-    bool GetFeature(hid::Handle h, std::uint8_t* d, std::size_t n) override { return inner_->GetFeature(h, d, n); }
+    bool SetFeature(hid::Handle h, const std::uint8_t* d, std::size_t n) override {
+        return inner_->SetFeature(h, d, n);
+    }
+    bool GetFeature(hid::Handle h, std::uint8_t* d, std::size_t n) override {
+        return inner_->GetFeature(h, d, n);
+    }
     bool ReadInput(hid::Handle h, std::uint8_t* d, std::size_t n, std::size_t* got) override {
         return inner_->ReadInput(h, d, n, got);
     }
@@ -226,8 +233,7 @@ TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
     // Another device is selected by the time the apply runs.
     hid::sim::Bus& bus = keyboard->bus();
     const hid::sim::DeviceId other = bus.AddDevice(hid::sim::DeviceSpec::Keyboard(0x4321, L"Other"));
-    const hid::Handle otherHandle =
-        hid::OpenInterface(bus.InterfacePath(other, 0xFF01), hid::Access::Write);
+    const hid::Handle otherHandle = hid::OpenInterface(bus.InterfacePath(other, 0xFF01), hid::Access::Write);
     g_hDevWr = otherHandle;
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::Written);

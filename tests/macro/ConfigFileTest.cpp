@@ -36,12 +36,13 @@ TEST_F(ConfigFile, LoadsNamesBindingsAndSteps) {
     macro["BindKeys"] = 2;
     macro["macData"]["num"] = 1;
     macro["macData"]["macVal"][0] = 4;
-    macro["macData"]["macDly"][0] = 1.9;   // floating point is truncated
-    macro["macData"]["macSta"][0] = true;  // a boolean is 0 or 1
+    macro["macData"]["macDly"][0] = 1.9;  // floating point is truncated
+    macro["macData"]["macSta"][0] = true; // a boolean is 0 or 1
     macro["macData"]["extVal"][0] = {70000, 2};
-    macro["BindKeysInfo"] = json::array({{{"BindDeviceName", {77, 49}},
-                                          {"BindKeysData", json::array({{{"Config", "MouseProfile1"}, {"KeyName", "Left"}},
-                                                                        {{"Config", "MouseProfile2"}, {"KeyName", "Right"}}})}}});
+    macro["BindKeysInfo"] =
+        json::array({{{"BindDeviceName", {77, 49}},
+                      {"BindKeysData", json::array({{{"Config", "MouseProfile1"}, {"KeyName", "Left"}},
+                                                    {{"Config", "MouseProfile2"}, {"KeyName", "Right"}}})}}});
     WriteConfig(json{{"MacroGrpInfo", {GroupJson("G-1", {72, 105}, {macro}), GroupJson("G-2", {}, nullptr)}},
                      {"Other", 5}});
 
@@ -88,8 +89,9 @@ TEST_F(ConfigFile, BadGroupIsDroppedAndEarlierGroupsStay) {
         {"no num", GroupJson("G", {72}, {noNum})},
     };
     for (const Case& c : cases) {
-        WriteConfig(json{{"MacroGrpInfo", {GroupJson("G-0", {65}, {MacroJson("M-0", {66})}), c.badGroup,
-                                           GroupJson("G-2", {67}, nullptr)}}});
+        WriteConfig(json{{"MacroGrpInfo",
+                          {GroupJson("G-0", {65}, {MacroJson("M-0", {66})}), c.badGroup,
+                           GroupJson("G-2", {67}, nullptr)}}});
         EXPECT_FALSE(store.LoadMacroConfig()) << c.what;
         ASSERT_EQ(store.m_MacroGroups.size(), 1u) << c.what;
         EXPECT_EQ(Str(store.m_MacroGroups[0].GrpName), L"A") << c.what;
@@ -186,7 +188,8 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(ConfigFile, ShippedFilesLoad) {
-    for (const char* shipped : {"res/MacroDock/MacroData/macroConfig.json", "res/MacroDock/MacroDataReset/macroReset.json"}) {
+    for (const char* shipped :
+         {"res/MacroDock/MacroData/macroConfig.json", "res/MacroDock/MacroDataReset/macroReset.json"}) {
         WriteText(testsupport::ScopedTempDir::Read(std::filesystem::path(SOURCE_ROOT) / shipped));
         MacroStore loaded;
         ASSERT_TRUE(loaded.LoadMacroConfig()) << shipped;

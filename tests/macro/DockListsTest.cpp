@@ -30,7 +30,8 @@ MacroInfo Macro(const wchar_t* guid, const std::wstring& name, std::uint16_t num
 } // namespace
 
 TEST_F(DockLists, ListSavesAndLoads) {
-    const std::vector<MacroInfo> macros = {Macro(L"A-1", L"Copy", 1), Macro(L"A-2", std::wstring(L"Gun ") + wchar_t(0x1F52B), 2)};
+    const std::vector<MacroInfo> macros = {Macro(L"A-1", L"Copy", 1),
+                                           Macro(L"A-2", std::wstring(L"Gun ") + wchar_t(0x1F52B), 2)};
     ASSERT_TRUE(MacroStore::SaveMacroListJson(macros, PathOf("PUBG.json")));
     const std::string text = testsupport::ScopedTempDir::Read(dir.path() / "PUBG.json");
     EXPECT_EQ(text.back(), '\n');
@@ -89,8 +90,10 @@ TEST_F(DockLists, CombinationEdgeCases) {
     EXPECT_TRUE(two.at(1).empty());
 
     // Members are read in text order: "1" is read, then "x" ends the load.
-    dir.Write("b.json", json{{"1", {{"0", MacroJson("A", {65})}}}, {"x", {{"0", MacroJson("B", {66})}}},
-                             {"y", json::object()}}.dump());
+    dir.Write("b.json", json{{"1", {{"0", MacroJson("A", {65})}}},
+                             {"x", {{"0", MacroJson("B", {66})}}},
+                             {"y", json::object()}}
+                            .dump());
     const ComboMacroMap partial = MacroStore::LoadComboMacros(PathOf("b.json"));
     ASSERT_EQ(partial.size(), 1u);
     EXPECT_EQ(partial.count(1), 1u);

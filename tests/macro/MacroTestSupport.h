@@ -44,6 +44,8 @@ inline bool SameTable(const MacroStepTable& a, const MacroStepTable& b) {
 
 inline const char* kConfigFile = "res/MacroDock/MacroData/macroConfig.json";
 
-inline std::wstring Str(const DuiLib::CDuiString& s) { return std::wstring(s.GetData(), s.GetLength()); }
+inline std::wstring Str(const DuiLib::CDuiString& s) {
+    return std::wstring(s.GetData(), s.GetLength());
+}
 
 } // namespace macrotest

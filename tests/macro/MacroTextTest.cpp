@@ -11,9 +11,9 @@ TEST(IsIntegerText, AcceptsOneIntegerAndBlanksOnly) {
         bool expected;
     };
     const Case cases[] = {
-        {"12", true},          {" 12 ", true},       {"\t-7\n", true},     {"0", true},
-        {"2147483647", true},  {"12a", false},       {"a", false},         {"", false},
-        {"   ", false},        {"1 2", false},       {"2147483648", false}, {"99999999999", false},
+        {"12", true},         {" 12 ", true}, {"\t-7\n", true},      {"0", true},
+        {"2147483647", true}, {"12a", false}, {"a", false},          {"", false},
+        {"   ", false},       {"1 2", false}, {"2147483648", false}, {"99999999999", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsIntegerText(c.text), c.expected) << '"' << c.text << '"';
@@ -78,7 +78,7 @@ TEST(UniqueGroupName, PicksTheFirstFreeSuffix) {
         {{L"New Group", L"New Group0", L"New Group2"}, L"New Group1"},
         {{L"New Group", L"New Groupx"}, L"New Group0"},
         {{L"New Group1"}, L"New Group"},
-        {{L"new group"}, L"New Group"},                           // case-sensitive
+        {{L"new group"}, L"New Group"},                               // case-sensitive
         {{L"New Group", L"New Group", L"New Group0"}, L"New Group1"}, // duplicates skipped
         {{L"New Group", L"New Group 0", L"New Group0"}, L"New Group1"},
     };

@@ -52,11 +52,9 @@ TEST_F(Recording, DelaysAreCappedAndCrossMidnight) {
         int delay;
     };
     const Case cases[] = {
-        {1000, 16000, 10000},           // a 15 s pause
-        {1000, 11000, 10000},
-        {1000, 10999, 9999},
-        {86'399'000, 500, 1500},        // across midnight
-        {86'399'000, 20'000, 10000},    // across midnight, capped
+        {1000, 16000, 10000},                                                      // a 15 s pause
+        {1000, 11000, 10000},        {1000, 10999, 9999}, {86'399'000, 500, 1500}, // across midnight
+        {86'399'000, 20'000, 10000},                                               // across midnight, capped
     };
     for (const Case& c : cases) {
         SetUp();

@@ -4,9 +4,9 @@
 #include <regex>
 
 #include "MacroTestSupport.h"
-#include "support/ScopedEdition.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroText.h"
+#include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -40,14 +40,18 @@ protected:
     MacroStore store;
 };
 
-MacroStepInput Key(int usage, std::uint8_t state = 1) { return {usage, L"", state, 10}; }
+MacroStepInput Key(int usage, std::uint8_t state = 1) {
+    return {usage, L"", state, 10};
+}
 
 } // namespace
 
 TEST_F(StoreOps, NewGroupsAndMacrosLandAtTheirPlace) {
     const std::string guid = GenerateGuid();
-    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << guid;
-    store.NewGroup(0, L"After first");   // appended (after = last index)
+    EXPECT_TRUE(
+        std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+        << guid;
+    store.NewGroup(0, L"After first"); // appended (after = last index)
     store.NewGroup(0, L"Between");
     store.NewGroup(-1, L"First");
     const wchar_t* expected[] = {L"First", L"G", L"Between", L"After first"};
@@ -208,8 +212,9 @@ TEST_F(StoreOps, LoopModes) {
     store.SetLoopMode(0, 0, 5, 3);
     EXPECT_EQ(FileMacro()["macData"]["rptType"], 5);
     EXPECT_EQ(FileMacro()["macData"]["macRpt"], 3);
-    const std::pair<const wchar_t*, int> cases[] = {
-        {L"opt_Macro_CycleUntilRelease", 0x0A}, {L"opt_Macro_CycleUntilClick", 0x09}, {L"opt_Macro_CycleTimes", 0x04}};
+    const std::pair<const wchar_t*, int> cases[] = {{L"opt_Macro_CycleUntilRelease", 0x0A},
+                                                    {L"opt_Macro_CycleUntilClick", 0x09},
+                                                    {L"opt_Macro_CycleTimes", 0x04}};
     for (auto [option, expected] : cases) {
         cur().rptType = 0x0F;
         store.SetLoopModeByOption(0, 0, option, 2);
@@ -248,7 +253,8 @@ TEST_F(StoreOps, RebuildTreeWritesBindingsInDeviceOrder) {
     ASSERT_EQ(macros[0]["BindKeysInfo"].size(), 2u);
     EXPECT_EQ(macros[0]["BindKeysInfo"][0]["BindDeviceName"], TextToJsonUnits(L"Alpha"));
     EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindDeviceName"], TextToJsonUnits(L"Zeta"));
-    EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindKeysData"][1], json({{"Config", "MouseProfile2"}, {"KeyName", "Right"}}));
+    EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindKeysData"][1],
+              json({{"Config", "MouseProfile2"}, {"KeyName", "Right"}}));
     EXPECT_EQ(macros[0]["BindKeys"], 3);
     EXPECT_FALSE(macros[1].contains("BindKeysInfo"));
     EXPECT_EQ(store.m_Json["MacroGrpInfo"][0]["bEncrypt"], 0);

@@ -6,11 +6,17 @@
 
 namespace dui_demo {
 
-std::wstring CDemoWindow::SkinFolder() { return win::Utf8ToWide(DUI_DEMO_SKIN_DIR); }
+std::wstring CDemoWindow::SkinFolder() {
+    return win::Utf8ToWide(DUI_DEMO_SKIN_DIR);
+}
 
-DuiLib::CDuiString CDemoWindow::GetSkinFolder() { return DuiLib::CDuiString(SkinFolder().c_str()); }
+DuiLib::CDuiString CDemoWindow::GetSkinFolder() {
+    return DuiLib::CDuiString(SkinFolder().c_str());
+}
 
-DuiLib::CDuiString CDemoWindow::GetSkinFile() { return DuiLib::CDuiString(L"demo.xml"); }
+DuiLib::CDuiString CDemoWindow::GetSkinFile() {
+    return DuiLib::CDuiString(L"demo.xml");
+}
 
 void CDemoWindow::Notify(DuiLib::TNotifyUI& msg) {
     m_notifications.push_back(
@@ -19,7 +25,8 @@ void CDemoWindow::Notify(DuiLib::TNotifyUI& msg) {
 }
 
 void CDemoWindow::OnClick(DuiLib::TNotifyUI& msg) {
-    if (msg.pSender && msg.pSender->GetName() == L"btn_close") Close(win::IDOK);
+    if (msg.pSender && msg.pSender->GetName() == L"btn_close")
+        Close(win::IDOK);
 }
 
-}  // namespace dui_demo
+} // namespace dui_demo

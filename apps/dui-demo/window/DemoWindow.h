@@ -33,4 +33,4 @@ private:
     std::vector<Notification> m_notifications;
 };
 
-}  // namespace dui_demo
+} // namespace dui_demo

@@ -331,25 +331,21 @@ void CListUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 
 // --- rows ----------------------------------------------------------------------
 
-template <class TBase>
-LPVOID CListItemBaseUI<TBase>::GetInterface(LPCTSTR name) {
+template <class TBase> LPVOID CListItemBaseUI<TBase>::GetInterface(LPCTSTR name) {
     if (Is(name, L"ListItem"))
         return static_cast<IListItemUI*>(this);
     return TBase::GetInterface(name);
 }
 
-template <class TBase>
-UINT CListItemBaseUI<TBase>::GetControlFlags() const {
+template <class TBase> UINT CListItemBaseUI<TBase>::GetControlFlags() const {
     return UIFLAG_WANTRETURN;
 }
 
-template <class TBase>
-void CListItemBaseUI<TBase>::SetOwner(CControlUI* owner) {
+template <class TBase> void CListItemBaseUI<TBase>::SetOwner(CControlUI* owner) {
     m_pOwner = owner ? static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner")) : nullptr;
 }
 
-template <class TBase>
-void CListItemBaseUI<TBase>::SetVisible(bool visible) {
+template <class TBase> void CListItemBaseUI<TBase>::SetVisible(bool visible) {
     TBase::SetVisible(visible);
     if (!this->IsVisible() && m_bSelected) {
         m_bSelected = false;
@@ -358,8 +354,7 @@ void CListItemBaseUI<TBase>::SetVisible(bool visible) {
     }
 }
 
-template <class TBase>
-bool CListItemBaseUI<TBase>::Select(bool select, bool triggerEvent) {
+template <class TBase> bool CListItemBaseUI<TBase>::Select(bool select, bool triggerEvent) {
     if (!this->IsEnabled())
         return false;
     if (select == m_bSelected)
@@ -371,8 +366,7 @@ bool CListItemBaseUI<TBase>::Select(bool select, bool triggerEvent) {
     return true;
 }
 
-template <class TBase>
-bool CListItemBaseUI<TBase>::Activate() {
+template <class TBase> bool CListItemBaseUI<TBase>::Activate() {
     if (!CControlUI::Activate())
         return false;
     if (this->m_pManager)
@@ -380,8 +374,7 @@ bool CListItemBaseUI<TBase>::Activate() {
     return true;
 }
 
-template <class TBase>
-void CListItemBaseUI<TBase>::DoEvent(TEventUI& event) {
+template <class TBase> void CListItemBaseUI<TBase>::DoEvent(TEventUI& event) {
     if (!this->IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
         if (m_pOwner)
             m_pOwner->DoEvent(event);
@@ -392,14 +385,12 @@ void CListItemBaseUI<TBase>::DoEvent(TEventUI& event) {
     TBase::DoEvent(event);
 }
 
-template <class TBase>
-void CListItemBaseUI<TBase>::DrawItemBk(HDC hDC, const RECT& rcItem) {
+template <class TBase> void CListItemBaseUI<TBase>::DrawItemBk(HDC hDC, const RECT& rcItem) {
     PaintRowBk(hDC, this->m_pManager, rcItem, this->m_rcPaint, m_pOwner ? m_pOwner->GetListInfo() : nullptr,
                this->IsEnabled(), m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
 }
 
-template <class TBase>
-SIZE CListItemBaseUI<TBase>::EstimateRowSize() const {
+template <class TBase> SIZE CListItemBaseUI<TBase>::EstimateRowSize() const {
     if (this->m_cxyFixed.cy > 0)
         return this->m_cxyFixed;
     TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;

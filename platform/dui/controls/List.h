@@ -103,8 +103,7 @@ protected:
 // a horizontal layout): its index and owner list, selection, the hot state,
 // "itemactivate" on activation, mouse events handed to the list, the row
 // background, and the row height from the list's font.
-template <class TBase>
-class CListItemBaseUI : public TBase, public IListItemUI {
+template <class TBase> class CListItemBaseUI : public TBase, public IListItemUI {
 public:
     LPVOID GetInterface(LPCTSTR name) override;
     UINT GetControlFlags() const override;

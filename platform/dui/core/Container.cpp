@@ -520,7 +520,8 @@ SIZE CContainerUI::GetScrollLineSize() const {
 
 SIZE CContainerUI::GetScrollPageSize() const {
     const RECT in = InnerRect(m_rcItem);
-    return SIZE{std::max(1, static_cast<int>(in.right - in.left)), std::max(1, static_cast<int>(in.bottom - in.top))};
+    return SIZE{std::max(1, static_cast<int>(in.right - in.left)),
+                std::max(1, static_cast<int>(in.bottom - in.top))};
 }
 
 void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {

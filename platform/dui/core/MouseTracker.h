@@ -35,8 +35,8 @@ private:
     void Stop();
 
     HWND m_hWnd = nullptr;
-    POINT m_ptRest{};      // where the pointer rests
-    WPARAM m_keys = 0;     // the key state of the last move
+    POINT m_ptRest{};       // where the pointer rests
+    WPARAM m_keys = 0;      // the key state of the last move
     bool m_bInside = false; // the pointer is over the window
     bool m_bCounting = false;
 };

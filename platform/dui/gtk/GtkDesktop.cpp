@@ -28,7 +28,8 @@ std::vector<std::string> SplitPatterns(const std::string& patterns) {
     std::string one;
     for (char c : patterns + ";") {
         if (c == ';') {
-            if (!one.empty()) out.push_back(one);
+            if (!one.empty())
+                out.push_back(one);
             one.clear();
         } else if (c != ' ') {
             one += c;
@@ -37,12 +38,14 @@ std::vector<std::string> SplitPatterns(const std::string& patterns) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
-    if (extension.empty() || path.empty()) return path;
+    if (extension.empty() || path.empty())
+        return path;
     const std::filesystem::path p(path);
-    if (p.has_extension() && p.extension() != ".") return path;
+    if (p.has_extension() && p.extension() != ".")
+        return path;
     return path + (path.back() == '.' ? "" : ".") + extension;
 }
 
@@ -51,7 +54,8 @@ CGtkDesktop::CGtkDesktop(CGtkHost& host, std::shared_ptr<win::x11::X11Display> d
 
 win::UINT CGtkDesktop::GetDoubleClickTime() {
     gint ms = 400;
-    if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-double-click-time", &ms, nullptr);
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-double-click-time", &ms, nullptr);
     return ms > 0 ? static_cast<win::UINT>(ms) : 400;
 }
 
@@ -92,42 +96,56 @@ std::optional<std::wstring> CGtkDesktop::FileDialog(const win::FileDialogRequest
         if (!initial.empty()) {
             const std::filesystem::path p(initial);
             if (request.save) {
-                if (p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+                if (p.has_parent_path())
+                    gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
                 gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
             } else {
                 gtk_file_chooser_set_filename(chooser, initial.c_str());
             }
         }
-        if (Run(GTK_DIALOG(widget.get())) != GTK_RESPONSE_ACCEPT) return std::nullopt;
+        if (Run(GTK_DIALOG(widget.get())) != GTK_RESPONSE_ACCEPT)
+            return std::nullopt;
         GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
         widget.reset();
-        if (!chosen) return std::nullopt;
+        if (!chosen)
+            return std::nullopt;
         std::string path = chosen.get();
-        if (!request.save) return win::Utf8ToWide(path);
+        if (!request.save)
+            return win::Utf8ToWide(path);
         const std::string completed = WithDefaultExtension(path, extension);
         // The dialog asked about the name as typed; a name completed with the
         // default extension may name another file that exists.
         if (completed != path && request.overwritePrompt && std::filesystem::exists(completed)) {
-            const std::wstring question = win::Utf8ToWide(std::filesystem::path(completed).filename().string()) +
-                                          L" already exists.\nDo you want to replace it?";
-            if (MessageBox(request.owner, question, request.title, win::MB_YESNO | win::MB_ICONWARNING) != win::IDYES)
+            const std::wstring question =
+                win::Utf8ToWide(std::filesystem::path(completed).filename().string()) +
+                L" already exists.\nDo you want to replace it?";
+            if (MessageBox(request.owner, question, request.title, win::MB_YESNO | win::MB_ICONWARNING) !=
+                win::IDYES)
                 continue;
         }
         return win::Utf8ToWide(completed);
     }
 }
 
-int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption, win::UINT type) {
+int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption,
+                            win::UINT type) {
     GtkMessageType kind = GTK_MESSAGE_OTHER;
     switch (type & 0xF0u) {
-    case win::MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
-    case win::MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
-    case win::MB_ICONINFORMATION: kind = GTK_MESSAGE_INFO; break;
-    default: break;
+    case win::MB_ICONERROR:
+        kind = GTK_MESSAGE_ERROR;
+        break;
+    case win::MB_ICONWARNING:
+        kind = GTK_MESSAGE_WARNING;
+        break;
+    case win::MB_ICONINFORMATION:
+        kind = GTK_MESSAGE_INFO;
+        break;
+    default:
+        break;
     }
     const win::UINT buttons = type & 0x0Fu;
-    WidgetPtr widget(gtk_message_dialog_new(OwnerWindow(owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
-                                            win::WideToUtf8(text).c_str()));
+    WidgetPtr widget(gtk_message_dialog_new(OwnerWindow(owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE,
+                                            "%s", win::WideToUtf8(text).c_str()));
     GtkDialog* dialog = GTK_DIALOG(widget.get());
     gtk_window_set_title(GTK_WINDOW(dialog), win::WideToUtf8(caption).c_str());
     if (buttons == win::MB_YESNO) {
@@ -139,14 +157,18 @@ int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std
     }
     const int response = Run(dialog);
     switch (response) {
-    case GTK_RESPONSE_YES: return win::IDYES;
-    case GTK_RESPONSE_NO: return win::IDNO;
-    case GTK_RESPONSE_OK: return win::IDOK;
+    case GTK_RESPONSE_YES:
+        return win::IDYES;
+    case GTK_RESPONSE_NO:
+        return win::IDNO;
+    case GTK_RESPONSE_OK:
+        return win::IDOK;
     default:
         // Closed without a button: as Escape would answer.
-        if (buttons == win::MB_YESNO) return win::IDNO;
+        if (buttons == win::MB_YESNO)
+            return win::IDNO;
         return buttons == win::MB_OKCANCEL ? win::IDCANCEL : win::IDOK;
     }
 }
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

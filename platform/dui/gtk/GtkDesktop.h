@@ -18,7 +18,8 @@ public:
     CGtkDesktop(CGtkHost& host, std::shared_ptr<win::x11::X11Display> display);
     win::UINT GetDoubleClickTime() override;
     std::optional<std::wstring> FileDialog(const win::FileDialogRequest& request) override;
-    int MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption, win::UINT type) override;
+    int MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption,
+                   win::UINT type) override;
 
 private:
     GtkWindow* OwnerWindow(win::HWND owner) const;
@@ -32,4 +33,4 @@ private:
 // dialog's rule); extension without the dot.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

@@ -17,18 +17,21 @@ void KeysChanged(GdkKeymap*, gpointer host) {
     static_cast<CGtkHost*>(host)->services().layout()->Reload();
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<CGtkHost> CGtkHost::Create() {
     // X11 only: the services below speak to the X server (XWayland on a
     // Wayland desktop).
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    if (!gtk_init_check(nullptr, nullptr))
+        return nullptr;
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return nullptr;
     const char* name = gdk_display_get_name(display);
     auto services = win::x11::X11Services::Install(name);
-    if (!services) return nullptr;
+    if (!services)
+        return nullptr;
     std::shared_ptr<CGtkHost> host(new CGtkHost());
     host->m_services = std::move(services);
     host->m_desktop = std::make_shared<CGtkDesktop>(*host, win::x11::X11Display::Open(name));
@@ -78,14 +81,18 @@ void CGtkHost::SetTrayIcon(const TrayIconState& state) {
         icon = std::make_unique<CGtkTrayIcon>(state);
 }
 
-void CGtkHost::RemoveTrayIcon(HWND owner, UINT id) { m_tray.erase({owner, id}); }
+void CGtkHost::RemoveTrayIcon(HWND owner, UINT id) {
+    m_tray.erase({owner, id});
+}
 
 bool CGtkHost::ReportTrayEvent(HWND owner, UINT id, UINT mouseMessage) {
     auto it = m_tray.find({owner, id});
     return it != m_tray.end() && it->second->Report(mouseMessage);
 }
 
-win::UINT CGtkHost::DoubleClickTime() const { return m_desktop ? m_desktop->GetDoubleClickTime() : 500; }
+win::UINT CGtkHost::DoubleClickTime() const {
+    return m_desktop ? m_desktop->GetDoubleClickTime() : 500;
+}
 
 CGtkWindow* CGtkHost::FindWindow(HWND hwnd) const {
     std::lock_guard lock(m_mutex);
@@ -112,4 +119,4 @@ void RegisterGtkHost() {
     RegisterDisplayHostFactory([]() -> std::shared_ptr<IUIHost> { return CGtkHost::Create(); });
 }
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

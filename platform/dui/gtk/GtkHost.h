@@ -66,4 +66,4 @@ private:
 // does not ask for "headless"). Programs call it once at start.
 void RegisterGtkHost();
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

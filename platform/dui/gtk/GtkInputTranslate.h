@@ -35,4 +35,4 @@ private:
     std::uint32_t m_time = 0;
 };
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

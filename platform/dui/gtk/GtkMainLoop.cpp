@@ -9,7 +9,9 @@
 namespace DuiLib::gtk {
 namespace {
 
-gboolean RemoveOnce(gpointer) { return G_SOURCE_REMOVE; }
+gboolean RemoveOnce(gpointer) {
+    return G_SOURCE_REMOVE;
+}
 
 void WaitInGLib(int maxWaitMs) {
     GMainContext* context = g_main_context_default();
@@ -30,7 +32,7 @@ void WaitInGLib(int maxWaitMs) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void AttachMessageLoopToGLib() {
     win::NativeWaitHooks hooks;
@@ -39,7 +41,9 @@ void AttachMessageLoopToGLib() {
     win::SetThreadNativeWaitHooks(std::move(hooks));
 }
 
-void DetachMessageLoopFromGLib() { win::SetThreadNativeWaitHooks(win::NativeWaitHooks{}); }
+void DetachMessageLoopFromGLib() {
+    win::SetThreadNativeWaitHooks(win::NativeWaitHooks{});
+}
 
 bool RunNestedLoop(const std::function<bool()>& done) {
     while (!done()) {
@@ -48,12 +52,16 @@ bool RunNestedLoop(const std::function<bool()>& done) {
             win::PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
-        if (msg.hwnd == nullptr && msg.message == win::WM_NULL) continue;
-        if (!CPaintManagerUI::TranslateMessage(&msg)) win::DispatchMessage(msg);
+        if (msg.hwnd == nullptr && msg.message == win::WM_NULL)
+            continue;
+        if (!CPaintManagerUI::TranslateMessage(&msg))
+            win::DispatchMessage(msg);
     }
     return true;
 }
 
-void WakeNestedLoop() { win::PostThreadMessage(win::WM_NULL, 0, 0); }
+void WakeNestedLoop() {
+    win::PostThreadMessage(win::WM_NULL, 0, 0);
+}
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

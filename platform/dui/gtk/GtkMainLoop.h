@@ -19,4 +19,4 @@ bool RunNestedLoop(const std::function<bool()>& done);
 // Wakes a nested loop so that it looks at done() again.
 void WakeNestedLoop();
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

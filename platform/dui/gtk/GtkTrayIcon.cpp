@@ -18,7 +18,8 @@ CGtkTrayIcon::CGtkTrayIcon(const TrayIconState& state) : m_state(state) {
 }
 
 CGtkTrayIcon::~CGtkTrayIcon() {
-    if (!m_icon) return;
+    if (!m_icon)
+        return;
     g_signal_handlers_disconnect_by_data(m_icon.get(), this);
     gtk_status_icon_set_visible(GTK_STATUS_ICON(m_icon.get()), FALSE);
 }
@@ -36,12 +37,14 @@ void CGtkTrayIcon::Update(const TrayIconState& state) {
 }
 
 bool CGtkTrayIcon::Report(UINT mouseMessage) const {
-    return win::PostMessage(m_state.owner, m_state.callbackMessage, m_state.id, static_cast<LPARAM>(mouseMessage));
+    return win::PostMessage(m_state.owner, m_state.callbackMessage, m_state.id,
+                            static_cast<LPARAM>(mouseMessage));
 }
 
 gboolean CGtkTrayIcon::Press(GObject*, GdkEventButton* event, gpointer self) {
     auto* me = static_cast<CGtkTrayIcon*>(self);
-    if (event->type == GDK_2BUTTON_PRESS && event->button == 1) me->Report(win::WM_LBUTTONDBLCLK);
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1)
+        me->Report(win::WM_LBUTTONDBLCLK);
     return FALSE;
 }
 
@@ -51,4 +54,4 @@ void CGtkTrayIcon::PopupMenu(GObject*, guint, guint, gpointer self) {
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

@@ -29,4 +29,4 @@ private:
     ObjectPtr<GObject> m_icon;
 };
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

@@ -31,25 +31,37 @@ private:
     bool m_old;
 };
 
-int Width(const win::RECT& rc) { return rc.right - rc.left; }
-int Height(const win::RECT& rc) { return rc.bottom - rc.top; }
+int Width(const win::RECT& rc) {
+    return rc.right - rc.left;
+}
+int Height(const win::RECT& rc) {
+    return rc.bottom - rc.top;
+}
 
 // Virtual key of a key the layout table does not know (by keysym).
 win::UINT VirtualKeyFromKeyval(guint keyval) {
     const guint32 ch = gdk_keyval_to_unicode(keyval);
-    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return ch;
+    if (ch >= 'a' && ch <= 'z')
+        return ch - 'a' + 'A';
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
+        return ch;
     switch (keyval) {
-    case GDK_KEY_Return: return win::VK_RETURN;
-    case GDK_KEY_BackSpace: return win::VK_BACK;
-    case GDK_KEY_Tab: return win::VK_TAB;
-    case GDK_KEY_Escape: return win::VK_ESCAPE;
-    case GDK_KEY_space: return win::VK_SPACE;
-    default: return 0;
+    case GDK_KEY_Return:
+        return win::VK_RETURN;
+    case GDK_KEY_BackSpace:
+        return win::VK_BACK;
+    case GDK_KEY_Tab:
+        return win::VK_TAB;
+    case GDK_KEY_Escape:
+        return win::VK_ESCAPE;
+    case GDK_KEY_space:
+        return win::VK_SPACE;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hwnd) {
     m_window.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -85,8 +97,9 @@ CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hw
     gtk_window_resize(window, std::max(1, Width(rc)), std::max(1, Height(rc)));
 
     gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                 GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK |
-                                 GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+                                 GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_SCROLL_MASK |
+                                 GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
+                                 GDK_STRUCTURE_MASK);
     g_signal_connect(w, "draw", G_CALLBACK(SigDraw), this);
     g_signal_connect(w, "button-press-event", G_CALLBACK(SigButtonPress), this);
     g_signal_connect(w, "button-release-event", G_CALLBACK(SigButtonRelease), this);
@@ -108,10 +121,13 @@ CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hw
     m_host.AddWindow(hwnd, this);
 }
 
-CGtkWindow::~CGtkWindow() { OnDestroy(); }
+CGtkWindow::~CGtkWindow() {
+    OnDestroy();
+}
 
 unsigned long CGtkWindow::xid() const {
-    if (!m_window) return 0;
+    if (!m_window)
+        return 0;
     GdkWindow* gw = gtk_widget_get_window(m_window.get());
     return gw && GDK_IS_X11_WINDOW(gw) ? GDK_WINDOW_XID(gw) : 0;
 }
@@ -119,7 +135,8 @@ unsigned long CGtkWindow::xid() const {
 void CGtkWindow::ApplyStyle(win::DWORD style, win::DWORD exStyle) {
     (void)style;
     GtkWindow* window = widget();
-    if (!window) return;
+    if (!window)
+        return;
     const bool tool = (exStyle & win::WS_EX_TOOLWINDOW) != 0;
     gtk_window_set_skip_taskbar_hint(window, tool);
     gtk_window_set_skip_pager_hint(window, tool);
@@ -134,64 +151,78 @@ bool CGtkWindow::IsClosingPopup() const {
 }
 
 void CGtkWindow::GrabPointer() {
-    if (m_grabbed || !m_window) return;
+    if (m_grabbed || !m_window)
+        return;
     GdkWindow* gw = gtk_widget_get_window(m_window.get());
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window.get()));
-    if (!gw || !seat) return;
+    if (!gw || !seat)
+        return;
     m_grabbed = gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
                               nullptr) == GDK_GRAB_SUCCESS;
 }
 
 void CGtkWindow::UngrabPointer() {
     m_grabOnMap = false;
-    if (!m_grabbed || !m_window) return;
+    if (!m_grabbed || !m_window)
+        return;
     m_grabbed = false;
-    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window.get()))) gdk_seat_ungrab(seat);
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window.get())))
+        gdk_seat_ungrab(seat);
 }
 
 gboolean CGtkWindow::SigMap(GtkWidget*, GdkEvent*, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (me->m_grabOnMap) me->GrabPointer();
+    if (me->m_grabOnMap)
+        me->GrabPointer();
     return FALSE;
 }
 
 void CGtkWindow::OnShow(bool visible, bool activate) {
     GtkWindow* window = widget();
-    if (!window) return;
+    if (!window)
+        return;
     if (!visible) {
         UngrabPointer();
         gtk_widget_hide(m_window.get());
         return;
     }
     m_grabOnMap = activate && IsClosingPopup();
-    if (m_grabOnMap && gtk_widget_get_mapped(m_window.get())) GrabPointer();
+    if (m_grabOnMap && gtk_widget_get_mapped(m_window.get()))
+        GrabPointer();
     gtk_window_set_focus_on_map(window, activate);
     win::RECT rc{};
     win::GetWindowRect(m_hwnd, &rc);
     gtk_window_move(window, rc.left, rc.top);
     gtk_widget_show(m_window.get());
-    if (activate) gtk_window_present(window);
+    if (activate)
+        gtk_window_present(window);
 }
 
 void CGtkWindow::OnMove(const win::RECT& rect) {
-    if (m_syncing || !widget()) return;
+    if (m_syncing || !widget())
+        return;
     gtk_window_move(widget(), rect.left, rect.top);
     gtk_window_resize(widget(), std::max(1, Width(rect)), std::max(1, Height(rect)));
     gtk_widget_queue_draw(m_window.get());
 }
 
 void CGtkWindow::OnZOrder(bool topmost) {
-    if (widget()) gtk_window_set_keep_above(widget(), topmost);
+    if (widget())
+        gtk_window_set_keep_above(widget(), topmost);
 }
 
 void CGtkWindow::OnText(const std::wstring& title) {
-    if (widget()) gtk_window_set_title(widget(), win::WideToUtf8(title).c_str());
+    if (widget())
+        gtk_window_set_title(widget(), win::WideToUtf8(title).c_str());
 }
 
-void CGtkWindow::OnStyle(win::DWORD style, win::DWORD exStyle) { ApplyStyle(style, exStyle); }
+void CGtkWindow::OnStyle(win::DWORD style, win::DWORD exStyle) {
+    ApplyStyle(style, exStyle);
+}
 
 void CGtkWindow::OnMinimize(bool minimized) {
-    if (m_syncing || !widget()) return;
+    if (m_syncing || !widget())
+        return;
     if (minimized)
         gtk_window_iconify(widget());
     else
@@ -199,16 +230,20 @@ void CGtkWindow::OnMinimize(bool minimized) {
 }
 
 void CGtkWindow::OnFlash() {
-    if (widget()) gtk_window_set_urgency_hint(widget(), TRUE);
+    if (widget())
+        gtk_window_set_urgency_hint(widget(), TRUE);
 }
 
 void CGtkWindow::OnRaise() {
-    if (!m_window) return;
-    if (GdkWindow* gw = gtk_widget_get_window(m_window.get())) gdk_window_raise(gw);
+    if (!m_window)
+        return;
+    if (GdkWindow* gw = gtk_widget_get_window(m_window.get()))
+        gdk_window_raise(gw);
 }
 
 void CGtkWindow::OnInvalidate(const win::RECT* rect) {
-    if (!m_window) return;
+    if (!m_window)
+        return;
     if (rect && !win::IsRectEmpty(*rect))
         gtk_widget_queue_draw_area(m_window.get(), rect->left, rect->top, Width(*rect), Height(*rect));
     else
@@ -216,11 +251,13 @@ void CGtkWindow::OnInvalidate(const win::RECT* rect) {
 }
 
 void CGtkWindow::OnUpdate() {
-    if (m_window) gtk_widget_queue_draw(m_window.get());
+    if (m_window)
+        gtk_widget_queue_draw(m_window.get());
 }
 
 void CGtkWindow::OnDestroy() {
-    if (!m_window) return;
+    if (!m_window)
+        return;
     UngrabPointer();
     m_host.RemoveWindow(m_hwnd);
     if (m_im) {
@@ -234,7 +271,8 @@ void CGtkWindow::OnDestroy() {
 
 void CGtkWindow::SigRealize(GtkWidget* w, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (me->m_im) gtk_im_context_set_client_window(me->m_im.get(), gtk_widget_get_window(w));
+    if (me->m_im)
+        gtk_im_context_set_client_window(me->m_im.get(), gtk_widget_get_window(w));
 }
 
 gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
@@ -246,7 +284,8 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
-    if (!pm) return TRUE;
+    if (!pm)
+        return TRUE;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     const win::RECT paint{static_cast<win::LONG>(std::floor(x1)), static_cast<win::LONG>(std::floor(y1)),
@@ -276,23 +315,28 @@ void CGtkWindow::PostMouse(win::UINT message, double x, double y, unsigned state
 gboolean CGtkWindow::SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     // GDK's own double and triple presses: the detector below decides.
-    if (event->type != GDK_BUTTON_PRESS) return TRUE;
+    if (event->type != GDK_BUTTON_PRESS)
+        return TRUE;
     const int x = static_cast<int>(std::floor(event->x));
     const int y = static_cast<int>(std::floor(event->y));
     if (me->m_grabbed && (x < 0 || y < 0 || x >= gtk_widget_get_allocated_width(me->m_window.get()) ||
                           y >= gtk_widget_get_allocated_height(me->m_window.get()))) {
         // Outside every window of ours: the focus leaves the popup.
         me->UngrabPointer();
-        if (win::GetFocus() == me->m_hwnd) win::SetFocus(nullptr);
+        if (win::GetFocus() == me->m_hwnd)
+            win::SetFocus(nullptr);
         return TRUE;
     }
     const win::HWND hwnd = me->m_hwnd;
-    if (!win::IsWindowEnabled(hwnd)) return TRUE;
+    if (!win::IsWindowEnabled(hwnd))
+        return TRUE;
     // A press focuses the window (and takes the focus from an open popup).
     const auto exStyle = static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_EXSTYLE));
-    if (win::GetFocus() != hwnd && !(exStyle & win::WS_EX_NOACTIVATE)) win::SetFocus(hwnd);
+    if (win::GetFocus() != hwnd && !(exStyle & win::WS_EX_NOACTIVATE))
+        win::SetFocus(hwnd);
     // The focus change may have closed this window.
-    if (!win::IsWindow(hwnd) || !me->m_window) return TRUE;
+    if (!win::IsWindow(hwnd) || !me->m_window)
+        return TRUE;
     if (event->button == 1) {
         // A press on the caption moves the window.
         const win::LRESULT hit = win::SendMessage(
@@ -307,7 +351,7 @@ gboolean CGtkWindow::SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer 
         }
     }
     const bool isDouble = me->m_host.doubleClick().Press(me->m_hwnd, event->button, x, y, event->time,
-                                                  me->m_host.DoubleClickTime());
+                                                         me->m_host.DoubleClickTime());
     win::UINT message = 0;
     win::WPARAM pressed = 0;
     switch (event->button) {
@@ -326,7 +370,8 @@ gboolean CGtkWindow::SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer 
         pressed = win::MK_RBUTTON;
         win::SetKeyDown(win::VK_RBUTTON, true);
         break;
-    default: return TRUE;
+    default:
+        return TRUE;
     }
     me->PostMouse(message, event->x, event->y, event->state, pressed);
     return TRUE;
@@ -352,7 +397,8 @@ gboolean CGtkWindow::SigButtonRelease(GtkWidget*, GdkEventButton* event, gpointe
         released = win::MK_RBUTTON;
         win::SetKeyDown(win::VK_RBUTTON, false);
         break;
-    default: return TRUE;
+    default:
+        return TRUE;
     }
     const int x = static_cast<int>(std::floor(event->x));
     const int y = static_cast<int>(std::floor(event->y));
@@ -370,7 +416,8 @@ gboolean CGtkWindow::SigMotion(GtkWidget*, GdkEventMotion* event, gpointer self)
 gboolean CGtkWindow::SigLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     // Leaving for a grab (a press held, a popup) is not leaving the window.
-    if (event->mode != GDK_CROSSING_NORMAL || (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK))) return FALSE;
+    if (event->mode != GDK_CROSSING_NORMAL || (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)))
+        return FALSE;
     if (me->m_mouseInside) {
         me->m_mouseInside = false;
         win::PostMessage(me->m_hwnd, win::WM_MOUSELEAVE, 0, 0);
@@ -381,10 +428,14 @@ gboolean CGtkWindow::SigLeave(GtkWidget*, GdkEventCrossing* event, gpointer self
 gboolean CGtkWindow::SigScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     int delta = 0;
-    if (event->direction == GDK_SCROLL_UP) delta = 120;
-    else if (event->direction == GDK_SCROLL_DOWN) delta = -120;
-    else if (event->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-event->delta_y * 120);
-    if (delta == 0) return TRUE;
+    if (event->direction == GDK_SCROLL_UP)
+        delta = 120;
+    else if (event->direction == GDK_SCROLL_DOWN)
+        delta = -120;
+    else if (event->direction == GDK_SCROLL_SMOOTH)
+        delta = static_cast<int>(-event->delta_y * 120);
+    if (delta == 0)
+        return TRUE;
     const auto keys = static_cast<int>(MouseKeyState(event->state));
     win::PostMessage(me->m_hwnd, win::WM_MOUSEWHEEL, win::MAKEWPARAM(keys, delta),
                      win::MAKELPARAM(static_cast<int>(event->x_root), static_cast<int>(event->y_root)));
@@ -401,19 +452,20 @@ void CGtkWindow::HandleKey(GdkEventKey* event) {
     auto& layout = *m_host.services().layout();
     const std::uint32_t scan = layout.ScanCodeFromKeycode(event->hardware_keycode);
     win::UINT vk = scan ? layout.VirtualKeyFromScanCode(scan) : 0;
-    if (vk == 0) vk = VirtualKeyFromKeyval(event->keyval);
+    if (vk == 0)
+        vk = VirtualKeyFromKeyval(event->keyval);
     const win::UINT generic = GenericVirtualKey(vk);
     const bool repeat = !up && vk != 0 && win::IsKeyDown(vk);
     if (vk != 0) {
         win::SetKeyDown(vk, !up);
         if (generic != vk) {
             // The generic key is down while either side is.
-            const bool other = generic == win::VK_SHIFT     ? win::IsKeyDown(vk == win::VK_LSHIFT ? win::VK_RSHIFT
-                                                                                                 : win::VK_LSHIFT)
-                               : generic == win::VK_CONTROL ? win::IsKeyDown(vk == win::VK_LCONTROL ? win::VK_RCONTROL
-                                                                                                   : win::VK_LCONTROL)
-                                                            : win::IsKeyDown(vk == win::VK_LMENU ? win::VK_RMENU
-                                                                                                : win::VK_LMENU);
+            const bool other =
+                generic == win::VK_SHIFT
+                    ? win::IsKeyDown(vk == win::VK_LSHIFT ? win::VK_RSHIFT : win::VK_LSHIFT)
+                : generic == win::VK_CONTROL
+                    ? win::IsKeyDown(vk == win::VK_LCONTROL ? win::VK_RCONTROL : win::VK_LCONTROL)
+                    : win::IsKeyDown(vk == win::VK_LMENU ? win::VK_RMENU : win::VK_LMENU);
             win::SetKeyDown(generic, !up || other);
         }
     }
@@ -424,10 +476,12 @@ void CGtkWindow::HandleKey(GdkEventKey* event) {
     if (vk != 0) {
         // Key capture sees the key first and may keep it from the window.
         win::KeyEvent captured{message, vk, scan & 0xFFu, (scan & 0xE000u) != 0};
-        if (win::DeliverKeyEvent(captured)) return;
+        if (win::DeliverKeyEvent(captured))
+            return;
         win::PostMessage(m_hwnd, message, generic, KeyMessageLParam(scan, up, alt, repeat));
     }
-    if (m_im) gtk_im_context_filter_keypress(m_im.get(), event);
+    if (m_im)
+        gtk_im_context_filter_keypress(m_im.get(), event);
 }
 
 void CGtkWindow::SigCommit(GtkIMContext*, const gchar* text, gpointer self) {
@@ -438,21 +492,25 @@ void CGtkWindow::SigCommit(GtkIMContext*, const gchar* text, gpointer self) {
 
 gboolean CGtkWindow::SigFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (me->m_im) gtk_im_context_focus_in(me->m_im.get());
+    if (me->m_im)
+        gtk_im_context_focus_in(me->m_im.get());
     win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_ACTIVE, 0);
-    if (win::GetFocus() != me->m_hwnd) win::SetFocus(me->m_hwnd);
+    if (win::GetFocus() != me->m_hwnd)
+        win::SetFocus(me->m_hwnd);
     return FALSE;
 }
 
 gboolean CGtkWindow::SigFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (me->m_im) gtk_im_context_focus_out(me->m_im.get());
+    if (me->m_im)
+        gtk_im_context_focus_out(me->m_im.get());
     // Keys held while the focus left are up for us from now on.
     for (win::UINT vk : {win::VK_SHIFT, win::VK_LSHIFT, win::VK_RSHIFT, win::VK_CONTROL, win::VK_LCONTROL,
                          win::VK_RCONTROL, win::VK_MENU, win::VK_LMENU, win::VK_RMENU})
         win::SetKeyDown(vk, false);
     win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_INACTIVE, 0);
-    if (win::GetFocus() == me->m_hwnd) win::SetFocus(nullptr);
+    if (win::GetFocus() == me->m_hwnd)
+        win::SetFocus(nullptr);
     return FALSE;
 }
 
@@ -464,7 +522,8 @@ gboolean CGtkWindow::SigDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean CGtkWindow::SigConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (!me->widget()) return FALSE;
+    if (!me->widget())
+        return FALSE;
     int x = 0, y = 0;
     gtk_window_get_position(me->widget(), &x, &y);
     win::RECT rc{};
@@ -480,7 +539,8 @@ gboolean CGtkWindow::SigConfigure(GtkWidget*, GdkEventConfigure* event, gpointer
 
 gboolean CGtkWindow::SigWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
-    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+        return FALSE;
     me->m_minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (me->m_minimized != win::IsIconic(me->m_hwnd) && win::IsWindowVisible(me->m_hwnd)) {
         SyncGuard guard(me->m_syncing);
@@ -489,4 +549,4 @@ gboolean CGtkWindow::SigWindowState(GtkWidget*, GdkEventWindowState* event, gpoi
     return FALSE;
 }
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

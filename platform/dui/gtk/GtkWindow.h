@@ -69,11 +69,11 @@ private:
     WidgetPtr m_window;
     ObjectPtr<GtkIMContext> m_im;
     bool m_alpha = false;
-    bool m_syncing = false;  // a change that came from GTK, not to be echoed back
+    bool m_syncing = false; // a change that came from GTK, not to be echoed back
     bool m_mouseInside = false;
     bool m_minimized = false;
     bool m_grabOnMap = false;
     bool m_grabbed = false;
 };
 
-}  // namespace DuiLib::gtk
+} // namespace DuiLib::gtk

@@ -113,7 +113,8 @@ public:
                 continue; // a report of another collection of the node
             if (!numbered)
                 buffer[0] = 0;
-            const std::size_t total = numbered ? static_cast<std::size_t>(n) : static_cast<std::size_t>(n) + 1;
+            const std::size_t total =
+                numbered ? static_cast<std::size_t>(n) : static_cast<std::size_t>(n) + 1;
             std::fill(buffer.begin() + total, buffer.end(), std::uint8_t{0});
             const std::size_t copy = std::min(length, buffer.size());
             std::copy_n(buffer.begin(), copy, data);
@@ -191,8 +192,8 @@ private:
     }
 
     std::mutex mutex_;
-    std::map<std::string, NodeInterface> known_;               // path -> interface
-    std::map<std::string, std::set<std::string>> byNode_;      // "hidrawN" -> paths
+    std::map<std::string, NodeInterface> known_;          // path -> interface
+    std::map<std::string, std::set<std::string>> byNode_; // "hidrawN" -> paths
     std::map<Handle, std::shared_ptr<OpenDevice>> handles_;
     Handle nextHandle_ = 100;
     std::mutex callbackMutex_;
@@ -202,6 +203,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Transport> MakeTransport() { return std::make_unique<HidapiTransport>(); }
+std::unique_ptr<Transport> MakeTransport() {
+    return std::make_unique<HidapiTransport>();
+}
 
 } // namespace hid::hidapi

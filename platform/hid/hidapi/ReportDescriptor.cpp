@@ -77,7 +77,8 @@ std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& d
                     outBits.clear();
                     featureBits.clear();
                     const std::uint32_t usage = usages.empty() ? 0 : usages.front();
-                    current.usagePage = static_cast<std::uint16_t>(usage > 0xFFFF ? usage >> 16 : g.usagePage);
+                    current.usagePage =
+                        static_cast<std::uint16_t>(usage > 0xFFFF ? usage >> 16 : g.usagePage);
                     current.usage = static_cast<std::uint16_t>(usage & 0xFFFF);
                 }
                 ++depth;
@@ -96,18 +97,29 @@ std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& d
             usages.clear();
         } else if (type == 1) { // global
             switch (tag) {
-            case 0x0: g.usagePage = value; break;
-            case 0x7: g.reportSize = value; break;
-            case 0x8: g.reportId = static_cast<std::uint8_t>(value); break;
-            case 0x9: g.reportCount = value; break;
-            case 0xA: stack.push_back(g); break;
+            case 0x0:
+                g.usagePage = value;
+                break;
+            case 0x7:
+                g.reportSize = value;
+                break;
+            case 0x8:
+                g.reportId = static_cast<std::uint8_t>(value);
+                break;
+            case 0x9:
+                g.reportCount = value;
+                break;
+            case 0xA:
+                stack.push_back(g);
+                break;
             case 0xB:
                 if (!stack.empty()) {
                     g = stack.back();
                     stack.pop_back();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         } else if (type == 2) { // local
             if (tag == 0x0)

@@ -13,7 +13,7 @@ namespace hid::hidapi {
 
 struct NodeInterface {
     InterfaceInfo info;
-    std::string node;                     // "/dev/hidrawN"
+    std::string node; // "/dev/hidrawN"
     std::set<std::uint8_t> inputReportIds;
 };
 

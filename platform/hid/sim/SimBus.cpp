@@ -15,7 +15,9 @@ constexpr std::uint16_t kVendorReadPage = 0xFF00;
 constexpr std::uint16_t kVendorWritePage = 0xFF01;
 constexpr std::uint8_t kFeatureReportId = 7;
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -58,9 +60,9 @@ struct Bus::Device {
     RegisterMemory registers;
     std::vector<InterfaceInfo> interfaces;
     std::vector<ReportRecord> log;
-    std::uint64_t reports = 0;              // reports seen so far
-    std::vector<std::uint64_t> refuseAt;    // report numbers to refuse
-    std::uint64_t unplugAt = 0;             // report number that pulls the device out
+    std::uint64_t reports = 0;           // reports seen so far
+    std::vector<std::uint64_t> refuseAt; // report numbers to refuse
+    std::uint64_t unplugAt = 0;          // report number that pulls the device out
     std::function<bool(const std::vector<std::uint8_t>&)> refuseIf;
 };
 
@@ -91,7 +93,9 @@ DeviceId Bus::AddDevice(const DeviceSpec& spec, bool plugged) {
         d->registers.generation = spec.generation;
         d->registers.profile = d->spec.profile;
 
-        struct Collection { std::uint16_t page, usage, in, out, feature; };
+        struct Collection {
+            std::uint16_t page, usage, in, out, feature;
+        };
         std::vector<Collection> collections;
         if (spec.ordinary == Ordinary::Mouse)
             collections.push_back({0x01, 0x02, 8, 0, 0});
@@ -105,10 +109,10 @@ DeviceId Bus::AddDevice(const DeviceSpec& spec, bool plugged) {
         for (const Collection& c : collections) {
             InterfaceInfo info;
             char path[160];
-            std::snprintf(path, sizeof path,
-                          "\\\\?\\HID#VID_%04X&PID_%04X&COL%02d#SIM&%s&0&%04X#{4D1E55B2-F16F-11CF-88CB-001111000030}",
-                          spec.vendorId, spec.productId, col++, d->spec.serial.c_str(),
-                          static_cast<unsigned>(id));
+            std::snprintf(
+                path, sizeof path,
+                "\\\\?\\HID#VID_%04X&PID_%04X&COL%02d#SIM&%s&0&%04X#{4D1E55B2-F16F-11CF-88CB-001111000030}",
+                spec.vendorId, spec.productId, col++, d->spec.serial.c_str(), static_cast<unsigned>(id));
             info.path = path;
             info.deviceKey = "sim:" + std::to_string(id);
             info.vendorId = spec.vendorId;

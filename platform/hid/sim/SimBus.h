@@ -21,13 +21,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -46,14 +46,14 @@ struct DeviceSpec {
     std::uint16_t productId = 0;
     std::wstring product;
     Ordinary ordinary = Ordinary::Mouse;
-    bool vendorRead = true;   // collection 0xFF00/1 present
-    bool vendorWrite = true;  // collection 0xFF01/1 present
+    bool vendorRead = true;                 // collection 0xFF00/1 present
+    bool vendorWrite = true;                // collection 0xFF01/1 present
     std::uint16_t inputReportLength = 64;   // of the vendor read collection
     std::uint16_t featureReportLength = 65; // of the vendor write collection
-    std::uint16_t reportWord = 0;  // bytes 14..15 of the 16-byte get
-    std::uint8_t generation = 0;   // byte 16 of the 32-byte get
-    int profile = 0;               // 0..3, bits 2..3 of byte 6 of the 8-byte get
-    std::string serial;            // part of the paths; "" = from the device id
+    std::uint16_t reportWord = 0;           // bytes 14..15 of the 16-byte get
+    std::uint8_t generation = 0;            // byte 16 of the 32-byte get
+    int profile = 0;                        // 0..3, bits 2..3 of byte 6 of the 8-byte get
+    std::string serial;                     // part of the paths; "" = from the device id
 
     static DeviceSpec Mouse(std::uint16_t pid, std::wstring product);
     static DeviceSpec Keyboard(std::uint16_t pid, std::wstring product);
@@ -66,7 +66,7 @@ struct ReportRecord {
     std::chrono::steady_clock::time_point time;
     std::vector<std::uint8_t> bytes; // as sent; for a get the answer (or the request when refused)
     bool accepted = true;
-    std::uint16_t usagePage = 0;     // collection the report went to
+    std::uint16_t usagePage = 0; // collection the report went to
 };
 
 // "07 18 03 00" style text of report bytes (upper-case hex, space separated).
@@ -81,8 +81,8 @@ public:
 
     // ---- devices ----
     DeviceId AddDevice(const DeviceSpec& spec, bool plugged = true);
-    void Unplug(DeviceId id);  // open handles die, readers wake, removal events
-    void Plug(DeviceId id);    // arrival events; old handles stay dead
+    void Unplug(DeviceId id); // open handles die, readers wake, removal events
+    void Plug(DeviceId id);   // arrival events; old handles stay dead
     bool IsPlugged(DeviceId id) const;
     std::vector<DeviceId> Devices() const;
     DeviceSpec Spec(DeviceId id) const;

@@ -29,4 +29,4 @@ private:
     std::atomic<UINT> m_doubleClickTime{400};
 };
 
-}  // namespace win::x11
+} // namespace win::x11

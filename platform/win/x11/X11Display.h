@@ -31,4 +31,4 @@ private:
 // True when $DISPLAY names a server that answers.
 bool DisplayAvailable();
 
-}  // namespace win::x11
+} // namespace win::x11

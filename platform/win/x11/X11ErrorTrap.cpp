@@ -14,13 +14,14 @@ XErrorHandler g_previousHandler = nullptr;
 
 int TrapHandler(Display* display, XErrorEvent* event) {
     if (display == g_trapped.load()) {
-        if (g_error.load() == 0) g_error = event->error_code;
+        if (g_error.load() == 0)
+            g_error = event->error_code;
         return 0;
     }
     return g_previousHandler ? g_previousHandler(display, event) : 0;
 }
 
-}  // namespace
+} // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : m_lock(g_trapMutex), m_display(display) {
     XSync(display, False);
@@ -41,6 +42,8 @@ bool X11ErrorTrap::Sync() {
     return g_error.load() != 0;
 }
 
-int X11ErrorTrap::errorCode() const { return g_error.load(); }
+int X11ErrorTrap::errorCode() const {
+    return g_error.load();
+}
 
-}  // namespace win::x11
+} // namespace win::x11

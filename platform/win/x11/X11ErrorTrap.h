@@ -27,4 +27,4 @@ private:
     Display* m_display;
 };
 
-}  // namespace win::x11
+} // namespace win::x11

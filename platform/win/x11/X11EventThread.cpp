@@ -18,12 +18,15 @@ X11EventThread::X11EventThread(std::shared_ptr<X11Display> display, Handler hand
 X11EventThread::~X11EventThread() {
     m_stop = true;
     Kick();
-    if (m_thread.joinable()) m_thread.join();
-    if (m_wakeFd >= 0) close(m_wakeFd);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
 }
 
 void X11EventThread::Kick() {
-    if (m_wakeFd < 0) return;
+    if (m_wakeFd < 0)
+        return;
     const std::uint64_t one = 1;
     ssize_t written = write(m_wakeFd, &one, sizeof one);
     (void)written;
@@ -37,18 +40,21 @@ void X11EventThread::Run() {
             while (XPending(m_display->get()) > 0) {
                 XEvent event;
                 XNextEvent(m_display->get(), &event);
-                if (m_handler) m_handler(event);
+                if (m_handler)
+                    m_handler(event);
             }
         }
         pollfd fds[2] = {{xfd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (poll(fds, m_wakeFd >= 0 ? 2 : 1, -1) < 0) continue;
+        if (poll(fds, m_wakeFd >= 0 ? 2 : 1, -1) < 0)
+            continue;
         if (fds[1].revents & POLLIN) {
             std::uint64_t value = 0;
             ssize_t got = read(m_wakeFd, &value, sizeof value);
             (void)got;
         }
-        if (fds[0].revents & (POLLERR | POLLHUP)) break;
+        if (fds[0].revents & (POLLERR | POLLHUP))
+            break;
     }
 }
 
-}  // namespace win::x11
+} // namespace win::x11

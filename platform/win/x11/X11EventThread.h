@@ -35,4 +35,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace win::x11
+} // namespace win::x11

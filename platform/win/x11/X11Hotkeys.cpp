@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned kIgnoredMasks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 constexpr unsigned kRelevantMasks = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
-}  // namespace
+} // namespace
 
 X11Hotkeys::X11Hotkeys(std::shared_ptr<X11Display> display, std::shared_ptr<X11KeyboardLayout> layout)
     : m_display(std::move(display)), m_layout(std::move(layout)) {
@@ -38,16 +38,21 @@ X11Hotkeys::~X11Hotkeys() {
 
 unsigned X11Hotkeys::XModifiers(UINT modifiers) {
     unsigned mask = 0;
-    if (modifiers & MOD_SHIFT) mask |= ShiftMask;
-    if (modifiers & MOD_CONTROL) mask |= ControlMask;
-    if (modifiers & MOD_ALT) mask |= Mod1Mask;
-    if (modifiers & MOD_WIN) mask |= Mod4Mask;
+    if (modifiers & MOD_SHIFT)
+        mask |= ShiftMask;
+    if (modifiers & MOD_CONTROL)
+        mask |= ControlMask;
+    if (modifiers & MOD_ALT)
+        mask |= Mod1Mask;
+    if (modifiers & MOD_WIN)
+        mask |= Mod4Mask;
     return mask;
 }
 
 bool X11Hotkeys::Grab(UINT modifiers, UINT vk) {
     const unsigned keycode = m_layout->KeycodeFromVirtualKey(vk);
-    if (keycode == 0) return false;
+    if (keycode == 0)
+        return false;
     const unsigned mask = XModifiers(modifiers);
     bool failed = false;
     {
@@ -64,7 +69,8 @@ bool X11Hotkeys::Grab(UINT modifiers, UINT vk) {
         }
     }
     m_thread->Kick();
-    if (failed) return false;
+    if (failed)
+        return false;
     std::lock_guard guard(m_grabMutex);
     m_grabs[{keycode, mask}] = {modifiers, vk};
     return true;
@@ -83,7 +89,8 @@ void X11Hotkeys::Ungrab(UINT modifiers, UINT vk) {
             }
         }
     }
-    if (keycode == 0) return;
+    if (keycode == 0)
+        return;
     {
         auto lock = m_display->lock();
         X11ErrorTrap trap(m_display->get());
@@ -95,7 +102,8 @@ void X11Hotkeys::Ungrab(UINT modifiers, UINT vk) {
 }
 
 void X11Hotkeys::OnEvent(XEvent& event) {
-    if (event.type != KeyPress && event.type != KeyRelease) return;
+    if (event.type != KeyPress && event.type != KeyRelease)
+        return;
     const unsigned keycode = event.xkey.keycode;
     if (event.type == KeyRelease) {
         std::lock_guard guard(m_grabMutex);
@@ -107,11 +115,12 @@ void X11Hotkeys::OnEvent(XEvent& event) {
     {
         std::lock_guard guard(m_grabMutex);
         auto it = m_grabs.find({keycode, event.xkey.state & kRelevantMasks});
-        if (it == m_grabs.end()) return;
+        if (it == m_grabs.end())
+            return;
         hotkey = it->second;
         repeat = !m_down.insert(keycode).second;
     }
     Fire(hotkey.first, hotkey.second, repeat);
 }
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -36,8 +36,8 @@ private:
     std::mutex m_grabMutex;
     // (keycode, X modifiers) -> (modifiers, virtual key)
     std::map<std::pair<unsigned, unsigned>, std::pair<UINT, UINT>> m_grabs;
-    std::set<unsigned> m_down;  // grabbed keycodes held down (repeat detection)
-    std::unique_ptr<X11EventThread> m_thread;  // last: stops first
+    std::set<unsigned> m_down;                // grabbed keycodes held down (repeat detection)
+    std::unique_ptr<X11EventThread> m_thread; // last: stops first
 };
 
-}  // namespace win::x11
+} // namespace win::x11

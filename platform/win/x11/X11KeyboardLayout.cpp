@@ -21,17 +21,20 @@ struct LayoutLanguage {
 };
 
 constexpr LayoutLanguage kLanguages[] = {
-    {"us", 0x0409}, {"gb", 0x0809}, {"de", 0x0407}, {"fr", 0x040C}, {"es", 0x0C0A}, {"it", 0x0410},
-    {"ru", 0x0419}, {"jp", 0x0411}, {"kr", 0x0412}, {"cn", 0x0804}, {"tw", 0x0404}, {"pt", 0x0816},
-    {"br", 0x0416}, {"nl", 0x0413}, {"se", 0x041D}, {"no", 0x0414}, {"dk", 0x0406}, {"fi", 0x040B},
-    {"pl", 0x0415}, {"cz", 0x0405}, {"hu", 0x040E}, {"tr", 0x041F}, {"ch", 0x0807}, {"be", 0x080C},
+    {"us", 0x0409}, {"gb", 0x0809}, {"de", 0x0407}, {"fr", 0x040C},  {"es", 0x0C0A}, {"it", 0x0410},
+    {"ru", 0x0419}, {"jp", 0x0411}, {"kr", 0x0412}, {"cn", 0x0804},  {"tw", 0x0404}, {"pt", 0x0816},
+    {"br", 0x0416}, {"nl", 0x0413}, {"se", 0x041D}, {"no", 0x0414},  {"dk", 0x0406}, {"fi", 0x040B},
+    {"pl", 0x0415}, {"cz", 0x0405}, {"hu", 0x040E}, {"tr", 0x041F},  {"ch", 0x0807}, {"be", 0x080C},
     {"ua", 0x0422}, {"gr", 0x0408}, {"il", 0x040D}, {"ara", 0x0401}, {"th", 0x041E}, {"vn", 0x042A},
 };
 
 std::uint32_t VirtualKeyFromCharacter(wchar_t ch) {
-    if (ch >= L'a' && ch <= L'z') return static_cast<std::uint32_t>(ch - L'a' + 'A');
-    if (ch >= L'A' && ch <= L'Z') return static_cast<std::uint32_t>(ch);
-    if (ch >= L'0' && ch <= L'9') return static_cast<std::uint32_t>(ch);
+    if (ch >= L'a' && ch <= L'z')
+        return static_cast<std::uint32_t>(ch - L'a' + 'A');
+    if (ch >= L'A' && ch <= L'Z')
+        return static_cast<std::uint32_t>(ch);
+    if (ch >= L'0' && ch <= L'9')
+        return static_cast<std::uint32_t>(ch);
     return 0;
 }
 
@@ -39,14 +42,16 @@ std::uint32_t VirtualKeyFromCharacter(wchar_t ch) {
 std::vector<std::string> RulesLayouts(Display* display) {
     std::vector<std::string> layouts;
     Atom rules = XInternAtom(display, "_XKB_RULES_NAMES", True);
-    if (rules == None) return layouts;
+    if (rules == None)
+        return layouts;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), rules, 0, 1024, False, XA_STRING, &type, &format,
-                           &count, &after, &data) != Success || !data)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), rules, 0, 1024, False, XA_STRING, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
         return layouts;
     std::vector<std::string> fields;
     std::string field;
@@ -59,7 +64,8 @@ std::vector<std::string> RulesLayouts(Display* display) {
         }
     }
     XFree(data);
-    if (fields.size() < 3) return layouts;
+    if (fields.size() < 3)
+        return layouts;
     std::string one;
     for (char c : fields[2] + ",") {
         if (c == ',') {
@@ -72,11 +78,12 @@ std::vector<std::string> RulesLayouts(Display* display) {
     return layouts;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t LanguageIdFromXkbLayout(const std::string& layout) {
     for (const auto& l : kLanguages)
-        if (l.layout == layout) return l.langId;
+        if (l.layout == layout)
+            return l.langId;
     return 0x0409;
 }
 
@@ -96,7 +103,8 @@ void X11KeyboardLayout::LoadLocked() {
     auto displayLock = m_display->lock();
     Display* display = m_display->get();
     XkbDescPtr desc = XkbGetMap(display, XkbAllClientInfoMask, XkbUseCoreKbd);
-    if (!desc) return;
+    if (!desc)
+        return;
     XkbGetNames(display, XkbKeyNamesMask | XkbKeyAliasesMask, desc);
     XkbStateRec state{};
     XkbGetState(display, XkbUseCoreKbd, &state);
@@ -104,24 +112,30 @@ void X11KeyboardLayout::LoadLocked() {
 
     if (desc->names && desc->names->keys) {
         for (int kc = desc->min_key_code; kc <= desc->max_key_code && kc < 256; ++kc) {
-            const std::string name(desc->names->keys[kc].name, strnlen(desc->names->keys[kc].name, XkbKeyNameLength));
+            const std::string name(desc->names->keys[kc].name,
+                                   strnlen(desc->names->keys[kc].name, XkbKeyNameLength));
             std::uint32_t scan = ScanCodeFromXkbName(name);
             // A key the table knows only by an alias.
             for (int a = 0; scan == 0 && a < desc->names->num_key_aliases; ++a) {
                 const XkbKeyAliasRec& alias = desc->names->key_aliases[a];
                 if (std::string(alias.real, strnlen(alias.real, XkbKeyNameLength)) == name)
-                    scan = ScanCodeFromXkbName(std::string(alias.alias, strnlen(alias.alias, XkbKeyNameLength)));
+                    scan =
+                        ScanCodeFromXkbName(std::string(alias.alias, strnlen(alias.alias, XkbKeyNameLength)));
             }
-            if (scan == 0 || name.empty()) continue;
+            if (scan == 0 || name.empty())
+                continue;
             m_scanOfKeycode[static_cast<std::size_t>(kc)] = scan;
             m_keycodeOfScan.emplace(scan, static_cast<unsigned>(kc));
-            if (!IsCharacterKey(scan)) continue;
+            if (!IsCharacterKey(scan))
+                continue;
             const int groups = XkbKeyNumGroups(desc, kc);
-            if (groups <= 0) continue;
+            if (groups <= 0)
+                continue;
             const int g = group < groups ? group : 0;
             const KeySym sym = XkbKeySymEntry(desc, kc, 0, g);
             const std::uint32_t code = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
-            if (code == 0 || code < 0x20 || code == 0x7F) continue;
+            if (code == 0 || code < 0x20 || code == 0x7F)
+                continue;
             CharKey key;
             key.ch = static_cast<wchar_t>(code);
             key.vk = VirtualKeyFromCharacter(key.ch);
@@ -130,7 +144,8 @@ void X11KeyboardLayout::LoadLocked() {
     }
     const auto layouts = RulesLayouts(display);
     m_layoutId = 0x0409;
-    if (!layouts.empty()) m_layoutId = LanguageIdFromXkbLayout(layouts[group < static_cast<int>(layouts.size()) ? group : 0]);
+    if (!layouts.empty())
+        m_layoutId = LanguageIdFromXkbLayout(layouts[group < static_cast<int>(layouts.size()) ? group : 0]);
     XkbFreeKeyboard(desc, 0, True);
 }
 
@@ -138,7 +153,8 @@ std::wstring X11KeyboardLayout::KeyName(std::uint32_t scanCode) {
     {
         std::lock_guard guard(m_mutex);
         auto it = m_charKeys.find(scanCode);
-        if (it != m_charKeys.end()) return std::wstring(1, static_cast<wchar_t>(std::towupper(it->second.ch)));
+        if (it != m_charKeys.end())
+            return std::wstring(1, static_cast<wchar_t>(std::towupper(it->second.ch)));
     }
     return m_us.KeyName(scanCode);
 }
@@ -147,7 +163,8 @@ std::uint32_t X11KeyboardLayout::VirtualKeyFromScanCode(std::uint32_t scanCode) 
     {
         std::lock_guard guard(m_mutex);
         auto it = m_charKeys.find(scanCode);
-        if (it != m_charKeys.end() && it->second.vk != 0) return it->second.vk;
+        if (it != m_charKeys.end() && it->second.vk != 0)
+            return it->second.vk;
     }
     return m_us.VirtualKeyFromScanCode(scanCode);
 }
@@ -156,13 +173,15 @@ std::uint32_t X11KeyboardLayout::ScanCodeFromVirtualKey(std::uint32_t vk) {
     {
         std::lock_guard guard(m_mutex);
         for (const auto& [scan, key] : m_charKeys)
-            if (key.vk == vk) return scan;
+            if (key.vk == vk)
+                return scan;
         // A letter or digit the layout puts elsewhere is not at its US place.
         const bool alnum = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
         if (alnum && !m_charKeys.empty()) {
             const std::uint32_t usScan = m_us.ScanCodeFromVirtualKey(vk);
             auto it = m_charKeys.find(usScan);
-            if (it != m_charKeys.end() && it->second.vk != vk) return 0;
+            if (it != m_charKeys.end() && it->second.vk != vk)
+                return 0;
         }
     }
     return m_us.ScanCodeFromVirtualKey(vk);
@@ -194,4 +213,4 @@ unsigned X11KeyboardLayout::KeycodeFromVirtualKey(std::uint32_t vk) {
     return scan ? KeycodeFromScanCode(scan) : 0;
 }
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -47,7 +47,7 @@ private:
     std::mutex m_mutex;
     std::array<std::uint32_t, 256> m_scanOfKeycode{};
     std::map<std::uint32_t, unsigned> m_keycodeOfScan;
-    std::map<std::uint32_t, CharKey> m_charKeys;  // by scan code
+    std::map<std::uint32_t, CharKey> m_charKeys; // by scan code
     std::uint32_t m_layoutId = 0x0409;
     UsKeyboardLayout m_us;
 };
@@ -56,4 +56,4 @@ private:
 // 0x0409 for names it does not know.
 std::uint32_t LanguageIdFromXkbLayout(const std::string& layout);
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -37,11 +37,11 @@ private:
     int m_opcode;
     std::mutex m_namesMutex;
     std::map<int, std::wstring> m_names;
-    std::unique_ptr<X11EventThread> m_thread;  // last: stops first
+    std::unique_ptr<X11EventThread> m_thread; // last: stops first
 };
 
 // The USB ids of an evdev node ("/dev/input/event5") from sysfs; false when
 // the path is not an event node or the ids are unknown.
 bool UsbIdsOfEventNode(const std::string& node, std::uint16_t& vid, std::uint16_t& pid);
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -18,4 +18,4 @@ std::string_view XkbNameFromScanCode(std::uint32_t scanCode);
 // fixed names ("Esc", "Num 7", ...).
 bool IsCharacterKey(std::uint32_t scanCode);
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -12,18 +12,21 @@ public:
     std::uint32_t VirtualKeyFromScanCode(std::uint32_t scanCode) override {
         return m_layout->VirtualKeyFromScanCode(scanCode);
     }
-    std::uint32_t ScanCodeFromVirtualKey(std::uint32_t vk) override { return m_layout->ScanCodeFromVirtualKey(vk); }
+    std::uint32_t ScanCodeFromVirtualKey(std::uint32_t vk) override {
+        return m_layout->ScanCodeFromVirtualKey(vk);
+    }
     std::uint32_t LayoutId() override { return m_layout->LayoutId(); }
 
 private:
     std::shared_ptr<X11KeyboardLayout> m_layout;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<X11Services> X11Services::Install(const char* displayName) {
     auto main = X11Display::Open(displayName);
-    if (!main) return nullptr;
+    if (!main)
+        return nullptr;
     std::unique_ptr<X11Services> services(new X11Services());
     services->m_layout = std::make_shared<X11KeyboardLayout>(main);
     services->m_desktop = std::make_shared<X11Desktop>(main);
@@ -34,9 +37,12 @@ std::unique_ptr<X11Services> X11Services::Install(const char* displayName) {
 
     SetKeyboardLayoutService(std::make_unique<SharedLayout>(services->m_layout));
     SetDesktopServices(services->m_desktop);
-    if (services->m_input) SetSyntheticInputService(services->m_input);
-    if (services->m_hotkeys) SetHotkeyService(services->m_hotkeys);
-    if (services->m_rawMouse) SetRawMouseService(services->m_rawMouse);
+    if (services->m_input)
+        SetSyntheticInputService(services->m_input);
+    if (services->m_hotkeys)
+        SetHotkeyService(services->m_hotkeys);
+    if (services->m_rawMouse)
+        SetRawMouseService(services->m_rawMouse);
     return services;
 }
 
@@ -48,4 +54,4 @@ X11Services::~X11Services() {
     SetKeyboardLayoutService(nullptr);
 }
 
-}  // namespace win::x11
+} // namespace win::x11

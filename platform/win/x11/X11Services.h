@@ -41,4 +41,4 @@ private:
     std::shared_ptr<X11Hotkeys> m_hotkeys;
 };
 
-}  // namespace win::x11
+} // namespace win::x11

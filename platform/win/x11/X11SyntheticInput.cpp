@@ -9,16 +9,19 @@ namespace win::x11 {
 
 std::shared_ptr<X11SyntheticInput> X11SyntheticInput::Create(std::shared_ptr<X11Display> display,
                                                              std::shared_ptr<X11KeyboardLayout> layout) {
-    if (!display || !layout) return nullptr;
+    if (!display || !layout)
+        return nullptr;
     {
         auto lock = display->lock();
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display->get(), &eventBase, &errorBase, &major, &minor)) return nullptr;
+        if (!XTestQueryExtension(display->get(), &eventBase, &errorBase, &major, &minor))
+            return nullptr;
     }
     return std::shared_ptr<X11SyntheticInput>(new X11SyntheticInput(std::move(display), std::move(layout)));
 }
 
-X11SyntheticInput::X11SyntheticInput(std::shared_ptr<X11Display> display, std::shared_ptr<X11KeyboardLayout> layout)
+X11SyntheticInput::X11SyntheticInput(std::shared_ptr<X11Display> display,
+                                     std::shared_ptr<X11KeyboardLayout> layout)
     : m_display(std::move(display)), m_layout(std::move(layout)) {}
 
 void X11SyntheticInput::Key(const SyntheticKey& key) {
@@ -32,7 +35,8 @@ void X11SyntheticInput::Key(const SyntheticKey& key) {
     } else if (!(key.flags & KEYEVENTF_SCANCODE)) {
         keycode = m_layout->KeycodeFromVirtualKey(key.vk);
     }
-    if (keycode == 0) return;
+    if (keycode == 0)
+        return;
     TrackSyntheticKey(key);
     auto lock = m_display->lock();
     XTestFakeKeyEvent(m_display->get(), keycode, (key.flags & KEYEVENTF_KEYUP) ? False : True, CurrentTime);
@@ -66,14 +70,22 @@ void X11SyntheticInput::Mouse(const SyntheticMouse& mouse) {
         }
     }
     const unsigned xbutton = (mouse.data & static_cast<int>(XBUTTON2)) ? 9 : 8;
-    if (mouse.flags & MOUSEEVENTF_LEFTDOWN) Button(1, true);
-    if (mouse.flags & MOUSEEVENTF_LEFTUP) Button(1, false);
-    if (mouse.flags & MOUSEEVENTF_RIGHTDOWN) Button(3, true);
-    if (mouse.flags & MOUSEEVENTF_RIGHTUP) Button(3, false);
-    if (mouse.flags & MOUSEEVENTF_MIDDLEDOWN) Button(2, true);
-    if (mouse.flags & MOUSEEVENTF_MIDDLEUP) Button(2, false);
-    if (mouse.flags & MOUSEEVENTF_XDOWN) Button(xbutton, true);
-    if (mouse.flags & MOUSEEVENTF_XUP) Button(xbutton, false);
+    if (mouse.flags & MOUSEEVENTF_LEFTDOWN)
+        Button(1, true);
+    if (mouse.flags & MOUSEEVENTF_LEFTUP)
+        Button(1, false);
+    if (mouse.flags & MOUSEEVENTF_RIGHTDOWN)
+        Button(3, true);
+    if (mouse.flags & MOUSEEVENTF_RIGHTUP)
+        Button(3, false);
+    if (mouse.flags & MOUSEEVENTF_MIDDLEDOWN)
+        Button(2, true);
+    if (mouse.flags & MOUSEEVENTF_MIDDLEUP)
+        Button(2, false);
+    if (mouse.flags & MOUSEEVENTF_XDOWN)
+        Button(xbutton, true);
+    if (mouse.flags & MOUSEEVENTF_XUP)
+        Button(xbutton, false);
     if (mouse.flags & (MOUSEEVENTF_WHEEL | MOUSEEVENTF_HWHEEL)) {
         // One click per WHEEL_DELTA; buttons 4/5 scroll up/down, 6/7 left/right.
         const bool horizontal = (mouse.flags & MOUSEEVENTF_HWHEEL) != 0;
@@ -87,4 +99,4 @@ void X11SyntheticInput::Mouse(const SyntheticMouse& mouse) {
     XFlush(display);
 }
 
-}  // namespace win::x11
+} // namespace win::x11

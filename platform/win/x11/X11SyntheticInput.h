@@ -28,4 +28,4 @@ private:
     std::shared_ptr<X11KeyboardLayout> m_layout;
 };
 
-}  // namespace win::x11
+} // namespace win::x11

@@ -110,7 +110,6 @@ TEST_F(PaintManagerTest, HoverEntersAndLeaves) {
                                                L"mouseenter:lab_title", L"mouseleave:lab_title"}));
 }
 
-
 // Rests of the pointer: moves (client point, at a time of the manual clock)
 // and the hover that follows, if any.
 struct RestCase {

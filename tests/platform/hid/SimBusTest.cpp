@@ -276,11 +276,14 @@ TEST(SimDevicesFile, LoadsDevicesAndRejectsBadFiles) {
     EXPECT_EQ(bus.Spec(ids[1]).productId, 0x2351);
     EXPECT_EQ(bus.Spec(ids[1]).reportWord, 0x1234);
 
-    struct Case { const char* text; };
-    for (const Case& c : {Case{"{not json"}, Case{R"({"devices": [{"pid": "XYZ"}]})"},
-                          Case{R"({"devices": [{"pid": 1, "kind": "toaster"}]})"},
-                          Case{R"({"devices": [{"pid": 1, "memory": [{"address": 65535, "bytes": [1, 2]}]}]})"},
-                          Case{R"({"devices": [{"pid": 70000}]})"}}) {
+    struct Case {
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"{not json"}, Case{R"({"devices": [{"pid": "XYZ"}]})"},
+          Case{R"({"devices": [{"pid": 1, "kind": "toaster"}]})"},
+          Case{R"({"devices": [{"pid": 1, "memory": [{"address": 65535, "bytes": [1, 2]}]}]})"},
+          Case{R"({"devices": [{"pid": 70000}]})"}}) {
         const auto bad = dir.Write("bad.json", c.text);
         hid::sim::Bus b;
         EXPECT_FALSE(hid::sim::LoadDevices(b, bad, &error)) << c.text;

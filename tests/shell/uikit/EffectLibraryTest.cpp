@@ -38,7 +38,8 @@ TEST_F(EffectLibraryTest, SlideEndsOnTheOriginalPicture) {
     ASSERT_NE(effect, nullptr);
     // 4 x 2 pixels, each a distinct opaque colour.
     std::vector<std::uint8_t> pixels(4 * 2 * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i + 1);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i + 1);
     const auto original = pixels;
     UiEffectParam param;
     param.bits = pixels.data();
@@ -63,7 +64,7 @@ TEST_F(EffectLibraryTest, SlideEndsOnTheOriginalPicture) {
     param.effect = 99;
     EXPECT_FALSE(effect->AppendAnimation(param));
     param.effect = kUiEffectSlideRight;
-    param.stride = 8;  // shorter than a row
+    param.stride = 8; // shorter than a row
     EXPECT_FALSE(effect->AppendAnimation(param));
     IUiEffectManagerImpl::Instance().ReleaseAnimation(&effect);
     EXPECT_EQ(effect, nullptr);
@@ -76,5 +77,5 @@ TEST_F(EffectLibraryTest, MissingFolderLeavesNothingLoaded) {
     EXPECT_EQ(IUiEffectManagerImpl::Instance().GetAnimation(), nullptr);
 }
 
-}  // namespace
+} // namespace
 #endif

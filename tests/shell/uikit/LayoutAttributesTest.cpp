@@ -50,12 +50,14 @@ protected:
     }
 
     std::wstring Sheet(const char* name, const char* source) const {
-        return L"file='" + win::Utf8ToWide(temp.path().string()) + L"/" + win::Utf8ToWide(name) + L"' source='" +
-               win::Utf8ToWide(source) + L"'";
+        return L"file='" + win::Utf8ToWide(temp.path().string()) + L"/" + win::Utf8ToWide(name) +
+               L"' source='" + win::Utf8ToWide(source) + L"'";
     }
 
     CControlUI* Find(const wchar_t* name) { return pm->FindControl(name); }
-    CButtonUI* Button(const wchar_t* name) { return static_cast<CButtonUI*>(Find(name)->GetInterface(L"Button")); }
+    CButtonUI* Button(const wchar_t* name) {
+        return static_cast<CButtonUI*>(Find(name)->GetInterface(L"Button"));
+    }
 
     testsupport::ScopedTempDir temp;
     TestWindow* window = nullptr;
@@ -112,8 +114,8 @@ TEST_F(LayoutAttributesTest, MouseEnableFalseInAnyCaseDisablesOtherTextEnables) 
     for (const auto& c : cases) {
         Find(L"btn_a")->SetMouseEnabled(true);
         Find(L"btn_f")->SetMouseEnabled(false);
-        ApplyText(Layout(R"({"ctrlname": ")" + win::WideToUtf8(c.control) + R"(", "mouseEnable": ")" + c.value +
-                         R"("})"));
+        ApplyText(Layout(R"({"ctrlname": ")" + win::WideToUtf8(c.control) + R"(", "mouseEnable": ")" +
+                         c.value + R"("})"));
         EXPECT_EQ(Find(c.control)->IsMouseEnabled(), c.enabled) << c.value;
     }
 }
@@ -136,9 +138,14 @@ TEST_F(LayoutAttributesTest, EntryNamingNoControlIsStillListed) {
 }
 
 TEST_F(LayoutAttributesTest, MalformedPosIsAnEntryErrorThatMovesNothing) {
-    const char* const bad[] = {R"([1, 2, 3])",          R"([1, 2, 3, "4"])",     R"([1.5, 2, 3, 4])",
-                               R"([1, 2, 3, 4, 5])",    R"("10,20,30,40")",      R"([2147483647, 0, 10, 0])",
-                               R"([0, -2147483648, 0, -1])", R"([1, 2, 3, 99999999999])"};
+    const char* const bad[] = {R"([1, 2, 3])",
+                               R"([1, 2, 3, "4"])",
+                               R"([1.5, 2, 3, 4])",
+                               R"([1, 2, 3, 4, 5])",
+                               R"("10,20,30,40")",
+                               R"([2147483647, 0, 10, 0])",
+                               R"([0, -2147483648, 0, -1])",
+                               R"([1, 2, 3, 99999999999])"};
     for (const char* pos : bad) {
         auto names = ApplyText(Layout(std::string(R"({"ctrlname": "btn_a", "pos": )") + pos +
                                       R"(}, {"ctrlname": "lab_c", "pos": [5, 6, 7, 8]})"));
@@ -154,7 +161,7 @@ TEST_F(LayoutAttributesTest, BrokenContainerPartKeepsTheSkin) {
     struct Case {
         const char* what;
         std::string json;
-        bool containerRead = false;  // the background was read and is applied
+        bool containerRead = false; // the background was read and is applied
         std::size_t names = 0;
     };
     const Case cases[] = {
@@ -163,15 +170,20 @@ TEST_F(LayoutAttributesTest, BrokenContainerPartKeepsTheSkin) {
         {"width as text", R"({"Containerinfo": {"containname": "layout_root", "width": "400", "height": 300,
             "bkimage": "bk.png", "normalimage": "", "overimage": "", "downimage": ""},
             "Controlinfo": [{"ctrlname": "btn_a", "pos": [9, 9, 9, 9]}]})"},
-        {"image outside the folder", R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
+        {"image outside the folder",
+         R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
             "bkimage": "../bk.png", "normalimage": "n.png", "overimage": "", "downimage": ""},
             "Controlinfo": [{"ctrlname": "btn_a", "pos": [9, 9, 9, 9]}]})"},
-        {"quote in an image name", R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
+        {"quote in an image name",
+         R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
             "bkimage": "a' dest='0,0,1,1", "normalimage": "n.png", "overimage": "", "downimage": ""},
             "Controlinfo": [{"ctrlname": "btn_a", "pos": [9, 9, 9, 9]}]})"},
-        {"Controlinfo not a list", R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
-            "bkimage": "", "normalimage": "", "overimage": "", "downimage": ""}, "Controlinfo": 3})", true},
-        {"container missing", Layout(R"({"ctrlname": "btn_a", "pos": [9, 9, 9, 9]})", "n.png", "nobody"), false, 1},
+        {"Controlinfo not a list",
+         R"({"Containerinfo": {"containname": "layout_root", "width": 1, "height": 1,
+            "bkimage": "", "normalimage": "", "overimage": "", "downimage": ""}, "Controlinfo": 3})",
+         true},
+        {"container missing", Layout(R"({"ctrlname": "btn_a", "pos": [9, 9, 9, 9]})", "n.png", "nobody"),
+         false, 1},
     };
     for (const auto& c : cases) {
         Find(L"layout_root")->SetBkImage(L"old_bk.png");
@@ -198,7 +210,8 @@ TEST_F(LayoutAttributesTest, RemoveCachedImageTakesTheFileName) {
         cairo_surface_destroy(s);
     }
     auto full = [&](const char* f) { return win::Utf8ToWide((temp.path() / f).string()); };
-    for (const char* f : {"a.png", "b.png", "c.png"}) ASSERT_NE(pm->AddImage(full(f).c_str()), nullptr);
+    for (const char* f : {"a.png", "b.png", "c.png"})
+        ASSERT_NE(pm->AddImage(full(f).c_str()), nullptr);
     RemoveCachedImage(pm, CDuiString(L"file='" + full("a.png") + L"' source='0,0,1,1'"));
     RemoveCachedImage(pm, CDuiString(full("b.png")));
     RemoveCachedImage(pm, CDuiString(L"file=\"" + full("c.png") + L"\""));
@@ -237,5 +250,5 @@ TEST_F(LayoutAttributesTest, WrenfoldChoosesTheClassByTypeAndNeedsPos) {
     EXPECT_EQ(Find(L"btn_f")->GetPos(), (RECT{2, 2, 8, 8}));
 }
 
-}  // namespace
-}  // namespace uikittest
+} // namespace
+} // namespace uikittest

@@ -68,5 +68,5 @@ TEST_F(MacroPromptsMsgBoxTest, SystemPromptUsesThePlainBox) {
     EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
 }
 
-}  // namespace
-}  // namespace uikittest
+} // namespace
+} // namespace uikittest

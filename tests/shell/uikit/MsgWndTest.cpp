@@ -38,7 +38,8 @@ TEST_F(MsgWndTest, StyleChoosesTheSkin) {
     for (int style : {0, 1, 2, 3}) {
         auto* box = new CMsgWnd(style);
         ASSERT_NE(box->Create(nullptr, L"msgwnd", win::WS_POPUP, 0), nullptr) << style;
-        for (const wchar_t* name : {L"MessageTitle", L"MessageText", L"confirm_btn", L"cancel_btn", L"closebtn"})
+        for (const wchar_t* name :
+             {L"MessageTitle", L"MessageText", L"confirm_btn", L"cancel_btn", L"closebtn"})
             EXPECT_NE(box->GetPaintManager().FindControl(name), nullptr) << style << " " << name;
         win::DestroyWindow(box->GetHWND());
     }
@@ -46,7 +47,7 @@ TEST_F(MsgWndTest, StyleChoosesTheSkin) {
 
 TEST_F(MsgWndTest, EachWayOutGivesItsAnswer) {
     struct Case {
-        const wchar_t* button;  // null: the window is closed
+        const wchar_t* button; // null: the window is closed
         int answer;
     };
     const Case cases[] = {{L"confirm_btn", 1}, {L"cancel_btn", 0}, {L"closebtn", 0}, {nullptr, 0}};
@@ -96,10 +97,12 @@ TEST_F(MsgWndTest, QuitFlagEndsTheLoopOnConfirmOnly) {
         host->QueueIdleAction([&] { ClickControl(Box(), c.button); });
         bool loopDone = false;
         host->QueueIdleAction([&] {
-            if (!loopDone) win::PostQuitMessage(7);
+            if (!loopDone)
+                win::PostQuitMessage(7);
         });
         MSG msg;
-        while (win::GetMessage(msg)) win::DispatchMessage(msg);
+        while (win::GetMessage(msg))
+            win::DispatchMessage(msg);
         loopDone = true;
         EXPECT_EQ(static_cast<int>(msg.wParam), c.exitCode) << win::WideToUtf8(c.button);
         EXPECT_EQ(Box(), nullptr) << win::WideToUtf8(c.button);
@@ -112,7 +115,8 @@ class CloseRecorder : public IMessageFilterUI {
 public:
     int code = -1;
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&) override {
-        if (uMsg == win::WM_CLOSE && code < 0) code = static_cast<int>(wParam);
+        if (uMsg == win::WM_CLOSE && code < 0)
+            code = static_cast<int>(wParam);
         return 0;
     }
 };
@@ -139,5 +143,5 @@ TEST_F(MsgWndTest, ModelessBoxReturnsAtOnceAndPostsItsAnswerWhenClicked) {
     EXPECT_EQ(TextOf(box->GetHWND(), L"confirm_btn"), L"");
 }
 
-}  // namespace
-}  // namespace uikittest
+} // namespace
+} // namespace uikittest

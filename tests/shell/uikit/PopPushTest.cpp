@@ -28,7 +28,8 @@ struct FakeEffects {
 class FakeEffect final : public IUIEffect {
 public:
     bool AppendAnimation(const UiEffectParam& p) override {
-        if (!p.bits || p.width <= 0 || p.height <= 0) return false;
+        if (!p.bits || p.width <= 0 || p.height <= 0)
+            return false;
         m_pending = {p.effect, p.show};
         return true;
     }
@@ -49,13 +50,17 @@ private:
     std::pair<int, bool> m_pending{};
 };
 
-extern "C" IUIEffect* FakeGetAnimation() { return new FakeEffect; }
+extern "C" IUIEffect* FakeGetAnimation() {
+    return new FakeEffect;
+}
 extern "C" bool FakeReleaseAnimation(IUIEffect** e) {
     delete static_cast<FakeEffect*>(*e);
     *e = nullptr;
     return true;
 }
-extern "C" int FakeTypes(int*, int) { return 0; }
+extern "C" int FakeTypes(int*, int) {
+    return 0;
+}
 
 class PopPushTest : public UiKitTest {
 protected:
@@ -101,7 +106,7 @@ protected:
 };
 
 TEST_F(PopPushTest, FirstShowSlidesInAtTheBottomRightWithoutTakingFocus) {
-    TestWindow* owner = Open(L"msg2.xml");  // the window the user works in
+    TestWindow* owner = Open(L"msg2.xml"); // the window the user works in
     ASSERT_NE(owner, nullptr);
     owner->ShowWindow(true, true);
     CPopPush* push = Make();
@@ -123,7 +128,7 @@ TEST_F(PopPushTest, FirstShowSlidesInAtTheBottomRightWithoutTakingFocus) {
     EXPECT_EQ(TextOf(h, L"dev_name"), L"Demo Mouse");
     EXPECT_EQ(TextOf(h, L"DPIText"), L"Current DPI");
     EXPECT_EQ(TextOf(h, L"curmode"), L"Profile 2");
-    EXPECT_EQ(Slider(push)->GetMaxValue(), 5);  // the skin's
+    EXPECT_EQ(Slider(push)->GetMaxValue(), 5); // the skin's
     EXPECT_EQ(Slider(push)->GetValue(), 3);
     ASSERT_EQ(FakeEffects::played.size(), 1u);
     EXPECT_EQ(FakeEffects::played[0], (std::pair{CPopPush::kSlideInEffect, true}));
@@ -137,7 +142,7 @@ TEST_F(PopPushTest, TwoChangesFifteenHundredApartHideItAtThirtyFiveHundred) {
     push->ShowDpiChange(Info(2, L"1200"));
     host->RunUntilIdle();
     EXPECT_EQ(TextOf(push->GetHWND(), L"dpivalue"), L"1200");
-    EXPECT_EQ(Slider(push)->GetMaxValue(), 9);  // refreshed while shown
+    EXPECT_EQ(Slider(push)->GetMaxValue(), 9); // refreshed while shown
     host->AdvanceTime(1999);
     EXPECT_TRUE(push->IsShown());
     host->AdvanceTime(1);
@@ -162,10 +167,10 @@ TEST_F(PopPushTest, HoverPausesTheCountdownAndLeavingRestartsIt) {
     host->AdvanceTime(1000);
     host->MouseMove(push->GetHWND(), 20, 60);
     host->RunUntilIdle();
-    host->AdvanceTime(CMouseTracker::kHoverTimeMs);  // the pointer rests: hover
+    host->AdvanceTime(CMouseTracker::kHoverTimeMs); // the pointer rests: hover
     host->AdvanceTime(5000);
     EXPECT_TRUE(push->IsShown());
-    push->ShowDpiChange(Info(2, L"1200"));  // a change while hovered keeps waiting
+    push->ShowDpiChange(Info(2, L"1200")); // a change while hovered keeps waiting
     host->AdvanceTime(5000);
     EXPECT_TRUE(push->IsShown());
     host->MouseLeave(push->GetHWND());
@@ -272,5 +277,5 @@ TEST_F(PopPushTest, TheEffectLibrarySlidesThePopupInAndOut) {
 }
 #endif
 
-}  // namespace
-}  // namespace uikittest
+} // namespace
+} // namespace uikittest

@@ -24,7 +24,7 @@ class TestWindow : public WindowImplBase {
 public:
     explicit TestWindow(std::wstring skin) : m_skin(std::move(skin)) {}
     std::function<CControlUI*(LPCTSTR)> createControl;
-    std::vector<std::pair<UINT, WPARAM>> custom;  // program messages received
+    std::vector<std::pair<UINT, WPARAM>> custom; // program messages received
 
     CControlUI* CreateControl(LPCTSTR pstrClass) override {
         return createControl ? createControl(pstrClass) : nullptr;
@@ -58,7 +58,8 @@ protected:
         CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(RES_ROOT) + "/").c_str());
     }
     void TearDown() override {
-        for (HWND h : win::EnumWindows()) win::DestroyWindow(h);
+        for (HWND h : win::EnumWindows())
+            win::DestroyWindow(h);
         host->RunUntilIdle();
         SetEdition(Edition::Brisling);
         SetUIHost(nullptr);
@@ -77,10 +78,12 @@ protected:
     // Clicks the middle of a named control of a window (queued input).
     bool ClickControl(HWND hwnd, const wchar_t* name) {
         CPaintManagerUI* pm = FindPaintManager(hwnd);
-        if (!pm) return false;
+        if (!pm)
+            return false;
         pm->UpdateLayout();
         CControlUI* c = pm->FindControl(name);
-        if (!c) return false;
+        if (!c)
+            return false;
         const RECT rc = c->GetPos();
         host->Click(hwnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         return true;
@@ -96,4 +99,4 @@ protected:
     std::shared_ptr<CHeadlessHost> host;
 };
 
-}  // namespace uikittest
+} // namespace uikittest

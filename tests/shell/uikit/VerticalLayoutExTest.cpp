@@ -66,10 +66,10 @@ TEST_F(VerticalLayoutExTest, AlignmentAttributesTakeOnlyTheirWords) {
         UINT align;
         UINT valign;
     };
-    const Case cases[] = {{L"childalign", L"center", 1, 0},  {L"childalign", L"right", 2, 0},
-                          {L"childalign", L"middle", 0, 0},  {L"childalign", L"Right", 0, 0},
+    const Case cases[] = {{L"childalign", L"center", 1, 0},   {L"childalign", L"right", 2, 0},
+                          {L"childalign", L"middle", 0, 0},   {L"childalign", L"Right", 0, 0},
                           {L"childvalign", L"vcenter", 0, 4}, {L"childvalign", L"bottom", 0, 8},
-                          {L"childvalign", L"center", 0, 0}, {L"CHILDALIGN", L"left", 0, 0}};
+                          {L"childvalign", L"center", 0, 0},  {L"CHILDALIGN", L"left", 0, 0}};
     for (const auto& c : cases) {
         CVerticalLayoutExUI control;
         control.SetAttribute(c.name, c.value);
@@ -125,5 +125,5 @@ TEST_F(VerticalLayoutExTest, ItemsAddAndRemove) {
     host->RunUntilIdle();
 }
 
-}  // namespace
-}  // namespace uikittest
+} // namespace
+} // namespace uikittest

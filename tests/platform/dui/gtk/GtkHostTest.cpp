@@ -7,15 +7,15 @@
 #include "apps/dui-demo/window/DemoWindow.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Combo.h"
-#include "platform/win/KeyCapture.h"
-#include "platform/win/Timers.h"
 #include "platform/dui/core/Control.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkMainLoop.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/KeyCapture.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Text.h"
+#include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
 
 #include <X11/Xatom.h>
@@ -28,8 +28,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -50,31 +50,38 @@ std::shared_ptr<CGtkHost>& SuiteHost() {
 // passes. As the message loop does: the posted messages first, then one
 // round of GTK's events (so that each key's message runs while the key state
 // is as that key left it).
-template <class Pred>
-bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
+template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         bool any = false;
         win::MSG msg;
         while (win::PeekMessage(msg)) {
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) win::DispatchMessage(msg);
+            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
+                win::DispatchMessage(msg);
             any = true;
         }
-        if (g_main_context_iteration(nullptr, FALSE)) any = true;
-        if (pred()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        if (!any) std::this_thread::sleep_for(5ms);
+        if (g_main_context_iteration(nullptr, FALSE))
+            any = true;
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (!any)
+            std::this_thread::sleep_for(5ms);
     }
     return true;
 }
 
-unsigned Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
+unsigned Rgb(std::uint32_t argb) {
+    return argb & 0xFFFFFFu;
+}
 
 bool Near(unsigned a, unsigned b, int tolerance) {
     for (int shift : {0, 8, 16}) {
         const int ca = static_cast<int>((a >> shift) & 0xFF);
         const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > tolerance) return false;
+        if (std::abs(ca - cb) > tolerance)
+            return false;
     }
     return true;
 }
@@ -84,15 +91,18 @@ protected:
     static void TearDownTestSuite() { SuiteHost().reset(); }
     void SetUp() override {
         const char* d = std::getenv("DISPLAY");
-        if (!d || !*d || !win::x11::DisplayAvailable()) GTEST_SKIP() << "no X display";
-        if (!SuiteHost()) SuiteHost() = CGtkHost::Create();
+        if (!d || !*d || !win::x11::DisplayAvailable())
+            GTEST_SKIP() << "no X display";
+        if (!SuiteHost())
+            SuiteHost() = CGtkHost::Create();
         host = SuiteHost();
         ASSERT_TRUE(host);
         DuiLib::SetUIHost(host);
         probe = win::x11::X11Display::Open();
         ASSERT_TRUE(probe);
         window = std::make_unique<dui_demo::CDemoWindow>();
-        ASSERT_TRUE(window->Create(nullptr, L"GTK host test", DuiLib::UI_WNDSTYLE_DIALOG, 0, 60, 50, 320, 240));
+        ASSERT_TRUE(
+            window->Create(nullptr, L"GTK host test", DuiLib::UI_WNDSTYLE_DIALOG, 0, 60, 50, 320, 240));
         window->ShowWindow(true, true);
         ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
         // Laid out and painted once.
@@ -101,20 +111,23 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !win::IsRectEmpty(root->GetPos()); }));
     }
     void TearDown() override {
-        if (window && win::IsWindow(window->GetHWND())) win::DestroyWindow(window->GetHWND());
+        if (window && win::IsWindow(window->GetHWND()))
+            win::DestroyWindow(window->GetHWND());
         window.reset();
         if (probe) {
             XTestFakeButtonEvent(probe->get(), 1, False, CurrentTime);
             XSync(probe->get(), False);
         }
-        if (host) PumpUntil([] { return win::PendingMessageCount() == 0; }, 2s);
+        if (host)
+            PumpUntil([] { return win::PendingMessageCount() == 0; }, 2s);
         DuiLib::SetUIHost(nullptr);
         host.reset();
     }
 
     bool Viewable() { return ViewableId(host->NativeWindowId(window->GetHWND())); }
     bool ViewableId(unsigned long xid) {
-        if (!xid) return false;
+        if (!xid)
+            return false;
         XWindowAttributes attrs{};
         return XGetWindowAttributes(probe->get(), xid, &attrs) && attrs.map_state == IsViewable;
     }
@@ -122,8 +135,8 @@ protected:
     win::POINT Origin() {
         Window child = 0;
         int x = 0, y = 0;
-        XTranslateCoordinates(probe->get(), host->NativeWindowId(window->GetHWND()), DefaultRootWindow(probe->get()),
-                              0, 0, &x, &y, &child);
+        XTranslateCoordinates(probe->get(), host->NativeWindowId(window->GetHWND()),
+                              DefaultRootWindow(probe->get()), 0, 0, &x, &y, &child);
         return win::POINT{x, y};
     }
     win::RECT ControlRect(const wchar_t* name) {
@@ -135,11 +148,11 @@ protected:
     void ClickAtIn(win::HWND hwnd, const win::RECT& rc) {
         Window child = 0;
         win::POINT o{};
-        XTranslateCoordinates(probe->get(), host->NativeWindowId(hwnd), DefaultRootWindow(probe->get()), 0, 0, &o.x,
-                              &o.y, &child);
+        XTranslateCoordinates(probe->get(), host->NativeWindowId(hwnd), DefaultRootWindow(probe->get()), 0, 0,
+                              &o.x, &o.y, &child);
         Display* d = probe->get();
-        XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (rc.left + rc.right) / 2, o.y + (rc.top + rc.bottom) / 2,
-                             CurrentTime);
+        XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (rc.left + rc.right) / 2,
+                             o.y + (rc.top + rc.bottom) / 2, CurrentTime);
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         XSync(d, False);
@@ -153,7 +166,8 @@ protected:
     }
     bool Notified(const wchar_t* type, const wchar_t* sender) {
         for (const auto& n : window->Notifications())
-            if (n.type == type && n.sender == sender) return true;
+            if (n.type == type && n.sender == sender)
+                return true;
         return false;
     }
 
@@ -163,7 +177,8 @@ protected:
 };
 
 TEST_F(GtkHost, ScreenMatchesTheLibrarysRendering) {
-    if (DefaultDepth(probe->get(), DefaultScreen(probe->get())) < 24) GTEST_SKIP() << "screen without true colour";
+    if (DefaultDepth(probe->get(), DefaultScreen(probe->get())) < 24)
+        GTEST_SKIP() << "screen without true colour";
     cairo_surface_t* rendered = window->GetPaintManager().RenderToSurface();
     ASSERT_TRUE(rendered);
     const int width = cairo_image_surface_get_width(rendered);
@@ -186,13 +201,16 @@ TEST_F(GtkHost, ScreenMatchesTheLibrarysRendering) {
     }
     XImage* shot = nullptr;
     auto grab = [&] {
-        if (shot) XDestroyImage(shot);
+        if (shot)
+            XDestroyImage(shot);
         const win::POINT o = Origin();
-        shot = XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x, o.y, width, height, AllPlanes, ZPixmap);
+        shot = XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x, o.y, width, height, AllPlanes,
+                         ZPixmap);
         return shot != nullptr;
     };
     auto matches = [&] {
-        if (!grab()) return false;
+        if (!grab())
+            return false;
         for (const auto& p : points)
             if (!Near(static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, renderedAt(p.x, p.y), 6))
                 return false;
@@ -211,14 +229,17 @@ TEST_F(GtkHost, ScreenMatchesTheLibrarysRendering) {
     cairo_surface_mark_dirty(screen);
     cairo_surface_write_to_png(screen, TEST_BINARY_DIR "/gtk_screenshot.png");
     for (const auto& p : points)
-        EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, renderedAt(p.x, p.y), 6)
+        EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, renderedAt(p.x, p.y),
+                     6)
             << "at " << p.x << "," << p.y;
     EXPECT_TRUE(same);
     // The options of the skin: the first selected (green), the second not (grey).
     const win::RECT a = ControlRect(L"opt_a");
     const win::RECT b = ControlRect(L"opt_b");
-    EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, a.left + 3, a.top + 3)) & 0xFFFFFFu, 0x20C040u, 2);
-    EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, b.left + 3, b.top + 3)) & 0xFFFFFFu, 0x808080u, 2);
+    EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, a.left + 3, a.top + 3)) & 0xFFFFFFu, 0x20C040u,
+                 2);
+    EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, b.left + 3, b.top + 3)) & 0xFFFFFFu, 0x808080u,
+                 2);
     cairo_surface_destroy(screen);
     XDestroyImage(shot);
     cairo_surface_destroy(rendered);
@@ -236,9 +257,12 @@ TEST_F(GtkHost, ClickSelectsAnOptionWithItsNotifications) {
     const auto& notes = window->Notifications();
     std::size_t click = notes.size(), changed = notes.size();
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (notes[i].sender != L"opt_b") continue;
-        if (notes[i].type == L"click" && click == notes.size()) click = i;
-        if (notes[i].type == L"selectchanged" && changed == notes.size()) changed = i;
+        if (notes[i].sender != L"opt_b")
+            continue;
+        if (notes[i].type == L"click" && click == notes.size())
+            click = i;
+        if (notes[i].type == L"selectchanged" && changed == notes.size())
+            changed = i;
     }
     ASSERT_LT(click, notes.size());
     ASSERT_LT(changed, notes.size());
@@ -250,8 +274,10 @@ TEST_F(GtkHost, TypingChangesTheEdit) {
     ASSERT_TRUE(edit);
     ClickAt(ControlRect(L"edit"));
     ASSERT_TRUE(PumpUntil([&] { return window->GetPaintManager().GetFocus() == edit; }));
-    for (KeySym sym : {XK_h, XK_i, XK_2}) Type(sym);
-    ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"hi2"; })) << win::WideToUtf8(edit->GetText().str());
+    for (KeySym sym : {XK_h, XK_i, XK_2})
+        Type(sym);
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"hi2"; }))
+        << win::WideToUtf8(edit->GetText().str());
     EXPECT_TRUE(Notified(L"textchanged", L"edit"));
     Type(XK_BackSpace);
     ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"hi"; }));
@@ -263,8 +289,10 @@ TEST_F(GtkHost, TypingChangesTheEdit) {
         seen.push_back(e);
         return e.vk == 'X';
     });
-    for (KeySym sym : {XK_x, XK_y}) Type(sym);
-    ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"hiy"; })) << win::WideToUtf8(edit->GetText().str());
+    for (KeySym sym : {XK_x, XK_y})
+        Type(sym);
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"hiy"; }))
+        << win::WideToUtf8(edit->GetText().str());
     win::RemoveKeyCapture(capture);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].message, win::WM_KEYDOWN);
@@ -305,12 +333,17 @@ TEST_F(GtkHost, ComboDropDownSelectsAndClosesWhenFocusLeaves) {
     auto dropDown = [] { return win::FindWindow(nullptr, L"combo"); };
     auto open = [&] {
         ClickAt(ControlRect(L"combo"));
-        return PumpUntil([&] { return dropDown() && host->NativeWindowId(dropDown()) && ViewableId(host->NativeWindowId(dropDown())); });
+        return PumpUntil([&] {
+            return dropDown() && host->NativeWindowId(dropDown()) &&
+                   ViewableId(host->NativeWindowId(dropDown()));
+        });
     };
     ASSERT_TRUE(open());
     DuiLib::CPaintManagerUI* list = DuiLib::FindPaintManager(dropDown());
     ASSERT_TRUE(list);
-    ASSERT_TRUE(PumpUntil([&] { return list->FindControl(L"item_two") && !win::IsRectEmpty(list->FindControl(L"item_two")->GetPos()); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return list->FindControl(L"item_two") && !win::IsRectEmpty(list->FindControl(L"item_two")->GetPos());
+    }));
     ClickAtIn(dropDown(), list->FindControl(L"item_two")->GetPos());
     ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1 && !dropDown(); }))
         << "selected " << combo->GetCurSel() << ", drop-down " << (dropDown() != nullptr);
@@ -322,9 +355,10 @@ TEST_F(GtkHost, ComboDropDownSelectsAndClosesWhenFocusLeaves) {
     ASSERT_TRUE(open());
     Display* d = probe->get();
     ASSERT_TRUE(PumpUntil([&] {
-        const int r = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                                   None, None, CurrentTime);
-        if (r == GrabSuccess) XUngrabPointer(d, CurrentTime);
+        const int r = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+        if (r == GrabSuccess)
+            XUngrabPointer(d, CurrentTime);
         XSync(d, False);
         return r == AlreadyGrabbed;
     }));
@@ -362,7 +396,8 @@ TEST_F(GtkHost, CaptionDragMovesTheWindow) {
     EXPECT_EQ(after.x, o.x + 40);
     EXPECT_EQ(after.y, o.y + 25);
     // The press on the caption was no click of a control.
-    for (const auto& n : window->Notifications()) EXPECT_NE(n.type, L"click") << win::WideToUtf8(n.sender);
+    for (const auto& n : window->Notifications())
+        EXPECT_NE(n.type, L"click") << win::WideToUtf8(n.sender);
 }
 
 TEST_F(GtkHost, TimersAndPostsFromOtherThreadsWakeTheLoop) {
@@ -370,8 +405,10 @@ TEST_F(GtkHost, TimersAndPostsFromOtherThreadsWakeTheLoop) {
     win::WindowCreateParams p;
     p.className = L"GtkLoopProbe";
     p.proc = [&](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
-        if (m == win::WM_TIMER && w == 9) timer = true;
-        if (m == win::WM_USER + 9) posted = true;
+        if (m == win::WM_TIMER && w == 9)
+            timer = true;
+        if (m == win::WM_USER + 9)
+            posted = true;
         return win::DefWindowProc(h, m, w, l);
     };
     const win::HWND probeWindow = win::CreateWindowEx(p);
@@ -392,7 +429,8 @@ TEST_F(GtkHost, TimersAndPostsFromOtherThreadsWakeTheLoop) {
         &gaveUp);
     EXPECT_TRUE(DuiLib::gtk::RunNestedLoop([&] { return (timer && posted) || gaveUp; }));
     worker.join();
-    if (!gaveUp) g_source_remove(limit);
+    if (!gaveUp)
+        g_source_remove(limit);
     EXPECT_TRUE(timer);
     EXPECT_TRUE(posted);
     win::KillTimer(probeWindow, 9);
@@ -411,13 +449,15 @@ std::vector<std::string> AtomList(Display* d, Window w, const char* property) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success && data) {
+    if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {
             char* name = XGetAtomName(d, atoms[i]);
             names.emplace_back(name ? name : "");
-            if (name) XFree(name);
+            if (name)
+                XFree(name);
         }
         XFree(data);
     }
@@ -434,8 +474,8 @@ TEST_F(GtkHost, ToolTopmostWindowShownWithoutActivation) {
     int revert = 0;
     XGetInputFocus(d, &focusBefore, &revert);
     PlainWindow tool;
-    ASSERT_TRUE(tool.Create(nullptr, L"tool", win::WS_POPUP, win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST, 500, 400,
-                            120, 80));
+    ASSERT_TRUE(tool.Create(nullptr, L"tool", win::WS_POPUP, win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST, 500,
+                            400, 120, 80));
     tool.ShowWindow(true, false);
     const auto xid = [&] { return host->NativeWindowId(tool.GetHWND()); };
     ASSERT_TRUE(PumpUntil([&] { return xid() && ViewableId(xid()); }));
@@ -464,11 +504,11 @@ TEST_F(GtkHost, ToolTopmostWindowShownWithoutActivation) {
 
 struct DialogScript {
     std::filesystem::path folder;
-    std::vector<std::string> names;  // given to successive file choosers
+    std::vector<std::string> names; // given to successive file choosers
     int choosers = 0;
     int prompts = 0;
     int promptAnswer = GTK_RESPONSE_NO;
-    GtkWidget* current = nullptr;  // the chooser being answered
+    GtkWidget* current = nullptr; // the chooser being answered
     int ticks = 0;
 };
 
@@ -479,21 +519,25 @@ gboolean DriveDialogs(gpointer data) {
     GList* all = gtk_window_list_toplevels();
     for (GList* it = all; it; it = it->next) {
         GtkWidget* widget = GTK_WIDGET(it->data);
-        if (!gtk_widget_get_mapped(widget)) continue;
+        if (!gtk_widget_get_mapped(widget))
+            continue;
         if (GTK_IS_MESSAGE_DIALOG(widget)) {
             ++script->prompts;
             gtk_dialog_response(GTK_DIALOG(widget), script->promptAnswer);
             break;
         }
-        if (!GTK_IS_FILE_CHOOSER_DIALOG(widget)) continue;
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(widget))
+            continue;
         if (widget == script->current) {
             // A few more tries while the chooser loads its folder, then give up.
             ++script->ticks;
             if (script->ticks % 10 == 0)
-                gtk_dialog_response(GTK_DIALOG(widget), script->ticks > 200 ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+                gtk_dialog_response(GTK_DIALOG(widget),
+                                    script->ticks > 200 ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
             break;
         }
-        if (script->choosers >= static_cast<int>(script->names.size())) break;
+        if (script->choosers >= static_cast<int>(script->names.size()))
+            break;
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
         const std::string name = script->names[static_cast<std::size_t>(script->choosers++)];
         script->current = widget;
@@ -516,7 +560,11 @@ TEST_F(GtkHost, FileDialogsWithDefaultExtensionAndOverwritePrompt) {
     script.folder = std::filesystem::path(TEST_BINARY_DIR) / "dialogs";
     std::filesystem::remove_all(script.folder);
     std::filesystem::create_directories(script.folder);
-    { std::FILE* f = std::fopen((script.folder / "taken.cfg").c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((script.folder / "taken.cfg").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
     const guint driver = g_timeout_add(20, DriveDialogs, &script);
 
     win::FileDialogRequest save;
@@ -544,7 +592,6 @@ TEST_F(GtkHost, FileDialogsWithDefaultExtensionAndOverwritePrompt) {
     g_source_remove(driver);
 }
 
-
 TEST_F(GtkHost, MessageBoxKeepsMessagesAndSendsFlowing) {
     std::atomic<bool> sent{false};
     int handled = 0;
@@ -556,10 +603,12 @@ TEST_F(GtkHost, MessageBoxKeepsMessagesAndSendsFlowing) {
         10,
         [](gpointer data) -> gboolean {
             auto* w = static_cast<Watch*>(data);
-            if (!w->sent->load()) return G_SOURCE_CONTINUE;
+            if (!w->sent->load())
+                return G_SOURCE_CONTINUE;
             GList* all = gtk_window_list_toplevels();
             for (GList* it = all; it; it = it->next)
-                if (GTK_IS_MESSAGE_DIALOG(it->data)) gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_YES);
+                if (GTK_IS_MESSAGE_DIALOG(it->data))
+                    gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_YES);
             g_list_free(all);
             return G_SOURCE_CONTINUE;
         },
@@ -597,7 +646,8 @@ TEST_F(GtkHost, TrayIconReportsToItsOwner) {
     EXPECT_FALSE(host->ReportTrayEvent(hwnd, 8, win::WM_RBUTTONUP));
     win::MSG msg;
     while (win::PeekMessage(msg))
-        if (msg.message == kTrayMessage) reports.emplace_back(msg.wParam, msg.lParam);
+        if (msg.message == kTrayMessage)
+            reports.emplace_back(msg.wParam, msg.lParam);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0], (std::pair<win::WPARAM, win::LPARAM>{7, win::WM_RBUTTONUP}));
     EXPECT_EQ(reports[1], (std::pair<win::WPARAM, win::LPARAM>{7, win::WM_LBUTTONDBLCLK}));
@@ -619,7 +669,8 @@ TEST_F(GtkHost, DesktopServicesComeFromTheDisplay) {
 // After the suite above: the host is chosen by the display and DUI_HOST.
 TEST(GtkHostChoice, DisplayAndEnvironmentChooseTheHost) {
     const char* d = std::getenv("DISPLAY");
-    if (!d || !*d || !win::x11::DisplayAvailable()) GTEST_SKIP() << "no X display";
+    if (!d || !*d || !win::x11::DisplayAvailable())
+        GTEST_SKIP() << "no X display";
     DuiLib::gtk::RegisterGtkHost();
     setenv("DUI_HOST", "headless", 1);
     DuiLib::SetUIHost(nullptr);
@@ -631,4 +682,4 @@ TEST(GtkHostChoice, DisplayAndEnvironmentChooseTheHost) {
     DuiLib::RegisterDisplayHostFactory(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // Input translation and dialog rules of the GTK host that need no display.
-#include "platform/dui/gtk/GtkDesktop.h"
 #include "platform/dui/gtk/GtkInputTranslate.h"
+#include "platform/dui/gtk/GtkDesktop.h"
 #include "platform/win/Messages.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,18 @@ using namespace DuiLib::gtk;
 
 TEST(GtkInputTranslate, GenericVirtualKeys) {
     const std::pair<win::UINT, win::UINT> cases[] = {
-        {win::VK_LSHIFT, win::VK_SHIFT},     {win::VK_RSHIFT, win::VK_SHIFT}, {win::VK_LCONTROL, win::VK_CONTROL},
-        {win::VK_RCONTROL, win::VK_CONTROL}, {win::VK_LMENU, win::VK_MENU},   {win::VK_RMENU, win::VK_MENU},
-        {'A', 'A'},                          {win::VK_F13, win::VK_F13},      {win::VK_RETURN, win::VK_RETURN},
+        {win::VK_LSHIFT, win::VK_SHIFT},
+        {win::VK_RSHIFT, win::VK_SHIFT},
+        {win::VK_LCONTROL, win::VK_CONTROL},
+        {win::VK_RCONTROL, win::VK_CONTROL},
+        {win::VK_LMENU, win::VK_MENU},
+        {win::VK_RMENU, win::VK_MENU},
+        {'A', 'A'},
+        {win::VK_F13, win::VK_F13},
+        {win::VK_RETURN, win::VK_RETURN},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(GenericVirtualKey(in), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(GenericVirtualKey(in), out) << in;
 }
 
 TEST(GtkInputTranslate, KeyMessageLParam) {
@@ -24,14 +31,13 @@ TEST(GtkInputTranslate, KeyMessageLParam) {
         bool up, alt, repeat;
         std::uint32_t expected;
     } cases[] = {
-        {0x1E, false, false, false, 0x001E0001u},
-        {0x1E, true, false, false, 0xC01E0001u},
-        {0xE01D, false, false, false, 0x011D0001u},
-        {0x19, false, true, false, 0x20190001u},
+        {0x1E, false, false, false, 0x001E0001u},   {0x1E, true, false, false, 0xC01E0001u},
+        {0xE01D, false, false, false, 0x011D0001u}, {0x19, false, true, false, 0x20190001u},
         {0x1E, false, false, true, 0x401E0001u},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<std::uint32_t>(KeyMessageLParam(c.scan, c.up, c.alt, c.repeat)), c.expected) << c.scan;
+        EXPECT_EQ(static_cast<std::uint32_t>(KeyMessageLParam(c.scan, c.up, c.alt, c.repeat)), c.expected)
+            << c.scan;
 }
 
 TEST(GtkInputTranslate, MouseKeyState) {
@@ -51,13 +57,12 @@ TEST(GtkInputTranslate, DoubleClicks) {
         std::uint32_t time;
         bool isDouble;
     } presses[] = {
-        {a, 1, 10, 10, 1000, false},
-        {a, 1, 12, 11, 1300, true},   // within time and four pixels
-        {a, 1, 12, 11, 1400, false},  // a double click does not start the next
-        {a, 1, 30, 11, 1500, false},  // too far
-        {a, 1, 30, 11, 2100, false},  // too late
-        {a, 3, 30, 11, 2200, false},  // another button
-        {b, 3, 30, 11, 2300, false},  // another window
+        {a, 1, 10, 10, 1000, false}, {a, 1, 12, 11, 1300, true}, // within time and four pixels
+        {a, 1, 12, 11, 1400, false},                             // a double click does not start the next
+        {a, 1, 30, 11, 1500, false},                             // too far
+        {a, 1, 30, 11, 2100, false},                             // too late
+        {a, 3, 30, 11, 2200, false},                             // another button
+        {b, 3, 30, 11, 2300, false},                             // another window
         {b, 3, 30, 11, 2400, true},
     };
     DoubleClickDetector detector;
@@ -73,7 +78,8 @@ TEST(GtkDesktopRules, DefaultExtension) {
         {"/tmp/dir.d/profile", "cfg", "/tmp/dir.d/profile.cfg"},
         {"/tmp/profile", "", "/tmp/profile"},
     };
-    for (const auto& [path, ext, expected] : cases) EXPECT_EQ(WithDefaultExtension(path, ext), expected) << path;
+    for (const auto& [path, ext, expected] : cases)
+        EXPECT_EQ(WithDefaultExtension(path, ext), expected) << path;
 }
 
-}  // namespace
+} // namespace

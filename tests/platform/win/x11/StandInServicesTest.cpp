@@ -1,5 +1,6 @@
 // The headless stand-ins of hotkeys, synthetic input and raw mouse input,
 // and the pure key tables, without a display.
+#include "X11TestSupport.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/Messages.h"
@@ -8,7 +9,6 @@
 #include "platform/win/x11/X11KeyboardLayout.h"
 #include "platform/win/x11/X11RawMouse.h"
 #include "platform/win/x11/X11ScanCodes.h"
-#include "X11TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(X11ScanCodes, NamesAndScanCodes) {
         const char* name;
         std::uint32_t scan;
     } cases[] = {
-        {"ESC", 0x01},  {"AE01", 0x02},   {"AC01", 0x1E},   {"AB10", 0x35},   {"RTSH", 0x36},
-        {"KPEN", 0xE01C}, {"RCTL", 0xE01D}, {"PAUS", 0x45}, {"NMLK", 0xE045}, {"PRSC", 0xE037},
-        {"LWIN", 0xE05B}, {"LMTA", 0xE05B}, {"FK13", 0x64}, {"FK24", 0x76},   {"LSGT", 0x56},
-        {"KP7", 0x47},  {"KPDV", 0xE035}, {"RGHT", 0xE04D}, {"I171", 0xE019},
+        {"ESC", 0x01},    {"AE01", 0x02},   {"AC01", 0x1E},   {"AB10", 0x35},   {"RTSH", 0x36},
+        {"KPEN", 0xE01C}, {"RCTL", 0xE01D}, {"PAUS", 0x45},   {"NMLK", 0xE045}, {"PRSC", 0xE037},
+        {"LWIN", 0xE05B}, {"LMTA", 0xE05B}, {"FK13", 0x64},   {"FK24", 0x76},   {"LSGT", 0x56},
+        {"KP7", 0x47},    {"KPDV", 0xE035}, {"RGHT", 0xE04D}, {"I171", 0xE019},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(x11::ScanCodeFromXkbName(c.name), c.scan) << c.name;
@@ -86,7 +86,8 @@ TEST(HeadlessHotkeys, NoRepeatDropsHeldKeyRepeats) {
     service->Press(MOD_CONTROL, VK_F5, true);
     x11test::PumpUntil([] { return PendingMessageCount() == 0; });
     int hotkeys = 0;
-    for (const auto& r : window.received) hotkeys += r.message == WM_HOTKEY;
+    for (const auto& r : window.received)
+        hotkeys += r.message == WM_HOTKEY;
     EXPECT_EQ(hotkeys, 1);
     SetHotkeyService(nullptr);
 }
@@ -121,7 +122,8 @@ TEST(HeadlessRawMouse, InjectedInputReachesRegisteredWindows) {
     x11test::RecordingWindow bystander;
     std::vector<RawMouseInput> seen;
     window.onMessage = [&](UINT m, WPARAM w, LPARAM) {
-        if (m == WM_INPUT) seen.push_back(*RawMouseInputFromMessage(w));
+        if (m == WM_INPUT)
+            seen.push_back(*RawMouseInputFromMessage(w));
     };
     service->Inject(RawMouseInput{L"ignored", RI_MOUSE_LEFT_BUTTON_DOWN, 0});
     ASSERT_TRUE(RegisterRawMouseInput(window.hwnd));
@@ -131,7 +133,8 @@ TEST(HeadlessRawMouse, InjectedInputReachesRegisteredWindows) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].buttonFlags, RI_MOUSE_MIDDLE_BUTTON_DOWN);
     EXPECT_NE(seen[0].deviceName.find(L"VID_30FA&PID_1340"), std::wstring::npos);
-    for (const auto& r : bystander.received) EXPECT_NE(r.message, WM_INPUT);
+    for (const auto& r : bystander.received)
+        EXPECT_NE(r.message, WM_INPUT);
     UnregisterRawMouseInput(window.hwnd);
     EXPECT_FALSE(service->IsRegistered(window.hwnd));
     EXPECT_FALSE(RegisterRawMouseInput(nullptr));
@@ -148,4 +151,4 @@ TEST(RawMouseDeviceNames, OneComponentWithIds) {
     EXPECT_FALSE(x11::UsbIdsOfEventNode("", vid, pid));
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,13 @@
 // The X11 services on a real display (Xvfb in the test run; its default
 // keymap is the US layout). Skipped without a display.
+#include "platform/win/x11/X11Services.h"
+#include "X11TestSupport.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/KeyboardLayout.h"
 #include "platform/win/Messages.h"
 #include "platform/win/RawMouse.h"
 #include "platform/win/SyntheticInput.h"
-#include "platform/win/x11/X11Services.h"
-#include "X11TestSupport.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE(probe);
     }
     void TearDown() override {
-        if (probe) ReleaseEverything();
+        if (probe)
+            ReleaseEverything();
         services.reset();
     }
     // Leaves no key or button down on the shared display.
@@ -39,7 +40,8 @@ protected:
         Display* d = probe->get();
         for (KeySym sym : {XK_Alt_L, XK_Control_L, XK_Shift_L, XK_p, XK_a})
             XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, CurrentTime);
-        for (unsigned b = 1; b <= 3; ++b) XTestFakeButtonEvent(d, b, False, CurrentTime);
+        for (unsigned b = 1; b <= 3; ++b)
+            XTestFakeButtonEvent(d, b, False, CurrentTime);
         XSync(d, False);
     }
     unsigned Keycode(KeySym sym) { return XKeysymToKeycode(probe->get(), sym); }
@@ -127,12 +129,14 @@ TEST_F(X11Services, CursorPositionFollowsThePointer) {
     ASSERT_TRUE(x11test::PumpUntil([&] {
         GetCursorPos(&pt);
         return pt == POINT{17, 280};
-    })) << pt.x << "," << pt.y;
+    })) << pt.x
+        << "," << pt.y;
     mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0, 0);
     ASSERT_TRUE(x11test::PumpUntil([&] {
         GetCursorPos(&pt);
         return pt == POINT{0, 0};
-    })) << pt.x << "," << pt.y;
+    })) << pt.x
+        << "," << pt.y;
 }
 
 TEST_F(X11Services, WorkAreaFromTheRootWindow) {
@@ -180,7 +184,8 @@ TEST_F(X11Services, HotkeyGrabFiresAndAGrabElsewhereRefuses) {
     XSync(d, False);
     auto hotkeyCount = [&] {
         int n = 0;
-        for (const auto& r : window.received) n += r.message == WM_HOTKEY && r.wParam == 1;
+        for (const auto& r : window.received)
+            n += r.message == WM_HOTKEY && r.wParam == 1;
         return n;
     };
     ASSERT_TRUE(x11test::PumpUntil([&] { return hotkeyCount() == 1; }));
@@ -201,7 +206,8 @@ TEST_F(X11Services, RawMouseButtonsOfEveryDevice) {
     x11test::RecordingWindow window;
     std::vector<RawMouseInput> seen;
     window.onMessage = [&](UINT m, WPARAM w, LPARAM) {
-        if (m == WM_INPUT) seen.push_back(*RawMouseInputFromMessage(w));
+        if (m == WM_INPUT)
+            seen.push_back(*RawMouseInputFromMessage(w));
     };
     ASSERT_TRUE(RegisterRawMouseInput(window.hwnd));
     // The pointer lies over no window of ours: raw input still sees it.
@@ -239,12 +245,13 @@ TEST_F(X11Services, SyntheticKeysReachTheFocusedWindow) {
         XWindowEvent(d, w, KeyPressMask | KeyReleaseMask, &ev);
         keys.emplace_back(ev.type, ev.xkey.keycode);
     }
-    const std::vector<std::pair<int, unsigned>> expected = {
-        {KeyPress, Keycode(XK_a)}, {KeyRelease, Keycode(XK_a)},
-        {KeyPress, Keycode(XK_Control_R)}, {KeyRelease, Keycode(XK_Control_R)}};
+    const std::vector<std::pair<int, unsigned>> expected = {{KeyPress, Keycode(XK_a)},
+                                                            {KeyRelease, Keycode(XK_a)},
+                                                            {KeyPress, Keycode(XK_Control_R)},
+                                                            {KeyRelease, Keycode(XK_Control_R)}};
     EXPECT_EQ(keys, expected);
     XDestroyWindow(d, w);
     XSync(d, False);
 }
 
-}  // namespace
+} // namespace

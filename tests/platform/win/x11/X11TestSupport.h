@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#define SKIP_WITHOUT_DISPLAY()                                                       \
-    do {                                                                             \
-        const char* d = std::getenv("DISPLAY");                                      \
-        if (!d || !*d || !win::x11::DisplayAvailable()) GTEST_SKIP() << "no X display"; \
+#define SKIP_WITHOUT_DISPLAY()                                                                               \
+    do {                                                                                                     \
+        const char* d = std::getenv("DISPLAY");                                                              \
+        if (!d || !*d || !win::x11::DisplayAvailable())                                                      \
+            GTEST_SKIP() << "no X display";                                                                  \
     } while (0)
 
 namespace x11test {
@@ -36,13 +37,15 @@ public:
         p.className = L"X11TestWindow";
         p.proc = [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
             received.push_back(Received{m, w, l});
-            if (onMessage) onMessage(m, w, l);
+            if (onMessage)
+                onMessage(m, w, l);
             return win::DefWindowProc(h, m, w, l);
         };
         hwnd = win::CreateWindowEx(p);
     }
     ~RecordingWindow() {
-        if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);
+        if (win::IsWindow(hwnd))
+            win::DestroyWindow(hwnd);
     }
     win::HWND hwnd = nullptr;
     std::vector<Received> received;
@@ -51,8 +54,7 @@ public:
 
 // Dispatches the calling thread's messages until pred holds (true) or a
 // generous limit passes (false).
-template <class Pred>
-bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         win::MSG msg;
@@ -61,11 +63,14 @@ bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds
             win::DispatchMessage(msg);
             any = true;
         }
-        if (pred()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (!any)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-}  // namespace x11test
+} // namespace x11test
