@@ -11,5 +11,10 @@ case "$kind" in
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
   *) echo "usage: $0 [release|ci|debug]" >&2; exit 2 ;;
 esac
+# ccache, when present, shares compiled objects between build trees and checkouts.
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}"
 cmake --build "$root/build/$kind" -j "$(nproc)"
