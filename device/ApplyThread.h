@@ -1,33 +1,22 @@
-// The apply worker: writes the mouse settings model to the selected device
-// on its own thread, one apply at a time (the process-wide apply mutex).
-// Devices of the register-image protocol get the whole image; the older
-// generations get their direct commands. Progress and the outcome go to a
-// sink (the progress window, or a test's).
+// The apply worker: runs one apply (a device writer made on the UI thread)
+// on its own thread, one apply at a time across the process (the apply
+// mutex). Progress and the outcome go to a sink (the progress window, or a
+// test's).
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <thread>
 
 #include "device/ApplyProgress.h"
-#include "device/FindDev.h"
-#include "device/MouseApply4th.h"
+#include "device/DeviceWriter.h"
 #include "platform/win/Sync.h"
 
+// One apply as the UI thread hands it over: the writer with everything it
+// writes, the device it writes to and where progress and the outcome go.
+// The worker owns the job and touches nothing else.
 struct ApplyJob {
-    const std::vector<DevEntry>* devices = nullptr; // the device list
-    const int* selected = nullptr;                  // index of the selected entry
-    MouseApply4th* model = nullptr;
-    ApplyProgressSink* sink = nullptr;
-};
-
-// Wrenfold's apply: by device kind, the mouse image or the keyboard or pad
-// writer (they belong to their pages), without the apply mutex or logging.
-struct WrenfoldApplyJob {
-    int kind = 1; // 1 mouse, 2 keyboard, 3 pad
-    MouseApply4th* mouse = nullptr;
-    hid::Handle mouseHandle = hid::kInvalidHandle; // the mouse's write handle
-    std::function<ApplyResult(ApplyProgressSink*)> keyboardWriter;
-    std::function<ApplyResult(ApplyProgressSink*)> padWriter;
+    std::unique_ptr<DeviceWriter> writer;
+    hid::Handle handle = hid::kInvalidHandle;
     ApplyProgressSink* sink = nullptr;
 };
 
@@ -35,16 +24,10 @@ struct WrenfoldApplyJob {
 win::Mutex& ApplyMutex();
 
 // The whole apply on the calling thread; ends with sink->OnApplyFinished.
-ApplyResult ApplyThd(const ApplyJob& job);
+// A job without a writer gives NoDevice.
+ApplyResult RunApply(ApplyJob& job);
 
-// Wrenfold's worker; ends with sink->OnApplyFinished.
-ApplyResult WrenfoldApplyThd(const WrenfoldApplyJob& job);
-
-// Mode value of the older generations' mode command, from the lighting
-// mode and speed.
-int LegacyModeValue(int generation, int ledMode, int speed);
-
-// Runs ApplyThd on a thread of its own; joined by Join or the destructor.
+// Runs RunApply on a thread of its own; joined by Join or the destructor.
 class ApplyWorker {
 public:
     ApplyWorker() = default;
@@ -52,8 +35,7 @@ public:
     ApplyWorker(const ApplyWorker&) = delete;
     ApplyWorker& operator=(const ApplyWorker&) = delete;
 
-    void Start(const ApplyJob& job);
-    void Start(const WrenfoldApplyJob& job);
+    void Start(ApplyJob job);
     void Join();
 
 private:

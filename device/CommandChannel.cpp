@@ -11,7 +11,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "device/FindDev.h"
 
 std::atomic<hid::Handle> g_hDevWr{hid::kInvalidHandle};

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/JsonText.h"
 #include "platform/win/Profile.h"
@@ -65,10 +65,9 @@ template <class Field> struct KeyField {
 };
 
 constexpr KeyField<int> kNumberKeys[] = {
-    {"DevType", &DevEntry::DevType, false},    {"Width", &DevEntry::Width, false},
-    {"Height", &DevEntry::Height, false},      {"DevCmpStr", &DevEntry::DevCmpStr, false},
-    {"DevNO", &DevEntry::DevNO, false},        {"IsStore", &DevEntry::IsStore, true},
-    {"StoreType", &DevEntry::StoreType, true},
+    {"Width", &DevEntry::Width, false},         {"Height", &DevEntry::Height, false},
+    {"DevCmpStr", &DevEntry::DevCmpStr, false}, {"DevNO", &DevEntry::DevNO, false},
+    {"IsStore", &DevEntry::IsStore, true},      {"StoreType", &DevEntry::StoreType, true},
 };
 constexpr KeyField<int> kHexIdKeys[] = {
     {"Pid", &DevEntry::Pid, false},
@@ -95,7 +94,9 @@ bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& 
     if (!element.is_object())
         throw CatalogueError("NDevice[" + std::to_string(index) + "] must be an object");
     for (const auto& [key, value] : element.items()) {
-        if (const auto* k = Find(kNumberKeys, key, wrenfold)) {
+        if (key == "DevType") {
+            entry.DevType = static_cast<DeviceKind>(ReadInt(value, index, "DevType"));
+        } else if (const auto* k = Find(kNumberKeys, key, wrenfold)) {
             entry.*(k->field) = ReadInt(value, index, k->key);
         } else if (const auto* k = Find(kHexIdKeys, key, wrenfold)) {
             entry.*(k->field) = ReadHexId(value, index, k->key);

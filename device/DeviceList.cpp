@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/Edition.h"
+#include "core/Log.h"
 #include "device/DeviceCatalogue.h"
-#include "device/Edition.h"
 #include "device/FindDev.h"
-#include "device/Log.h"
 #include "device/ZipArchive.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Messages.h"
@@ -24,7 +24,6 @@ constexpr std::size_t kMaxInterfaces = 100;
 constexpr std::uint16_t kReadUsagePage = 0xFF00;
 constexpr std::uint16_t kWriteUsagePage = 0xFF01;
 constexpr std::uint16_t kVendorUsage = 1;
-constexpr int kMouse = 1;
 constexpr int kAbsentReportWord = 255;
 constexpr std::size_t kIdentityLength = 16;
 constexpr std::size_t kProbeLength = 32;
@@ -33,7 +32,7 @@ const wchar_t* const kPlaceholderName = L"Null";
 
 // One row of the built-in device table.
 struct BuiltInRow {
-    int type;
+    DeviceKind type;
     int pid;
     const wchar_t* devName;
     const wchar_t* uiText;
@@ -44,34 +43,34 @@ struct BuiltInRow {
 };
 
 constexpr BuiltInRow kBuiltInTable[] = {
-    {1, 0x1441, L"Zel_Qor-VX1", L" Zel_Qor-VX1 ", L"MouseA", L"Mouse", L"1441A-1.png", L"1441A-2.png"},
-    {1, 0x1441, L"Zel_Qor-VX2", L" Zel_Qor-VX2 ", L"MouseB", L"Mouse", L"1441B-1.png", L"1441B-2.png"},
-    {1, 0x1441, L"Zel_Qor-VX3", L" Zel_Qor-VX3 ", L"MouseC", L"Mouse", L"1441C-1.png", L"1441C-2.png"},
-    {1, 0x1441, L"Zel_Qor-VX4", L" Zel_Qor-VX4 ", L"MouseE", L"Mouse", L"1441E-1.png", L"1441E-2.png"},
-    {1, 0x1441, L"Zel_Qor-VX5", L" Zel_Qor-VX5 ", L"MouseF", L"Mouse", L"1441F-1.png", L"1441F-2.png"},
-    {2, 0x2351, L"Zel_Qor-LT1", L" Zel_Qor-LT1 ", L"KeyboardA", L"Keyboard", L"2351A-1.png", L"2351A-2.png"},
-    {2, 0x2351, L"Zel_Qor-LT2", L" Zel_Qor-LT2", L"KeyboardB", L"Keyboard", L"2351B-1.png", L"2351B-2.png"},
-    {2, 0x2351, L"Zel_Qor-LT3", L" Zel_Qor-LT3", L"KeyboardC", L"Keyboard", L"2351C-1.png", L"2351C-2.png"},
-    {2, 0x1040, L"Null", L"Ui10", L"KeyboardD", L"Keyboard", L"1040D-1.png", L"1040D-2.png"},
-    {3, 0x3031, L"Zel_Qor-MAT1", L"Zel_Qor-MAT1", L"PadA", L"Pad", L"3031A-1.png", L"3031A-2.png"},
-    {3, 0x3031, L"Zel_Qor-MAT2", L"Zel_Qor-MAT2", L"PadB", L"Headphone", L"3031B-1.png", L"3031B-2.png"},
-    {3, 0x3001, L"Null", L"Ui3", L"PadA", L"Pad", L"1003_1.png", L"1003_2.png"},
-    {3, 0x4001, L"Null", L"Ui6", L"PadA", L"Pad", L"3001_1.png", L"3001_2.png"},
-    {3, 0x4001, L"Null", L"Ui7", L"PadA", L"Pad", L"3002_1.png", L"3002_2.png"},
+    {DeviceKind::Mouse, 0x1441, L"Zel_Qor-VX1", L" Zel_Qor-VX1 ", L"MouseA", L"Mouse", L"1441A-1.png",
+     L"1441A-2.png"},
+    {DeviceKind::Mouse, 0x1441, L"Zel_Qor-VX2", L" Zel_Qor-VX2 ", L"MouseB", L"Mouse", L"1441B-1.png",
+     L"1441B-2.png"},
+    {DeviceKind::Mouse, 0x1441, L"Zel_Qor-VX3", L" Zel_Qor-VX3 ", L"MouseC", L"Mouse", L"1441C-1.png",
+     L"1441C-2.png"},
+    {DeviceKind::Mouse, 0x1441, L"Zel_Qor-VX4", L" Zel_Qor-VX4 ", L"MouseE", L"Mouse", L"1441E-1.png",
+     L"1441E-2.png"},
+    {DeviceKind::Mouse, 0x1441, L"Zel_Qor-VX5", L" Zel_Qor-VX5 ", L"MouseF", L"Mouse", L"1441F-1.png",
+     L"1441F-2.png"},
+    {DeviceKind::Keyboard, 0x2351, L"Zel_Qor-LT1", L" Zel_Qor-LT1 ", L"KeyboardA", L"Keyboard",
+     L"2351A-1.png", L"2351A-2.png"},
+    {DeviceKind::Keyboard, 0x2351, L"Zel_Qor-LT2", L" Zel_Qor-LT2", L"KeyboardB", L"Keyboard", L"2351B-1.png",
+     L"2351B-2.png"},
+    {DeviceKind::Keyboard, 0x2351, L"Zel_Qor-LT3", L" Zel_Qor-LT3", L"KeyboardC", L"Keyboard", L"2351C-1.png",
+     L"2351C-2.png"},
+    {DeviceKind::Keyboard, 0x1040, L"Null", L"Ui10", L"KeyboardD", L"Keyboard", L"1040D-1.png",
+     L"1040D-2.png"},
+    {DeviceKind::Pad, 0x3031, L"Zel_Qor-MAT1", L"Zel_Qor-MAT1", L"PadA", L"Pad", L"3031A-1.png",
+     L"3031A-2.png"},
+    {DeviceKind::Pad, 0x3031, L"Zel_Qor-MAT2", L"Zel_Qor-MAT2", L"PadB", L"Headphone", L"3031B-1.png",
+     L"3031B-2.png"},
+    {DeviceKind::Pad, 0x3001, L"Null", L"Ui3", L"PadA", L"Pad", L"1003_1.png", L"1003_2.png"},
+    {DeviceKind::Pad, 0x4001, L"Null", L"Ui6", L"PadA", L"Pad", L"3001_1.png", L"3001_2.png"},
+    {DeviceKind::Pad, 0x4001, L"Null", L"Ui7", L"PadA", L"Pad", L"3002_1.png", L"3002_2.png"},
 };
 
 const wchar_t* const kInitialTypeNames[] = {L"Mouse", L"Keyboard", L"Pad", L"Headphone"};
-
-const wchar_t* TypeWord(int type) {
-    switch (type) {
-    case 1:
-        return L"Mouse";
-    case 2:
-        return L"Keyboard";
-    default:
-        return L"Pad";
-    }
-}
 
 // Reader threads look at Exist and the handles of their entry while this
 // thread changes them.
@@ -265,7 +264,7 @@ FindDev::FindDev() {
         entry.PushedImage = row.hotImage;
         entry.NotDeviceImage = row.notDeviceImage;
         entry.DevFolder = row.folder;
-        entry.DevTypeString = TypeWord(row.type);
+        entry.DevTypeString = DeviceKindWord(row.type);
         entry.DevCmpStr = 0;
         entry.DevNO = 0;
         entry.IsStore = 0;
@@ -420,7 +419,7 @@ int FindDev::OpenDevice(DevEntry& entry) {
         OwnedHandle read = std::move(pair.read);
         OwnedHandle write = std::move(pair.write);
         std::optional<int> reportWord;
-        if (entry.DevType != kMouse) {
+        if (ReportsRegisterBase(entry.DevType)) {
             std::uint8_t identity[kIdentityLength];
             if (ReadFeature7(write.get(), identity, sizeof identity))
                 reportWord = identity[14] | (identity[15] << 8);

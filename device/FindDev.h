@@ -1,9 +1,9 @@
 // The device list and the feature-report command channel of the product
 // line. One FindDev knows the supported devices (m_QorDeive), opens the two
 // vendor collections of each one that is plugged in and follows arrivals and
-// removals; the same object sends the commands of feature report 7 through
-// its 256-byte report buffer. The settings model of a mouse carries a
-// FindDev as its first part.
+// removals; the same object sends the commands of feature report 7 (each
+// report composed in a buffer of its own call). The settings model of a
+// mouse carries a FindDev as its first part.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/DeviceKind.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/hid/Hid.h"
 
@@ -28,7 +29,7 @@ struct HidCaps {
 // entry while the UI thread may change them: they read through
 // std::atomic_ref (the entry stays a plain, copyable record).
 struct DevEntry {
-    int DevType = 0; // 1 mouse, 2 keyboard, 3 pad
+    DeviceKind DevType = DeviceKind{0}; // a number of no kind until set
     int Pid = 0;
     int Vid = 0;
     int ReportWord = 255;       // bytes 14..15 of the identity read; 255 until read
@@ -127,13 +128,12 @@ public:
     int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
                          int vendorId);
 
-    std::vector<DevEntry> m_PresentList;
-    std::vector<DevEntry> m_QorDeive;
+    // ---- the device list ----
+    std::vector<DevEntry> m_PresentList; // copies of the present devices, one per chip
+    std::vector<DevEntry> m_QorDeive;    // every supported device
     std::vector<DuiLib::CDuiString> m_TypeNames;
     std::vector<ChipEntry> m_ChipList;
-    std::pair<int, int> findDevID{-1, -1};
-    HidCaps m_Caps;                              // scratch caps
-    std::array<std::uint8_t, 256> m_ReportBuf{}; // byte 0 is the report id 7
+    std::pair<int, int> findDevID{-1, -1}; // (VID, PID) of the last arrival
 
     // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when
     // refused. Each report is composed in a buffer of its own call, so

@@ -25,10 +25,10 @@ std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEn
     return runs;
 }
 
-RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd, RegisterTarget& target,
-                                       const RegisterProgress& progress, int runMax) {
-    const auto runs = CutRegisterRuns(image, writeEnd, runMax);
-    const std::size_t total = std::max<std::size_t>(image.size(), 1);
+RegisterWriteResult WriteRegisterImage(const ImageTransfer& transfer, RegisterTarget& target,
+                                       const RegisterProgress& progress) {
+    const auto runs = CutRegisterRuns(transfer.image, transfer.writeEnd, transfer.runMax);
+    const std::size_t total = std::max<std::size_t>(transfer.image.size(), 1);
     std::size_t written = 0;
     for (const auto& run : runs) {
         if (!target.WriteRun(run.address, run.bytes.data(), static_cast<int>(run.bytes.size())))
@@ -37,5 +37,7 @@ RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd,
         if (progress)
             progress(static_cast<int>(std::min<std::size_t>(written * 100 / total, 100)));
     }
+    if (!transfer.save)
+        return RegisterWriteResult::Written;
     return target.Save() ? RegisterWriteResult::Written : RegisterWriteResult::SaveRefused;
 }

@@ -1,8 +1,8 @@
 // A device's configuration memory as the register writers build it: one byte
 // per register address, ordered by address, addresses that the writer does
-// not touch simply absent. The mouse, keyboard and pad writers all build one
-// of these and hand it to WriteRegisterImage, which cuts it into runs and
-// sends them, so the run discipline lives in one place.
+// not touch simply absent. Every writer builds one of these and hands it to
+// WriteRegisterImage, which cuts it into runs and sends them, so the run
+// discipline lives in one place.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,16 @@ void PutRegister(RegisterImage& image, int address, int value);
 std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEnd,
                                          int runMax = kRegisterRunMax);
 
+// What one write sends: the image's runs below writeEnd, each of at most
+// runMax bytes, then (unless save is false) the save that makes them
+// permanent.
+struct ImageTransfer {
+    RegisterImage image;
+    int writeEnd = 0;
+    int runMax = kRegisterRunMax;
+    bool save = true;
+};
+
 // Where the runs go. WriteRun sends one run whole; Save makes the written
 // configuration permanent. Both answer whether the device accepted it.
 class RegisterTarget {
@@ -43,7 +53,7 @@ public:
 };
 
 enum class RegisterWriteResult {
-    Written,     // every run and the save were accepted
+    Written,     // every run and the save (when asked for) were accepted
     RunRefused,  // a run was refused: nothing after it was sent, no save
     SaveRefused, // every run went through but the save was refused
 };
@@ -51,8 +61,9 @@ enum class RegisterWriteResult {
 // Percent of the image's bytes written so far (0..100), after each run.
 using RegisterProgress = std::function<void(int percent)>;
 
-// Writes the runs of the image below writeEnd in ascending order, then one
-// save. A refused run ends the transfer at once: no later run and no save
-// follow, so the device never makes a half-written image permanent.
-RegisterWriteResult WriteRegisterImage(const RegisterImage& image, int writeEnd, RegisterTarget& target,
-                                       const RegisterProgress& progress = {}, int runMax = kRegisterRunMax);
+// Writes the runs of the transfer in ascending order, then one save when
+// the transfer asks for it. A refused run ends the transfer at once: no
+// later run and no save follow, so the device never makes a half-written
+// image permanent.
+RegisterWriteResult WriteRegisterImage(const ImageTransfer& transfer, RegisterTarget& target,
+                                       const RegisterProgress& progress = {});

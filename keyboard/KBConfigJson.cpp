@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
-#include "device/SettingsFile.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBJsonValues.h"
 #include "platform/win/Debug.h"

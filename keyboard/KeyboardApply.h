@@ -79,16 +79,19 @@ public:
     // unbound or its indices name no macro of the copy.
     const MacroStepTable* SlotMacro(int slot) const;
 
-    // The whole Apply on the keyboard behind `handle` (taken once by the
-    // caller; every report of the write goes to it): ids and base address,
-    // the image in runs, save, identity. A refused report ends the write
-    // with no save and no identity write. An image that does not fit is not
-    // sent at all: WM_MAX_DATA_WARN goes to the owner window. The save goes
-    // to this same keyboard. Progress (0 after a failure) goes to the sink,
-    // or without one as WM_APPLY_PROGRESS to the window titled
-    // "popApplyProgress"; the result is returned, and the apply worker
-    // tells the sink the outcome.
+    // The whole Apply on the keyboard behind `handle` on the calling thread,
+    // through the keyboard's writer (KeyboardWriter.h): ids and base
+    // address, the image in runs, save, identity. A refused report ends the
+    // write with no save and no identity write. An image that does not fit
+    // is not sent at all: WM_MAX_DATA_WARN goes to the owner window.
+    // Progress (0 after a failure) goes to the sink, or without one as
+    // WM_APPLY_PROGRESS to the window titled "popApplyProgress"; the result
+    // is returned, and the apply worker tells the sink the outcome.
     ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
+    // After a written image: the next image's mode nibbles start from the
+    // mode just written. A page whose apply ran on the worker calls it on
+    // its own object once the apply succeeded.
+    void KeepWrittenMode();
 
     // ---- Device and owner ----
     DuiLib::CDuiString m_KBName; // product string the keyboard must carry

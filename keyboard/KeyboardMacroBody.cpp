@@ -34,6 +34,132 @@ template <std::size_t N> std::vector<std::uint8_t> SubRecord(const std::array<st
     return bytes;
 }
 
+// A body while it is built: its bytes, its entries, and the links of its
+// lighting and record steps to the sub-records that follow the entries.
+struct BodyDraft {
+    std::vector<std::uint8_t> bytes;
+    int entries = 0;
+    std::vector<SubRecordLink> ledLinks;
+    std::vector<SubRecordLink> extLinks;
+};
+
+// A move step: delay, code, then X and Y signed by the direction.
+void PutMove(std::vector<std::uint8_t>& out, std::uint8_t d, std::uint8_t code, std::uint8_t state, int x,
+             int y) {
+    out.push_back(d);
+    out.push_back(code);
+    switch (state) {
+    case kStateMoveLeftDown:
+        PutWord(out, -x);
+        PutWord(out, y);
+        break;
+    case kStateMoveLeftUp:
+        PutWord(out, -x);
+        PutWord(out, -y);
+        break;
+    case kStateMoveRightDown:
+        PutWord(out, x);
+        PutWord(out, y);
+        break;
+    case kStateMoveRightUp:
+        PutWord(out, x);
+        PutWord(out, -y);
+        break;
+    default:
+        break;
+    }
+}
+
+// A lighting or record step: delay, code and a link to its sub-record;
+// false when the record it names is not well formed.
+bool PutRecordStep(BodyDraft& draft, const MacroStepTable& table, std::uint8_t d, std::uint8_t code,
+                   std::uint8_t state, int x) {
+    const bool led = code == kStepLed;
+    if ((led ? table.numLed : table.numExt) == 0)
+        return true;
+    const int index = x & 0xFF;
+    std::vector<std::uint8_t> sub;
+    if (led && index < kMacroLedRecordCount)
+        sub = SubRecord(table.ledRecords[index]);
+    else if (!led && index < kMacroExtRecordCount)
+        sub = SubRecord(table.extRecords[index]);
+    if (sub.empty())
+        return false;
+    std::uint8_t high = 0;
+    if (led)
+        high = static_cast<std::uint8_t>(state == kStateLed14 ? 1 << 6 : state == kStateLed15 ? 2 << 6 : 0);
+    else
+        high = static_cast<std::uint8_t>((state << 6) & 0xC0);
+    auto& out = draft.bytes;
+    out.push_back(d);
+    out.push_back(code);
+    (led ? draft.ledLinks : draft.extLinks).push_back(SubRecordLink{out.size(), high, std::move(sub)});
+    out.push_back(0);
+    out.push_back(0);
+    return true;
+}
+
+// Step j's entry with delay byte d; false when the step cannot be written.
+bool PutStep(BodyDraft& draft, const MacroStepTable& table, int j, std::uint8_t d) {
+    const std::uint8_t code = table.macVal[j];
+    const std::uint8_t state = table.macSta[j];
+    const int x = table.extVal[j][0];
+    const int y = table.extVal[j][1];
+    auto& out = draft.bytes;
+    switch (code) {
+    case kStepMove:
+        PutMove(out, d, code, state, x, y);
+        break;
+    case kStepWheel:
+        out.push_back(d);
+        out.push_back(code);
+        if (state == 7) {
+            out.push_back(static_cast<std::uint8_t>(x & 0xFF));
+            out.push_back(0);
+        } else if (state == 8) {
+            out.push_back(static_cast<std::uint8_t>((256 - x) & 0xFF));
+            out.push_back(0);
+        }
+        break;
+    case kStepDpi:
+        out.push_back(0);
+        out.push_back(0);
+        break;
+    case kStepLed:
+    case kStepExtRecord:
+        return PutRecordStep(draft, table, d, code, state, x);
+    case kStepMedia:
+        out.push_back(state == 12 ? static_cast<std::uint8_t>(d | 0x80) : state == 11 ? d : 0);
+        out.push_back(code);
+        PutWord(out, x);
+        break;
+    default: // key or mouse button
+        if (code == 0 || state == kStateRelease) {
+            out.push_back(d);
+            out.push_back(code);
+        } else if (state == kStatePress) {
+            out.push_back(static_cast<std::uint8_t>(d | 0x80));
+            out.push_back(code);
+        }
+        break;
+    }
+    return true;
+}
+
+// Lighting sub-records first, then the record steps' ones, right after the
+// entries; each step gets its sub-record's address.
+void AppendSubRecords(BodyDraft& draft, int start) {
+    auto& out = draft.bytes;
+    for (auto* links : {&draft.ledLinks, &draft.extLinks}) {
+        for (auto& link : *links) {
+            const int address = start + static_cast<int>(out.size());
+            out[link.addressAt] = static_cast<std::uint8_t>(address & 0xFF);
+            out[link.addressAt + 1] = static_cast<std::uint8_t>(((address >> 8) & 0x3F) | link.highBits);
+            out.insert(out.end(), link.bytes.begin(), link.bytes.end());
+        }
+    }
+}
+
 } // namespace
 
 KBStepDelay KeyboardStepDelay(int delayMs, int maxDelay, bool lastStep) {
@@ -59,130 +185,29 @@ KBStepDelay KeyboardStepDelay(int delayMs, int maxDelay, bool lastStep) {
 }
 
 KBMacroBody BuildKeyboardMacroBody(const MacroStepTable& table, int start, int maxDelay) {
-    KBMacroBody body;
-    auto& out = body.bytes;
+    BodyDraft draft;
     const int loop = table.rptType & 3;
     if (loop == 1 || loop == 2) {
-        out.push_back(1);
-        out.push_back(0);
+        draft.bytes.push_back(1);
+        draft.bytes.push_back(0);
     } else {
-        PutWord(out, table.macRpt);
+        PutWord(draft.bytes, table.macRpt);
     }
 
-    std::vector<SubRecordLink> ledLinks;
-    std::vector<SubRecordLink> extLinks;
     const int steps = std::min<int>(table.num, kMacroMaxSteps);
     for (int j = 0; j < steps; ++j) {
-        const std::uint8_t code = table.macVal[j];
-        const std::uint8_t state = table.macSta[j];
-        const int x = table.extVal[j][0];
-        const int y = table.extVal[j][1];
         const KBStepDelay delay = KeyboardStepDelay(table.macDly[j], maxDelay, j == steps - 1);
-        const std::uint8_t d = delay.delay;
-        const std::size_t before = out.size();
-
-        switch (code) {
-        case kStepMove:
-            out.push_back(d);
-            out.push_back(code);
-            switch (state) {
-            case kStateMoveLeftDown:
-                PutWord(out, -x);
-                PutWord(out, y);
-                break;
-            case kStateMoveLeftUp:
-                PutWord(out, -x);
-                PutWord(out, -y);
-                break;
-            case kStateMoveRightDown:
-                PutWord(out, x);
-                PutWord(out, y);
-                break;
-            case kStateMoveRightUp:
-                PutWord(out, x);
-                PutWord(out, -y);
-                break;
-            default:
-                break;
-            }
-            break;
-        case kStepWheel:
-            out.push_back(d);
-            out.push_back(code);
-            if (state == 7) {
-                out.push_back(static_cast<std::uint8_t>(x & 0xFF));
-                out.push_back(0);
-            } else if (state == 8) {
-                out.push_back(static_cast<std::uint8_t>((256 - x) & 0xFF));
-                out.push_back(0);
-            }
-            break;
-        case kStepDpi:
-            out.push_back(0);
-            out.push_back(0);
-            break;
-        case kStepLed:
-        case kStepExtRecord: {
-            const bool led = code == kStepLed;
-            if ((led ? table.numLed : table.numExt) == 0)
-                break;
-            const int index = x & 0xFF;
-            std::vector<std::uint8_t> sub;
-            if (led && index < kMacroLedRecordCount)
-                sub = SubRecord(table.ledRecords[index]);
-            else if (!led && index < kMacroExtRecordCount)
-                sub = SubRecord(table.extRecords[index]);
-            if (sub.empty()) {
-                body.ok = false;
-                return body;
-            }
-            std::uint8_t high = 0;
-            if (led)
-                high = static_cast<std::uint8_t>(state == kStateLed14   ? 1 << 6
-                                                 : state == kStateLed15 ? 2 << 6
-                                                                        : 0);
-            else
-                high = static_cast<std::uint8_t>((state << 6) & 0xC0);
-            out.push_back(d);
-            out.push_back(code);
-            (led ? ledLinks : extLinks).push_back(SubRecordLink{out.size(), high, std::move(sub)});
-            out.push_back(0);
-            out.push_back(0);
-            break;
-        }
-        case kStepMedia:
-            out.push_back(state == 12 ? static_cast<std::uint8_t>(d | 0x80) : state == 11 ? d : 0);
-            out.push_back(code);
-            PutWord(out, x);
-            break;
-        default: // key or mouse button
-            if (code == 0 || state == kStateRelease) {
-                out.push_back(d);
-                out.push_back(code);
-            } else if (state == kStatePress) {
-                out.push_back(static_cast<std::uint8_t>(d | 0x80));
-                out.push_back(code);
-            }
-            break;
-        }
-        if (out.size() != before)
-            ++body.entries;
+        const std::size_t before = draft.bytes.size();
+        if (!PutStep(draft, table, j, delay.delay))
+            return KBMacroBody{false, {}, 0};
+        if (draft.bytes.size() != before)
+            ++draft.entries;
         for (std::uint8_t pause : delay.pauses) {
-            out.push_back(pause);
-            out.push_back(0);
-            ++body.entries;
+            draft.bytes.push_back(pause);
+            draft.bytes.push_back(0);
+            ++draft.entries;
         }
     }
-
-    // Lighting sub-records first, then the record steps' ones, right after
-    // the entries; each step gets its sub-record's address.
-    for (auto* links : {&ledLinks, &extLinks}) {
-        for (auto& link : *links) {
-            const int address = start + static_cast<int>(out.size());
-            out[link.addressAt] = static_cast<std::uint8_t>(address & 0xFF);
-            out[link.addressAt + 1] = static_cast<std::uint8_t>(((address >> 8) & 0x3F) | link.highBits);
-            out.insert(out.end(), link.bytes.begin(), link.bytes.end());
-        }
-    }
-    return body;
+    AppendSubRecords(draft, start);
+    return KBMacroBody{true, std::move(draft.bytes), draft.entries};
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/Profile.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "device/Edition.h"
-#include "device/SettingsFile.h"
+#include "core/Edition.h"
+#include "core/SettingsFile.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/Debug.h"

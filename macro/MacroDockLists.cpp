@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "device/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/AtomicFile.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "macro/KeyCodes.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Messages.h"

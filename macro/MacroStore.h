@@ -7,7 +7,7 @@
 // is then written whole to macroConfig.json (RebuildTree alone leaves the
 // file to its caller).
 //
-// In Wrenfold (the program's edition, device/Edition.h) the store takes its
+// In Wrenfold (the program's edition, core/Edition.h) the store takes its
 // Wrenfold form: no bEncrypt, system boxes for the limits, only code 246
 // counts against the move limit, every legacy record kept.
 #pragma once

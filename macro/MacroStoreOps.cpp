@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"

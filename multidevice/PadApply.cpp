@@ -1,8 +1,6 @@
 #include "multidevice/PadApply.h"
 
 #include "device/LightingLevels.h"
-#include "device/RegisterTransfer.h"
-#include "platform/win/Debug.h"
 
 namespace {
 
@@ -67,30 +65,4 @@ RegisterImage PadApply::BuildImage() const {
     PutRegister(image, 305, m_Symmetry * 128 + ((m_ColourChoice << 4) & 0x70) + (m_Mode & 0x0F));
     PutRegister(image, 306, m_EnableMask & 0x7F);
     return image;
-}
-
-ApplyResult PadApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {
-    const RegisterProgress report = SinkProgress(sink);
-    if (!hid::IsValid(handle)) {
-        report(0);
-        return ApplyResult::NoDevice;
-    }
-
-    // The ids, the image and the name are one transfer on this pad.
-    hid::DeviceLock lock(handle);
-    const bool identityRead = m_FindDev.GetDevIdentity(handle, m_Pid, m_Vid) != 0;
-    const ApplyResult written =
-        WriteImageToDevice(m_FindDev, handle, BuildImage(), kPadWriteEnd, report, kPadRunMax);
-    if (!Succeeded(written))
-        return written;
-
-    // The ids come from this pad in this run; without them the name stays.
-    if (!identityRead) {
-        win::OutputDebugStringA("pad identity not readable; name not checked\n");
-    } else if (!m_FindDev.WriteDevIdentity(handle, kPadNameAddress, m_DevName, m_Pid, m_Vid)) {
-        report(0);
-        return ApplyResult::DeviceRefused;
-    }
-    report(100);
-    return ApplyResult::Written;
 }

@@ -1,8 +1,9 @@
 // The mouse pad's device object: turns the pad lighting settings into the 26
 // register bytes at 281..306 and writes them to the pad in runs of at most 8
 // bytes inside 8-byte blocks, then saves, then makes the pad carry its
-// product name. The pad page fills it on the UI thread (SetSettings); the
-// apply worker writes it (ApplyAll) while the progress window is open.
+// product name. The pad page fills it on the UI thread (SetSettings); an
+// apply hands a copy to the pad's writer, which the apply worker runs while
+// the progress window is open.
 #pragma once
 
 #include <array>
@@ -32,7 +33,8 @@ public:
     // The register image of the current fields (26 entries).
     RegisterImage BuildImage() const;
 
-    // Writes the image to the pad behind `handle`: runs with progress after
+    // Writes the image to the pad behind `handle` on the calling thread,
+    // through the pad's writer (PadWriter.h): runs with progress after
     // each, the save on that same pad, then the name check at 224 with the
     // ids read from the same pad at the start (skipped when that read
     // failed), then progress 100. A refused report ends the write at once

@@ -2,7 +2,9 @@
 // mouse, keyboard and pad. A synchronisation has an optional persistent
 // phase (each device's lighting registers, when m_WriteToMemory is set) and
 // a live phase (the short frames that start the effect), device by device
-// in list order. Every device is written through its own handle; the
+// in list order. Each kind's part is a device writer (SharedLightingWriters.h)
+// chosen by the device's kind and run by the device link's one write
+// routine; every device is written through its own handle, and the
 // selected device's handle (g_hDevWr) is never touched.
 #pragma once
 
@@ -10,15 +12,13 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "device/DeviceKind.h"
 #include "device/FindDev.h"
 #include "device/RegisterImage.h"
 #include "multidevice/PublicLedConfigData.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/hid/Hid.h"
 
-inline constexpr int kDevKindMouse = 1;
-inline constexpr int kDevKindKeyboard = 2;
-inline constexpr int kDevKindPad = 3;
 inline constexpr int kSharedMouseLedDefault = 12;
 inline constexpr int kSharedMouseNameAddress = 4000;
 inline constexpr int kSharedDockNameAddress = 224; // keyboards and pads
@@ -34,11 +34,11 @@ public:
     // list and the settings.
     void ApplyAll(FindDev devices, PublicLedConfigData settings);
 
-    // Kind 1: the mouse's LED count from <dock>/Config/DeviceFeature.ini
-    // [Config] LED_NUM (12 when missing or empty; held to 1..16), also
-    // returned. Kinds 2 and 3: m_ColourOrder from <dock>/Config/Config.ini
+    // A mouse: its LED count from <dock>/Config/DeviceFeature.ini [Config]
+    // LED_NUM (12 when missing or empty; held to 1..16), also returned.
+    // Keyboards and pads: m_ColourOrder from <dock>/Config/Config.ini
     // [Init] RGBLED ("RGB" when missing or empty); the LED count returned.
-    int ReadLedNum(const std::filesystem::path& dockFolder, int kind);
+    int ReadLedNum(const std::filesystem::path& dockFolder, DeviceKind kind);
 
     // The register images of the persistent phase, from the current fields.
     RegisterImage BuildMouseImage() const;
@@ -73,22 +73,19 @@ public:
     std::uint8_t m_MouseSpeed = 0;
     int m_ConstantWord = 0x3FFF;
 
-private:
+    // ---- steps of a synchronisation and of the kinds' writers ----
     void DeriveFields(const PublicLedConfigData& settings);
-    // Persistent phase of one device; false when the device refused a report
-    // (the rest of that device's writes are skipped).
-    bool WriteMouse(const DevEntry& entry, const PublicLedConfigData& settings);
-    bool WriteKeyboard(const DevEntry& entry, const PublicLedConfigData& settings);
-    bool WritePad(const DevEntry& entry, const PublicLedConfigData& settings);
-    bool WriteDockImage(const DevEntry& entry);
-    bool WriteRuns(hid::Handle handle, const RegisterImage& image, int writeEnd);
-    // Reads this device's ids, then makes it carry its name; skipped when the
-    // ids cannot be read.
-    bool WriteIdentity(const DevEntry& entry, int address);
+    // The mouse mode code of a shared mode; a mode outside the table keeps
+    // the previous code.
+    void ChooseMouseModeCode(int sharedMode);
+    // Breathing: the chosen colour goes into the second-set slot the mouse
+    // reports as its current one (the first byte of its 8-byte block).
+    void TakeBreathingSlot(const std::uint8_t (&block)[8], int chosenColour);
+    // Mouse value, flag and speed byte of the current mouse mode code.
+    void DeriveMouseValues();
+    // Keyboard and pad mode code of a shared mode (others keep the previous
+    // code); any code but 2 clears the colour choice.
     void ChooseDockModeCode(int sharedMode);
-
-    // Live phase of one device.
-    void SendLiveFrames(const DevEntry& entry, int sharedMode);
     void SendMouseFrames(hid::Handle handle, int sharedMode);
     void SendDockFrames(hid::Handle handle);
 };

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
-#include "device/SettingsFile.h"
 #include "multidevice/SettingsJson.h"
 
 using settingsjson::Element;

@@ -14,21 +14,6 @@ std::uint8_t LengthByte(int direction, int length) {
 
 } // namespace
 
-void PublicLedApply::SendLiveFrames(const DevEntry& entry, int sharedMode) {
-    hid::DeviceLock lock(entry.hDevWr);
-    switch (entry.DevType) {
-    case kDevKindMouse:
-        SendMouseFrames(entry.hDevWr, sharedMode);
-        break;
-    case kDevKindKeyboard:
-    case kDevKindPad:
-        SendDockFrames(entry.hDevWr);
-        break;
-    default:
-        break;
-    }
-}
-
 // A refused frame is not repeated: the next frame and the next device follow.
 void PublicLedApply::SendMouseFrames(hid::Handle handle, int sharedMode) {
     const auto restart = [&] {

@@ -1,7 +1,7 @@
 // Reading the lighting settings files: member and element access that treats
 // anything missing as null (so the JSON library's own type error reports it)
 // and numbers taken the way the settings records keep them. The files
-// themselves are read and written with device/SettingsFile.h.
+// themselves are read and written with core/SettingsFile.h.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "device/FindDev.h"
 #include "platform/hid/sim/ScopedSim.h"
 

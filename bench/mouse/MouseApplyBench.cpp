@@ -7,9 +7,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "device/MouseApply4th.h"
-#include "device/MouseConfigFile.h"
 #include "macro/MacroStore.h"
+#include "mouse/MouseApply4th.h"
+#include "mouse/MouseConfigFile.h"
+#include "mouse/MouseWriter.h"
 #include "platform/hid/sim/ScopedSim.h"
 
 namespace {
@@ -46,11 +47,13 @@ void BM_DemoMouseFullApply(benchmark::State& state) {
     const double pausesMs =
         static_cast<double>(runs.size()) * (kPauseAfterStagedMs + kPauseAfterCommitMs) + kPauseAfterSaveMs;
 
+    MouseImageWriter writer(model);
+    FindDev channel;
     double elapsedMs = 0;
     bool ok = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ok = ok && model.ApplyAll(handle) == ApplyResult::Written;
+        ok = ok && RunDeviceWrite(writer, channel, handle) == ApplyResult::Written;
         elapsedMs +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         sim->ClearLog(id);

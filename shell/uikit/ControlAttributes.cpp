@@ -1,6 +1,6 @@
 #include "shell/uikit/ControlAttributes.h"
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Edit.h"
 #include "platform/dui/core/Control.h"

@@ -1,6 +1,6 @@
 #include "shell/uikit/ControlAttributesFactory.h"
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "shell/uikit/MsgWnd.h"
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/dui/core/Control.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"

@@ -1,6 +1,6 @@
 #include "shell/uikit/PopPush.h"
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/dui/core/Control.h"
 #include "platform/win/Desktop.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "device/FindDev.h"
 #include "platform/hid/sim/ScopedSim.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
-#include "device/Edition.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(DeviceCatalogueTest, ReadsKeysOverTheDefaults) {
     ASSERT_EQ(entries->size(), 2u);
 
     const DevEntry& e = (*entries)[0];
-    EXPECT_EQ(e.DevType, 2);
+    EXPECT_EQ(e.DevType, DeviceKind::Keyboard);
     EXPECT_EQ(e.Vid, 0x30FA);
     EXPECT_EQ(e.Pid, 0x2351);
     EXPECT_EQ(e.DevName, L"Zel_Qor-LT1");

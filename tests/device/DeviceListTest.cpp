@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ZipFixture.h"
+#include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
-#include "device/Edition.h"
 #include "device/FindDev.h"
 #include "platform/hid/sim/ScopedSim.h"
 #include "platform/win/Messages.h"

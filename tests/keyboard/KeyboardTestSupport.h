@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Edition.h"
 #include "device/ApplyProgress.h"
-#include "device/Edition.h"
 #include "device/FindDev.h"
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"

@@ -21,9 +21,9 @@ protected:
         mouse = AddOpen(sim.bus(), DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
         keyboard = AddOpen(sim.bus(), DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
         pad = AddOpen(sim.bus(), DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
-        devices.m_QorDeive = {Entry(kDevKindMouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
-                              Entry(kDevKindKeyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
-                              Entry(kDevKindPad, pad, L"Zel_Qor-MAT1", L"DemoPad")};
+        devices.m_QorDeive = {Entry(DeviceKind::Mouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
+                              Entry(DeviceKind::Keyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
+                              Entry(DeviceKind::Pad, pad, L"Zel_Qor-MAT1", L"DemoPad")};
         settings.SetDefaults();
         settings.colours[0].colour = 0xFF102030u; // levels r 14, g 13, b 12
         settings.colours[1].colour = 0xFF405060u; // levels r 11, g 10, b 9
@@ -203,8 +203,8 @@ TEST_F(SharedLighting, LedCountAndColourOrderFromTheDeviceFiles) {
         if (c.configIni)
             dir.Write(folder + "/Config/Config.ini", c.configIni);
         PublicLedApply writer;
-        EXPECT_EQ(writer.ReadLedNum(folder, kDevKindMouse), c.leds) << folder;
-        writer.ReadLedNum(folder, kDevKindKeyboard);
+        EXPECT_EQ(writer.ReadLedNum(folder, DeviceKind::Mouse), c.leds) << folder;
+        writer.ReadLedNum(folder, DeviceKind::Keyboard);
         EXPECT_EQ(writer.m_ColourOrder.str(), c.order) << folder;
     }
 }

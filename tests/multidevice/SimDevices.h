@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Edition.h"
 #include "device/ApplyProgress.h"
-#include "device/Edition.h"
 #include "device/FindDev.h"
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/ScopedSim.h"
@@ -29,7 +29,7 @@ inline OpenDevice AddOpen(hid::sim::Bus& bus, const hid::sim::DeviceSpec& descri
 }
 
 // A present entry of the device list for an open device.
-inline DevEntry Entry(int kind, const OpenDevice& device, const wchar_t* name, const wchar_t* folder) {
+inline DevEntry Entry(DeviceKind kind, const OpenDevice& device, const wchar_t* name, const wchar_t* folder) {
     DevEntry entry;
     entry.DevType = kind;
     entry.Exist = 1;

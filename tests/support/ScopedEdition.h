@@ -2,7 +2,7 @@
 // edition every test starts from, when the scope ends.
 #pragma once
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 
 namespace testsupport {
 

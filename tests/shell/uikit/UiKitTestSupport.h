@@ -2,7 +2,7 @@
 // a skinned window built from a skin file, and clicks on named controls.
 #pragma once
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/MessageQueue.h"

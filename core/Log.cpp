@@ -1,0 +1,247 @@
+#include "core/Log.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <future>
+
+#include "platform/win/Text.h"
+
+namespace {
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::string Formatted(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+void Echo(const std::string& level, const std::string& message) {
+    const std::string line = level + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+Log& Log::instance() {
+    // Never destroyed: threads that outlive the exit hook may still log
+    // (their lines then go to the console only).
+    static Log* const log = [] {
+        auto* created = new Log();
+        std::atexit([] { Log::instance().stop(); });
+        return created;
+    }();
+    return *log;
+}
+
+Log::Log() {
+    worker_.start(
+        nullptr, [this] { run(); }, [this] { closeFile(); });
+}
+
+Log::~Log() {
+    stop();
+}
+
+std::string Log::TimeStamp(const std::tm& t) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%d-%d-%d %d:%d:%d]", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+void Log::setLogPath(const std::string& baseName, bool timeStamp) {
+    pushTask([this, baseName, timeStamp] { openFile(baseName, timeStamp); });
+}
+
+void Log::log(const char* level, const char* format, ...) {
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string message = Formatted(format, args);
+    va_end(args);
+    std::string lvl = level ? level : "";
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopped_) {
+            pending_.push_back(
+                [this, lvl = std::move(lvl), message = std::move(message)] { writeLine(lvl, message); });
+            wake_.notify_one();
+            return;
+        }
+    }
+    Echo(lvl, message); // writer gone: console only
+}
+
+void Log::pushTask(Task task) {
+    std::lock_guard lock(mutex_);
+    if (stopped_)
+        return;
+    pending_.push_back(std::move(task));
+    wake_.notify_one();
+}
+
+void Log::writeLine(const std::string& level, const std::string& message) {
+    if (file_) {
+        const long position = std::ftell(file_);
+        if (position > sizeLimit_.load()) {
+            std::fclose(file_);
+            file_ = nullptr;
+            openFile(baseName_, timeStamp_);
+        }
+    }
+    if (file_) {
+        const std::string line = level + TimeStamp(LocalNow()) + message + "\n";
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fflush(file_);
+    }
+    Echo(level, message);
+}
+
+void Log::setSizeLimit(long bytes) {
+    sizeLimit_ = bytes;
+}
+
+void Log::flush() {
+    // Lines queued by the tasks themselves (the result line of an open)
+    // count too: wait until the writer finds nothing left behind a marker.
+    for (;;) {
+        auto idle = std::make_shared<std::promise<bool>>();
+        auto future = idle->get_future();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_)
+                return;
+            pending_.push_back([this, idle] {
+                std::lock_guard inner(mutex_);
+                idle->set_value(pending_.empty());
+            });
+            wake_.notify_one();
+        }
+        if (future.get())
+            return;
+    }
+}
+
+void Log::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        wake_.notify_one();
+    }
+    worker_.join();
+}
+
+void Log::run() {
+    while (running_) {
+        {
+            std::unique_lock lock(mutex_);
+            if (pending_.empty())
+                wake_.wait_for(lock, std::chrono::milliseconds(1),
+                               [this] { return !pending_.empty() || !running_; });
+            takePending();
+        }
+        runWork();
+    }
+    drain();
+}
+
+void Log::takePending() {
+    for (Task& t : pending_)
+        work_.push_back(std::move(t));
+    pending_.clear();
+}
+
+void Log::runWork() {
+    for (Task& t : work_)
+        t();
+    work_.clear();
+}
+
+// Runs whatever is still queued, including lines queued by those tasks.
+void Log::drain() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) {
+                stopped_ = true; // from now on lines go to the console directly
+                return;
+            }
+            takePending();
+        }
+        runWork();
+    }
+}
+
+void Log::openFile(const std::string& baseName, bool timeStamp) {
+    if (file_) {
+        log("Info ", "%s", "Log::setLogPath _logFile != nullptr");
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    baseName_ = baseName;
+    timeStamp_ = timeStamp;
+    char name[512];
+    if (timeStamp) {
+        const std::tm t = LocalNow();
+        std::snprintf(name, sizeof name, "%s[%d-%d-%d_%d-%d-%d].txt", baseName.c_str(), t.tm_year + 1900,
+                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    } else {
+        std::snprintf(name, sizeof name, "%s.txt", baseName.c_str());
+    }
+    file_ = std::fopen(name, "w");
+    if (file_)
+        log("Info ", "Log::setLogPath success,<%s,%s>", name, "w");
+    else
+        log("Info ", "Log::setLogPath failed,<%s,%s>", name, "w");
+}
+
+void Log::closeFile() {
+    if (!file_)
+        return;
+    writeLine("Info ", "Log fclose(_logFile)");
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+void LogInfo(const char* text) {
+    Log::instance().log("Info ", "%s", text ? text : "");
+}
+
+void LogInfo(const wchar_t* text) {
+    const std::string utf8 = win::WideToUtf8(text ? std::wstring_view(text) : std::wstring_view());
+    Log::instance().log("Info ", "%s", utf8.c_str());
+}
+
+// The format strings of these entry points are the program's own constants.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+void LogInfo(const char* format, int a) {
+    Log::instance().log("Info ", format, a);
+}
+void LogInfo(const char* format, int a, int b) {
+    Log::instance().log("Info ", format, a, b);
+}
+void LogInfo(const char* format, int a, int b, int c, int d, int e, int f) {
+    Log::instance().log("Info ", format, a, b, c, d, e, f);
+}
+#pragma GCC diagnostic pop
+
+void LogError(const char* text) {
+    Log::instance().log("Error ", "%s", text ? text : "");
+}

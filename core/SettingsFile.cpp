@@ -1,0 +1,129 @@
+#include "core/SettingsFile.h"
+
+#include <system_error>
+
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+
+namespace settingsfile {
+
+namespace {
+
+enum class FileState { Read, Missing, Unreadable };
+
+FileState ReadBytes(const std::filesystem::path& file, std::string& bytes) {
+    if (auto content = win::ReadFileBytes(file)) {
+        bytes = std::move(*content);
+        return FileState::Read;
+    }
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    return exists || ec ? FileState::Unreadable : FileState::Missing;
+}
+
+std::optional<nlohmann::json> Parse(const std::string& bytes, std::string* parseError) {
+    try {
+        return nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::exception& e) {
+        if (parseError)
+            *parseError = e.what();
+        return std::nullopt;
+    }
+}
+
+// Renames an invalid file to a free "<name>.invalid[.n]"; false when no
+// name was free or the rename failed (the file then stays where it is).
+bool KeepAside(const std::filesystem::path& file) {
+    for (int n = 1; n <= 100; ++n) {
+        auto aside = file;
+        aside += n == 1 ? std::string(".invalid") : ".invalid." + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(aside, ec) || ec)
+            continue;
+        std::filesystem::rename(file, aside, ec);
+        if (ec) {
+            win::OutputDebugStringA("settings file " + file.string() +
+                                    " could not be moved aside: " + ec.message() + "\n");
+            return false;
+        }
+        win::OutputDebugStringA("settings file " + file.string() + " is not valid JSON; kept as " +
+                                aside.string() + "\n");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* parseError) {
+    const auto bytes = win::ReadFileBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    return Parse(*bytes, parseError);
+}
+
+std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file) {
+    std::string parseError;
+    auto document = ReadJsonFile(file, &parseError);
+    if (!document && !parseError.empty())
+        win::OutputDebugStringA(parseError + "\n");
+    return document;
+}
+
+bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error) {
+    std::string text;
+    try {
+        text = document.dump(4);
+    } catch (const nlohmann::json::exception& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+    return win::WriteFileAtomic(file, text, error);
+}
+
+bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document) {
+    std::string error;
+    if (WriteJsonFile(file, document, &error))
+        return true;
+    win::OutputDebugStringA("settings file " + file.string() + " not written: " + error + "\n");
+    return false;
+}
+
+std::filesystem::path FactoryFileFor(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    if (name.empty() || name.rfind("Reset", 0) == 0)
+        return {};
+    return file.parent_path() / ("Reset" + name);
+}
+
+void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
+    std::string bytes;
+    switch (ReadBytes(file, bytes)) {
+    case FileState::Missing:
+        ops.setDefaults();
+        WriteSettingsFile(file, ops.write());
+        return;
+    case FileState::Unreadable:
+        win::OutputDebugStringA("settings file " + file.string() + " cannot be read; defaults used\n");
+        ops.setDefaults();
+        return;
+    case FileState::Read:
+        break;
+    }
+    if (auto document = Parse(bytes, nullptr)) {
+        ops.read(*document);
+        return;
+    }
+    ops.setDefaults();
+    const auto factory = FactoryFileFor(file);
+    std::string factoryBytes;
+    if (!factory.empty() && ReadBytes(factory, factoryBytes) == FileState::Read) {
+        if (auto factoryDocument = Parse(factoryBytes, nullptr))
+            ops.read(*factoryDocument);
+    }
+    if (KeepAside(file))
+        WriteSettingsFile(file, ops.write());
+}
+
+} // namespace settingsfile

@@ -1,0 +1,85 @@
+#include "device/DeviceWriter.h"
+
+namespace {
+
+// The command channel as the target of a transfer to one device.
+class DeviceTarget : public RegisterTarget {
+public:
+    DeviceTarget(FindDev& channel, hid::Handle handle) : channel_(channel), handle_(handle) {}
+
+    bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
+        return channel_.WriteBlock(handle_, address, data, length) == 1;
+    }
+    bool Save() override { return channel_.SaveConfig(handle_) == 1; }
+
+private:
+    FindDev& channel_;
+    hid::Handle handle_;
+};
+
+} // namespace
+
+ApplyResult DeviceWriter::Write(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
+                                const RegisterProgress& progress) {
+    const ApplyResult written = TransferImage(channel, handle, transfer, progress);
+    if (!Succeeded(written))
+        return written;
+    return WriteAfterImage(channel, handle);
+}
+
+ApplyResult DeviceWriter::WriteAfterImage(FindDev&, hid::Handle) {
+    return ApplyResult::Written;
+}
+
+void DeviceWriter::SendLiveFrames(FindDev&, hid::Handle) {}
+
+ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
+                          const RegisterProgress& progress) {
+    DeviceTarget target(channel, handle);
+    switch (WriteRegisterImage(transfer, target, progress)) {
+    case RegisterWriteResult::Written:
+        return ApplyResult::Written;
+    case RegisterWriteResult::RunRefused:
+        return ApplyResult::DeviceRefused;
+    case RegisterWriteResult::SaveRefused:
+        return ApplyResult::SaveRefused;
+    }
+    return ApplyResult::DeviceRefused;
+}
+
+ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle handle,
+                           const RegisterProgress& progress) {
+    const auto fail = [&progress](ApplyResult result) {
+        if (progress)
+            progress(0);
+        return result;
+    };
+    if (!hid::IsValid(handle))
+        return fail(ApplyResult::NoDevice);
+    hid::DeviceLock lock(handle);
+    if (const ApplyResult read = writer.ReadIdentity(channel, handle); !Succeeded(read))
+        return fail(read);
+    const BuiltImage built = writer.BuildImage();
+    if (!Succeeded(built.status))
+        return fail(built.status);
+    if (const ApplyResult written = writer.Write(channel, handle, built.transfer, progress);
+        !Succeeded(written))
+        return fail(written);
+    if (progress)
+        progress(100);
+    return ApplyResult::Written;
+}
+
+void RunLiveFrames(DeviceWriter& writer, FindDev& channel, hid::Handle handle) {
+    if (!hid::IsValid(handle))
+        return;
+    hid::DeviceLock lock(handle);
+    writer.SendLiveFrames(channel, handle);
+}
+
+RegisterProgress SinkProgress(ApplyProgressSink* sink) {
+    return [sink](int percent) {
+        if (sink)
+            sink->OnApplyProgress(percent);
+    };
+}

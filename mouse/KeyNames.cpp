@@ -1,0 +1,47 @@
+// Names of the button function codes, from the language file's
+// "MouseFunctionText" object: code -> (list name, name shown on the button).
+#include <iostream>
+
+#include "mouse/MouseConfigData.h"
+#include "platform/win/Text.h"
+
+namespace {
+const wchar_t* const kUnknownKey = L"Unknown Key";
+}
+
+void MouseConfigData::LoadKeyNames(const nlohmann::json& languageDoc) {
+    try {
+        const auto& table = languageDoc.at("MouseFunctionText");
+        if (!table.is_object())
+            throw std::runtime_error("MouseFunctionText is not an object");
+        for (const auto& [key, value] : table.items()) {
+            const int code = LeadingInt(win::Utf8ToWide(key));
+            DuiLib::CDuiString name(win::Utf8ToWide(value.at(1).get<std::string>()).c_str());
+            DuiLib::CDuiString show(win::Utf8ToWide(value.at(3).get<std::string>()).c_str());
+            KeyNames.emplace(code, std::make_pair(name, show));
+        }
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+    }
+}
+
+void MouseConfigData::RefreshKeyNames() {
+    for (auto& list : KeyLists) {
+        for (auto& [name, key] : list) {
+            key.Caption = GetKeyShowName(key.Code);
+            // Button 12 has no K_DEF entry: it keeps the default 0.
+            const int button = MouseKeyNumber(name);
+            key.DefFunc = (button >= 0 && button < kMouseMappedKeys) ? K_DEF[button] : 0;
+        }
+    }
+}
+
+DuiLib::CDuiString MouseConfigData::GetKeyName(int code) const {
+    const auto it = KeyNames.find(code);
+    return it == KeyNames.end() ? DuiLib::CDuiString(kUnknownKey) : it->second.first;
+}
+
+DuiLib::CDuiString MouseConfigData::GetKeyShowName(int code) const {
+    const auto it = KeyNames.find(code);
+    return it == KeyNames.end() ? DuiLib::CDuiString(kUnknownKey) : it->second.second;
+}

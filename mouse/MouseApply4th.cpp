@@ -1,0 +1,166 @@
+#include "mouse/MouseApply4th.h"
+
+#include <algorithm>
+
+#include "device/LightingLevels.h"
+#include "macro/MacroStore.h"
+
+namespace {
+
+std::array<int, 3> ColourNibbles(int rgb) {
+    const auto colour = static_cast<std::uint32_t>(rgb);
+    return {InvertedLevel(colour, kRedShift), InvertedLevel(colour, kGreenShift),
+            InvertedLevel(colour, kBlueShift)};
+}
+
+// Report interval in milliseconds minus 1, from the saved polling value.
+std::uint8_t PollingCode(int rateValue) {
+    switch (rateValue) {
+    case 3:
+        return 0;
+    case 2:
+        return 1;
+    case 1:
+        return 3;
+    default:
+        return 7;
+    }
+}
+
+} // namespace
+
+MouseApply4th::MouseApply4th() {
+    m_DpiCol = {{{0, 0, 15}, {15, 15, 0}, {0, 15, 7}, {15, 0, 15}, {0, 15, 15}, {15, 0, 0}}};
+    m_DpiEn.fill(1);
+    m_DpiCode.fill(5);
+    for (auto& profile : m_FlagA)
+        for (int k = 0; k < kMouseButtons; ++k)
+            profile[k] = k <= 6 ? 1 : 0;
+}
+
+MouseApply4th::~MouseApply4th() = default;
+
+void MouseApply4th::LoadFromConfig(MouseConfigData config) {
+    m_MacroGroups = std::move(config.MacroGroups);
+    m_CurProfile = static_cast<std::uint8_t>(
+        (config.CurProfile >= 0 && config.CurProfile < kMouseProfiles) ? config.CurProfile : 0);
+
+    struct KeyTake {
+        int code = 0, macCor = 0, leftValEn = 0;
+        DuiLib::CDuiString grp, mac;
+    };
+    std::array<std::array<KeyTake, kMouseUiKeys>, kMouseProfiles> keys{};
+    for (int p = 0; p < kMouseProfiles; ++p) {
+        for (const auto& [name, key] : config.KeyLists[p]) {
+            const int i = MouseKeyNumber(name);
+            if (i < 0 || i >= kMouseUiKeys)
+                continue;
+            keys[p][i] = {key.Code == 8 ? 60 : key.Code, key.MacCorIndex, key.LeftValEn, key.GrpGuid,
+                          key.MacGuid};
+        }
+    }
+    const int keyNum = std::clamp(config.KeyNum, 0, kMouseMappedKeys);
+    for (int p = 0; p < kMouseProfiles; ++p) {
+        for (int i = 0; i < keyNum; ++i) {
+            const int map = config.K_MAP[i];
+            if (map < 1 || map > kMouseButtons)
+                continue;
+            const int slot = map - 1;
+            const KeyTake& take = keys[p][i];
+            m_Kind[p][slot] = take.code;
+            m_MacCorIndex[p][slot] = take.macCor;
+            m_LeftValEn[p][slot] = take.leftValEn;
+            m_GrpGuid[p][slot] = take.grp;
+            m_MacGuid[p][slot] = take.mac;
+        }
+    }
+
+    m_CurDpi = static_cast<std::uint8_t>(
+        (config.CurSelDpi >= 0 && config.CurSelDpi < kMouseDpiLevels) ? config.CurSelDpi : 0);
+    m_RateCode = PollingCode(config.RateUsbValue);
+    m_FireValue = config.FireValue;
+
+    for (int i = 0; i < kMouseDpiLevels && i < static_cast<int>(config.DpiList.size()); ++i) {
+        const MouseDpiLevel& level = config.DpiList[i];
+        m_DpiEn[i] = level.Enable != 0 ? 1 : 0;
+        // A gear without a register code keeps the default code.
+        std::uint8_t code = 5;
+        const auto gear = config.GearMap.find(level.Value);
+        if (gear != config.GearMap.end() && gear->second.size() >= 2)
+            code = static_cast<std::uint8_t>(LeadingInt(gear->second[1].GetData()) & 0x1F);
+        m_DpiCode[i] = code;
+        m_DpiCol[i] = ColourNibbles(level.Colour);
+    }
+
+    m_LedMode = config.CurSelMode;
+    m_BrightReg = 7 - config.BrightnessValue;
+    m_SpeedReg = config.FrequencyValue - 1;
+    m_Symmetry = config.IsSymmetry ? 1 : 0;
+    m_Direction = config.DirectionSel;
+    BLedForCfgEn = config.BLedForCfgEn;
+
+    int mask = 0;
+    for (int c = 0; c < kMouseLedColours && c < static_cast<int>(config.ColList.size()); ++c) {
+        m_LedColEn[c] = config.ColList[c].Enable;
+        m_LedCol[c] = ColourNibbles(config.ColList[c].Colour);
+        mask += m_LedColEn[c] << c;
+    }
+    m_LedColMask = static_cast<std::uint8_t>(mask);
+}
+
+void MouseApply4th::SetRegValue(int mode, int speed) {
+    if (mode >= 0 && mode <= 11) {
+        m_LedModeReg = static_cast<std::uint8_t>(mode);
+        m_Mode12 = 0;
+        m_SpeedOr7 = static_cast<std::uint8_t>(speed);
+    } else if (mode == 12) {
+        m_LedModeReg = 1;
+        m_Mode12 = 1;
+        m_SpeedOr7 = static_cast<std::uint8_t>(speed);
+    } else if (mode == 13) {
+        m_Mode12 = 0;
+        m_SpeedOr7 = 7;
+    }
+}
+
+void MouseApply4th::TakeFeatures(const MouseConfigData& config) {
+    m_CfgLed = config.CfgLed;
+    m_BootLed = config.BootLed;
+    CFGA_EN = config.CFGA_EN;
+    CFGB_EN = config.CFGB_EN != 0 ? 1 : 0;
+    CFGC_EN = config.CFGC_EN != 0 ? 1 : 0;
+    CFGD_EN = config.CFGD_EN != 0 ? 1 : 0;
+    BIG_MODE_EN = config.BIG_MODE_EN;
+    BIG_MODE_SW_LOC = config.BIG_MODE_SW_LOC;
+    POR_MODEA_EN = config.POR_MODEA_EN;
+    MODE_INDICATOR_EN = config.MODE_INDICATOR_EN;
+    DPI_LHOLD_LED_ONOFF_EN = config.DPI_LHOLD_LED_ONOFF_EN;
+    DPI_LHOLD_LED_MODE_CHG_EN = config.DPI_LHOLD_LED_MODE_CHG_EN;
+    DPI_LHOLD_CFG_CHG_EN = config.DPI_LHOLD_CFG_CHG_EN;
+    DPI_LHOLD_NONE = (config.DPI_LHOLD_LED_ONOFF_EN == 0 && config.DPI_LHOLD_LED_MODE_CHG_EN == 0 &&
+                      config.DPI_LHOLD_CFG_CHG_EN == 0)
+                         ? 1
+                         : 0;
+    DPI_K4K5DPI_LED_STYLE_CHG_EN = config.DPI_K4K5DPI_LED_STYLE_CHG_EN;
+    DPI_K4K5DPI_LED_TYPE = config.DPI_K4K5DPI_LED_TYPE;
+    LED_NUM = config.LED_NUM;
+    LOG_LED_SPEED_BRIGHT = static_cast<std::uint8_t>(config.LOG_LED_SPEED_BRIGHT);
+    STARTUP_LED_EN = config.STARTUP_LED_EN;
+    LOG_LED_EN = config.LOG_LED_EN;
+    LOG_LED_DPI_EN = config.LOG_LED_DPI_EN;
+    LOG_FOR_CFG_EN = config.LOG_FOR_CFG_EN;
+    LOG_LED_MODE = static_cast<std::uint8_t>(config.LOG_LED_MODE);
+    CFG_LED_TYPE = config.CFG_LED_TYPE;
+    LED_MODE_SW_EN = config.LED_MODE_SW_EN;
+    DEV_STRING = config.DevString;
+    MANU_STRING = config.ManuString;
+    DEV_STRING_EN = config.DEV_STRING_EN;
+    MANU_STRING_EN = config.MANU_STRING_EN;
+    SEN_ANG = config.SEN_ANG;
+}
+
+void MouseApply4th::LoadMacroPresets() {
+    m_PresetMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/ShortCutMac.json"));
+    m_LeftMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/CustomMac.json"));
+    m_GunMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/PUBG.json"));
+}

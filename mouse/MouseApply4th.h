@@ -1,0 +1,173 @@
+// The settings model of one mouse in the form its register image needs:
+// four profiles of key slots with their functions and bound macros, six DPI
+// levels, polling rate, lighting, the device feature flags, the lighting
+// blocks, the custom identity and the texts written to the device.
+//
+// The mouse page fills it (LoadFromConfig plus a few direct fields); an
+// apply prepares the key map on it and hands a copy to the mouse's writer
+// (MouseWriter.h), which builds and writes the image or, for the older
+// device generations, sends the direct commands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "device/FindDev.h"
+#include "device/RegisterImage.h"
+#include "macro/MacroRecords.h"
+#include "mouse/MouseConfigData.h"
+#include "platform/dui/string/CDuiString.h"
+#include "platform/win/WindowTypes.h"
+
+inline constexpr int kMouseSlots = 14;   // device key slots per profile
+inline constexpr int kMouseButtons = 12; // configurable slots 0..11
+inline constexpr int kMouseDescriptorBase = 160;
+inline constexpr int kMouseDescriptorBytes = 10;
+inline constexpr int kMouseDataStart = 1024;
+inline constexpr int kMouseDataLimit = 3872; // data end may not pass it
+inline constexpr int kMouseRandomAddress = 3968;
+inline constexpr int kMouseNameAddress = 4000;
+inline constexpr int kMouseMakerAddress = 4032;
+inline constexpr int kMouseLedBlockMaxCount = 16; // n * 4 + 3 bytes fit a 68-byte block
+inline constexpr int kMouseSubBlockLimit = 16385;
+
+// Outcome of building the image.
+enum class MouseImageStatus {
+    Ok,
+    TooLarge,       // data end beyond kMouseDataLimit
+    StreamOverflow, // a macro's bytes exceed its reserved length
+    NameTooLong,    // device name of more than 32 bytes
+};
+
+struct MouseImage {
+    MouseImageStatus status = MouseImageStatus::Ok;
+    RegisterImage image;
+    int writeEnd = 3970;
+};
+
+class MouseApply4th {
+public:
+    MouseApply4th();
+    ~MouseApply4th();
+
+    // ---- settings model (MouseApply4th.cpp) ----
+    void LoadFromConfig(MouseConfigData config);
+    void SetRegValue(int mode, int speed);
+    // Copies the feature part of the loaded record (the page does this at
+    // initialisation).
+    void TakeFeatures(const MouseConfigData& config);
+    // ShortCutMac.json, CustomMac.json and PUBG.json of ./res/MouseDock/.
+    void LoadMacroPresets();
+
+    // ---- key map and direct commands (MouseLiveCommands.cpp) ----
+    void PrepareKeyMap();
+    void PrepareShortcutMacros();
+    // The key map of the current profile as direct commands of the older
+    // generations (m_DevKind); the result of the last report.
+    int SendKeyMapCmd(FindDev& channel, hid::Handle handle);
+    // Fire value and the first four DPI levels as direct commands.
+    void SendDpiCmd(FindDev& channel, hid::Handle handle);
+    // The macro a slot is bound to by its function kind; null when the
+    // binding names no macro that exists (the slot is then unbound).
+    const MacroInfo* SlotMacro(int profile, int slot) const;
+
+    // ---- register image (MouseImage.cpp) ----
+    // Builds the image from the model. It brings the derived lighting
+    // registers (SetRegValue) and slots 12 and 13 (TakeExtraSlots) up to
+    // date first; everything else it works out stays local to the build.
+    MouseImage BuildImage();
+    // Slots 12 and 13 of every profile take their extra key codes and kinds.
+    void TakeExtraSlots();
+
+    // ---- command channel ----
+    FindDev m_FindDev;
+
+    // ---- macro lists, bound by the key slots ----
+    std::vector<MacroGroup> m_MacroGroups;
+    std::vector<MacroInfo> m_PresetMacros; // indexed by kind - 40
+    std::vector<MacroInfo> m_LeftMacros;   // element 0 used
+    std::vector<MacroInfo> m_GunMacros;
+    std::map<int, std::map<int, MacroInfo>> m_ShortcutMacros; // profile -> slot
+    int m_GunIndex = 0;
+
+    // ---- owner and identity flag ----
+    win::HWND m_hMainWnd = nullptr; // receives WM_MAX_DATA_WARN
+    int m_CustomIdEn = 0;           // write the custom ids (set from the device's own ids)
+
+    // ---- profile, random number, current DPI level ----
+    std::uint8_t m_CurProfile = 1;
+    std::uint16_t randomNum = 0;
+    std::uint8_t m_CurDpi = 0;
+
+    // ---- DPI levels, polling, fire rate and lighting ----
+    std::array<std::array<int, 3>, kMouseDpiLevels> m_DpiCol{}; // colour nibbles (R, G, B)
+    std::array<std::uint8_t, kMouseDpiLevels> m_DpiEn{};
+    std::array<std::uint8_t, kMouseDpiLevels> m_DpiCode{};
+    std::uint8_t m_RateCode = 7;
+    int m_FireValue = 0;
+    int m_DevKind = 0; // generation of an older device, for the direct commands
+    int m_LedMode = 0;
+    std::array<int, kMouseLedColours> m_LedColEn{};
+    std::array<std::array<int, 3>, kMouseLedColours> m_LedCol{};
+    int m_BrightReg = 0;
+    int m_SpeedReg = 0;
+    int m_Symmetry = 0;
+    int m_Direction = 0;
+
+    // ---- key slots: flags, function kinds, macro bindings and texts ----
+    std::array<std::array<int, kMouseButtons>, kMouseProfiles> m_FlagA{};
+    std::array<std::array<std::uint8_t, kMouseButtons>, kMouseProfiles> m_FlagB{};
+    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_Kind{};
+    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_LeftValEn{};
+    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_MacCorIndex{};
+    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_SlotText1;
+    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_SlotText2;
+    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_GrpGuid;
+    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_MacGuid;
+
+    // ---- prepared key map: consumer usages and device key codes ----
+    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_Consumer{};
+    std::array<std::array<std::uint8_t, kMouseSlots>, kMouseProfiles> m_KeyCode{};
+
+    // ---- custom identity ----
+    int m_CustomVid = 0x30FA;
+    int m_CustomPid = 0x1040;
+    DuiLib::CDuiString m_CustomName;
+
+    // ---- device feature flags ----
+    int BIG_MODE_EN = 0, POR_MODEA_EN = 1, MODE_INDICATOR_EN = 0;
+    int DPI_K4K5DPI_LED_STYLE_CHG_EN = 1, DPI_K4K5DPI_LED_TYPE = 1, LED_NUM = 10;
+    int LOG_LED_EN = 0, LOG_FOR_CFG_EN = 1;
+    std::uint8_t LOG_LED_MODE = 0, LOG_LED_SPEED_BRIGHT = 0;
+    int DPI_LHOLD_LED_ONOFF_EN = 1, DPI_LHOLD_LED_MODE_CHG_EN = 0, DPI_LHOLD_CFG_CHG_EN = 0;
+    int DPI_LHOLD_NONE = 0;
+    int LED_MODE_SW_EN = 0x3FFF, LOG_LED_DPI_EN = 0, STARTUP_LED_EN = 0;
+    int CFG_LED_TYPE = 0, BIG_MODE_SW_LOC = 0, CFGA_EN = 0;
+    std::uint8_t CFGB_EN = 1, CFGC_EN = 0, CFGD_EN = 0;
+    int SEN_ANG = 0, DEV_STRING_EN = 0, MANU_STRING_EN = 0;
+    DuiLib::CDuiString DEV_STRING, MANU_STRING;
+
+    // ---- lighting blocks ----
+    LedBlock m_BootLed{};
+    std::array<LedBlock, kMouseProfiles> m_CfgLed{};
+
+    // ---- lighting registers (SetRegValue) and the colour mask ----
+    std::uint8_t m_LedModeReg = 0;
+    std::uint8_t m_Mode12 = 0;
+    std::uint8_t m_SpeedOr7 = 0;
+    std::uint8_t m_LedColMask = 0;
+    int BLedForCfgEn = 0;
+
+    // ---- image constants: first stage, delay cap, descriptor parameters ----
+    int m_FirstStage = 1;
+    int m_DelayCap = 10000;
+    std::array<int, kMouseProfiles * kMouseSlots> m_DescParam{};
+
+    // ---- extra key slots 12 and 13 of each profile ----
+    std::array<std::uint8_t, kMouseProfiles> m_ExtraA12{}, m_ExtraA13{};
+    std::array<std::uint8_t, kMouseProfiles> m_ExtraB12{}, m_ExtraB13{};
+    std::array<std::uint8_t, kMouseProfiles> m_ExtraC12{}, m_ExtraC13{};
+    std::array<int, kMouseProfiles> m_ExtraKind12{}, m_ExtraKind13{};
+};

@@ -1,0 +1,230 @@
+#include "mouse/MouseConfigFile.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/Edition.h"
+#include "core/SettingsFile.h"
+#include "device/LightingMembers.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Text.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string Utf8(const DuiLib::CDuiString& text) {
+    return win::WideToUtf8(text.GetData());
+}
+DuiLib::CDuiString Wide(const std::string& utf8) {
+    return DuiLib::CDuiString(win::Utf8ToWide(utf8).c_str());
+}
+
+std::string DpiMember(int level) {
+    return "ctrl_MouseAdv_Dpi" + std::to_string(level);
+}
+std::string ColourMember(int colour) {
+    return "ctrl_MouseLed_Col" + std::to_string(colour);
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+}
+
+} // namespace
+
+void MouseConfigData::ToJson(json& doc) const {
+    json& root = doc["mouseconfig"];
+    json keys = json::object(), leftMac = json::object(), macro = json::object();
+    for (const auto& [name, ignored] : KeyLists[0]) {
+        (void)ignored;
+        const std::string member = Utf8(name);
+        json codes = json::array(), left = json::array(), guids = json::array();
+        for (const auto& list : KeyLists) {
+            const auto it = list.find(name);
+            if (it == list.end())
+                continue;
+            const MouseKeyRecord& key = it->second;
+            codes.push_back(key.Code);
+            left.push_back({{"LeftValEn", key.LeftValEn}, {"MacCorIndex", key.MacCorIndex}});
+            guids.push_back({{"grpGuid", Utf8(key.GrpGuid)}, {"macGuid", Utf8(key.MacGuid)}});
+        }
+        keys[member] = std::move(codes);
+        leftMac[member] = std::move(left);
+        macro[member] = std::move(guids);
+    }
+    root["mousekey"] = std::move(keys);
+    root["mousekeyLeftMac"] = std::move(leftMac);
+    root["mousekeyMacro"] = std::move(macro);
+
+    json& adv = root["mouseadv"];
+    adv["cruseldpi"] = CurSelDpi;
+    adv["firevalue"] = FireValue;
+    adv["rateusbvalue"] = RateUsbValue;
+    for (int i = 0; i < kMouseDpiLevels && i < static_cast<int>(DpiList.size()); ++i)
+        adv[DpiMember(i)] = {DpiList[i].Enable, DpiList[i].Value, DpiList[i].Colour};
+
+    json& led = root["mouseled"];
+    PutLightingMembers(led, {.curselmode = CurSelMode,
+                             .brightnessvalue = BrightnessValue,
+                             .frequencyvalue = FrequencyValue,
+                             .issysmetry = IsSymmetry,
+                             .directionsel = DirectionSel});
+    led["BLedForCfgEn"] = BLedForCfgEn;
+    if (!IsWrenfold() && SoundOptVisible)
+        led["soundwave"] = {
+            {"curTabType", CurTabType}, {"curStartFlag", CurStartFlag}, {"curSoundMode", CurSoundMode}};
+    for (int i = 0; i < kMouseLedColours && i < static_cast<int>(ColList.size()); ++i)
+        led[ColourMember(i)] = {ColList[i].Enable, ColList[i].Colour};
+
+    json& main = root["mousemain"];
+    main["ver"] = Version;
+    main["curporfile"] = CurProfile;
+    if (!IsWrenfold())
+        main["random"] = Random;
+}
+
+bool MouseConfigData::FromJson(const json& doc) {
+    try {
+        const json& root = doc.at("mouseconfig");
+        const auto forEachKey = [&](const char* table, auto&& apply) {
+            const json& members = root.at(table);
+            if (!members.is_object())
+                throw std::runtime_error(std::string(table) + " is not an object");
+            for (const auto& [member, values] : members.items()) {
+                const DuiLib::CDuiString name = Wide(member);
+                const std::size_t count = std::min<std::size_t>(values.size(), kMouseProfiles);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const auto it = KeyLists[i].find(name);
+                    if (it != KeyLists[i].end())
+                        apply(it->second, values.at(i));
+                }
+            }
+        };
+        forEachKey("mousekey", [](MouseKeyRecord& key, const json& v) { key.Code = v.get<int>(); });
+        forEachKey("mousekeyLeftMac", [](MouseKeyRecord& key, const json& v) {
+            key.LeftValEn = v.at("LeftValEn").get<int>();
+            key.MacCorIndex = v.at("MacCorIndex").get<int>();
+        });
+        forEachKey("mousekeyMacro", [](MouseKeyRecord& key, const json& v) {
+            key.GrpGuid = Wide(v.at("grpGuid").get<std::string>());
+            key.MacGuid = Wide(v.at("macGuid").get<std::string>());
+        });
+
+        const json& adv = root.at("mouseadv");
+        CurSelDpi = adv.at("cruseldpi").get<int>();
+        FireValue = adv.at("firevalue").get<int>();
+        RateUsbValue = adv.at("rateusbvalue").get<int>();
+        // The lists are replaced only whole, so they always hold every level.
+        std::vector<MouseDpiLevel> dpi;
+        for (int i = 0; i < kMouseDpiLevels; ++i) {
+            const json& a = adv.at(DpiMember(i));
+            dpi.push_back({a.at(0).get<int>(), a.at(1).get<int>(), a.at(2).get<int>()});
+        }
+        DpiList = std::move(dpi);
+
+        const json& led = root.at("mouseled");
+        std::vector<MouseLedColour> colours;
+        for (int i = 0; i < kMouseLedColours; ++i) {
+            const json& a = led.at(ColourMember(i));
+            colours.push_back({a.at(0).get<int>(), a.at(1).get<int>()});
+        }
+        ColList = std::move(colours);
+        CurSelMode = led.at("curselmode").get<int>();
+        BrightnessValue = led.at("brightnessvalue").get<int>();
+        FrequencyValue = led.at("frequencyvalue").get<int>();
+        IsSymmetry = led.at("issysmetry").get<bool>();
+        DirectionSel = led.at("directionsel").get<int>();
+        if (led.contains("BLedForCfgEn"))
+            BLedForCfgEn = led.at("BLedForCfgEn").get<int>();
+        if (!IsWrenfold() && led.contains("soundwave")) {
+            const json& sound = led.at("soundwave");
+            CurTabType = sound.at("curTabType").get<bool>();
+            CurStartFlag = sound.at("curStartFlag").get<bool>();
+            CurSoundMode = sound.at("curSoundMode").get<int>();
+        }
+
+        const json& main = root.at("mousemain");
+        Version = main.at("ver").get<int>();
+        CurProfile = main.at("curporfile").get<int>();
+        if (!IsWrenfold() && main.contains("random"))
+            Random = main.at("random").get<std::uint16_t>();
+        return true;
+    } catch (const std::exception& e) {
+        win::OutputDebugStringA(std::string(e.what()) + "\n");
+        return false;
+    }
+}
+
+bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
+    // A scratch record reads the whole document; any error means invalid.
+    MouseConfigData scratch;
+    try {
+        const json& root = doc.at("mouseconfig");
+        for (const char* table : {"mousekey", "mousekeyLeftMac", "mousekeyMacro"})
+            for (const auto& [member, values] : root.at(table).items()) {
+                (void)member;
+                if (!values.is_array())
+                    throw std::runtime_error(std::string(table) + " member is not an array");
+            }
+    } catch (const std::exception& e) {
+        SetError(error, e.what());
+        return false;
+    }
+    if (!scratch.FromJson(doc)) {
+        SetError(error, "the settings document is incomplete or has wrong types");
+        return false;
+    }
+    if (scratch.CurProfile < 0 || scratch.CurProfile >= kMouseProfiles) {
+        SetError(error, "curporfile out of range");
+        return false;
+    }
+    if (scratch.CurSelDpi < 0 || scratch.CurSelDpi >= kMouseDpiLevels) {
+        SetError(error, "cruseldpi out of range");
+        return false;
+    }
+    return true;
+}
+
+bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file, std::string* error) {
+    std::string parseError;
+    const auto doc = settingsfile::ReadJsonFile(file, &parseError);
+    if (!doc) {
+        if (parseError.empty()) {
+            SetError(error, "cannot read " + file.string());
+        } else {
+            win::OutputDebugStringA(parseError + "\n");
+            SetError(error, parseError);
+        }
+        return false;
+    }
+    if (!record.FromJson(*doc)) {
+        SetError(error, "settings file read up to an error: " + file.string());
+        return false;
+    }
+    return true;
+}
+
+bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
+                         std::string* error) {
+    json doc;
+    record.ToJson(doc);
+    return settingsfile::WriteJsonFile(file, doc, error);
+}
+
+bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
+                           const std::filesystem::path& configFile, std::string* error) {
+    std::string parseError;
+    const auto doc = settingsfile::ReadJsonFile(source, &parseError);
+    if (!doc) {
+        SetError(error, parseError.empty() ? "cannot read " + source.string() : parseError);
+        return false;
+    }
+    if (!MouseConfigData::IsValidConfigJson(*doc, error))
+        return false;
+    if (!settingsfile::WriteJsonFile(configFile, *doc, error))
+        return false;
+    record.FromJson(*doc);
+    return true;
+}

@@ -1,0 +1,26 @@
+// MouseConfig.json of a mouse (and its twins: ResetMouseConfig.json and the
+// "*.Mouse.Config" exchange files, which hold the same document).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "mouse/MouseConfigData.h"
+
+// Reads a settings file into the record. A missing file leaves the record
+// unchanged; a malformed one is read up to the first error (see FromJson).
+// False when the file is missing or not fully read; *error says why.
+bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
+                         std::string* error = nullptr);
+
+// Writes the record's settings (indent 4) atomically; a failed write keeps
+// the old file and returns false.
+bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
+                         std::string* error = nullptr);
+
+// Takes an outside settings file (an import, or the reset file): it is read
+// and validated whole first; only a valid document replaces `configFile`
+// (atomically) and is loaded into the record. Anything else leaves both the
+// record and `configFile` untouched.
+bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
+                           const std::filesystem::path& configFile, std::string* error = nullptr);

@@ -1,0 +1,56 @@
+// The mouse's writers for the apply worker. A register-image mouse gets its
+// whole image (MouseImageWriter); the older generations get their direct
+// commands (MouseCommandWriter). Each holds its own copy of the settings
+// model, made on the UI thread by MakeMouseApplyJob.
+#pragma once
+
+#include "device/ApplyThread.h"
+#include "device/DeviceWriter.h"
+#include "mouse/MouseApply4th.h"
+
+// Generation of the devices that take a register image.
+inline constexpr int kRegisterImageGeneration = 4;
+
+class MouseImageWriter : public DeviceWriter {
+public:
+    explicit MouseImageWriter(MouseApply4th model) : m_Model(std::move(model)) {}
+
+    DeviceKind Kind() const override { return DeviceKind::Mouse; }
+    // The custom-identity flag from the ids read from the device itself.
+    ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override;
+    // An image that does not fit posts WM_MAX_DATA_WARN to the main window.
+    BuiltImage BuildImage() override;
+
+    const MouseApply4th& Model() const { return m_Model; }
+
+private:
+    MouseApply4th m_Model;
+};
+
+class MouseCommandWriter : public DeviceWriter {
+public:
+    MouseCommandWriter(MouseApply4th model, int generation);
+
+    DeviceKind Kind() const override { return DeviceKind::Mouse; }
+    ApplyResult ReadIdentity(FindDev&, hid::Handle) override { return ApplyResult::Written; }
+    BuiltImage BuildImage() override { return {}; }
+    // Key map, DPI levels, lighting mode and (generation 0) the current
+    // level, as direct commands.
+    ApplyResult Write(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
+                      const RegisterProgress& progress) override;
+
+private:
+    MouseApply4th m_Model;
+};
+
+// The apply of the page's model to a device entry, made on the UI thread:
+// the key map and the shortcut macros are prepared on the page's model,
+// which the writer then copies. A register-image mouse (every mouse in
+// Wrenfold) is written through the entry's own handle when it is present;
+// the older generations take their commands on the selected device
+// (g_hDevWr).
+ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyProgressSink* sink);
+
+// Mode value of the older generations' mode command, from the lighting
+// mode and speed.
+int LegacyModeValue(int generation, int ledMode, int speed);

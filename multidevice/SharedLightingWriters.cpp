@@ -1,0 +1,150 @@
+#include "multidevice/SharedLightingWriters.h"
+
+#include <optional>
+
+#include "device/DeviceCatalogue.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+constexpr int kKeyboardWord = 251;
+
+// "<dock root><DevFolder>" when the entry's folder is one plain name.
+std::optional<std::filesystem::path> DockFolder(const char* root, const DevEntry& entry) {
+    const std::wstring& folder = entry.DevFolder.str();
+    if (folder.empty() || !IsSinglePathComponent(folder))
+        return std::nullopt;
+    return std::filesystem::path(root) / win::WideToUtf8(folder);
+}
+
+// What every kind's part shares: the synchronisation it belongs to, the
+// device, the ids read from it and the name check at the kind's address.
+class SharedWriter : public DeviceWriter {
+public:
+    SharedWriter(PublicLedApply& apply, const DevEntry& entry, const PublicLedConfigData& settings,
+                 int nameAddress)
+        : m_Apply(apply), m_Entry(entry), m_Settings(settings), m_NameAddress(nameAddress) {}
+
+    DeviceKind Kind() const override { return m_Entry.DevType; }
+
+    // The ids written back are the ones read from this very device; the
+    // name check is skipped when they cannot be read.
+    ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override {
+        if (!m_IdentityRead)
+            return ApplyResult::Written;
+        return channel.WriteDevIdentity(handle, m_NameAddress, m_Apply.m_DevName, m_Apply.m_Pid,
+                                        m_Apply.m_Vid) == 1
+                   ? ApplyResult::Written
+                   : ApplyResult::DeviceRefused;
+    }
+
+protected:
+    void ReadIds(FindDev& channel, hid::Handle handle) {
+        m_IdentityRead = channel.GetDevIdentity(handle, m_Apply.m_Pid, m_Apply.m_Vid) != 0;
+    }
+    // The lighting registers are written without a save.
+    static BuiltImage Unsaved(RegisterImage image, int writeEnd) {
+        BuiltImage built;
+        built.transfer = {std::move(image), writeEnd, kSharedRunMax, false};
+        return built;
+    }
+
+    PublicLedApply& m_Apply;
+    const DevEntry& m_Entry;
+    const PublicLedConfigData& m_Settings;
+
+private:
+    int m_NameAddress;
+    bool m_IdentityRead = false;
+};
+
+class SharedMouseWriter : public SharedWriter {
+public:
+    SharedMouseWriter(PublicLedApply& apply, const DevEntry& entry, const PublicLedConfigData& settings)
+        : SharedWriter(apply, entry, settings, kSharedMouseNameAddress) {}
+
+    // The mode code, and for breathing the slot the mouse reports as its
+    // current one.
+    ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override {
+        m_Apply.ChooseMouseModeCode(m_Settings.curselmode);
+        if (m_Apply.m_MouseModeCode == 2) {
+            std::uint8_t block[8] = {};
+            if (channel.ReadBlock(handle, block) == 1)
+                m_Apply.TakeBreathingSlot(block, m_Settings.colsel_);
+        }
+        ReadIds(channel, handle);
+        return ApplyResult::Written;
+    }
+
+    BuiltImage BuildImage() override {
+        if (const auto folder = DockFolder("./res/MouseDock/", m_Entry))
+            m_Apply.ReadLedNum(*folder, DeviceKind::Mouse);
+        else
+            m_Apply.m_LedCount = kSharedMouseLedDefault;
+        m_Apply.DeriveMouseValues();
+        return Unsaved(m_Apply.BuildMouseImage(), kSharedMouseWriteEnd);
+    }
+
+    void SendLiveFrames(FindDev&, hid::Handle handle) override {
+        m_Apply.SendMouseFrames(handle, m_Settings.curselmode);
+    }
+};
+
+// Keyboards and pads share one image and one set of frames.
+class SharedDockWriter : public SharedWriter {
+public:
+    SharedDockWriter(PublicLedApply& apply, const DevEntry& entry, const PublicLedConfigData& settings)
+        : SharedWriter(apply, entry, settings, kSharedDockNameAddress) {}
+
+    ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override {
+        ReadIds(channel, handle);
+        return ApplyResult::Written;
+    }
+
+    BuiltImage BuildImage() override {
+        if (m_Entry.DevType == DeviceKind::Keyboard) {
+            // From the first keyboard on, the words stay at the keyboard's value.
+            m_Apply.m_Word1 = m_Apply.m_Word2 = m_Apply.m_Word3 = kKeyboardWord;
+            if (const auto folder = DockFolder("./res/KeyboardDock/", m_Entry))
+                m_Apply.ReadLedNum(*folder, DeviceKind::Keyboard);
+            else
+                m_Apply.m_ColourOrder = L"RGB";
+        } else {
+            m_Apply.m_ColourOrder = L"RGB";
+        }
+        m_Apply.ChooseDockModeCode(m_Settings.curselmode);
+        return Unsaved(m_Apply.BuildDockImage(), kSharedDockWriteEnd);
+    }
+
+    void SendLiveFrames(FindDev&, hid::Handle handle) override { m_Apply.SendDockFrames(handle); }
+};
+
+template <class Writer>
+std::unique_ptr<DeviceWriter> Make(PublicLedApply& apply, const DevEntry& entry,
+                                   const PublicLedConfigData& settings) {
+    return std::make_unique<Writer>(apply, entry, settings);
+}
+
+using WriterFactory = std::unique_ptr<DeviceWriter> (*)(PublicLedApply&, const DevEntry&,
+                                                        const PublicLedConfigData&);
+
+struct KindWriter {
+    DeviceKind kind;
+    WriterFactory make;
+};
+
+constexpr KindWriter kWriters[] = {
+    {DeviceKind::Mouse, &Make<SharedMouseWriter>},
+    {DeviceKind::Keyboard, &Make<SharedDockWriter>},
+    {DeviceKind::Pad, &Make<SharedDockWriter>},
+};
+
+} // namespace
+
+std::unique_ptr<DeviceWriter> MakeSharedLightingWriter(PublicLedApply& apply, const DevEntry& entry,
+                                                       const PublicLedConfigData& settings) {
+    for (const KindWriter& writer : kWriters)
+        if (writer.kind == entry.DevType)
+            return writer.make(apply, entry, settings);
+    return nullptr;
+}

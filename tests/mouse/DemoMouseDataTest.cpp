@@ -1,0 +1,78 @@
+// The demo mice shipped in res/MouseDock/ load cleanly and build an image
+// that fits the device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "macro/MacroStore.h"
+#include "mouse/MouseApply4th.h"
+#include "mouse/MouseConfigFile.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Text.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoMouseDataTest : public ::testing::Test {
+protected:
+    DemoMouseDataTest() : dir(true) { fs::create_directory_symlink(fs::path(SOURCE_ROOT) / "res", "res"); }
+    testsupport::ScopedTempDir dir;
+};
+
+TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
+    MouseConfigData names;
+    const auto language = win::ReadFileBytes("res/MouseDock/Language/LanguageText.json");
+    ASSERT_TRUE(language);
+    names.LoadKeyNames(nlohmann::json::parse(*language));
+    EXPECT_EQ(std::wstring(names.GetKeyName(34).GetData()), L"Previous Track");
+
+    MouseApply4th model;
+    model.LoadMacroPresets();
+    EXPECT_EQ(model.m_PresetMacros.size(), 9u);
+    EXPECT_EQ(model.m_LeftMacros.size(), 1u);
+    EXPECT_EQ(model.m_GunMacros.size(), 4u);
+
+    for (const char* folder : {"DemoMouseV4", "DemoMouseV1", "DemoMouseV3", "DemoMouseV0"}) {
+        SCOPED_TRACE(folder);
+        const std::string base = std::string("./res/MouseDock/") + folder;
+        MouseConfigData cfg;
+        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)));
+        EXPECT_GT(cfg.KeyNum, 0);
+        EXPECT_EQ(cfg.DpiGearNum, 8);
+        std::string error;
+        ASSERT_TRUE(LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json", &error)) << error;
+        MouseConfigData reset = cfg;
+        ASSERT_TRUE(LoadMouseConfigFile(reset, base + "/Config/ResetMouseConfig.json", &error)) << error;
+        for (const char* file : {"/Config/led.json", "/Config/DpiColor.json", "/Config/ComboMac.json"})
+            EXPECT_NO_THROW(nlohmann::json::parse(*win::ReadFileBytes(base + file))) << file;
+
+        model.TakeFeatures(cfg);
+        model.LoadFromConfig(cfg);
+        model.m_ShortcutMacros =
+            MacroStore::LoadComboMacros(DuiLib::CDuiString(win::Utf8ToWide(base + "/Config/ComboMac.json")));
+        model.PrepareKeyMap();
+        model.PrepareShortcutMacros();
+        const MouseImage built = model.BuildImage();
+        EXPECT_EQ(built.status, MouseImageStatus::Ok);
+    }
+    // The register-image mouse binds a media key, a preset, a recorded
+    // combination, a gun macro and the left-button macro.
+    MouseConfigData v4;
+    v4.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"));
+    ASSERT_TRUE(LoadMouseConfigFile(v4, "./res/MouseDock/DemoMouseV4/Config/MouseConfig.json"));
+    model.LoadFromConfig(v4);
+    model.m_ShortcutMacros =
+        MacroStore::LoadComboMacros(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4/Config/ComboMac.json"));
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+    EXPECT_EQ(model.m_KeyCode[0][5], 15);
+    EXPECT_EQ(model.m_Consumer[0][5], 0xB6);
+    EXPECT_EQ(model.m_KeyCode[0][6], 13);
+    EXPECT_EQ(model.m_KeyCode[0][7], 13);
+    EXPECT_EQ(model.m_KeyCode[1][4], 31);
+    EXPECT_EQ(model.m_KeyCode[1][5], 14);
+}
+
+} // namespace

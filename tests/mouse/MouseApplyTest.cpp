@@ -1,0 +1,284 @@
+// The apply worker on a virtual mouse: the register image lands in the
+// device's memory, progress reaches 100; a device that goes away mid-write
+// ends the apply as a failure without a save.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "MouseFixture.h"
+#include "core/Edition.h"
+#include "device/ApplyMessages.h"
+#include "device/ApplyThread.h"
+#include "mouse/MouseWriter.h"
+#include "platform/hid/sim/ScopedSim.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+using hid::sim::DeviceSpec;
+using hid::sim::ToHex;
+
+class RecordingSink : public ApplyProgressSink {
+public:
+    void OnApplyProgress(int percent) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.push_back(percent);
+        if (onProgress)
+            onProgress(percent);
+    }
+    void OnApplyFinished(ApplyResult r) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = r;
+        ++finished;
+    }
+    std::mutex mutex;
+    std::vector<int> progress;
+    std::function<void(int)> onProgress;
+    ApplyResult result = ApplyResult::NoDevice;
+    int finished = 0;
+};
+
+class MouseApplyTest : public ::testing::Test {
+protected:
+    explicit MouseApplyTest(std::uint16_t pid = 0x1040) {
+        id = sim->AddDevice(DeviceSpec::Mouse(pid, L"Demo Mouse"));
+        entry.Vid = 0x30FA;
+        entry.Pid = pid;
+        entry.Exist = 1;
+        entry.IsStore = 4;
+        entry.hDevWr = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+        g_hDevWr = entry.hDevWr;
+        devices = {entry};
+    }
+    ~MouseApplyTest() override { g_hDevWr = hid::kInvalidHandle; }
+
+    // The apply as the page makes it on the UI thread, run on this thread.
+    ApplyResult Apply() {
+        job = MakeMouseApplyJob(model, devices[selected], &sink);
+        return RunApply(job);
+    }
+    // The model as the last apply's image writer held it.
+    const MouseApply4th& Written() const { return static_cast<const MouseImageWriter&>(*job.writer).Model(); }
+
+    std::vector<std::string> Sent() {
+        std::vector<std::string> out;
+        for (const auto& r : sim->SetReports(id))
+            out.push_back(ToHex(r.bytes));
+        return out;
+    }
+    bool SaveSent() {
+        for (const auto& r : sim->SetReports(id))
+            if (r.bytes[1] == 0x18 && r.bytes[2] == 0x10)
+                return true;
+        return false;
+    }
+
+    hid::sim::ScopedSim sim;
+    hid::sim::DeviceId id = 0;
+    DevEntry entry;
+    std::vector<DevEntry> devices;
+    int selected = 0;
+    MouseApply4th model;
+    RecordingSink sink;
+    ApplyJob job;
+};
+
+TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
+    mousefixture::Fill(model);
+    ApplyWorker worker;
+    worker.Start(MakeMouseApplyJob(model, devices[selected], &sink));
+    worker.Join();
+    ASSERT_EQ(sink.result, ApplyResult::Written);
+    EXPECT_EQ(sink.finished, 1);
+    ASSERT_FALSE(sink.progress.empty());
+    EXPECT_EQ(sink.progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(sink.progress.begin(), sink.progress.end()));
+
+    const auto sent = Sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], "07 18 10 00 00 00 00 00");
+    EXPECT_EQ(sent.back(), "07 18 00 00 00 00 00 00");
+
+    // The image is in the device's memory and its saved copy; the first and
+    // the last run are also read back through the register read sequence.
+    // VID 30FA / PID 1040: the writer's copy has no custom identity, the
+    // page's model keeps its own flag.
+    EXPECT_EQ(model.m_CustomIdEn, 1);
+    MouseApply4th written = model;
+    written.m_CustomIdEn = 0;
+    const MouseImage built = written.BuildImage();
+    const auto runs = CutRegisterRuns(built.image, built.writeEnd);
+    for (const RegisterRun& run : runs) {
+        EXPECT_EQ(sim->Memory(id, run.address, run.bytes.size()), run.bytes) << "run at " << run.address;
+        EXPECT_EQ(sim->SavedMemory(id, run.address, run.bytes.size()), run.bytes);
+    }
+    for (const RegisterRun* run : {&runs.front(), &runs.back()}) {
+        std::vector<std::uint8_t> back(run->bytes.size());
+        ASSERT_EQ(model.m_FindDev.ReadRegisters(entry.hDevWr, run->address, back.data(),
+                                                static_cast<int>(back.size())),
+                  1);
+        EXPECT_EQ(back, run->bytes);
+    }
+    EXPECT_EQ(sim->Memory(id, 2, 1), std::vector<std::uint8_t>{0});
+}
+
+TEST_F(MouseApplyTest, UnplugMidWriteReportsFailureWithoutSave) {
+    mousefixture::Fill(model);
+    bool unplugged = false;
+    sink.onProgress = [&](int percent) {
+        if (!unplugged && percent >= 20) {
+            unplugged = true;
+            sim->Unplug(id);
+        }
+    };
+    EXPECT_EQ(Apply(), ApplyResult::DeviceRefused);
+    EXPECT_TRUE(unplugged);
+    EXPECT_EQ(sink.result, ApplyResult::DeviceRefused);
+    EXPECT_EQ(sink.progress.back(), 0);
+    EXPECT_FALSE(SaveSent());
+}
+
+TEST_F(MouseApplyTest, RefusedReportLeavesNoSaveInTheLog) {
+    mousefixture::Fill(model);
+    sim->RefuseReport(id, 40);
+    EXPECT_EQ(Apply(), ApplyResult::DeviceRefused);
+    EXPECT_FALSE(SaveSent());
+    EXPECT_FALSE(sim->SetReports(id).empty());
+    EXPECT_EQ(sink.progress.back(), 0);
+}
+
+TEST_F(MouseApplyTest, OversizedImagePostsTheWarningAndSendsNothing) {
+    win::WindowCreateParams params;
+    params.className = L"MainWnd";
+    params.proc = [](win::HWND, win::UINT, win::WPARAM, win::LPARAM) -> win::LRESULT { return 0; };
+    const win::HWND main = win::CreateWindowEx(params);
+    ASSERT_NE(main, nullptr);
+    mousefixture::BindOversizedMacro(model);
+    model.m_hMainWnd = main;
+    EXPECT_EQ(Apply(), ApplyResult::TooLarge);
+    EXPECT_TRUE(sim->SetReports(id).empty());
+    EXPECT_EQ(sink.progress, std::vector<int>{0}); // a failure shows 0
+    win::MSG msg;
+    ASSERT_TRUE(win::PeekMessage(msg));
+    EXPECT_EQ(msg.message, WM_MAX_DATA_WARN);
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(msg.lParam, 0);
+    win::DestroyWindow(main);
+}
+
+TEST_F(MouseApplyTest, SaveGoesToTheDeviceTheRunsWentTo) {
+    // Another mouse is selected by the time the runs end: the save still
+    // goes to the device that took the runs.
+    const auto other = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Other"));
+    g_hDevWr = hid::OpenInterface(sim->InterfacePath(other, 0xFF01), hid::Access::Write);
+    model.m_Kind[0][0] = 1;
+    EXPECT_EQ(Apply(), ApplyResult::Written);
+    EXPECT_TRUE(SaveSent());
+    EXPECT_TRUE(sim->SetReports(other).empty());
+}
+
+class ForeignIdApplyTest : public MouseApplyTest {
+protected:
+    ForeignIdApplyTest() : MouseApplyTest(0x1441) {}
+};
+
+TEST_F(ForeignIdApplyTest, IdentityIsWrittenOnlyForADeviceWhoseIdsWereRead) {
+    model.m_CustomIdEn = 1;
+    devices[0].Exist = 0; // never opened in this run
+    EXPECT_EQ(Apply(), ApplyResult::NoDevice);
+    EXPECT_TRUE(sim->SetReports(id).empty());
+
+    devices[0].Exist = 1;
+    model.m_CustomVid = 0x30FA;
+    model.m_CustomPid = 0x1040;
+    ASSERT_EQ(Apply(), ApplyResult::Written);
+    EXPECT_EQ(Written().m_CustomIdEn, 1);
+    EXPECT_EQ(sim->Memory(id, 2, 5), (std::vector<std::uint8_t>{0xA5, 0x40, 0x10, 0xFA, 0x30}));
+}
+
+// ---- older generations ----
+
+TEST_F(MouseApplyTest, GenerationZeroSendsDirectCommands) {
+    devices[0].IsStore = 0;
+    model.m_CurProfile = 0;
+    model.m_LedMode = 2;
+    model.m_FireValue = 800;
+    model.m_CurDpi = 1;
+    model.m_DpiCode = {5, 7, 0x15, 3, 5, 5};
+    model.m_Kind[0][0] = 29; // media key -> 10
+    model.m_Kind[0][1] = 50; // macro -> 31
+    model.m_Kind[0][2] = 20; // no key function on these devices -> 0
+    EXPECT_EQ(Apply(), ApplyResult::Written);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 14u + 2 + 4 + 2);
+    EXPECT_EQ(sent[0], "07 10 01 0A 00 00 00 00");
+    EXPECT_EQ(sent[1], "07 10 02 1F 00 00 00 00");
+    EXPECT_EQ(sent[2], "07 10 03 00 00 00 00 00");
+    EXPECT_EQ(sent[14], "07 12 64 00 00 00 00 00");
+    EXPECT_EQ(sent[15], "07 11 00 00 00 00 00 00");
+    EXPECT_EQ(sent[18], "07 09 41 5A 0F 00 00 00"); // level 2: code 0x15, current level 1
+    EXPECT_EQ(sent[20], "07 13 7F 26 00 00 20 07"); // mode value 0x602
+    EXPECT_EQ(sent[21], "07 09 01 " + ToHex({static_cast<std::uint8_t>((0x602 + 16 * 7 - 128) & 0xFF)}) +
+                            " 00 00 00 00");
+    EXPECT_EQ(sink.result, ApplyResult::Written);
+}
+
+TEST_F(MouseApplyTest, KindOneFireValueAndKindTwoLevelPrefix) {
+    devices[0].IsStore = 2;
+    model.m_CurProfile = 0;
+    model.m_FireValue = 800;
+    model.m_Kind[0][0] = 16;
+    EXPECT_EQ(Apply(), ApplyResult::Written);
+    const auto sent = Sent();
+    EXPECT_EQ(sent[0], "07 10 01 10 00 00 00 00");
+    EXPECT_EQ(sent[14], "07 12 00 32 00 00 00 00");
+    EXPECT_EQ(sent[16], "07 1C 00 20 00 00 00 00");
+    EXPECT_EQ(LegacyModeValue(1, 13, 3), 0x703);
+    EXPECT_EQ(LegacyModeValue(1, 4, 3), 0x304);
+    EXPECT_EQ(LegacyModeValue(0, 0, 1), 0x301);
+    EXPECT_EQ(LegacyModeValue(0, 5, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A writer of another kind that counts its calls and refuses its write.
+class RefusingPadWriter : public DeviceWriter {
+public:
+    explicit RefusingPadWriter(int& calls) : calls_(calls) {}
+    DeviceKind Kind() const override { return DeviceKind::Pad; }
+    ApplyResult ReadIdentity(FindDev&, hid::Handle) override {
+        ++calls_;
+        return ApplyResult::Written;
+    }
+    BuiltImage BuildImage() override { return {}; }
+    ApplyResult Write(FindDev&, hid::Handle, const ImageTransfer&, const RegisterProgress&) override {
+        return ApplyResult::DeviceRefused;
+    }
+
+private:
+    int& calls_;
+};
+
+TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterItIsHanded) {
+    SetEdition(Edition::Wrenfold);
+    model.m_Kind[0][0] = 1;
+    EXPECT_EQ(Apply(), ApplyResult::Written);
+    EXPECT_EQ(sink.progress.back(), 100);
+    EXPECT_EQ(sim->Memory(id, 0, 2), (std::vector<std::uint8_t>{0x00, 0x23})); // no 0x5A in Wrenfold
+
+    int padCalls = 0;
+    ApplyJob pad;
+    pad.writer = std::make_unique<RefusingPadWriter>(padCalls);
+    pad.handle = entry.hDevWr;
+    pad.sink = &sink;
+    EXPECT_EQ(RunApply(pad), ApplyResult::DeviceRefused);
+    EXPECT_EQ(padCalls, 1);
+    EXPECT_EQ(sink.result, ApplyResult::DeviceRefused);
+    SetEdition(Edition::Brisling);
+}
+
+} // namespace

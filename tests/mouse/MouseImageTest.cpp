@@ -1,0 +1,323 @@
+// The mouse register image, byte by byte, and the run discipline of the
+// register writers.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "MouseFixture.h"
+#include "core/Edition.h"
+#include "device/RegisterImage.h"
+#include "device/RunDiscipline.h"
+#include "mouse/MouseApply4th.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Row {
+    int address;
+    Bytes bytes;
+};
+
+RegisterImage Expected(std::initializer_list<Row> rows) {
+    RegisterImage image;
+    for (const Row& r : rows)
+        for (std::size_t i = 0; i < r.bytes.size(); ++i)
+            image[static_cast<std::uint16_t>(r.address + i)] = r.bytes[i];
+    return image;
+}
+
+Bytes Repeat(Bytes unit, int times) {
+    Bytes out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+MouseImage BuildFixture(MouseApply4th& model) {
+    mousefixture::Fill(model);
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+    return model.BuildImage();
+}
+
+TEST(MouseImage, GoldenImageOfTheFixture) {
+    MouseApply4th model;
+    const MouseImage built = BuildFixture(model);
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    EXPECT_EQ(built.writeEnd, 4040);
+
+    RegisterImage expected = Expected({
+        {0, {0x5A, 0x03, 0xA5, 0x78, 0x56, 0x34, 0x12, 0x12}},
+        {8, {0x61, 0x22, 0x2F, 0x2D, 0x2E, 0x2D, 0x2D, 0x1E, 0x00}},
+        {17, {0x00, 0x00, 0x18, 0x08, 0x13, 0x51, 0x59, 0x1A, 0x0F, 0x64, 0x00, 0xB2, 0xD5, 0x00, 0x00}},
+        {32,
+         {0x00, 0xF0, 0x7F, 0x1F, 0xEF, 0x70, 0x20, 0xDF, 0x77, 0x3F, 0xC0, 0x7F, 0x40, 0xBF, 0x7F, 0x5F,
+          0xA0, 0x70}},
+        {50, {0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0x59, 0x00, 0x10, 0x06, 0x69, 0x57, 0x88, 0x00, 0x00, 0xAB}},
+        {68, {0x20, 0x3F, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0}},
+        {80, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0}},
+        {92, {0, 0, 0, 0}},
+        {96, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0, 0, 0, 0, 0, 0, 0}},
+        {110,
+         {0xD0, 0x04, 0xD8, 0x04, 0xE0, 0x04, 0xE8, 0x04, 0xC1, 0x00, 0x00, 0xF0, 0x44, 0xA0, 0x8F, 0x45,
+          0x05, 0x02}},
+        {152, {0x51, 0x23, 0x35, 0x08, 0x1A, 0x04}},
+        {160, Bytes(560, 0)},
+        // macro streams
+        {1024, {0x03, 0x00, 0x8A, 0x04, 0x2E, 0x04, 0x7F, 0x00, 0x7F, 0x00}},
+        {1034, {0x01, 0x00, 0x01, 0xF6, 0x03, 0x00, 0x04, 0x00}},
+        {1042, {0x01, 0x00, 0x14, 0xF7, 0x01, 0x00}},
+        {1048, {0x02, 0x00, 0x85, 0xF8, 0x02, 0x00, 0x7F, 0xFA, 0xE9, 0x00, 0x7F, 0x00, 0x00, 0x00}},
+        {1062, Cat({{0x01, 0x00, 0xB2, 0xF1, 0x5E, 0xF1}, Repeat({0x7F, 0x00}, 78)})},
+        {1224, {0x01, 0x00, 0x01, 0xF6, 0x03, 0x00, 0x04, 0x00}},
+        // lighting blocks: profiles 0..3, then start-up
+        {1232, {0,  1,  2,  3,  4, 5,  6,  7,  0,  11, 12, 13, 14, 15, 16, 17, 0,  21, 22, 23,
+                24, 25, 26, 27, 0, 31, 32, 33, 34, 35, 36, 37, 0,  41, 42, 43, 44, 45, 46, 47}},
+        {3968, {0xEF, 0xBE}},
+        {4000, Cat({{'D', 'e', 'm', 'o'}, Bytes(28, 0), {'A', 'C', 'M', 'E'}, Bytes(4, 0)})},
+    });
+    // Descriptors: media key, preset, loop-2 macro, loop-1, loop-4, gun, and
+    // the fire macro of profile 1.
+    const Row descriptors[] = {
+        {180, {0x00, 0x00, 0x00, 0xB6, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00}},
+        {190, {0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00}},
+        {200, {0x00, 0x81, 0x00, 0x00, 0x00, 0x0A, 0x04, 0x00, 0x83, 0x00}},
+        {210, {0x00, 0x01, 0x00, 0x00, 0x00, 0x12, 0x84, 0x00, 0x00, 0x00}},
+        {220, {0x00, 0x04, 0x00, 0x00, 0x00, 0x18, 0x44, 0x00, 0x00, 0x00}},
+        {230, {0x00, 0x50, 0x00, 0x00, 0x00, 0x26, 0x04, 0x00, 0x00, 0x00}},
+        {310, {0x00, 0x81, 0x00, 0x00, 0x00, 0xC8, 0x04, 0x00, 0x83, 0x00}},
+    };
+    for (const Row& r : descriptors)
+        for (std::size_t i = 0; i < r.bytes.size(); ++i)
+            expected[static_cast<std::uint16_t>(r.address + i)] = r.bytes[i];
+
+    for (const auto& [address, value] : expected) {
+        const auto it = built.image.find(address);
+        ASSERT_NE(it, built.image.end()) << "missing address " << address;
+        EXPECT_EQ(it->second, value) << "address " << address;
+    }
+    for (const auto& [address, value] : built.image)
+        EXPECT_TRUE(expected.count(address)) << "unexpected address " << address << " = " << int(value);
+}
+
+TEST(MouseImage, IdentityBytesOnlyWithTheCustomIdentityFlag) {
+    MouseApply4th model;
+    mousefixture::Fill(model);
+    model.m_CustomIdEn = 0;
+    MouseImage built = model.BuildImage();
+    for (int a : {2, 3, 4, 5, 6, 4000, 4039})
+        EXPECT_FALSE(built.image.count(a)) << a;
+    EXPECT_EQ(built.writeEnd, 3970);
+    // Never written as zero ids.
+    model.m_CustomIdEn = 1;
+    model.m_CustomVid = 0;
+    built = model.BuildImage();
+    EXPECT_FALSE(built.image.count(2));
+    EXPECT_FALSE(built.image.count(4000));
+}
+
+TEST(MouseImage, EmptyDeviceNameIsWrittenAsUsbGamingMouseAndLongNamesAreRefused) {
+    MouseApply4th model;
+    mousefixture::Fill(model);
+    model.DEV_STRING = L"";
+    MouseImage built = model.BuildImage();
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    const std::string name = "USB Gaming Mouse";
+    for (std::size_t i = 0; i < name.size(); ++i)
+        EXPECT_EQ(built.image.at(static_cast<std::uint16_t>(4000 + i)), name[i]);
+    EXPECT_EQ(built.image.at(4016), 0);
+    EXPECT_EQ(built.image.at(125), 0x40 + 17);
+
+    model.DEV_STRING = DuiLib::CDuiString(std::wstring(33, L'x'));
+    EXPECT_EQ(model.BuildImage().status, MouseImageStatus::NameTooLong);
+}
+
+TEST(MouseImage, EmptyImageHasDataEnd1024AndBlockStartsFromCounts) {
+    MouseApply4th model;
+    model.m_CfgLed[0][0] = 2;
+    model.m_CfgLed[1][0] = 200; // more groups than a block holds: 16
+    const MouseImage built = model.BuildImage();
+    EXPECT_EQ(built.image.at(110), 0x00);
+    EXPECT_EQ(built.image.at(111), 0x04);
+    EXPECT_EQ(built.image.at(112), (1024 + 12) & 0xFF);
+    EXPECT_EQ(built.image.at(114), (1024 + 12 + 68) & 0xFF);
+    // With CFG_LED_TYPE 0 the blocks follow at the data end: count - 1 first.
+    EXPECT_EQ(built.image.at(1024), 1);
+    EXPECT_EQ(built.image.at(1024 + 12), 15);
+    EXPECT_EQ(built.image.at(1024 + 12 + 68), 0xFF);
+}
+
+TEST(MouseImage, WrenfoldLeavesOutTheBrislingOnlyAddresses) {
+    SetEdition(Edition::Wrenfold);
+    MouseApply4th model;
+    mousefixture::Fill(model);
+    const MouseImage built = model.BuildImage();
+    SetEdition(Edition::Brisling);
+    for (int a : {0, 2, 6, 7, 123, 126, 3968, 3969, 4000})
+        EXPECT_FALSE(built.image.count(a)) << a;
+    EXPECT_TRUE(built.image.count(1));
+    EXPECT_TRUE(built.image.count(127));
+}
+
+// ---- delays, loop modes and stream lengths ----
+
+Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
+    MouseApply4th model;
+    model.m_PresetMacros = {macro};
+    model.m_Kind[0][0] = 40;
+    model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
+    model.PrepareKeyMap();
+    const MouseImage built = model.BuildImage();
+    EXPECT_EQ(built.status, MouseImageStatus::Ok);
+    if (count)
+        *count = (built.image.at(161) & 0x7F) + (built.image.at(167) << 7);
+    Bytes out;
+    for (int a = 1024; built.image.count(a); ++a)
+        out.push_back(built.image.at(a));
+    return out;
+}
+
+TEST(MouseImage, DelayChunksLoopHeadersAndCappedDelays) {
+    using mousefixture::Macro;
+    struct Case {
+        std::uint8_t loop;
+        std::uint16_t delay;
+        Bytes stream;
+        int count;
+    };
+    const Case cases[] = {
+        {0, 300, {0x05, 0x00, 0xAE, 0x04, 0x7F, 0x00, 0x7F, 0x00}, 3},
+        {1, 254, {0x01, 0x00, 0xFF, 0x04, 0x7F, 0x00, 0x00, 0x00}, 3},
+        {2, 0, {0x01, 0x00, 0x81, 0x04}, 1},
+        {4, 127, {0x05, 0x00, 0xFF, 0x04}, 1},
+        {8, 128, {0x05, 0x00, 0x81, 0x04, 0x7F, 0x00}, 2},
+    };
+    for (const Case& c : cases) {
+        int count = 0;
+        EXPECT_EQ(StreamOf(Macro(L"x", c.loop, 5, {{0x04, 1, 0, 0, c.delay}}), &count), c.stream) << c.delay;
+        EXPECT_EQ(count, c.count) << c.delay;
+    }
+    // Above the cap: the stream and the descriptor both count the capped delay.
+    int count = 0;
+    const Bytes stream = StreamOf(Macro(L"x", 0, 1, {{0x04, 2, 0, 0, 60000}}), &count);
+    EXPECT_EQ(count, 1 + 10000 / 127);
+    EXPECT_EQ(stream.size(), 2u + 2 + 2 * (10000 / 127));
+    EXPECT_EQ(stream[2], 10000 - 127 * (10000 / 127));
+}
+
+TEST(MouseImage, StepEncodings) {
+    using mousefixture::Macro;
+    struct Case {
+        mousefixture::Step step;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {{0xF6, 3, 2, 1, 1}, {0x01, 0xF6, 0xFE, 0xFF, 0x01, 0x00}},
+        {{0xF6, 4, 2, 1, 1}, {0x01, 0xF6, 0xFE, 0xFF, 0xFF, 0xFF}},
+        {{0xF6, 6, 2, 1, 1}, {0x01, 0xF6, 0x02, 0x00, 0xFF, 0xFF}},
+        {{0xF7, 8, 1, 0, 1}, {0x01, 0xF7, 0xFF, 0x00}},
+        {{0xF8, 10, 3, 0, 1}, {0x01, 0xF8, 0x03, 0x00}},
+        {{0xFA, 12, 0x1234, 0, 1}, {0x81, 0xFA, 0x34, 0x12}},
+        {{0xF1, 2, 0, 0, 9}, {0x09, 0xF1}},
+        {{0xF9, 13, 0, 0, 9}, {}}, // lighting step of a macro without lighting
+        {{0x04, 3, 0, 0, 9}, {}},  // key step in no press or release state
+    };
+    for (const Case& c : cases) {
+        const Bytes stream = StreamOf(Macro(L"x", 1, 0, {c.step}));
+        EXPECT_EQ(Bytes(stream.begin() + 2, stream.end()), c.bytes)
+            << int(c.step.code) << "/" << int(c.step.state);
+    }
+}
+
+TEST(MouseImage, DataBeyondTheLimitIsRefused) {
+    MouseApply4th model;
+    mousefixture::BindOversizedMacro(model);
+    model.PrepareKeyMap();
+    const MouseImage built = model.BuildImage();
+    EXPECT_EQ(built.status, MouseImageStatus::TooLarge);
+    EXPECT_TRUE(built.image.empty());
+}
+
+// ---- key map ----
+
+TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {
+    struct Case {
+        int kind, code, usage;
+    };
+    const Case cases[] = {{0, 0, 0},       {1, 1, 0},       {13, 13, 0},    {28, 28, 0},     {29, 15, 0x223},
+                          {30, 15, 0x183}, {31, 15, 0x18A}, {32, 15, 0xE9}, {33, 15, 0xEA},  {34, 15, 0xB6},
+                          {35, 15, 0xB5},  {36, 15, 0xE2},  {37, 15, 0xCD}, {38, 15, 0x192}, {39, 15, 0xB7},
+                          {40, 13, 0},     {41, 0, 0},      {49, 0, 0},     {51, 0, 0},      {99, 0, 0},
+                          {150, 30, 0},    {160, 30, 0}};
+    MouseApply4th model;
+    model.m_PresetMacros = {mousefixture::Macro(L"p", 0, 1, {{4, 1, 0, 0, 1}})};
+    model.m_GunMacros = model.m_PresetMacros;
+    for (const Case& c : cases) {
+        model.m_Kind[2][3] = c.kind;
+        model.m_KeyCode[2][3] = 99;
+        model.PrepareKeyMap();
+        EXPECT_EQ(model.m_KeyCode[2][3], c.code) << c.kind;
+        EXPECT_EQ(model.m_Consumer[2][3], c.usage) << c.kind;
+    }
+}
+
+TEST(MouseKeyMap, BoundMacrosByLoopModeLeftButtonAndRandomDelay) {
+    using mousefixture::Macro;
+    MouseApply4th model;
+    MacroGroup group;
+    group.GrpGuid = L"g";
+    group.Macros = {Macro(L"once", 0, 1, {{4, 1, 0, 0, 1}}), Macro(L"held", 2, 0, {{4, 1, 0, 0, 1}}),
+                    Macro(L"empty", 0, 1, {})};
+    model.m_MacroGroups = {group};
+    struct Case {
+        const wchar_t* mac;
+        int leftValEn;
+        int code;
+    };
+    const Case cases[] = {{L"once", 0, 13}, {L"held", 0, 14}, {L"once", 1, 30},
+                          {L"held", 1, 31}, {L"empty", 0, 0}, {L"missing", 0, 0}};
+    for (const Case& c : cases) {
+        model.m_Kind[0][0] = 50;
+        model.m_GrpGuid[0][0] = L"g";
+        model.m_MacGuid[0][0] = c.mac;
+        model.m_LeftValEn[0][0] = c.leftValEn;
+        model.PrepareKeyMap();
+        model.PrepareShortcutMacros();
+        EXPECT_EQ(model.m_KeyCode[0][0], c.code) << c.mac << c.leftValEn;
+    }
+    // A vanished macro is never replaced by another one.
+    EXPECT_EQ(model.SlotMacro(0, 0), nullptr);
+
+    // UseRandomDelay plays in software unless the left-button switch is on.
+    testsupport::ScopedTempDir dir(true);
+    dir.Write("res/Set.ini", "[Macro]\nUseRandomDelay=1\n");
+    model.m_MacGuid[0][0] = L"once";
+    model.m_LeftValEn[0][0] = 0;
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+    EXPECT_EQ(model.m_KeyCode[0][0], 0);
+    model.m_LeftValEn[0][0] = 1;
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+    EXPECT_EQ(model.m_KeyCode[0][0], 30);
+}
+
+// ---- the fixture image's runs ----
+
+TEST(MouseImage, FixtureImageCutsIntoDisciplinedRuns) {
+    using registertest::ExpectRunDiscipline;
+    MouseApply4th model;
+    const MouseImage built = BuildFixture(model);
+    ExpectRunDiscipline(built.image, built.writeEnd, CutRegisterRuns(built.image, built.writeEnd));
+}
+
+} // namespace

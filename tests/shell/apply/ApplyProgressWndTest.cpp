@@ -1,0 +1,297 @@
+// The progress window over a virtual mouse: it runs the apply worker, shows
+// the percentages, and on failure shows 0 and the error box before it
+// closes. The window and the box load the shipped skins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Edition.h"
+#include "device/ApplyMessages.h"
+#include "mouse/MouseFixture.h"
+#include "mouse/MouseWriter.h"
+#include "platform/dui/UIlib.h"
+#include "platform/dui/headless/HeadlessHost.h"
+#include "platform/hid/sim/ScopedSim.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "shell/apply/ApplyProgressWnd.h"
+#include "shell/uikit/MsgWnd.h"
+#include "support/ScopedEdition.h"
+
+namespace {
+
+using testsupport::ScopedEdition;
+
+// What the error box showed.
+struct SeenBox {
+    std::wstring title, text, confirm;
+    int count = 0;
+    int bar = -1; // the progress bar while the box is up
+};
+
+std::wstring TextOf(win::HWND hwnd, const wchar_t* name) {
+    DuiLib::CPaintManagerUI* pm = DuiLib::FindPaintManager(hwnd);
+    DuiLib::CControlUI* c = pm ? pm->FindControl(name) : nullptr;
+    return c ? c->GetText().str() : L"<missing>";
+}
+
+// Records what the bar is told and, when the worker closes the window,
+// answers the error box that may follow: the first idle point after the
+// close is inside the box's modal loop.
+class WatchedProgressWnd : public CapplyProgressWnd {
+public:
+    std::vector<int>* seen = nullptr;
+    SeenBox* box = nullptr;
+    DuiLib::CHeadlessHost* host = nullptr;
+    win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam,
+                                     bool& bHandled) override {
+        if (uMsg == WM_APPLY_PROGRESS)
+            seen->push_back(static_cast<int>(wParam));
+        if (uMsg == win::WM_CLOSE && wParam == 0 && box && host) {
+            host->QueueIdleAction([this] {
+                const win::HWND h = win::FindWindow(L"MsgWnd", L"msgwnd");
+                if (!h)
+                    return;
+                ++box->count;
+                box->title = TextOf(h, L"MessageTitle");
+                box->text = TextOf(h, L"MessageText");
+                box->confirm = TextOf(h, L"confirm_btn");
+                box->bar = ProgressValue();
+                win::PostMessage(h, win::WM_CLOSE, 0, 0);
+            });
+        }
+        return CapplyProgressWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    }
+    int ProgressValue() {
+        auto* bar = static_cast<DuiLib::CProgressUI*>(m_pm.FindControl(L"apply_progress"));
+        return bar ? bar->GetValue() : -1;
+    }
+};
+
+class ApplyProgressWndTest : public ::testing::Test {
+protected:
+    ApplyProgressWndTest() {
+        host = DuiLib::CHeadlessHost::Install(false);
+        DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
+        id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+        DevEntry entry;
+        entry.Vid = 0x30FA;
+        entry.Pid = 0x1441;
+        entry.Exist = 1;
+        entry.IsStore = 4;
+        entry.hDevWr = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+        g_hDevWr = entry.hDevWr;
+        devices = {entry};
+        model.m_Kind[0][0] = 1;
+    }
+    ~ApplyProgressWndTest() override {
+        g_hDevWr = hid::kInvalidHandle;
+        DuiLib::SetUIHost(nullptr);
+    }
+
+    // Creates the window the way the page does and runs it modally.
+    unsigned RunApply(const std::function<void(CapplyProgressWnd&)>& setUp = {}) {
+        auto* wnd = new WatchedProgressWnd;
+        if (setUp)
+            setUp(*wnd);
+        wnd->seen = &seen;
+        if (!wnd->m_MakeJob) // the mouse page's apply of the selected device
+            wnd->m_MakeJob = [this](ApplyProgressSink* sink) {
+                return MakeMouseApplyJob(model, devices[selected], sink);
+            };
+        if (recordFailures)
+            wnd->m_OnFailed = [this](ApplyResult r) { failures.push_back(r); };
+        wnd->box = &box;
+        wnd->host = host.get();
+        const win::HWND h = wnd->Create(nullptr, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE,
+                                        win::WS_EX_TOOLWINDOW, 0, 0, 300, 60);
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), h);
+        if (!IsWrenfold())
+            win::PostMessage(h, WM_APPLY_START, 0, 0);
+        const unsigned result = wnd->ShowModal();
+        EXPECT_FALSE(win::IsWindow(h));
+        return result;
+    }
+
+    bool SaveSent() {
+        for (const auto& r : sim->SetReports(id))
+            if (r.bytes.size() > 2 && r.bytes[1] == 0x18 && r.bytes[2] == 0x10)
+                return true;
+        return false;
+    }
+
+    std::shared_ptr<DuiLib::CHeadlessHost> host;
+    hid::sim::ScopedSim sim;
+    hid::sim::DeviceId id = 0;
+    std::vector<DevEntry> devices;
+    int selected = 0;
+    MouseApply4th model;
+    std::vector<int> seen;
+    std::vector<ApplyResult> failures;
+    bool recordFailures = true; // false: the window's own error box shows
+    SeenBox box;
+};
+
+TEST_F(ApplyProgressWndTest, SuccessfulApplyEndsAt100AndCloses) {
+    EXPECT_EQ(RunApply(), 8u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(box.count, 0);
+    EXPECT_TRUE(SaveSent());
+}
+
+TEST_F(ApplyProgressWndTest, MainWindowMessagesPostedBeforeTheStartAreHandledFirstInsideTheLoop) {
+    // The page posts to the main window (macro save, reload) before it posts
+    // the start message: the modal loop dispatches them first, in order.
+    constexpr win::UINT kPageMessage = win::WM_USER + 7;
+    std::vector<std::pair<win::WPARAM, std::size_t>> handled; // (wParam, progress reports seen then)
+    bool progressWindowUp = true;
+    win::WindowCreateParams main;
+    main.className = L"TestMainWnd";
+    main.title = L"main";
+    main.proc = [&](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+        if (msg == kPageMessage) {
+            handled.emplace_back(wp, seen.size());
+            progressWindowUp = progressWindowUp && win::FindWindow(nullptr, L"popApplyProgress") != nullptr;
+            return 0;
+        }
+        return win::DefWindowProc(h, msg, wp, lp);
+    };
+    const win::HWND mainWnd = win::CreateWindowEx(main);
+    ASSERT_NE(mainWnd, nullptr);
+
+    EXPECT_EQ(RunApply([&](CapplyProgressWnd&) {
+                  win::PostMessage(mainWnd, kPageMessage, 1, 0);
+                  win::PostMessage(mainWnd, kPageMessage, 2, 0);
+              }),
+              8u);
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[0].first, 1u);
+    EXPECT_EQ(handled[1].first, 2u);
+    EXPECT_EQ(handled[1].second, 0u) << "handled before the worker reported progress";
+    EXPECT_TRUE(progressWindowUp) << "handled inside the progress window's modal loop";
+    EXPECT_EQ(seen.back(), 100);
+    win::DestroyWindow(mainWnd);
+}
+
+TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSave) {
+    recordFailures = false;
+    sim->UnplugAtReport(id, 40);
+    EXPECT_EQ(RunApply([](CapplyProgressWnd& wnd) {
+                  wnd.m_strError = L"Error!";
+                  wnd.m_strApplyErr = L"Not written";
+                  wnd.m_strMessageOK = L"Fine";
+              }),
+              8u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.bar, 0);
+    EXPECT_EQ(box.title, L"Error!");
+    EXPECT_EQ(box.text, L"Not written");
+    EXPECT_EQ(box.confirm, L"Fine");
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
+    EXPECT_FALSE(SaveSent());
+}
+
+TEST_F(ApplyProgressWndTest, DataThatDoesNotFitShowsOnlyTheMainWindowsWarning) {
+    recordFailures = false;
+    std::vector<win::UINT> mainReceived;
+    win::WindowCreateParams params;
+    params.className = L"MainWnd";
+    params.proc = [&](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m >= win::WM_USER)
+            mainReceived.push_back(m);
+        return win::DefWindowProc(h, m, w, l);
+    };
+    const win::HWND main = win::CreateWindowEx(params);
+    ASSERT_NE(main, nullptr);
+    mousefixture::BindOversizedMacro(model);
+    model.m_hMainWnd = main;
+
+    EXPECT_EQ(RunApply(), 8u);
+    EXPECT_EQ(box.count, 0);
+    EXPECT_EQ(mainReceived, std::vector<win::UINT>{WM_MAX_DATA_WARN});
+    EXPECT_TRUE(sim->SetReports(id).empty());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 0);
+    win::DestroyWindow(main);
+}
+
+TEST_F(ApplyProgressWndTest, FailedApplyShowsZeroAndTheErrorBeforeClosing) {
+    sim->RefuseReport(id, 30);
+    EXPECT_EQ(RunApply(), 8u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(failures, std::vector<ApplyResult>{ApplyResult::DeviceRefused});
+}
+
+// A writer whose write reports the given percentages and then the result;
+// with a sink it also tells the outcome itself first, as a writer may.
+class ScriptedWriter : public DeviceWriter {
+public:
+    ScriptedWriter(int& calls, std::vector<int> percents, ApplyResult result,
+                   ApplyProgressSink* tellSink = nullptr)
+        : calls_(calls), percents_(std::move(percents)), result_(result), tellSink_(tellSink) {}
+    DeviceKind Kind() const override { return DeviceKind::Pad; }
+    ApplyResult ReadIdentity(FindDev&, hid::Handle) override { return ApplyResult::Written; }
+    BuiltImage BuildImage() override { return {}; }
+    ApplyResult Write(FindDev&, hid::Handle, const ImageTransfer&,
+                      const RegisterProgress& progress) override {
+        ++calls_;
+        for (int percent : percents_)
+            progress(percent);
+        if (tellSink_)
+            tellSink_->OnApplyFinished(result_);
+        return result_;
+    }
+
+private:
+    int& calls_;
+    std::vector<int> percents_;
+    ApplyResult result_;
+    ApplyProgressSink* tellSink_;
+};
+
+TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
+    const ScopedEdition wrenfold(Edition::Wrenfold);
+    int padCalls = 0;
+    const hid::Handle handle = devices[0].hDevWr;
+    const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
+        wnd.m_MakeJob = [&](ApplyProgressSink*) {
+            ApplyJob job;
+            job.writer =
+                std::make_unique<ScriptedWriter>(padCalls, std::vector<int>{50}, ApplyResult::Written);
+            job.handle = handle;
+            return job;
+        };
+    });
+    EXPECT_EQ(result, 8u);
+    EXPECT_EQ(padCalls, 1);
+    EXPECT_EQ(seen, (std::vector<int>{50, 100}));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
+    const ScopedEdition wrenfold(Edition::Wrenfold);
+    int calls = 0;
+    const hid::Handle handle = devices[0].hDevWr;
+    const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
+        wnd.m_MakeJob = [&](ApplyProgressSink* sink) {
+            ApplyJob job;
+            job.writer =
+                std::make_unique<ScriptedWriter>(calls, std::vector<int>{}, ApplyResult::DeviceRefused, sink);
+            job.handle = handle;
+            return job;
+        };
+    });
+    EXPECT_EQ(result, 8u);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(failures, std::vector<ApplyResult>{ApplyResult::DeviceRefused});
+    EXPECT_EQ(seen.back(), 0);
+}
+
+} // namespace
