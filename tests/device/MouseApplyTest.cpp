@@ -10,13 +10,12 @@
 #include "device/ApplyMessages.h"
 #include "device/ApplyThread.h"
 #include "device/Edition.h"
-#include "platform/hid/sim/ScopedSim.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "support/RegisterSim.h"
 
 namespace {
 
-using hid::sim::DeviceSpec;
 using hid::sim::ToHex;
 
 class RecordingSink : public ApplyProgressSink {
@@ -42,7 +41,7 @@ public:
 class MouseApplyTest : public ::testing::Test {
 protected:
     explicit MouseApplyTest(std::uint16_t pid = 0x1040) {
-        id = sim->AddDevice(DeviceSpec::Mouse(pid, L"Demo Mouse"));
+        id = sim->AddDevice(RegisterDeviceSpec::Mouse(pid, L"Demo Mouse"));
         entry.Vid = 0x30FA;
         entry.Pid = pid;
         entry.Exist = 1;
@@ -68,7 +67,7 @@ protected:
         return false;
     }
 
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     DevEntry entry;
     std::vector<DevEntry> devices;
@@ -159,7 +158,7 @@ TEST_F(MouseApplyTest, OversizedImagePostsTheWarningAndSendsNothing) {
 TEST_F(MouseApplyTest, SaveGoesToTheDeviceTheRunsWentTo) {
     // Another mouse is selected by the time the runs end: the save still
     // goes to the device that took the runs.
-    const auto other = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Other"));
+    const auto other = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Other"));
     g_hDevWr = hid::OpenInterface(sim->InterfacePath(other, 0xFF01), hid::Access::Write);
     model.m_Kind[0][0] = 1;
     EXPECT_EQ(ApplyThd(Job()), ApplyResult::Written);
