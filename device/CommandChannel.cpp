@@ -7,32 +7,19 @@
 // different threads never mix their bytes; sending on one device is
 // serialised with hid::DeviceLock, held for a whole transfer.
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 
 #include "core/Edition.h"
+#include "device/CommandCodes.h"
 #include "device/FindDev.h"
+#include "platform/win/Time.h"
 
 std::atomic<hid::Handle> g_hDevWr{hid::kInvalidHandle};
 std::atomic<int> g_FirstScanDone{0};
 
 namespace {
 
-constexpr std::uint8_t kReportId = 7;
-constexpr std::size_t kCommandLength = 8;
-
-// Register transfer commands (byte 2 after 07 18).
-constexpr std::uint8_t kRegister = 0x18;
-constexpr std::uint8_t kRegClose = 0x00;
-constexpr std::uint8_t kRegWrite = 0x03;
-constexpr std::uint8_t kRegRead = 0x05;
-constexpr std::uint8_t kRegCommit = 0x09;
-constexpr std::uint8_t kRegSave = 0x10;
-constexpr std::uint8_t kLevelSelect = 0x09;
-constexpr std::uint8_t kConsumerKey = 0x17;
-
-constexpr int kMaxRun = 32;
+using namespace protocol;
 
 // Pauses the device needs between the steps of a transfer, in ms.
 struct Pauses {
@@ -63,25 +50,15 @@ constexpr std::array<ConsumerUsage, 11> kConsumerUsages{{
     {39, 0xB7},
 }};
 
-// Sleeps at least ms milliseconds and not much longer: an absolute
-// monotonic sleep to just before the deadline, then a short spin.
 void Pause(int ms) {
-    using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    const auto wakeAt = deadline - std::chrono::microseconds(500);
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt.time_since_epoch()).count();
-    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-    while (Clock::now() < deadline) {
-    }
+    win::SleepAtLeast(std::chrono::milliseconds(ms));
 }
 
 using Report = std::array<std::uint8_t, kCommandLength>;
 
 Report Command(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5,
                std::uint8_t b6, std::uint8_t b7) {
-    return Report{kReportId, b1, b2, b3, b4, b5, b6, b7};
+    return Report{kFeatureReportId, b1, b2, b3, b4, b5, b6, b7};
 }
 
 bool Send(hid::Handle handle, const Report& report) {
@@ -175,10 +152,10 @@ int FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, i
         if (!Send(handle, Command(kRegister, kRegRead, static_cast<std::uint8_t>(i), aLo, aHi, 0, last)))
             return 0;
         Pause(kReadStep);
-        Report answer{kReportId};
+        std::array<std::uint8_t, kStateLength> answer{kFeatureReportId};
         if (!hid::GetFeature(handle, answer.data(), answer.size()))
             return 0;
-        out[i] = answer[1];
+        out[i] = answer[kRegisterByte];
     }
     Pause(kReadStep);
     return Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0)) ? 1 : 0;

@@ -5,13 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "device/CommandCodes.h"
 #include "device/FindDev.h"
 #include "platform/win/Text.h"
 
 namespace {
 
-constexpr std::uint8_t kReportId = 7;
-constexpr std::size_t kWordReportLength = 16;
 constexpr int kBlockAddress = 24;
 constexpr int kIdAddress = 3;
 constexpr int kNameBytes = 32;
@@ -59,11 +58,11 @@ int FindDev::GetDevIdentity(hid::Handle handle, int& productId, int& vendorId) {
 }
 
 int FindDev::ReadFeatureWord(hid::Handle handle) {
-    std::array<std::uint8_t, kWordReportLength> report{};
-    report[0] = kReportId;
+    std::array<std::uint8_t, protocol::kIdentityLength> report{};
+    report[0] = protocol::kFeatureReportId;
     if (!hid::GetFeature(handle, report.data(), report.size()))
         return 0;
-    return report[14] + 256 * report[15];
+    return report[protocol::kReportWordByte] + 256 * report[protocol::kReportWordByte + 1];
 }
 
 int FindDev::ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]) {

@@ -10,8 +10,10 @@
 
 #include "core/Edition.h"
 #include "core/Log.h"
+#include "device/CommandCodes.h"
 #include "device/DeviceCatalogue.h"
 #include "device/FindDev.h"
+#include "device/VirtualDevicesFile.h"
 #include "device/ZipArchive.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Messages.h"
@@ -19,15 +21,18 @@
 
 namespace {
 
-constexpr int kLineVendorId = 0x30FA;
+using protocol::kFeatureReportId;
+using protocol::kGenerationByte;
+using protocol::kIdentityLength;
+using protocol::kLineVendorId;
+using protocol::kProbeLength;
+using protocol::kReadUsagePage;
+using protocol::kReportWordByte;
+using protocol::kVendorUsage;
+using protocol::kWriteUsagePage;
+
 constexpr std::size_t kMaxInterfaces = 100;
-constexpr std::uint16_t kReadUsagePage = 0xFF00;
-constexpr std::uint16_t kWriteUsagePage = 0xFF01;
-constexpr std::uint16_t kVendorUsage = 1;
 constexpr int kAbsentReportWord = 255;
-constexpr std::size_t kIdentityLength = 16;
-constexpr std::size_t kProbeLength = 32;
-constexpr std::uint8_t kReportId = 7;
 const wchar_t* const kPlaceholderName = L"Null";
 
 // One row of the built-in device table.
@@ -145,7 +150,7 @@ HidCaps CapsOf(const hid::InterfaceInfo& info) {
 // Reads feature report 7 of the given length into a buffer of its own.
 bool ReadFeature7(hid::Handle write, std::uint8_t* buffer, std::size_t length) {
     std::fill(buffer, buffer + length, std::uint8_t{0});
-    buffer[0] = kReportId;
+    buffer[0] = kFeatureReportId;
     hid::DeviceLock lock(write);
     return hid::GetFeature(write, buffer, length);
 }
@@ -156,9 +161,9 @@ bool AcceptedByProbe(int isStore, hid::Handle write) {
     if (isStore != 1 && isStore != 3)
         return true;
     std::uint8_t report[kProbeLength];
-    if (!ReadFeature7(write, report, sizeof report) || report[0] != kReportId)
+    if (!ReadFeature7(write, report, sizeof report) || report[0] != kFeatureReportId)
         return false;
-    return isStore == 1 ? report[16] == 0 : report[16] != 0;
+    return isStore == 1 ? report[kGenerationByte] == 0 : report[kGenerationByte] != 0;
 }
 
 // True when both handles still reach the live device `deviceKey`.
@@ -251,6 +256,7 @@ void TakeOverRuntimeState(DevEntry& to, const DevEntry& from) {
 } // namespace
 
 FindDev::FindDev() {
+    UseRegisterDevicesOnSim();
     for (const auto& row : kBuiltInTable) {
         DevEntry entry;
         entry.DevType = row.type;
@@ -422,7 +428,7 @@ int FindDev::OpenDevice(DevEntry& entry) {
         if (ReportsRegisterBase(entry.DevType)) {
             std::uint8_t identity[kIdentityLength];
             if (ReadFeature7(write.get(), identity, sizeof identity))
-                reportWord = identity[14] | (identity[15] << 8);
+                reportWord = identity[kReportWordByte] | (identity[kReportWordByte + 1] << 8);
         }
         if (!wrenfold && !AcceptedByProbe(entry.IsStore, write.get()))
             continue; // refused: its handles close here; try the next interface

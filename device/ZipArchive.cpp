@@ -1,19 +1,17 @@
 #include "device/ZipArchive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "device/ZipCrypto.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Text.h"
 
 std::atomic<std::uint32_t> g_ZipLastOpenResult{0};
@@ -36,14 +34,20 @@ std::uint64_t UnixSecondsToFileTime(std::int64_t seconds) {
     return static_cast<std::uint64_t>(seconds) * kFileTimeUnitsPerSecond + kUnixEpochAsFileTime;
 }
 
-timespec FileTimeToTimespec(std::uint64_t fileTime) {
-    timespec ts{};
+// A file time (100 ns units since 1601) as a clock time; times before 1970
+// become 1970.
+std::chrono::system_clock::time_point FileTimeToClock(std::uint64_t fileTime) {
+    using Units = std::chrono::duration<std::int64_t, std::ratio<1, kFileTimeUnitsPerSecond>>;
     if (fileTime <= kUnixEpochAsFileTime)
-        return ts;
-    const std::uint64_t units = fileTime - kUnixEpochAsFileTime;
-    ts.tv_sec = static_cast<time_t>(units / kFileTimeUnitsPerSecond);
-    ts.tv_nsec = static_cast<long>((units % kFileTimeUnitsPerSecond) * 100);
-    return ts;
+        return std::chrono::system_clock::time_point{};
+    // Zip times end in 2107, far inside the clock's range; clamp anyway.
+    constexpr auto kLatest = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<Units>(std::chrono::system_clock::time_point::max().time_since_epoch())
+            .count());
+    const std::uint64_t units = std::min(fileTime - kUnixEpochAsFileTime, kLatest);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            Units(static_cast<std::int64_t>(units))));
 }
 
 bool IsSeparator(wchar_t c) {
@@ -63,60 +67,6 @@ std::filesystem::path ToRelativePath(std::wstring_view name) {
             c = L'/';
     return std::filesystem::path(win::WideToUtf8(slashes));
 }
-
-// A temporary file beside the target; removed unless committed.
-class PendingFile {
-public:
-    explicit PendingFile(const std::filesystem::path& target) : target_(target) {
-        std::string pattern =
-            (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        fd_ = ::mkstemp(buffer.data());
-        if (fd_ >= 0)
-            temp_ = buffer.data();
-    }
-    ~PendingFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!temp_.empty())
-            ::unlink(temp_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-
-    bool Write(const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    // Gives the file its times and mode and renames it over the target.
-    bool Commit(const timespec times[2], bool readOnly) {
-        ::futimens(fd_, times);
-        ::fchmod(fd_, readOnly ? 0444 : 0644);
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0)
-            return false;
-        temp_.clear();
-        return true;
-    }
-
-private:
-    std::filesystem::path target_;
-    std::string temp_;
-    int fd_ = -1;
-};
 
 } // namespace
 
@@ -507,8 +457,8 @@ std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
         return kZipBadArgument;
     if (!EnsureDirectory(root, relative.parent_path()))
         return kZipCannotCreate;
-    PendingFile out(root / relative);
-    if (!out.IsOpen())
+    win::AtomicFileWriter out(root / relative);
+    if (!out.ok())
         return kZipCannotCreate;
 
     if (const auto rc = MoveTo(*handle, index))
@@ -539,8 +489,12 @@ std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
     if (result != kZipOk)
         return result;
 
-    const timespec times[2] = {FileTimeToTimespec(entry.atime), FileTimeToTimespec(entry.mtime)};
-    if (!out.Commit(times, (entry.attr & kZipAttrReadOnly) != 0))
+    namespace fs = std::filesystem;
+    constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const bool readOnly = (entry.attr & kZipAttrReadOnly) != 0;
+    out.SetPermissions(readOnly ? kReadable : kReadable | fs::perms::owner_write);
+    out.SetTimes(FileTimeToClock(entry.atime), FileTimeToClock(entry.mtime));
+    if (!out.Commit())
         return kZipCannotCreate;
     return kZipOk;
 }

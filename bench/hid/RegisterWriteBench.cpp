@@ -9,7 +9,7 @@
 
 #include "core/Edition.h"
 #include "device/FindDev.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr double kSavePauseMs = 5.0;
 
 void BM_RegisterImageWrite(benchmark::State& state) {
     SetEdition(Edition::Brisling);
-    hid::sim::ScopedSim sim;
-    const auto id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
+    testsupport::RegisterSim sim;
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
     const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
     g_hDevWr = handle;
     std::vector<std::uint8_t> image(kImageSize);

@@ -11,7 +11,7 @@
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigFile.h"
 #include "mouse/MouseWriter.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ void LoadDemoMouse(MouseApply4th& model) {
 
 void BM_DemoMouseFullApply(benchmark::State& state) {
     std::filesystem::current_path(SOURCE_ROOT);
-    hid::sim::ScopedSim sim;
-    const auto id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    testsupport::RegisterSim sim;
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
     const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
     g_hDevWr = handle;
 

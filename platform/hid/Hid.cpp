@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/hid/hidapi/HidapiTransport.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "platform/hid/sim/SimTransport.h"
 
 namespace hid {
 

@@ -3,7 +3,7 @@
 // are small integers (-1 and 0 mean "no handle"); feature reports are set
 // and got whole; input reports are read blocking and closing the handle
 // wakes the reader. The transport (real hidraw devices or the virtual
-// devices of the product line) is chosen once per process from the
+// devices of the sim bus) is chosen once per process from the
 // environment: HID_TRANSPORT=hidapi (default) or HID_TRANSPORT=sim.
 #pragma once
 
@@ -52,6 +52,8 @@ using HotplugCallback = std::function<void(const HotplugEvent&)>;
 class Transport {
 public:
     virtual ~Transport() = default;
+    // The transport's name for messages: "hidapi" or "sim".
+    virtual const char* Name() const = 0;
     virtual std::vector<InterfaceInfo> Enumerate() = 0;
     virtual Handle Open(const std::string& path, Access access) = 0;
     virtual void Close(Handle h) = 0;

@@ -22,21 +22,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
-
-bool Fail(std::string* error, const std::string& what, int err) {
-    if (error)
-        *error = what + ": " + std::strerror(err);
-    return false;
-}
 
 // Creates a new file with a random name beside the target. It gets the
 // usual mode of a new file (0666 less the umask).
@@ -60,52 +49,111 @@ int CreateTemporary(const std::filesystem::path& dir, const std::filesystem::pat
     return -1;
 }
 
+timespec ToTimespec(std::chrono::system_clock::time_point t) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    if (ts.tv_nsec < 0) {
+        ts.tv_nsec += 1000000000;
+        --ts.tv_sec;
+    }
+    return ts;
+}
+
 } // namespace
 
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-    if (file.filename().empty())
-        return Fail(error, "no file name in " + file.string(), EINVAL);
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+    if (target_.filename().empty()) {
+        fail("no file name in " + target_.string(), EINVAL);
+        return;
+    }
     const std::filesystem::path dir =
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string tempName;
-    Fd fd(CreateTemporary(dir, file.filename(), tempName));
-    if (fd.get() < 0)
-        return Fail(error, "cannot create a temporary file beside " + file.string(), errno);
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    fd_ = CreateTemporary(dir, target_.filename(), temp_);
+    if (fd_ < 0) {
+        temp_.clear();
+        fail("cannot create a temporary file beside " + target_.string(), errno);
+    }
+}
 
-    bool ok = true;
-    int err = 0;
-    std::string what;
-    // A replaced file keeps its permissions.
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::fail(const std::string& what, int err) {
+    if (error_.empty())
+        error_ = what + ": " + std::strerror(err);
+    return false;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size) {
+    if (!ok())
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("cannot write " + temp_, errno);
+        if (n == 0)
+            return fail("cannot write " + temp_, EIO);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void AtomicFileWriter::SetTimes(std::chrono::system_clock::time_point accessed,
+                                std::chrono::system_clock::time_point modified) {
+    times_.emplace(accessed, modified);
+}
+
+bool AtomicFileWriter::Commit() {
+    if (!ok())
+        return false;
+    // A replaced file keeps its permissions unless others were asked for.
     struct stat old {};
-    if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(fd.get(), old.st_mode & 07777) != 0)
-        ok = false, err = errno, what = "cannot set the mode of " + tempName;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false, err = errno, what = "cannot write " + tempName;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
+    if (permissions_) {
+        if (::fchmod(fd_, static_cast<mode_t>(*permissions_) & 07777) != 0)
+            return fail("cannot set the mode of " + temp_, errno);
+    } else if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+               ::fchmod(fd_, old.st_mode & 07777) != 0) {
+        return fail("cannot set the mode of " + temp_, errno);
     }
-    if (ok && ::fsync(fd.get()) != 0)
-        ok = false, err = errno, what = "cannot flush " + tempName;
-    if (ok && ::close(fd.release()) != 0)
-        ok = false, err = errno, what = "cannot close " + tempName;
-    if (ok && ::rename(tempName.c_str(), file.c_str()) != 0)
-        ok = false, err = errno, what = "cannot replace " + file.string();
-    if (!ok) {
-        ::unlink(tempName.c_str());
-        return Fail(error, what, err);
+    if (times_) {
+        const timespec times[2] = {ToTimespec(times_->first), ToTimespec(times_->second)};
+        if (::futimens(fd_, times) != 0)
+            return fail("cannot set the times of " + temp_, errno);
     }
+    if (::fsync(fd_) != 0)
+        return fail("cannot flush " + temp_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return fail("cannot close " + temp_, errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        return fail("cannot replace " + target_.string(), errno);
+    temp_.clear();
     // Make the rename itself durable.
+    const std::filesystem::path dir =
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
         ::fsync(dirFd.get());
     return true;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
+    AtomicFileWriter writer(file);
+    writer.Write(bytes);
+    if (writer.Commit())
+        return true;
+    if (error)
+        *error = writer.error();
+    return false;
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {

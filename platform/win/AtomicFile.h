@@ -1,14 +1,56 @@
-// Whole-file reads and atomic whole-file writes. A write goes to a
-// temporary file beside the target, is flushed to disk and renamed over the
-// target, so a reader sees either the old or the new file, never a part.
+// Whole-file reads and atomic file writes. A write goes to a temporary
+// file beside the target, is flushed to disk and renamed over the target,
+// so a reader sees either the old or the new file, never a part.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace win {
+
+// A file written in pieces and replaced at once. The bytes go to a new
+// temporary file beside the target; Commit flushes it to disk, gives it its
+// permissions and times and renames it over the target. Without a
+// successful Commit the temporary file is removed and the target stays as
+// it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once something failed (the temporary file could not be made, a
+    // write failed); error() says what. Later calls then do nothing.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Permissions of the new file; by default a replaced file's, else those
+    // of a new file (0666 less the umask).
+    void SetPermissions(std::filesystem::perms permissions) { permissions_ = permissions; }
+    // Access and modification times of the new file; by default the time
+    // of the writes.
+    void SetTimes(std::chrono::system_clock::time_point accessed,
+                  std::chrono::system_clock::time_point modified);
+    bool Commit();
+
+private:
+    bool fail(const std::string& what, int err);
+
+    std::filesystem::path target_;
+    std::string temp_;
+    int fd_ = -1;
+    std::string error_;
+    std::optional<std::filesystem::perms> permissions_;
+    std::optional<std::pair<std::chrono::system_clock::time_point, std::chrono::system_clock::time_point>>
+        times_;
+};
 
 // On failure the old file (if any) stays untouched, the temporary file is
 // removed, false is returned and *error (when given) says why.

@@ -6,11 +6,10 @@
 
 #include "core/Edition.h"
 #include "device/FindDev.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 
 namespace {
 
-using hid::sim::DeviceSpec;
 using hid::sim::ReportRecord;
 using hid::sim::ToHex;
 using Bytes = std::vector<std::uint8_t>;
@@ -20,7 +19,7 @@ using std::chrono::milliseconds;
 class CommandChannelTest : public ::testing::Test {
 protected:
     CommandChannelTest() {
-        id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
+        id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
         handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
         g_hDevWr = handle;
     }
@@ -44,7 +43,7 @@ protected:
         return out;
     }
 
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
     FindDev dev;

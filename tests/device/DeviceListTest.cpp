@@ -8,16 +8,18 @@
 #include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
 #include "device/FindDev.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "device/VirtualDevicesFile.h"
+#include "platform/hid/sim/SimDevicesFile.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using hid::sim::DeviceSpec;
+
 using testsupport::ScopedTempDir;
 
 constexpr std::uint32_t kArrival = win::DBT_DEVICEARRIVAL;
@@ -74,7 +76,7 @@ protected:
     }
 
     ScopedTempDir dir{true};
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     FindDev list;
 };
 
@@ -93,13 +95,13 @@ TEST_F(DeviceListTest, ProductStringMatching) {
         {Edition::Wrenfold, 1, L"Zel_Qor-VX4", 1},
     };
     for (const Case& c : cases) {
-        hid::sim::ScopedSim bus;
+        testsupport::RegisterSim bus;
         SetEdition(c.edition);
         g_FirstScanDone = 0;
         Element mouse;
         mouse.cmp = c.cmp;
         WriteCatalogue({mouse});
-        const auto id = bus->AddDevice(DeviceSpec::Mouse(0x1441, c.product));
+        const auto id = bus->AddDevice(RegisterDeviceSpec::Mouse(0x1441, c.product));
         FindDev devices;
         devices.InitDevList();
         ASSERT_EQ(devices.m_QorDeive.size(), 1u);
@@ -128,8 +130,8 @@ TEST_F(DeviceListTest, GenerationProbe) {
     const Case cases[] = {{1, 0, 1}, {1, 3, 0}, {3, 3, 1}, {3, 0, 0}, {0, 3, 1}, {4, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("IsStore " + std::to_string(c.isStore) + ", generation " + std::to_string(c.generation));
-        hid::sim::ScopedSim bus;
-        DeviceSpec spec = DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
+        testsupport::RegisterSim bus;
+        RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
         spec.generation = c.generation;
         const auto id = bus->AddDevice(spec);
         FindDev devices;
@@ -154,8 +156,8 @@ TEST_F(DeviceListTest, TwoEntriesOfOneChipMakeOnePresentCopy) {
     other.pid = "1443";
     other.chip = "OTHER";
     WriteCatalogue({wired, receiver, other});
-    sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
-    sim->AddDevice(DeviceSpec::Mouse(0x1442, L"Zel_Qor-VX4"));
+    sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    sim->AddDevice(RegisterDeviceSpec::Mouse(0x1442, L"Zel_Qor-VX4"));
     list.InitDevList();
 
     ASSERT_EQ(list.m_QorDeive.size(), 3u);
@@ -172,7 +174,7 @@ TEST_F(DeviceListTest, TwoEntriesOfOneChipMakeOnePresentCopy) {
 
 TEST_F(DeviceListTest, ArrivalNeedsAnInterfaceNameWithIds) {
     WriteCatalogue({Element{}});
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"), false);
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"), false);
     list.InitDevList();
     ASSERT_EQ(list.m_QorDeive[0].Exist, 0);
     sim->Plug(id);
@@ -210,7 +212,7 @@ TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
     keyboard.pid = "2351";
     keyboard.name = "Zel_Qor-LT1";
     WriteCatalogue({keyboard});
-    DeviceSpec spec = DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+    RegisterDeviceSpec spec = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
     spec.reportWord = 0x0102;
     const auto id = sim->AddDevice(spec);
     list.InitDevList();
@@ -246,8 +248,8 @@ TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
 }
 
 TEST_F(DeviceListTest, WithoutAUsableCatalogueTheBuiltInTableStays) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Any name"));
-    sim->AddDevice(DeviceSpec::Keyboard(0x1040, L"Null"));
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Any name"));
+    sim->AddDevice(RegisterDeviceSpec::Keyboard(0x1040, L"Null"));
     enum class Archive { None, WrongPassword, Malformed };
     for (Archive archive : {Archive::None, Archive::WrongPassword, Archive::Malformed}) {
         if (archive == Archive::WrongPassword)
@@ -285,7 +287,7 @@ TEST_F(DeviceListTest, PasswordSettingAndReReadCatalogue) {
     ASSERT_TRUE(win::WritePrivateProfileString(L"Catalogue", L"ArchivePassword", L"Setting-Password",
                                                kCatalogueSettingsFile));
     EXPECT_EQ(CatalogueArchivePassword(), "Setting-Password");
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
     WriteCatalogueArchive("{\"NDevice\": [" + Element{}.Json() + "]}", "Setting-Password");
     list.InitDevList();
     ASSERT_EQ(list.m_QorDeive.size(), 1u);
@@ -317,7 +319,7 @@ TEST_F(DeviceListTest, WrenfoldHotPlug) {
     Element second;
     second.name = "Zel_Qor-VX2";
     WriteCatalogue({first, second});
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX2"), false);
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX2"), false);
     list.InitDevList();
     std::vector<hid::HotplugEvent> events;
     hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
@@ -344,10 +346,10 @@ TEST_F(DeviceListTest, CollectionsArePairedPerPhysicalDevice) {
     WriteCatalogue({Element{}});
     // The first device's write collection is missing: its read collection
     // must not be paired with the second device's write collection.
-    DeviceSpec half = DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
+    RegisterDeviceSpec half = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
     half.vendorWrite = false;
     const auto first = sim->AddDevice(half);
-    const auto second = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    const auto second = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
     list.InitDevList();
     const DevEntry& e = list.m_QorDeive[0];
     ASSERT_EQ(e.Exist, 1);
@@ -362,10 +364,11 @@ TEST_F(DeviceListTest, CollectionsArePairedPerPhysicalDevice) {
 
 TEST_F(DeviceListTest, OnlyTheFirstHundredInterfacesAreVisited) {
     for (int fillers : {33, 32}) {
-        hid::sim::ScopedSim bus;
+        testsupport::RegisterSim bus;
         for (int i = 0; i < fillers; ++i)
-            bus->AddDevice(DeviceSpec::Mouse(0x0001, L"Filler"));                 // three collections each
-        const auto id = bus->AddDevice(DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1")); // vendor collections only
+            bus->AddDevice(RegisterDeviceSpec::Mouse(0x0001, L"Filler")); // three collections each
+        const auto id =
+            bus->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1")); // vendor collections only
         FindDev devices;
         DevEntry& e = devices.m_QorDeive[9];
         ASSERT_EQ(e.Pid, 0x3031);
@@ -380,7 +383,8 @@ TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     fs::create_directories("res/Home/Icons");
     fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
     std::string error;
-    ASSERT_TRUE(hid::sim::LoadDevices(sim.bus(), fs::path(SOURCE_ROOT) / "res/sim-devices.json", &error))
+    ASSERT_TRUE(hid::sim::LoadDevices(sim.bus(), fs::path(SOURCE_ROOT) / "res/sim-devices.json",
+                                      &MakeRegisterDeviceFromEntry, &error))
         << error;
     list.InitDevList();
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +100,42 @@ TEST_F(ZipArchiveTest, GoodArchiveExtractsByteForByte) {
     EXPECT_EQ(files, 3);
     EXPECT_EQ(CloseZipFile(zip), kZipOk);
     EXPECT_FALSE(zip);
+}
+
+TEST_F(ZipArchiveTest, ExtractedFilesTakeTheirEntrysModeAndTime) {
+    fs::create_directories(root());
+    std::ofstream(root() / "old.bin") << "replaced";
+    const std::vector<ZipItem> items = {
+        {"locked.json", "{}", false, false, 1600000000u, true},
+        {"old.bin", "new bytes", false, false, 1700000000u},
+    };
+    HZIP zip = Open(items, kPassword, kPassword);
+    ASSERT_TRUE(zip);
+    for (int i : {0, 1}) {
+        ZipEntry entry;
+        ASSERT_EQ(GetZipItem(zip.get(), i, &entry), kZipOk);
+        ASSERT_EQ(UnzipItem(zip.get(), i, entry.name), kZipOk) << i;
+    }
+    struct Expected {
+        const char* name;
+        fs::perms perms;
+        long long seconds;
+    };
+    constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const Expected& e : {Expected{"locked.json", kReadable, 1600000000},
+                              Expected{"old.bin", kReadable | fs::perms::owner_write, 1700000000}}) {
+        EXPECT_EQ(fs::status(root() / e.name).permissions(), e.perms) << e.name;
+        const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(root() / e.name));
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(),
+                  e.seconds)
+            << e.name;
+    }
+    EXPECT_EQ(ScopedTempDir::Read(root() / "old.bin"), "new bytes");
+    // A read-only file is replaced like any other by the next extraction.
+    ZipEntry entry;
+    ASSERT_EQ(GetZipItem(zip.get(), 0, &entry), kZipOk);
+    EXPECT_EQ(UnzipItem(zip.get(), 0, entry.name), kZipOk);
+    EXPECT_EQ(CloseZipFile(zip), kZipOk);
 }
 
 TEST_F(ZipArchiveTest, WrongPasswordIsReportedAndKeepsTheOldFile) {

@@ -24,6 +24,7 @@ struct ZipItem {
     bool directory = false;
     bool stored = false;                         // no compression
     std::optional<std::uint32_t> unixMtime = {}; // written as an extended-timestamp block
+    bool readOnly = false;                       // MS-DOS read-only bit
 };
 
 namespace zipfixture {
@@ -62,6 +63,8 @@ inline bool MakeZip(const std::filesystem::path& file, const std::vector<ZipItem
         info.tmz_date.tm_sec = 6;
         if (item.directory)
             info.external_fa = 0x10; // MS-DOS directory bit
+        if (item.readOnly)
+            info.external_fa |= 0x01;
         std::vector<unsigned char> extra;
         if (item.unixMtime) {
             const std::uint32_t t = *item.unixMtime;

@@ -11,7 +11,7 @@
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"
 #include "platform/hid/Hid.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
 
 namespace kbtest {
@@ -86,7 +86,7 @@ class SimKeyboard {
 public:
     explicit SimKeyboard(std::uint16_t baseAddress, const wchar_t* product = L"DemoKeyboard",
                          std::uint16_t pid = 0x1234) {
-        auto spec = hid::sim::DeviceSpec::Keyboard(pid, product);
+        auto spec = RegisterDeviceSpec::Keyboard(pid, product);
         spec.reportWord = baseAddress;
         id = sim.bus().AddDevice(spec);
         handle = hid::OpenInterface(sim.bus().InterfacePath(id, 0xFF01), hid::Access::Write);
@@ -99,7 +99,7 @@ public:
     SimKeyboard(const SimKeyboard&) = delete;
     SimKeyboard& operator=(const SimKeyboard&) = delete;
 
-    hid::sim::Bus& bus() { return sim.bus(); }
+    testsupport::RegisterBus& bus() { return sim.bus(); }
     std::vector<std::vector<std::uint8_t>> Sent() {
         std::vector<std::vector<std::uint8_t>> sent;
         for (const auto& record : sim.bus().SetReports(id))
@@ -111,7 +111,7 @@ public:
     }
 
     testsupport::ScopedEdition edition{Edition::Wrenfold}; // Brisling again afterwards
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
 };

@@ -183,6 +183,7 @@ TEST_F(KeyboardWriteTest, ProgressWindowSeesPercentagesEndingAt100) {
 class NoIdentityTransport : public hid::Transport {
 public:
     explicit NoIdentityTransport(std::unique_ptr<hid::Transport> inner) : inner_(std::move(inner)) {}
+    const char* Name() const override { return inner_->Name(); }
     std::vector<hid::InterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
     hid::Handle Open(const std::string& path, hid::Access access) override {
         return inner_->Open(path, access);
@@ -207,7 +208,7 @@ private:
 TEST_F(KeyboardWriteTest, IdentityIsWrittenOnlyWhenItWasReadInTheSameApply) {
     Prepare(kBase, L"Old Name");
     auto previous = hid::SetTransport(
-        std::make_unique<NoIdentityTransport>(hid::sim::MakeTransport(hid::sim::CurrentBus())));
+        std::make_unique<NoIdentityTransport>(hid::sim::MakeTransport(keyboard->sim.shared())));
     const ApplyResult result = apply.ApplyAll(keyboard->handle, &sink);
     hid::SetTransport(std::move(previous));
 
@@ -231,8 +232,8 @@ TEST_F(KeyboardWriteTest, NoWriteWithoutAKeyboard) {
 TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
     Prepare(kBase, L"DemoKeyboard");
     // Another device is selected by the time the apply runs.
-    hid::sim::Bus& bus = keyboard->bus();
-    const hid::sim::DeviceId other = bus.AddDevice(hid::sim::DeviceSpec::Keyboard(0x4321, L"Other"));
+    testsupport::RegisterBus& bus = keyboard->bus();
+    const hid::sim::DeviceId other = bus.AddDevice(RegisterDeviceSpec::Keyboard(0x4321, L"Other"));
     const hid::Handle otherHandle = hid::OpenInterface(bus.InterfacePath(other, 0xFF01), hid::Access::Write);
     g_hDevWr = otherHandle;
 

@@ -11,13 +11,12 @@
 #include "device/ApplyMessages.h"
 #include "device/ApplyThread.h"
 #include "mouse/MouseWriter.h"
-#include "platform/hid/sim/ScopedSim.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "support/RegisterSim.h"
 
 namespace {
 
-using hid::sim::DeviceSpec;
 using hid::sim::ToHex;
 
 class RecordingSink : public ApplyProgressSink {
@@ -43,7 +42,7 @@ public:
 class MouseApplyTest : public ::testing::Test {
 protected:
     explicit MouseApplyTest(std::uint16_t pid = 0x1040) {
-        id = sim->AddDevice(DeviceSpec::Mouse(pid, L"Demo Mouse"));
+        id = sim->AddDevice(RegisterDeviceSpec::Mouse(pid, L"Demo Mouse"));
         entry.Vid = 0x30FA;
         entry.Pid = pid;
         entry.Exist = 1;
@@ -75,7 +74,7 @@ protected:
         return false;
     }
 
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     DevEntry entry;
     std::vector<DevEntry> devices;
@@ -171,7 +170,7 @@ TEST_F(MouseApplyTest, OversizedImagePostsTheWarningAndSendsNothing) {
 TEST_F(MouseApplyTest, SaveGoesToTheDeviceTheRunsWentTo) {
     // Another mouse is selected by the time the runs end: the save still
     // goes to the device that took the runs.
-    const auto other = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Other"));
+    const auto other = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Other"));
     g_hDevWr = hid::OpenInterface(sim->InterfacePath(other, 0xFF01), hid::Access::Write);
     model.m_Kind[0][0] = 1;
     EXPECT_EQ(Apply(), ApplyResult::Written);

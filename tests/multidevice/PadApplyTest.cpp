@@ -11,7 +11,6 @@
 namespace {
 
 using namespace testdevices;
-using hid::sim::DeviceSpec;
 
 PadConfigData AllRed() {
     PadConfigData settings;
@@ -82,7 +81,7 @@ TEST(PadImage, ColoursEnablesAndDirection) {
 class PadWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        pad = AddOpen(sim.bus(), DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+        pad = AddOpen(sim.bus(), RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
         g_hDevWr = pad.handle;
         writer.m_DevName = L"Zel_Qor-MAT1";
         writer.SetSettings(AllRed());
@@ -184,7 +183,7 @@ TEST_F(PadWrite, NoHandleSendsNothingAndFails) {
 
 TEST_F(PadWrite, SaveGoesToThePadThatGotTheRuns) {
     // Another pad, or none, is selected by the time the apply runs.
-    const OpenDevice other = AddOpen(sim.bus(), DeviceSpec::Pad(0x3032, L"Zel_Qor-MAT2"));
+    const OpenDevice other = AddOpen(sim.bus(), RegisterDeviceSpec::Pad(0x3032, L"Zel_Qor-MAT2"));
     for (const hid::Handle selected : {other.handle, hid::kInvalidHandle}) {
         SCOPED_TRACE(selected);
         sim.bus().ClearLog(pad.id);

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace testdevices;
-using hid::sim::DeviceSpec;
+
 using Bytes = std::vector<std::uint8_t>;
 
 class SharedLighting : public ::testing::Test {
@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         dir.Write("res/MouseDock/DemoMouseV4/Config/DeviceFeature.ini", "[Config]\r\nLED_NUM=8\r\n");
         dir.Write("res/KeyboardDock/DemoKeyboard/Config/Config.ini", "[Init]\r\nRGBLED=GRB\r\n");
-        mouse = AddOpen(sim.bus(), DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
-        keyboard = AddOpen(sim.bus(), DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
-        pad = AddOpen(sim.bus(), DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+        mouse = AddOpen(sim.bus(), RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+        keyboard = AddOpen(sim.bus(), RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
+        pad = AddOpen(sim.bus(), RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
         devices.m_QorDeive = {Entry(DeviceKind::Mouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
                               Entry(DeviceKind::Keyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
                               Entry(DeviceKind::Pad, pad, L"Zel_Qor-MAT1", L"DemoPad")};

@@ -10,7 +10,7 @@
 #include "device/ApplyProgress.h"
 #include "device/FindDev.h"
 #include "platform/hid/Hid.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
 
 namespace testdevices {
@@ -21,7 +21,7 @@ struct OpenDevice {
 };
 
 // A device added to the bus with its vendor write collection open.
-inline OpenDevice AddOpen(hid::sim::Bus& bus, const hid::sim::DeviceSpec& description) {
+inline OpenDevice AddOpen(testsupport::RegisterBus& bus, const RegisterDeviceSpec& description) {
     OpenDevice device;
     device.id = bus.AddDevice(description);
     device.handle = hid::OpenInterface(bus.InterfacePath(device.id, 0xFF01), hid::Access::Write);
@@ -40,7 +40,7 @@ inline DevEntry Entry(DeviceKind kind, const OpenDevice& device, const wchar_t* 
 }
 
 // The set reports of a device as hex texts, in order.
-inline std::vector<std::string> SentHex(hid::sim::Bus& bus, hid::sim::DeviceId id) {
+inline std::vector<std::string> SentHex(testsupport::RegisterBus& bus, hid::sim::DeviceId id) {
     std::vector<std::string> sent;
     for (const auto& record : bus.SetReports(id))
         sent.push_back(hid::sim::ToHex(record.bytes));
@@ -65,12 +65,12 @@ class WrenfoldSim {
 public:
     WrenfoldSim() : selected_(g_hDevWr.load()) {}
     ~WrenfoldSim() { g_hDevWr = selected_; }
-    hid::sim::Bus& bus() { return sim_.bus(); }
+    testsupport::RegisterBus& bus() { return sim_.bus(); }
 
 private:
     testsupport::ScopedEdition edition_{Edition::Wrenfold};
     hid::Handle selected_;
-    hid::sim::ScopedSim sim_;
+    testsupport::RegisterSim sim_;
 };
 
 } // namespace testdevices

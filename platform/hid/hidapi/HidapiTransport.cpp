@@ -40,6 +40,8 @@ public:
         hid_exit();
     }
 
+    const char* Name() const override { return "hidapi"; }
+
     std::vector<InterfaceInfo> Enumerate() override {
         auto all = AllInterfaces();
         std::lock_guard lock(mutex_);

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/hid/hidapi/ReportDescriptor.h"
+#include "platform/hid/ReportDescriptor.h"
 #include "platform/win/Text.h"
 
 namespace hid::hidapi {
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// HID_ID=0003:000030FA:00001441 from the HID device's uevent.
+// HID_ID=0003:0000VVVV:0000PPPP (bus, vendor, product) from the HID device's uevent.
 bool ReadIds(const fs::path& hidDevice, std::uint16_t* vid, std::uint16_t* pid) {
     std::istringstream uevent(ReadText(hidDevice / "uevent"));
     std::string line;

@@ -3,43 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <stdexcept>
 
-#include "platform/hid/sim/RegisterMemory.h"
+#include "platform/hid/ReportDescriptor.h"
 
 namespace hid::sim {
 
 namespace {
-
-constexpr std::uint16_t kVendorReadPage = 0xFF00;
-constexpr std::uint16_t kVendorWritePage = 0xFF01;
-constexpr std::uint8_t kFeatureReportId = 7;
 
 std::wstring Widen(const std::string& s) {
     return std::wstring(s.begin(), s.end());
 }
 
 } // namespace
-
-DeviceSpec DeviceSpec::Mouse(std::uint16_t pid, std::wstring product) {
-    DeviceSpec s;
-    s.productId = pid;
-    s.product = std::move(product);
-    s.ordinary = Ordinary::Mouse;
-    return s;
-}
-
-DeviceSpec DeviceSpec::Keyboard(std::uint16_t pid, std::wstring product) {
-    DeviceSpec s = Mouse(pid, std::move(product));
-    s.ordinary = Ordinary::Keyboard;
-    return s;
-}
-
-DeviceSpec DeviceSpec::Pad(std::uint16_t pid, std::wstring product) {
-    DeviceSpec s = Mouse(pid, std::move(product));
-    s.ordinary = Ordinary::None;
-    return s;
-}
 
 std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     std::string out;
@@ -53,31 +30,62 @@ std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
+// One interface of a device and the report ids its collection carries.
+struct Interface {
+    InterfaceInfo info;
+    std::set<std::uint8_t> featureReportIds; // empty: the device uses no ids
+};
+
 struct Bus::Device {
     DeviceId id = 0;
-    DeviceSpec spec;
+    DeviceDescription description;
+    std::shared_ptr<VirtualDevice> answers;
     bool plugged = false;
-    RegisterMemory registers;
-    std::vector<InterfaceInfo> interfaces;
+    std::vector<Interface> interfaces;
     std::vector<ReportRecord> log;
     std::uint64_t reports = 0;           // reports seen so far
     std::vector<std::uint64_t> refuseAt; // report numbers to refuse
     std::uint64_t unplugAt = 0;          // report number that pulls the device out
     std::function<bool(const std::vector<std::uint8_t>&)> refuseIf;
+
+    std::vector<InterfaceInfo> infos() const {
+        std::vector<InterfaceInfo> out;
+        for (const Interface& i : interfaces)
+            out.push_back(i.info);
+        return out;
+    }
 };
 
 struct Bus::OpenHandle {
     DeviceId device = 0;
-    InterfaceInfo info;
+    Interface iface;
     bool closed = false;
     bool dead = false; // device unplugged
     std::deque<std::vector<std::uint8_t>> input;
 };
 
+namespace {
+
+// True when a collection carries the feature report with this id.
+bool CarriesFeature(const Interface& iface, std::uint8_t reportId) {
+    if (iface.info.featureReportLength == 0)
+        return false;
+    return iface.featureReportIds.empty() ? reportId == 0 : iface.featureReportIds.count(reportId) != 0;
+}
+
+} // namespace
+
 Bus::Bus() = default;
 Bus::~Bus() = default;
 
-DeviceId Bus::AddDevice(const DeviceSpec& spec, bool plugged) {
+DeviceId Bus::AddDevice(MadeDevice made, bool plugged) {
+    return AddDevice(made.description, std::move(made.device), plugged);
+}
+
+DeviceId Bus::AddDevice(const DeviceDescription& description, std::shared_ptr<VirtualDevice> answers,
+                        bool plugged) {
+    if (!answers)
+        throw std::invalid_argument("hid::sim: a device needs an object that answers its reports");
     std::vector<HotplugEvent> arrivals;
     DeviceId id;
     {
@@ -85,45 +93,32 @@ DeviceId Bus::AddDevice(const DeviceSpec& spec, bool plugged) {
         id = nextId_++;
         auto d = std::make_unique<Device>();
         d->id = id;
-        d->spec = spec;
-        d->spec.profile &= 3;
-        if (d->spec.serial.empty())
-            d->spec.serial = std::to_string(id);
-        d->registers.reportWord = spec.reportWord;
-        d->registers.generation = spec.generation;
-        d->registers.profile = d->spec.profile;
-
-        struct Collection {
-            std::uint16_t page, usage, in, out, feature;
-        };
-        std::vector<Collection> collections;
-        if (spec.ordinary == Ordinary::Mouse)
-            collections.push_back({0x01, 0x02, 8, 0, 0});
-        else if (spec.ordinary == Ordinary::Keyboard)
-            collections.push_back({0x01, 0x06, 9, 2, 0});
-        if (spec.vendorRead)
-            collections.push_back({kVendorReadPage, 1, spec.inputReportLength, 0, 0});
-        if (spec.vendorWrite)
-            collections.push_back({kVendorWritePage, 1, 0, 0, spec.featureReportLength});
+        d->description = description;
+        d->answers = std::move(answers);
+        if (d->description.serial.empty())
+            d->description.serial = std::to_string(id);
         int col = 1;
-        for (const Collection& c : collections) {
-            InterfaceInfo info;
+        for (const Collection& c : ParseReportDescriptor(description.reportDescriptor)) {
+            Interface iface;
+            InterfaceInfo& info = iface.info;
             char path[160];
             std::snprintf(
                 path, sizeof path,
                 "\\\\?\\HID#VID_%04X&PID_%04X&COL%02d#SIM&%s&0&%04X#{4D1E55B2-F16F-11CF-88CB-001111000030}",
-                spec.vendorId, spec.productId, col++, d->spec.serial.c_str(), static_cast<unsigned>(id));
+                description.vendorId, description.productId, col++, d->description.serial.c_str(),
+                static_cast<unsigned>(id));
             info.path = path;
             info.deviceKey = "sim:" + std::to_string(id);
-            info.vendorId = spec.vendorId;
-            info.productId = spec.productId;
-            info.product = spec.product;
-            info.usagePage = c.page;
+            info.vendorId = description.vendorId;
+            info.productId = description.productId;
+            info.product = description.product;
+            info.usagePage = c.usagePage;
             info.usage = c.usage;
-            info.inputReportLength = c.in;
-            info.outputReportLength = c.out;
-            info.featureReportLength = c.feature;
-            d->interfaces.push_back(std::move(info));
+            info.inputReportLength = c.inputReportLength;
+            info.outputReportLength = c.outputReportLength;
+            info.featureReportLength = c.featureReportLength;
+            iface.featureReportIds = c.featureReportIds;
+            d->interfaces.push_back(std::move(iface));
         }
         d->plugged = plugged;
         if (plugged)
@@ -150,8 +145,8 @@ const Bus::Device& Bus::device(DeviceId id) const {
 
 std::vector<HotplugEvent> Bus::events(const Device& d, bool arrival) const {
     std::vector<HotplugEvent> out;
-    for (const InterfaceInfo& info : d.interfaces)
-        out.push_back(HotplugEvent{arrival, Widen(info.path)});
+    for (const Interface& i : d.interfaces)
+        out.push_back(HotplugEvent{arrival, Widen(i.info.path)});
     return out;
 }
 
@@ -217,72 +212,27 @@ std::vector<DeviceId> Bus::Devices() const {
     return ids;
 }
 
-DeviceSpec Bus::Spec(DeviceId id) const {
+DeviceDescription Bus::Description(DeviceId id) const {
     std::lock_guard lock(mutex_);
-    const Device& d = device(id);
-    DeviceSpec s = d.spec;
-    s.reportWord = d.registers.reportWord;
-    s.generation = d.registers.generation;
-    s.profile = d.registers.profile;
-    return s;
+    return device(id).description;
 }
 
 std::vector<InterfaceInfo> Bus::Interfaces(DeviceId id) const {
     std::lock_guard lock(mutex_);
-    return device(id).interfaces;
+    return device(id).infos();
 }
 
 std::string Bus::InterfacePath(DeviceId id, std::uint16_t usagePage, std::uint16_t usage) const {
     std::lock_guard lock(mutex_);
-    for (const InterfaceInfo& info : device(id).interfaces)
-        if (info.usagePage == usagePage && info.usage == usage)
-            return info.path;
+    for (const Interface& i : device(id).interfaces)
+        if (i.info.usagePage == usagePage && i.info.usage == usage)
+            return i.info.path;
     return {};
 }
 
 std::string Bus::DeviceKey(DeviceId id) const {
     std::lock_guard lock(mutex_);
     return "sim:" + std::to_string(device(id).id);
-}
-
-void Bus::SetProfile(DeviceId id, int profile) {
-    std::lock_guard lock(mutex_);
-    device(id).registers.profile = profile & 3;
-}
-
-void Bus::SetReportWord(DeviceId id, std::uint16_t word) {
-    std::lock_guard lock(mutex_);
-    device(id).registers.reportWord = word;
-}
-
-void Bus::SetGeneration(DeviceId id, std::uint8_t generation) {
-    std::lock_guard lock(mutex_);
-    device(id).registers.generation = generation;
-}
-
-std::vector<std::uint8_t> Bus::Memory(DeviceId id, std::uint16_t address, std::size_t n) const {
-    std::lock_guard lock(mutex_);
-    const Device& d = device(id);
-    std::vector<std::uint8_t> out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = d.registers.At(static_cast<std::uint32_t>(address + i));
-    return out;
-}
-
-std::vector<std::uint8_t> Bus::SavedMemory(DeviceId id, std::uint16_t address, std::size_t n) const {
-    std::lock_guard lock(mutex_);
-    const Device& d = device(id);
-    std::vector<std::uint8_t> out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = d.registers.SavedAt(static_cast<std::uint32_t>(address + i));
-    return out;
-}
-
-void Bus::SetMemory(DeviceId id, std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
-    std::lock_guard lock(mutex_);
-    Device& d = device(id);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        d.registers.Set(static_cast<std::uint32_t>(address + i), bytes[i]);
 }
 
 void Bus::RefuseReport(DeviceId id, int n) {
@@ -336,11 +286,11 @@ void Bus::InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16
         if (!d.plugged)
             return;
         for (auto& [h, open] : handles_) {
-            if (open->device != id || open->closed || open->dead || open->info.usagePage != usagePage)
+            if (open->device != id || open->closed || open->dead || open->iface.info.usagePage != usagePage)
                 continue;
             std::vector<std::uint8_t> padded = report;
-            if (padded.size() < open->info.inputReportLength)
-                padded.resize(open->info.inputReportLength, 0);
+            if (padded.size() < open->iface.info.inputReportLength)
+                padded.resize(open->iface.info.inputReportLength, 0);
             open->input.push_back(std::move(padded));
         }
     }
@@ -382,7 +332,8 @@ std::vector<InterfaceInfo> Bus::Enumerate() const {
     std::vector<InterfaceInfo> out;
     for (const auto& [id, d] : devices_)
         if (d->plugged)
-            out.insert(out.end(), d->interfaces.begin(), d->interfaces.end());
+            for (const Interface& i : d->interfaces)
+                out.push_back(i.info);
     return out;
 }
 
@@ -391,12 +342,12 @@ Handle Bus::Open(const std::string& path, Access) {
     for (const auto& [id, d] : devices_) {
         if (!d->plugged)
             continue;
-        for (const InterfaceInfo& info : d->interfaces) {
-            if (info.path != path)
+        for (const Interface& i : d->interfaces) {
+            if (i.info.path != path)
                 continue;
             auto open = std::make_shared<OpenHandle>();
             open->device = id;
-            open->info = info;
+            open->iface = i;
             const Handle h = nextHandle_++;
             handles_[h] = std::move(open);
             return h;
@@ -444,16 +395,16 @@ bool Bus::feature(Handle h, std::uint8_t* data, std::size_t length, ReportRecord
         record.type = type;
         record.time = std::chrono::steady_clock::now();
         record.bytes.assign(data, data + length);
-        record.usagePage = open->info.usagePage;
-        // Only the vendor write collection carries feature report 7.
-        record.accepted = open->info.usagePage == kVendorWritePage && data[0] == kFeatureReportId &&
-                          !refuse(d, record.bytes, &removals);
+        record.usagePage = open->iface.info.usagePage;
+        // A report goes only to the collection that carries its id.
+        record.accepted = CarriesFeature(open->iface, data[0]) && !refuse(d, record.bytes, &removals);
         if (record.accepted) {
             if (type == ReportRecord::Type::SetFeature) {
-                d.registers.OnSetFeature(data, length);
+                record.accepted = d.answers->SetFeature(open->iface.info, data, length);
             } else {
-                d.registers.Answer(data, length);
-                record.bytes.assign(data, data + length);
+                record.accepted = d.answers->GetFeature(open->iface.info, data, length);
+                if (record.accepted)
+                    record.bytes.assign(data, data + length);
             }
         }
         accepted = record.accepted;
@@ -503,7 +454,7 @@ void Bus::SetHotplugCallback(HotplugCallback cb) {
 std::string Bus::DeviceKeyOf(Handle h) const {
     std::lock_guard lock(mutex_);
     auto open = handle(h);
-    return open ? open->info.deviceKey : std::string();
+    return open ? open->iface.info.deviceKey : std::string();
 }
 
 bool Bus::InterfaceOf(Handle h, InterfaceInfo* info) const {
@@ -512,7 +463,7 @@ bool Bus::InterfaceOf(Handle h, InterfaceInfo* info) const {
     if (!open || open->dead)
         return false;
     if (info)
-        *info = open->info;
+        *info = open->iface.info;
     return true;
 }
 

@@ -1,7 +1,9 @@
+#include "platform/hid/sim/SimTransport.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hid/sim/ScopedSim.h"
+#include "platform/hid/sim/SimDevicesFile.h"
 
 namespace hid::sim {
 
@@ -12,6 +14,7 @@ public:
     explicit SimTransport(std::shared_ptr<Bus> bus) : bus_(std::move(bus)) {}
     ~SimTransport() override { bus_->SetHotplugCallback(nullptr); }
 
+    const char* Name() const override { return "sim"; }
     std::vector<InterfaceInfo> Enumerate() override { return bus_->Enumerate(); }
     Handle Open(const std::string& path, Access access) override { return bus_->Open(path, access); }
     void Close(Handle h) override { bus_->Close(h); }
@@ -28,11 +31,29 @@ public:
     std::string DeviceKeyOf(Handle h) override { return bus_->DeviceKeyOf(h); }
     bool InterfaceOf(Handle h, InterfaceInfo* info) override { return bus_->InterfaceOf(h, info); }
 
-    const std::shared_ptr<Bus>& bus() const { return bus_; }
-
 private:
     std::shared_ptr<Bus> bus_;
 };
+
+// The device factory of the process and the process bus still waiting for
+// it. Kept past exit like the transport.
+struct ProcessDevices {
+    std::mutex mutex;
+    DeviceFactory factory;
+    std::weak_ptr<Bus> waiting;
+    std::string file;
+};
+
+ProcessDevices& Process() {
+    static auto* const p = new ProcessDevices();
+    return *p;
+}
+
+void Load(Bus& bus, const std::string& file, const DeviceFactory& factory) {
+    std::string error;
+    if (!LoadDevices(bus, file, factory, &error))
+        std::fprintf(stderr, "hid sim: %s\n", error.c_str());
+}
 
 } // namespace
 
@@ -40,28 +61,40 @@ std::unique_ptr<Transport> MakeTransport(std::shared_ptr<Bus> bus) {
     return std::make_unique<SimTransport>(std::move(bus));
 }
 
-std::shared_ptr<Bus> CurrentBus() {
-    auto* sim = dynamic_cast<SimTransport*>(&transport());
-    return sim ? sim->bus() : nullptr;
-}
-
 std::unique_ptr<Transport> MakeProcessTransport() {
     auto bus = std::make_shared<Bus>();
-    if (const char* file = std::getenv("HID_SIM_DEVICES"); file && *file) {
-        std::string error;
-        if (!LoadDevices(*bus, file, &error))
-            std::fprintf(stderr, "hid sim: %s\n", error.c_str());
+    const char* file = std::getenv("HID_SIM_DEVICES");
+    if (file && *file) {
+        DeviceFactory factory;
+        {
+            ProcessDevices& p = Process();
+            std::lock_guard lock(p.mutex);
+            if (p.factory) {
+                factory = p.factory;
+            } else {
+                p.waiting = bus;
+                p.file = file;
+            }
+        }
+        if (factory)
+            Load(*bus, file, factory);
     }
     return MakeTransport(std::move(bus));
 }
 
-ScopedSim::ScopedSim() : bus_(std::make_shared<Bus>()) {
-    previous_ = SetTransport(MakeTransport(bus_));
-}
-
-ScopedSim::~ScopedSim() {
-    bus_->CloseAll(); // wakes any reader a test left blocked
-    SetTransport(std::move(previous_));
+void SetDeviceFactory(DeviceFactory factory) {
+    std::shared_ptr<Bus> bus;
+    std::string file;
+    {
+        ProcessDevices& p = Process();
+        std::lock_guard lock(p.mutex);
+        p.factory = factory;
+        bus = p.waiting.lock();
+        p.waiting.reset();
+        file = p.file;
+    }
+    if (bus)
+        Load(*bus, file, factory);
 }
 
 } // namespace hid::sim

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/hid/ReportDescriptor.h"
 #include "platform/hid/hidapi/HidapiTransport.h"
-#include "platform/hid/hidapi/ReportDescriptor.h"
 
 namespace {
 
-using hid::hidapi::ParseReportDescriptor;
+using hid::ParseReportDescriptor;
 
 TEST(ReportDescriptor, SplitsTopLevelCollectionsWithTheirLengths) {
     const std::vector<std::uint8_t> descriptor = {

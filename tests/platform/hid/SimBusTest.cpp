@@ -1,41 +1,89 @@
 #include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/hid/Hid.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "platform/hid/sim/SimDevicesFile.h"
+#include "support/ScopedSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
-using hid::sim::DeviceSpec;
 using hid::sim::ReportRecord;
 using hid::sim::ToHex;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::GetReport;
+using testsupport::SetReport;
+
+// A device with three collections on one node: a mouse (input report 1,
+// 7 bytes), a vendor input collection 0xFF00 (input report 6, 63 bytes) and
+// a vendor feature collection 0xFF01 (feature report 7, 64 bytes).
+const Bytes kDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95, 0x07, 0x81, 0x02, 0xC0,       //
+    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x06, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0xC0, //
+    0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x07, 0x75, 0x08, 0x95, 0x40, 0xB1, 0x02, 0xC0, //
+};
+// Only the two vendor collections.
+const Bytes kVendorOnly(kDescriptor.begin() + 15, kDescriptor.end());
+
+// Keeps the last set report of each id and answers a get with it (zeros
+// after the id when none was set).
+class NotebookDevice : public hid::sim::VirtualDevice {
+public:
+    bool SetFeature(const hid::InterfaceInfo& iface, const std::uint8_t* data, std::size_t length) override {
+        std::lock_guard lock(mutex);
+        pages.push_back(iface.usagePage);
+        kept[data[0]] = Bytes(data, data + length);
+        return true;
+    }
+    bool GetFeature(const hid::InterfaceInfo&, std::uint8_t* data, std::size_t length) override {
+        std::lock_guard lock(mutex);
+        Bytes answer = kept.count(data[0]) ? kept[data[0]] : Bytes{data[0]};
+        answer.resize(length, 0);
+        std::copy(answer.begin(), answer.end(), data);
+        return true;
+    }
+    std::mutex mutex;
+    std::map<std::uint8_t, Bytes> kept;
+    std::vector<std::uint16_t> pages; // collection of each set report
+};
+
+hid::sim::DeviceDescription Description(std::uint16_t pid, std::wstring product,
+                                        const Bytes& descriptor = kDescriptor) {
+    hid::sim::DeviceDescription d;
+    d.vendorId = 0x30FA;
+    d.productId = pid;
+    d.product = std::move(product);
+    d.reportDescriptor = descriptor;
+    return d;
+}
 
 class SimTest : public ::testing::Test {
 protected:
+    hid::sim::DeviceId Add(std::uint16_t pid, std::wstring product, const Bytes& descriptor = kDescriptor) {
+        return sim->AddDevice(Description(pid, std::move(product), descriptor),
+                              std::make_shared<NotebookDevice>());
+    }
     hid::Handle OpenWrite(hid::sim::DeviceId id) {
         return hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
     }
     hid::Handle OpenRead(hid::sim::DeviceId id) {
         return hid::OpenInterface(sim->InterfacePath(id, 0xFF00), hid::Access::Read);
     }
-    bool Set(hid::Handle h, Bytes report) { return hid::SetFeature(h, report.data(), report.size()); }
-    Bytes Get(hid::Handle h, std::size_t length) {
-        Bytes b(length, 0);
-        b[0] = 7;
-        return hid::GetFeature(h, b.data(), b.size()) ? b : Bytes{};
-    }
 
-    hid::sim::ScopedSim sim;
+    testsupport::ScopedSim sim;
 };
 
 TEST_F(SimTest, InterfacesAreOnePerCollectionWithWindowsLikePaths) {
-    const auto mouse = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
-    const auto keyboard = sim->AddDevice(DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
-    const auto pad = sim->AddDevice(DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+    const auto mouse = Add(0x1441, L"Zel_Qor-VX1");
+    const auto other = Add(0x2351, L"Zel_Qor-LT1");
+    const auto pad = Add(0x3031, L"Zel_Qor-MAT1", kVendorOnly);
 
     const auto all = hid::EnumerateInterfaces();
     ASSERT_EQ(all.size(), 8u);
@@ -50,18 +98,22 @@ TEST_F(SimTest, InterfacesAreOnePerCollectionWithWindowsLikePaths) {
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].usagePage, 0x01);
     EXPECT_EQ(m[0].usage, 0x02);
+    EXPECT_EQ(m[0].inputReportLength, 8);
     EXPECT_EQ(m[1].usagePage, 0xFF00);
+    EXPECT_EQ(m[1].inputReportLength, 64);
     EXPECT_EQ(m[2].usagePage, 0xFF01);
+    EXPECT_EQ(m[2].featureReportLength, 65);
     EXPECT_EQ(m[0].deviceKey, m[2].deviceKey);
     EXPECT_EQ(m[1].product, L"Zel_Qor-VX1");
     EXPECT_EQ(m[1].path.substr(8, 17), "VID_30FA&PID_1441");
-    EXPECT_EQ(sim->Interfaces(keyboard)[0].usage, 0x06);
+    EXPECT_EQ(sim->Interfaces(other)[0].productId, 0x2351);
     EXPECT_EQ(sim->Interfaces(pad).size(), 2u);
     EXPECT_NE(sim->DeviceKey(mouse), sim->DeviceKey(pad));
+    EXPECT_EQ(sim->Description(mouse).serial, std::to_string(mouse)); // numbered by the bus
 }
 
 TEST_F(SimTest, HandleQueriesAnswerAttributesAndProductString) {
-    const auto id = sim->AddDevice(DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT2"));
+    const auto id = Add(0x2351, L"Zel_Qor-LT2");
     const auto h = OpenWrite(id);
     std::uint16_t vid = 0, pid = 0;
     std::wstring product;
@@ -74,62 +126,35 @@ TEST_F(SimTest, HandleQueriesAnswerAttributesAndProductString) {
     EXPECT_EQ(hid::OpenInterface("\\\\?\\HID#nothing", hid::Access::Query), hid::kInvalidHandle);
 }
 
-TEST_F(SimTest, ProbeIdentityAndStateReads) {
-    auto spec = DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
-    spec.reportWord = 0x1234;
-    spec.generation = 3;
-    spec.profile = 2;
-    const auto id = sim->AddDevice(spec);
-    const auto h = OpenWrite(id);
+TEST_F(SimTest, FeatureReportsReachTheDeviceOnlyThroughTheCollectionThatCarriesThem) {
+    auto device = std::make_shared<NotebookDevice>();
+    const auto id = sim->AddDevice(Description(0x1441, L"m"), device);
+    const auto w = OpenWrite(id);
+    const auto r = OpenRead(id);
+    ASSERT_TRUE(SetReport(w, {7, 0x18, 0x03, 0, 0x02, 0x01, 0xAA, 1}));
+    EXPECT_EQ(GetReport(w, 8, 7), (Bytes{7, 0x18, 0x03, 0, 0x02, 0x01, 0xAA, 1}));
 
-    const Bytes probe = Get(h, 32);
-    ASSERT_EQ(probe.size(), 32u);
-    EXPECT_EQ(probe[0], 7);
-    EXPECT_EQ(probe[16], 3);
-
-    const Bytes identity = Get(h, 16);
-    ASSERT_EQ(identity.size(), 16u);
-    EXPECT_EQ(identity[14] | (identity[15] << 8), 0x1234);
-
-    EXPECT_EQ((Get(h, 8)[6] >> 2) & 3, 2);
-    sim->SetProfile(id, 1);
-    EXPECT_EQ((Get(h, 8)[6] >> 2) & 3, 1);
-    sim->SetGeneration(id, 0);
-    EXPECT_EQ(Get(h, 32)[16], 0);
-}
-
-TEST_F(SimTest, RegisterMemoryFollowsStageCommitCloseReadAndSave) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
-    const auto h = OpenWrite(id);
-    // Two staged bytes at 0x0102, committed.
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x03, 0, 0x02, 0x01, 0xAA, 1}));
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x03, 1, 0x02, 0x01, 0xBB, 1}));
-    EXPECT_EQ(sim->Memory(id, 0x0102, 2), (Bytes{0, 0})); // not before the commit
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x09, 0, 0x02, 0x01, 0, 1}));
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x00, 0, 0x02, 0x01, 0, 0}));
-    EXPECT_EQ(sim->Memory(id, 0x0102, 2), (Bytes{0xAA, 0xBB}));
-    // Staged then closed without commit: dropped.
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x03, 0, 0x02, 0x01, 0x55, 0}));
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x00, 0, 0x02, 0x01, 0, 0}));
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x09, 0, 0x02, 0x01, 0, 0}));
-    EXPECT_EQ(sim->Memory(id, 0x0102, 1), Bytes{0xAA});
-    // Read select, then the 8-byte get carries the byte in byte 1.
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x05, 1, 0x02, 0x01, 0, 1}));
-    EXPECT_EQ(Get(h, 8)[1], 0xBB);
-    // Save copies memory to the saved image.
-    EXPECT_EQ(sim->SavedMemory(id, 0x0102, 2), (Bytes{0, 0}));
-    ASSERT_TRUE(Set(h, {7, 0x18, 0x10, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(sim->SavedMemory(id, 0x0102, 2), (Bytes{0xAA, 0xBB}));
-    // Any other command is accepted and logged.
-    ASSERT_TRUE(Set(h, {7, 0x13, 0x7F, 1, 0, 0, 0x20, 7}));
-    EXPECT_EQ(ToHex(sim->SetReports(id).back().bytes), "07 13 7F 01 00 00 20 07");
+    struct Case {
+        hid::Handle handle;
+        Bytes report;
+    };
+    for (const Case& c : {Case{r, {7, 1, 2, 3}},    // report 7 on the input collection
+                          Case{w, {6, 1, 2, 3}},    // a report id the collection does not carry
+                          Case{w, {0, 1, 2, 3}}}) { // no id on a collection with ids
+        EXPECT_FALSE(SetReport(c.handle, c.report)) << ToHex(c.report);
+        Bytes get = c.report;
+        EXPECT_FALSE(hid::GetFeature(c.handle, get.data(), get.size())) << ToHex(c.report);
+    }
+    std::lock_guard lock(device->mutex);
+    EXPECT_EQ(device->pages, (std::vector<std::uint16_t>{0xFF01}));
+    EXPECT_EQ(sim->ReportLog(id).size(), 8u); // refused ones are logged too
 }
 
 TEST_F(SimTest, ReportLogKeepsTimeBytesAndResult) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto h = OpenWrite(id);
-    ASSERT_TRUE(Set(h, {7, 0x17, 0x02, 0x23, 0, 0, 0, 0}));
-    Get(h, 16);
+    ASSERT_TRUE(SetReport(h, {7, 0x17, 0x02, 0x23, 0, 0, 0, 0}));
+    GetReport(h, 16, 7);
     const auto log = sim->ReportLog(id);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].type, ReportRecord::Type::SetFeature);
@@ -142,34 +167,34 @@ TEST_F(SimTest, ReportLogKeepsTimeBytesAndResult) {
 }
 
 TEST_F(SimTest, RefusedReportsFailAndAreLogged) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto h = OpenWrite(id);
     sim->RefuseReport(id, 2);
-    EXPECT_TRUE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
     sim->RefuseWhen(id, [](const Bytes& b) { return b[1] == 0x12; });
-    EXPECT_FALSE(Set(h, {7, 0x12, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(Get(h, 16).empty());
+    EXPECT_FALSE(SetReport(h, {7, 0x12, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(GetReport(h, 16, 7).empty());
     sim->ClearRefusals(id);
-    EXPECT_TRUE(Set(h, {7, 0x12, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SetReport(h, {7, 0x12, 0, 0, 0, 0, 0, 0}));
     const auto log = sim->SetReports(id);
     ASSERT_EQ(log.size(), 5u);
     EXPECT_FALSE(log[1].accepted);
     EXPECT_FALSE(log[3].accepted);
     // Report 7 goes only through the vendor write collection.
     const auto read = OpenRead(id);
-    EXPECT_FALSE(Set(read, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(SetReport(read, {7, 0x11, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(SimTest, InjectedInputWakesABlockedReader) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto h = OpenRead(id);
     Bytes got(64, 0xEE);
     std::size_t n = 0;
     std::atomic<bool> ok{false};
     std::thread reader([&] { ok = hid::ReadInputReport(h, got.data(), got.size(), &n); });
-    sim->InjectInput(id, {6, 241, 0x80});
+    sim->InjectInput(id, {6, 241, 0x80}, 0xFF00);
     reader.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(n, 64u); // padded to the collection's input length
@@ -180,7 +205,7 @@ TEST_F(SimTest, InjectedInputWakesABlockedReader) {
 }
 
 TEST_F(SimTest, ClosingTheHandleWakesAReader) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto h = OpenRead(id);
     std::atomic<int> result{-1};
     std::thread reader([&] {
@@ -200,7 +225,7 @@ TEST_F(SimTest, UnplugKillsHandlesWakesReadersAndReportsRemoval) {
         std::lock_guard lock(m);
         events.push_back(e);
     });
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto w = OpenWrite(id);
     const auto r = OpenRead(id);
     std::atomic<int> result{-1};
@@ -212,13 +237,13 @@ TEST_F(SimTest, UnplugKillsHandlesWakesReadersAndReportsRemoval) {
     sim->Unplug(id);
     reader.join();
     EXPECT_EQ(result, 0);
-    EXPECT_FALSE(Set(w, {7, 0x11, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Get(w, 16).empty());
+    EXPECT_FALSE(SetReport(w, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(GetReport(w, 16, 7).empty());
     EXPECT_TRUE(hid::EnumerateInterfaces().empty());
 
     sim->Plug(id);
-    EXPECT_FALSE(Set(w, {7, 0x11, 0, 0, 0, 0, 0, 0})); // old handles stay dead
-    EXPECT_TRUE(Set(OpenWrite(id), {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(SetReport(w, {7, 0x11, 0, 0, 0, 0, 0, 0})); // old handles stay dead
+    EXPECT_TRUE(SetReport(OpenWrite(id), {7, 0x11, 0, 0, 0, 0, 0, 0}));
 
     std::lock_guard lock(m);
     ASSERT_EQ(events.size(), 9u); // 3 arrivals, 3 removals, 3 arrivals
@@ -232,65 +257,95 @@ TEST_F(SimTest, UnplugKillsHandlesWakesReadersAndReportsRemoval) {
 TEST_F(SimTest, UnplugAtReportPullsTheDeviceOutMidTransfer) {
     std::atomic<int> removals{0};
     hid::SetHotplugCallback([&](const hid::HotplugEvent& e) { removals += e.arrival ? 0 : 1; });
-    const auto id = sim->AddDevice(DeviceSpec::Pad(0x3031, L"p"));
+    const auto id = Add(0x3031, L"p", kVendorOnly);
     const auto h = OpenWrite(id);
     sim->UnplugAtReport(id, 2);
-    EXPECT_TRUE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(sim->IsPlugged(id));
     EXPECT_EQ(removals, 2);
     hid::SetHotplugCallback(nullptr);
 }
 
 TEST_F(SimTest, DeviceLockIsRecursive) {
-    const auto id = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"m"));
+    const auto id = Add(0x1441, L"m");
     const auto h = OpenWrite(id);
     hid::DeviceLock outer(h);
     hid::DeviceLock inner(OpenRead(id)); // same device, same thread
-    EXPECT_TRUE(Set(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SetReport(h, {7, 0x11, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(SimTransport, ScopedSimInstallsAndRestores) {
     hid::Transport* before = &hid::transport();
     {
-        hid::sim::ScopedSim sim;
+        testsupport::ScopedSim sim;
         EXPECT_NE(&hid::transport(), before);
-        EXPECT_EQ(hid::sim::CurrentBus().get(), &sim.bus());
+        EXPECT_STREQ(hid::transport().Name(), "sim");
+        sim->AddDevice(Description(0x1441, L"m"), std::make_shared<NotebookDevice>());
+        EXPECT_EQ(hid::EnumerateInterfaces().size(), 3u);
     }
     EXPECT_EQ(&hid::transport(), before);
 }
 
-TEST(SimDevicesFile, LoadsDevicesAndRejectsBadFiles) {
+TEST(SimDevicesFile, EveryEntryGoesToTheFactoryAndBadFilesAreRefused) {
     testsupport::ScopedTempDir dir;
-    const auto good = dir.Write("devices.json", R"({"devices": [
-        {"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX1", "kind": "mouse", "generation": 4,
-         "memory": [{"address": 16, "bytes": [1, 2, 3]}]},
-        {"pid": 9041, "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 4660}]})");
+    std::vector<std::string> seen;
+    const hid::sim::DeviceFactory factory = [&](const nlohmann::json& entry) {
+        if (!entry.is_object() || !entry.contains("pid"))
+            throw std::runtime_error("no pid");
+        seen.push_back(entry.dump());
+        return hid::sim::MadeDevice{Description(entry.at("pid").get<std::uint16_t>(), L"d"),
+                                    std::make_shared<NotebookDevice>()};
+    };
+    const auto good = dir.Write("devices.json", R"({"devices": [{"pid": 1}, {"pid": 2, "x": true}]})");
     hid::sim::Bus bus;
     std::string error;
-    ASSERT_TRUE(hid::sim::LoadDevices(bus, good, &error)) << error;
-    const auto ids = bus.Devices();
-    ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(bus.Spec(ids[0]).generation, 4);
-    EXPECT_EQ(bus.Memory(ids[0], 16, 3), (Bytes{1, 2, 3}));
-    EXPECT_EQ(bus.Spec(ids[1]).productId, 0x2351);
-    EXPECT_EQ(bus.Spec(ids[1]).reportWord, 0x1234);
+    ASSERT_TRUE(hid::sim::LoadDevices(bus, good, factory, &error)) << error;
+    EXPECT_EQ(seen, (std::vector<std::string>{R"({"pid":1})", R"({"pid":2,"x":true})"}));
+    ASSERT_EQ(bus.Devices().size(), 2u);
+    EXPECT_EQ(bus.Description(bus.Devices()[1]).productId, 2);
+    hid::sim::Bus array;
+    EXPECT_TRUE(hid::sim::LoadDevices(array, dir.Write("list.json", R"([{"pid": 3}])"), factory, &error));
+    EXPECT_EQ(array.Devices().size(), 1u);
 
     struct Case {
         const char* text;
+        std::size_t devicesKept;
     };
     for (const Case& c :
-         {Case{"{not json"}, Case{R"({"devices": [{"pid": "XYZ"}]})"},
-          Case{R"({"devices": [{"pid": 1, "kind": "toaster"}]})"},
-          Case{R"({"devices": [{"pid": 1, "memory": [{"address": 65535, "bytes": [1, 2]}]}]})"},
-          Case{R"({"devices": [{"pid": 70000}]})"}}) {
-        const auto bad = dir.Write("bad.json", c.text);
+         {Case{"{not json", 0}, Case{R"({"devices": {"pid": 1}})", 0}, Case{R"({"list": []})", 0},
+          Case{R"({"devices": [{"pid": 1}, {"nopid": 1}, {"pid": 2}]})", 1}}) {
         hid::sim::Bus b;
-        EXPECT_FALSE(hid::sim::LoadDevices(b, bad, &error)) << c.text;
+        error.clear();
+        EXPECT_FALSE(hid::sim::LoadDevices(b, dir.Write("bad.json", c.text), factory, &error)) << c.text;
         EXPECT_FALSE(error.empty());
+        EXPECT_EQ(b.Devices().size(), c.devicesKept) << c.text;
     }
     hid::sim::Bus none;
-    EXPECT_FALSE(hid::sim::LoadDevices(none, dir.path() / "missing.json", &error));
+    EXPECT_FALSE(hid::sim::LoadDevices(none, dir.path() / "missing.json", factory, &error));
+    EXPECT_FALSE(hid::sim::LoadDevices(none, good, nullptr, &error));
+    EXPECT_TRUE(none.Devices().empty());
+}
+
+TEST(SimTransport, TheProcessBusTakesTheFilesDevicesOnceAFactoryIsSet) {
+    testsupport::ScopedTempDir dir;
+    const auto file = dir.Write("devices.json", R"([{"pid": 1}, {"pid": 2}])");
+    ::setenv("HID_SIM_DEVICES", file.c_str(), 1);
+    auto early = hid::sim::MakeProcessTransport(); // no factory yet
+    EXPECT_TRUE(early->Enumerate().empty());
+    std::vector<hid::HotplugEvent> arrivals;
+    early->SetHotplugCallback([&](const hid::HotplugEvent& e) { arrivals.push_back(e); });
+
+    hid::sim::SetDeviceFactory([](const nlohmann::json& entry) {
+        return hid::sim::MadeDevice{Description(entry.at("pid").get<std::uint16_t>(), L"d"),
+                                    std::make_shared<NotebookDevice>()};
+    });
+    EXPECT_EQ(early->Enumerate().size(), 6u);
+    EXPECT_EQ(arrivals.size(), 6u);
+    EXPECT_EQ(hid::sim::MakeProcessTransport()->Enumerate().size(), 6u); // made at once from now on
+    ::unsetenv("HID_SIM_DEVICES");
+    EXPECT_TRUE(hid::sim::MakeProcessTransport()->Enumerate().empty());
+    early->SetHotplugCallback(nullptr);
 }
 
 TEST(SimTransport, ProcessTransportIsTheSimUnderTests) {
@@ -298,7 +353,7 @@ TEST(SimTransport, ProcessTransportIsTheSimUnderTests) {
     const char* env = std::getenv("HID_TRANSPORT");
     if (!env || std::string(env) != "sim")
         GTEST_SKIP() << "HID_TRANSPORT is not sim";
-    EXPECT_NE(hid::sim::CurrentBus(), nullptr);
+    EXPECT_STREQ(hid::transport().Name(), "sim");
 }
 
 } // namespace

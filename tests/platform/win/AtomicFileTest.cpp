@@ -1,5 +1,7 @@
 #include "platform/win/AtomicFile.h"
 
+#include <chrono>
+
 #include "support/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,62 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(win::ReadFileBytes(dir.path() / "folder" / "inside"), "keep too");
     EXPECT_EQ(EntriesIn(dir.path()), 2u);
     EXPECT_EQ(EntriesIn(dir.path() / "folder"), 1u);
+}
+
+TEST(AtomicFileWriter, WritesInPiecesAndCommitsWithPermissionsAndTimes) {
+    ScopedTempDir dir;
+    namespace fs = std::filesystem;
+    const auto file = dir.Write("Ndevice.json", "old");
+    const auto modified = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+    const auto accessed = modified + std::chrono::hours(1);
+    {
+        win::AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.ok()) << writer.error();
+        const std::string big(100000, 'x');
+        EXPECT_TRUE(writer.Write("first "));
+        EXPECT_TRUE(writer.Write(big));
+        EXPECT_TRUE(writer.Write("last", 4));
+        EXPECT_EQ(win::ReadFileBytes(file), "old"); // nothing replaced before the commit
+        writer.SetPermissions(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        writer.SetTimes(accessed, modified);
+        ASSERT_TRUE(writer.Commit()) << writer.error();
+        EXPECT_EQ(win::ReadFileBytes(file), "first " + big + "last");
+    }
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(file));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(),
+              1700000000);
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(AtomicFileWriter, WithoutACommitOrWhenItFailsTheOldFileStays) {
+    ScopedTempDir dir;
+    const auto file = dir.Write("settings.json", "keep");
+    {
+        win::AtomicFileWriter abandoned(file); // e.g. the source turned out corrupt
+        EXPECT_TRUE(abandoned.Write("half"));
+    }
+    EXPECT_EQ(win::ReadFileBytes(file), "keep");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+
+    dir.Write("folder/inside", "keep too");
+    struct Case {
+        std::filesystem::path target;
+        bool opens; // the temporary file can be made; the commit fails
+    };
+    for (const Case& c : {Case{dir.path() / "missing" / "x.json", false}, Case{file / "child", false},
+                          Case{dir.path() / "folder", true}}) {
+        win::AtomicFileWriter writer(c.target);
+        EXPECT_EQ(writer.ok(), c.opens) << c.target;
+        EXPECT_EQ(writer.Write("new"), c.opens) << c.target;
+        EXPECT_FALSE(writer.Commit()) << c.target;
+        EXPECT_FALSE(writer.error().empty()) << c.target;
+        EXPECT_FALSE(writer.Write("more")) << c.target; // nothing after a failure
+    }
+    EXPECT_EQ(win::ReadFileBytes(file), "keep");
+    EXPECT_EQ(win::ReadFileBytes(dir.path() / "folder" / "inside"), "keep too");
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);
 }
 
 TEST(AtomicFile, ReadFailsForMissingFilesAndFolders) {

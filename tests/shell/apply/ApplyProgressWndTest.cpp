@@ -11,12 +11,12 @@
 #include "mouse/MouseWriter.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/headless/HeadlessHost.h"
-#include "platform/hid/sim/ScopedSim.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/apply/ApplyProgressWnd.h"
 #include "shell/uikit/MsgWnd.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
 
 namespace {
@@ -74,7 +74,7 @@ protected:
     ApplyProgressWndTest() {
         host = DuiLib::CHeadlessHost::Install(false);
         DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
-        id = sim->AddDevice(hid::sim::DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+        id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
         DevEntry entry;
         entry.Vid = 0x30FA;
         entry.Pid = 0x1441;
@@ -123,7 +123,7 @@ protected:
     }
 
     std::shared_ptr<DuiLib::CHeadlessHost> host;
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     std::vector<DevEntry> devices;
     int selected = 0;

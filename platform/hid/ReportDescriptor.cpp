@@ -1,9 +1,9 @@
-#include "platform/hid/hidapi/ReportDescriptor.h"
+#include "platform/hid/ReportDescriptor.h"
 
 #include <algorithm>
 #include <map>
 
-namespace hid::hidapi {
+namespace hid {
 
 namespace {
 
@@ -67,8 +67,11 @@ std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& d
                     outBits[g.reportId] += bits;
                 break;
             case 0xB:
-                if (depth > 0)
+                if (depth > 0) {
                     featureBits[g.reportId] += bits;
+                    if (g.reportId)
+                        current.featureReportIds.insert(g.reportId);
+                }
                 break;
             case 0xA: // collection
                 if (depth == 0) {
@@ -129,4 +132,4 @@ std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& d
     return out;
 }
 
-} // namespace hid::hidapi
+} // namespace hid

@@ -1,13 +1,15 @@
 // Top-level collections of a HID report descriptor, as Windows splits a
 // device into interfaces: usage page, usage, report lengths (including the
-// report id byte) and the input report ids that belong to each.
+// report id byte) and the input and feature report ids that belong to each.
+// Both transports take their interfaces from here: hidapi from the
+// descriptors of the hidraw nodes, sim from those of its virtual devices.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <vector>
 
-namespace hid::hidapi {
+namespace hid {
 
 struct Collection {
     std::uint16_t usagePage = 0;
@@ -15,9 +17,10 @@ struct Collection {
     std::uint16_t inputReportLength = 0;
     std::uint16_t outputReportLength = 0;
     std::uint16_t featureReportLength = 0;
-    std::set<std::uint8_t> inputReportIds; // empty when the device uses no ids
+    std::set<std::uint8_t> inputReportIds;   // empty when the device uses no ids
+    std::set<std::uint8_t> featureReportIds; // likewise
 };
 
 std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& descriptor);
 
-} // namespace hid::hidapi
+} // namespace hid

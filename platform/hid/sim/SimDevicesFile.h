@@ -1,0 +1,31 @@
+// Virtual devices named in a JSON file:
+//   {"devices": [{...}, {...}]}   (a top-level array works too)
+// The bus knows no kind of device; each entry goes whole to a factory that
+// the layer knowing the devices registers, and the device it makes is added
+// to the bus.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/hid/sim/SimBus.h"
+
+namespace hid::sim {
+
+// Makes the device one entry describes; throws std::exception with a
+// message when the entry is malformed.
+using DeviceFactory = std::function<MadeDevice(const nlohmann::json& entry)>;
+
+// Adds the devices of the file in order. Returns false with a message when
+// the file is missing or malformed; devices made before the fault stay.
+bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactory& factory,
+                 std::string* error = nullptr);
+
+// The factory of the process transport (SimTransport.h). Registered once
+// by the layer that knows the devices; a later call replaces it.
+void SetDeviceFactory(DeviceFactory factory);
+
+} // namespace hid::sim

@@ -1,0 +1,202 @@
+#include <cstdlib>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "device/VirtualDevicesFile.h"
+#include "device/VirtualRegisterDevice.h"
+#include "platform/hid/sim/SimDevicesFile.h"
+#include "platform/hid/sim/SimTransport.h"
+#include "support/RegisterSim.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+using hid::sim::ToHex;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::GetReport;
+using testsupport::SetReport;
+
+class VirtualRegisterDeviceTest : public ::testing::Test {
+protected:
+    hid::Handle OpenWrite(hid::sim::DeviceId id) {
+        return hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+    }
+
+    testsupport::RegisterSim sim;
+};
+
+TEST_F(VirtualRegisterDeviceTest, MouseKeyboardAndPadShowTheLinesCollections) {
+    struct Expected {
+        std::uint16_t page, usage, in, out, feature;
+    };
+    auto longInput = RegisterDeviceSpec::Mouse(0x1441, L"m");
+    longInput.inputReportLength = 16;
+    auto writeOnly = RegisterDeviceSpec::Pad(0x3031, L"p");
+    writeOnly.vendorRead = false;
+    struct Case {
+        RegisterDeviceSpec spec;
+        std::vector<Expected> interfaces;
+    };
+    const Case cases[] = {
+        {RegisterDeviceSpec::Mouse(0x1441, L"m"),
+         {{0x01, 0x02, 8, 0, 0}, {0xFF00, 1, 64, 0, 0}, {0xFF01, 1, 0, 0, 65}}},
+        {RegisterDeviceSpec::Keyboard(0x2351, L"k"),
+         {{0x01, 0x06, 9, 2, 0}, {0xFF00, 1, 64, 0, 0}, {0xFF01, 1, 0, 0, 65}}},
+        {RegisterDeviceSpec::Pad(0x3031, L"p"), {{0xFF00, 1, 64, 0, 0}, {0xFF01, 1, 0, 0, 65}}},
+        {longInput, {{0x01, 0x02, 8, 0, 0}, {0xFF00, 1, 16, 0, 0}, {0xFF01, 1, 0, 0, 65}}},
+        {writeOnly, {{0xFF01, 1, 0, 0, 65}}},
+    };
+    for (const Case& c : cases) {
+        const auto id = sim->AddDevice(c.spec);
+        const auto got = sim->Interfaces(id);
+        ASSERT_EQ(got.size(), c.interfaces.size()) << id;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Expected& e = c.interfaces[i];
+            EXPECT_EQ(got[i].usagePage, e.page) << id << " " << i;
+            EXPECT_EQ(got[i].usage, e.usage) << id << " " << i;
+            EXPECT_EQ(got[i].inputReportLength, e.in) << id << " " << i;
+            EXPECT_EQ(got[i].outputReportLength, e.out) << id << " " << i;
+            EXPECT_EQ(got[i].featureReportLength, e.feature) << id << " " << i;
+            EXPECT_EQ(got[i].vendorId, 0x30FA);
+            EXPECT_EQ(got[i].productId, c.spec.productId);
+        }
+    }
+}
+
+TEST_F(VirtualRegisterDeviceTest, ProbeIdentityAndStateReads) {
+    auto spec = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+    spec.reportWord = 0x1234;
+    spec.generation = 3;
+    spec.profile = 2;
+    const auto id = sim->AddDevice(spec);
+    const auto h = OpenWrite(id);
+
+    const Bytes probe = GetReport(h, 32, 7);
+    ASSERT_EQ(probe.size(), 32u);
+    EXPECT_EQ(probe[0], 7);
+    EXPECT_EQ(probe[16], 3);
+
+    const Bytes identity = GetReport(h, 16, 7);
+    ASSERT_EQ(identity.size(), 16u);
+    EXPECT_EQ(identity[14] | (identity[15] << 8), 0x1234);
+
+    EXPECT_EQ((GetReport(h, 8, 7)[6] >> 2) & 3, 2);
+    sim->SetProfile(id, 1);
+    EXPECT_EQ((GetReport(h, 8, 7)[6] >> 2) & 3, 1);
+    sim->SetGeneration(id, 0);
+    EXPECT_EQ(GetReport(h, 32, 7)[16], 0);
+    EXPECT_EQ(sim->Spec(id).profile, 1);
+}
+
+TEST_F(VirtualRegisterDeviceTest, RegisterMemoryFollowsStageCommitCloseReadAndSave) {
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"m"));
+    const auto h = OpenWrite(id);
+    // Two staged bytes at 0x0102, committed.
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x03, 0, 0x02, 0x01, 0xAA, 1}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x03, 1, 0x02, 0x01, 0xBB, 1}));
+    EXPECT_EQ(sim->Memory(id, 0x0102, 2), (Bytes{0, 0})); // not before the commit
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x09, 0, 0x02, 0x01, 0, 1}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x00, 0, 0x02, 0x01, 0, 0}));
+    EXPECT_EQ(sim->Memory(id, 0x0102, 2), (Bytes{0xAA, 0xBB}));
+    // Staged then closed without commit: dropped.
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x03, 0, 0x02, 0x01, 0x55, 0}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x00, 0, 0x02, 0x01, 0, 0}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x09, 0, 0x02, 0x01, 0, 0}));
+    EXPECT_EQ(sim->Memory(id, 0x0102, 1), Bytes{0xAA});
+    // Read select, then the 8-byte get carries the byte in byte 1.
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x05, 1, 0x02, 0x01, 0, 1}));
+    EXPECT_EQ(GetReport(h, 8, 7)[1], 0xBB);
+    // Save copies memory to the saved image.
+    EXPECT_EQ(sim->SavedMemory(id, 0x0102, 2), (Bytes{0, 0}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sim->SavedMemory(id, 0x0102, 2), (Bytes{0xAA, 0xBB}));
+    // Any other command is accepted, logged and recorded by the device.
+    ASSERT_TRUE(SetReport(h, {7, 0x13, 0x7F, 1, 0, 0, 0x20, 7}));
+    ASSERT_TRUE(SetReport(h, {7, 0x17, 0x00, 0xE9, 0, 0, 0, 0}));
+    EXPECT_EQ(ToHex(sim->SetReports(id).back().bytes), "07 17 00 E9 00 00 00 00");
+    const auto direct = sim->Registers(id).DirectCommands();
+    ASSERT_EQ(direct.size(), 2u);
+    EXPECT_EQ(ToHex(direct[0]), "07 13 7F 01 00 00 20 07");
+    EXPECT_EQ(ToHex(direct[1]), "07 17 00 E9 00 00 00 00");
+}
+
+TEST_F(VirtualRegisterDeviceTest, RefusedReportsLeaveMemoryAndRecordUntouched) {
+    const auto id = sim->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"p"));
+    const auto h = OpenWrite(id);
+    sim->RefuseWhen(id, [](const Bytes&) { return true; });
+    EXPECT_FALSE(SetReport(h, {7, 0x18, 0x03, 0, 0, 0, 0x77, 0}));
+    EXPECT_FALSE(SetReport(h, {7, 0x18, 0x09, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(SetReport(h, {7, 0x17, 0, 0, 0, 0, 0, 0}));
+    sim->ClearRefusals(id);
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x09, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sim->Memory(id, 0, 1), Bytes{0});
+    EXPECT_TRUE(sim->Registers(id).DirectCommands().empty());
+}
+
+// Loads a devices file with the line's factory, keeping the devices made.
+struct LoadedDevices {
+    bool ok = false;
+    std::string error;
+    std::vector<std::shared_ptr<VirtualRegisterDevice>> devices;
+};
+
+LoadedDevices Load(const std::filesystem::path& file) {
+    LoadedDevices loaded;
+    hid::sim::Bus bus;
+    loaded.ok = hid::sim::LoadDevices(
+        bus, file,
+        [&](const nlohmann::json& entry) {
+            auto made = MakeRegisterDeviceFromEntry(entry);
+            loaded.devices.push_back(std::static_pointer_cast<VirtualRegisterDevice>(made.device));
+            return made;
+        },
+        &loaded.error);
+    return loaded;
+}
+
+TEST(VirtualDevicesFile, LoadsDevicesAndRejectsBadFiles) {
+    testsupport::ScopedTempDir dir;
+    const auto good = dir.Write("devices.json", R"({"devices": [
+        {"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX1", "kind": "mouse", "generation": 4,
+         "memory": [{"address": 16, "bytes": [1, 2, 3]}]},
+        {"pid": 9041, "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 4660, "serial": "K1"}]})");
+    const LoadedDevices loaded = Load(good);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.devices.size(), 2u);
+    EXPECT_EQ(loaded.devices[0]->Spec().generation, 4);
+    EXPECT_EQ(loaded.devices[0]->Memory(16, 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(loaded.devices[1]->Spec().productId, 0x2351);
+    EXPECT_EQ(loaded.devices[1]->Spec().vendorId, 0x30FA); // the line's by default
+    EXPECT_EQ(loaded.devices[1]->Spec().reportWord, 0x1234);
+    EXPECT_EQ(loaded.devices[1]->Spec().ordinary, OrdinaryCollection::Keyboard);
+    EXPECT_EQ(loaded.devices[1]->Description().serial, "K1");
+
+    for (const char* text :
+         {"{not json", R"({"devices": [{"pid": "XYZ"}]})", R"({"devices": [{"pid": 1, "kind": "toaster"}]})",
+          R"({"devices": [{"pid": 1, "memory": [{"address": 65535, "bytes": [1, 2]}]}]})",
+          R"({"devices": [{"pid": 1, "memory": [{"address": 0, "bytes": [256]}]}]})",
+          R"({"devices": [{"pid": 70000}]})", R"({"devices": [{"pid": 1, "profile": 4}]})"}) {
+        const LoadedDevices bad = Load(dir.Write("bad.json", text));
+        EXPECT_FALSE(bad.ok) << text;
+        EXPECT_FALSE(bad.error.empty()) << text;
+    }
+    EXPECT_FALSE(Load(dir.path() / "missing.json").ok);
+}
+
+TEST(VirtualDevicesFile, TheProcessBusBuildsTheShippedDemoLine) {
+    UseRegisterDevicesOnSim();
+    ::setenv("HID_SIM_DEVICES", SOURCE_ROOT "/res/sim-devices.json", 1);
+    auto transport = hid::sim::MakeProcessTransport();
+    ::unsetenv("HID_SIM_DEVICES");
+    const auto all = transport->Enumerate();
+    // Four mice and a keyboard with three collections each, a pad with two.
+    EXPECT_EQ(all.size(), 17u);
+    int vendorWrite = 0;
+    for (const auto& info : all)
+        vendorWrite += info.usagePage == 0xFF01 ? 1 : 0;
+    EXPECT_EQ(vendorWrite, 6);
+}
+
+} // namespace
