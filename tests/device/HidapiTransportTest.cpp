@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "device/CommandCodes.h"
+#include "device/DeviceWriter.h"
 #include "device/FindDev.h"
-#include "device/RegisterTransfer.h"
 #include "device/VirtualDevicesFile.h"
 #include "device/VirtualRegisterDevice.h"
 #include "support/RegisterSim.h"
@@ -74,13 +74,14 @@ void ApplyImage(const std::string& writePath) {
     FindDev channel;
     const hid::Handle handle = hid::OpenInterface(writePath, hid::Access::Write);
     ASSERT_TRUE(hid::IsValid(handle));
-    RegisterImage image;
+    ImageTransfer transfer;
     for (int address = 0x100; address < 0x100 + 150; ++address)
-        PutRegister(image, address, (address * 7 + 3) & 0xFF);
+        PutRegister(transfer.image, address, (address * 7 + 3) & 0xFF);
     for (int address : {0x3E0, 0x3E1, 0x3FF})
-        PutRegister(image, address, address & 0xFF);
+        PutRegister(transfer.image, address, address & 0xFF);
+    transfer.writeEnd = 0x400;
     ASSERT_EQ(channel.WriteDevIdentity(handle, 0x20, L"Zel_Qor-VX4", 0x1441, 0x30FA), 1);
-    ASSERT_EQ(WriteImageToDevice(channel, handle, image, 0x400, {}), ApplyResult::Written);
+    ASSERT_EQ(TransferImage(channel, handle, transfer, {}), ApplyResult::Written);
     hid::CloseHandle(handle);
 }
 

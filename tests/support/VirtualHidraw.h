@@ -58,20 +58,11 @@ public:
             node->port = port;
             node->description = description;
             node->device = std::move(device);
-            int index = 0;
-            for (const hid::Collection& c : hid::ParseReportDescriptor(description.reportDescriptor)) {
-                hid::InterfaceInfo info;
-                info.vendorId = description.vendorId;
-                info.productId = description.productId;
-                info.product = description.product;
-                info.usagePage = c.usagePage;
-                info.usage = c.usage;
-                info.inputReportLength = c.inputReportLength;
-                info.outputReportLength = c.outputReportLength;
-                info.featureReportLength = c.featureReportLength;
-                info.path = "collection " + std::to_string(++index);
-                node->collections.push_back({info, c.featureReportIds});
-            }
+            for (const hid::Collection& c : hid::ParseReportDescriptor(description.reportDescriptor))
+                node->collections.push_back(
+                    {hid::InterfaceOfCollection(c, description.vendorId, description.productId,
+                                                description.product),
+                     c});
             nodes_[port] = std::move(node);
             pending_.emplace_back(true, name);
         }
@@ -146,7 +137,7 @@ public:
 private:
     struct Collection {
         hid::InterfaceInfo info;
-        std::set<std::uint8_t> featureReportIds;
+        hid::Collection collection;
     };
     struct File;
     struct Node {
@@ -276,10 +267,7 @@ private:
         if (!node.present || length == 0)
             return -1;
         for (const Collection& c : node.collections) {
-            const bool carries =
-                c.info.featureReportLength != 0 &&
-                (c.featureReportIds.empty() ? data[0] == 0 : c.featureReportIds.count(data[0]) != 0);
-            if (!carries)
+            if (!hid::CarriesFeatureReport(c.collection, data[0]))
                 continue;
             const bool ok = set ? node.device->SetFeature(c.info, data, length)
                                 : node.device->GetFeature(c.info, data, length);

@@ -12,6 +12,7 @@ std::vector<NodeInterface> InterfacesOfNode(const std::string& name, const NodeF
     int index = 1;
     for (const Collection& c : ParseReportDescriptor(facts.reportDescriptor)) {
         NodeInterface ni;
+        ni.info = InterfaceOfCollection(c, facts.vendorId, facts.productId, facts.product);
         char path[200];
         std::snprintf(path, sizeof path,
                       "\\\\?\\HID#VID_%04X&PID_%04X&COL%02d#%s&%d#{4D1E55B2-F16F-11CF-88CB-001111000030}",
@@ -19,14 +20,6 @@ std::vector<NodeInterface> InterfacesOfNode(const std::string& name, const NodeF
         ++index;
         ni.info.path = path;
         ni.info.deviceKey = facts.physicalDevice;
-        ni.info.vendorId = facts.vendorId;
-        ni.info.productId = facts.productId;
-        ni.info.product = facts.product;
-        ni.info.usagePage = c.usagePage;
-        ni.info.usage = c.usage;
-        ni.info.inputReportLength = c.inputReportLength;
-        ni.info.outputReportLength = c.outputReportLength;
-        ni.info.featureReportLength = c.featureReportLength;
         ni.name = name;
         ni.node = facts.devicePath;
         ni.inputReportIds = c.inputReportIds;
