@@ -420,7 +420,7 @@ TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
     std::string error;
     ASSERT_TRUE(hid::sim::LoadDevices(sim.bus(), fs::path(SOURCE_ROOT) / "res/sim-devices.json",
-                                      &MakeRegisterDeviceFromEntry, &error))
+                                      &MakeRegisterDeviceFromEntry, {}, &error))
         << error;
     list.InitDevList();
 

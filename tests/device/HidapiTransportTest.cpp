@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<VirtualRegisterDevice>> DemoLine() {
     std::vector<std::shared_ptr<VirtualRegisterDevice>> devices;
     for (const nlohmann::json& entry : doc.at("devices"))
         devices.push_back(
-            std::static_pointer_cast<VirtualRegisterDevice>(MakeRegisterDeviceFromEntry(entry).device));
+            std::static_pointer_cast<VirtualRegisterDevice>(MakeRegisterDeviceFromEntry(entry, {}).device));
     return devices;
 }
 
