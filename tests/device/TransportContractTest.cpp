@@ -257,8 +257,9 @@ TEST_P(TransportContract, ClosingTheHandleWakesABlockedReader) {
     t().Close(r);
     reader.join();
     // A real device may have sent a report before the close.
-    if (rig->CannotHandle().empty())
+    if (rig->CannotHandle().empty()) {
         EXPECT_EQ(result, 0);
+    }
     EXPECT_FALSE(Read(r));
 }
 
