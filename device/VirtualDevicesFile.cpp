@@ -1,11 +1,12 @@
 #include "device/VirtualDevicesFile.h"
 
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/hid/sim/SimDevicesFile.h"
+#include "device/VirtualDeviceState.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -64,8 +65,11 @@ RegisterDeviceSpec ReadSpec(const json& e) {
     spec.generation = static_cast<std::uint8_t>(ReadInt(e, "generation", 0, 0, 0xFF));
     spec.profile = static_cast<int>(ReadInt(e, "profile", 0, 0, 3));
     spec.inputReportLength = static_cast<std::uint16_t>(ReadInt(e, "inputReportLength", 64, 3, 1024));
-    if (e.contains("serial") && e.at("serial").is_string())
+    if (e.contains("serial") && e.at("serial").is_string()) {
         spec.serial = e.at("serial").get<std::string>();
+        if (!IsStateSerial(spec.serial))
+            throw std::runtime_error("serial \"" + spec.serial + "\" must be a plain name (it names a file)");
+    }
     return spec;
 }
 
@@ -91,14 +95,50 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> ReadMemory(cons
     return blocks;
 }
 
+// "30FA:1441 mouse "Zel_Qor-VX4"" for messages.
+std::string Describe(const RegisterDeviceSpec& s) {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04X:%04X", s.vendorId, s.productId);
+    return std::string(ids) + " " + KindName(s.ordinary) + " \"" + win::WideToUtf8(s.product) + "\"";
+}
+
+bool SameIdentity(const RegisterDeviceSpec& a, const RegisterDeviceSpec& b) {
+    return a.vendorId == b.vendorId && a.productId == b.productId && a.ordinary == b.ordinary &&
+           a.product == b.product && a.reportWord == b.reportWord && a.generation == b.generation;
+}
+
+// Powers the device up with its saved state, or says why it starts fresh.
+void RestoreState(VirtualRegisterDevice& device, const RegisterDeviceSpec& spec,
+                  const hid::sim::DeviceContext& context) {
+    const auto warn = [&](const std::string& message) {
+        if (context.warn)
+            context.warn(message);
+    };
+    if (spec.serial.empty()) {
+        warn("device " + Describe(spec) + " has no serial: what it saves is not kept");
+        return;
+    }
+    const StateRead read = ReadDeviceState(context.stateFolder, spec.serial);
+    if (!read.device)
+        warn("device " + spec.serial + " starts fresh: " + read.problem);
+    else if (!SameIdentity(read.device->identity, spec))
+        warn("device " + spec.serial + " starts fresh: its state was saved by " +
+             Describe(read.device->identity) + ", not " + Describe(spec));
+    else
+        device.Restore(read.device->memory, read.device->identity.profile);
+    device.KeepStateIn(context.stateFolder, context.warn);
+}
+
 } // namespace
 
-hid::sim::MadeDevice MakeRegisterDeviceFromEntry(const json& entry) {
+hid::sim::MadeDevice MakeRegisterDeviceFromEntry(const json& entry, const hid::sim::DeviceContext& context) {
     const RegisterDeviceSpec spec = ReadSpec(entry);
     const auto blocks = ReadMemory(entry);
     auto device = std::make_shared<VirtualRegisterDevice>(spec);
     for (const auto& [address, bytes] : blocks)
         device->SetMemory(address, bytes);
+    if (!context.stateFolder.empty())
+        RestoreState(*device, spec, context);
     return {device->Description(), device};
 }
 

@@ -4,16 +4,23 @@
 //                 "generation": 0, "profile": 0, "inputReportLength": 64,
 //                 "serial": "DEMO-VX1",
 //                 "memory": [{"address": 0, "bytes": [1, 2]}]}]}
-// vid and pid as hex text or numbers; vid defaults to the line's.
+// vid and pid as hex text or numbers; vid defaults to the line's. The
+// serial, when given, must be a plain name: it names the device's state file.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "device/VirtualRegisterDevice.h"
+#include "platform/hid/sim/SimDevicesFile.h"
 
-// The register device one entry describes, its memory filled in; throws
-// std::exception with a message when the entry is malformed.
-hid::sim::MadeDevice MakeRegisterDeviceFromEntry(const nlohmann::json& entry);
+// The register device one entry describes; throws std::exception with a
+// message when the entry is malformed. With a state folder, a device with a
+// serial powers up with what it saved in an earlier run and keeps what it
+// saves from now on; without a usable state file (missing, cut short,
+// corrupt, or saved by another device) it starts fresh, with the entry's
+// memory, and a warning says why.
+hid::sim::MadeDevice MakeRegisterDeviceFromEntry(const nlohmann::json& entry,
+                                                 const hid::sim::DeviceContext& context);
 
 // Makes the process's virtual bus build its devices with the above. Done
 // once, by the device list; later calls do nothing.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/VirtualDeviceState.h"
+
 using namespace protocol;
 
 namespace {
@@ -226,6 +228,7 @@ void VirtualRegisterDevice::registerCommand(const std::uint8_t* b) {
         break;
     case kRegSave:
         saved_ = memory_;
+        keepState();
         break;
     default:
         break;
@@ -290,4 +293,28 @@ void VirtualRegisterDevice::SetGeneration(std::uint8_t generation) {
 std::vector<std::vector<std::uint8_t>> VirtualRegisterDevice::DirectCommands() const {
     std::lock_guard lock(mutex_);
     return direct_;
+}
+
+void VirtualRegisterDevice::KeepStateIn(std::filesystem::path folder,
+                                        std::function<void(const std::string&)> warn) {
+    std::lock_guard lock(mutex_);
+    stateFolder_ = std::move(folder);
+    warn_ = std::move(warn);
+}
+
+void VirtualRegisterDevice::Restore(const std::vector<std::uint8_t>& savedMemory, int profile) {
+    std::lock_guard lock(mutex_);
+    saved_.assign(kRegisterSpace, 0);
+    std::copy_n(savedMemory.begin(), std::min(savedMemory.size(), kRegisterSpace), saved_.begin());
+    memory_ = saved_;
+    staged_.clear();
+    spec_.profile = profile & 3;
+}
+
+void VirtualRegisterDevice::keepState() {
+    if (stateFolder_.empty())
+        return;
+    std::string error;
+    if (!WriteDeviceState(stateFolder_, SavedDevice{spec_, saved_}, &error) && warn_)
+        warn_("device " + spec_.serial + ": what it saved is not kept: " + error);
 }

@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,7 +31,8 @@
 
 // The ordinary (non-vendor) collection a device carries besides the two
 // vendor collections.
-enum class OrdinaryCollection { None, Mouse, Keyboard };
+// The numbers are kept in state files.
+enum class OrdinaryCollection : std::uint8_t { None = 0, Mouse = 1, Keyboard = 2 };
 
 struct RegisterDeviceSpec {
     std::uint16_t vendorId = protocol::kLineVendorId;
@@ -73,8 +76,17 @@ public:
     // Every set report that was not a register command, in order.
     std::vector<std::vector<std::uint8_t>> DirectCommands() const;
 
+    // From now on each save also replaces the device's state file in the
+    // folder (VirtualDeviceState.h); a write that fails is told to warn.
+    void KeepStateIn(std::filesystem::path folder, std::function<void(const std::string&)> warn);
+    // Powers up with what was saved in an earlier run: the saved memory is
+    // the memory too, and the profile is the saved one.
+    void Restore(const std::vector<std::uint8_t>& savedMemory, int profile);
+
 private:
     void registerCommand(const std::uint8_t* b);
+    // Writes the saved memory and identity to the state folder, if any.
+    void keepState();
     static std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& from, std::uint16_t address,
                                            std::size_t n);
 
@@ -85,4 +97,6 @@ private:
     std::map<std::uint32_t, std::uint8_t> staged_; // absolute address -> byte
     std::uint32_t selected_ = 0;                   // address picked by a read select
     std::vector<std::vector<std::uint8_t>> direct_;
+    std::filesystem::path stateFolder_; // empty: nothing is kept
+    std::function<void(const std::string&)> warn_;
 };

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
 program=${1:-brisling}
+# Virtual devices keep what they save here between runs, as the hardware does.
+export HID_SIM_STATE=${HID_SIM_STATE:-${XDG_STATE_HOME:-$HOME/.local/state}/brisling/sim}
 exe="$root/build/release/apps/$program"
 if [ -x "$exe" ]; then
   cd "$root/build/release/apps"

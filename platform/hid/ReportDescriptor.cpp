@@ -132,4 +132,24 @@ std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& d
     return out;
 }
 
+InterfaceInfo InterfaceOfCollection(const Collection& c, std::uint16_t vendorId, std::uint16_t productId,
+                                    const std::wstring& product) {
+    InterfaceInfo info;
+    info.vendorId = vendorId;
+    info.productId = productId;
+    info.product = product;
+    info.usagePage = c.usagePage;
+    info.usage = c.usage;
+    info.inputReportLength = c.inputReportLength;
+    info.outputReportLength = c.outputReportLength;
+    info.featureReportLength = c.featureReportLength;
+    return info;
+}
+
+bool CarriesFeatureReport(const Collection& c, std::uint8_t reportId) {
+    if (c.featureReportLength == 0)
+        return false;
+    return c.featureReportIds.empty() ? reportId == 0 : c.featureReportIds.count(reportId) != 0;
+}
+
 } // namespace hid

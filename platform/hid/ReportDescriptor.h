@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "platform/hid/Hid.h"
 
 namespace hid {
 
@@ -22,5 +25,14 @@ struct Collection {
 };
 
 std::vector<Collection> ParseReportDescriptor(const std::vector<std::uint8_t>& descriptor);
+
+// The interface a collection of a device makes; path and device key are
+// the transport's to fill in.
+InterfaceInfo InterfaceOfCollection(const Collection& collection, std::uint16_t vendorId,
+                                    std::uint16_t productId, const std::wstring& product);
+
+// True when the collection carries the feature report with this id (id 0
+// when the device uses no ids).
+bool CarriesFeatureReport(const Collection& collection, std::uint8_t reportId);
 
 } // namespace hid

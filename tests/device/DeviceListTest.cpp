@@ -15,6 +15,7 @@
 #include "platform/win/Text.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
+#include "support/VirtualHidraw.h"
 
 namespace {
 
@@ -342,6 +343,41 @@ TEST_F(DeviceListTest, WrenfoldHotPlug) {
     EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 0);
 }
 
+// Through hidraw a device replugged on the same port comes back on the same
+// node with the same physical device; the list hears of the removal only
+// after the device is back (the events wait for the UI thread). The dead
+// handles must not be kept.
+TEST_F(DeviceListTest, AReplugOnTheSamePortThroughHidapiGivesTheEntryNewHandles) {
+    WriteCatalogue({Element{}});
+    testsupport::ScopedHidapi hidapi;
+    auto mouse = std::make_shared<VirtualRegisterDevice>(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    hidapi.kernel->Plug(1, mouse->Description(), mouse);
+    list.InitDevList();
+    DevEntry& entry = list.m_QorDeive[0];
+    ASSERT_EQ(entry.Exist, 1);
+    const hid::Handle oldRead = entry.hDevRd;
+    const hid::Handle oldWrite = entry.hDevWr;
+    const std::string port = KeyOf(oldWrite);
+
+    std::vector<hid::HotplugEvent> posted;
+    hid::SetHotplugCallback([&](const hid::HotplugEvent& e) { posted.push_back(e); });
+    hidapi.kernel->Unplug(1);
+    hidapi.kernel->Plug(1, mouse->Description(), mouse);
+    ASSERT_EQ(posted.size(), 6u);
+    hid::SetHotplugCallback(nullptr);
+    for (const auto& e : posted)
+        list.OnDeviceChange(e.arrival ? kArrival : kRemoval, e);
+
+    EXPECT_EQ(entry.Exist, 1);
+    EXPECT_NE(entry.hDevWr, oldWrite);
+    EXPECT_NE(entry.hDevRd, oldRead);
+    EXPECT_EQ(KeyOf(entry.hDevWr), port); // the same device on the same port
+    const std::uint8_t close[] = {7, 0x18, 0x00, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(hid::SetFeature(entry.hDevWr, close, sizeof close));
+    EXPECT_FALSE(hid::SetFeature(oldWrite, close, sizeof close));
+    EXPECT_EQ(hidapi.kernel->OpenFiles(1), 2); // only the entry's two handles are open on it
+}
+
 TEST_F(DeviceListTest, CollectionsArePairedPerPhysicalDevice) {
     WriteCatalogue({Element{}});
     // The first device's write collection is missing: its read collection
@@ -384,7 +420,7 @@ TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
     std::string error;
     ASSERT_TRUE(hid::sim::LoadDevices(sim.bus(), fs::path(SOURCE_ROOT) / "res/sim-devices.json",
-                                      &MakeRegisterDeviceFromEntry, &error))
+                                      &MakeRegisterDeviceFromEntry, {}, &error))
         << error;
     list.InitDevList();
 

@@ -14,6 +14,7 @@
 #include "device/VirtualRegisterDevice.h"
 #include "platform/hid/hidapi/HidapiTransport.h"
 #include "platform/hid/sim/SimTransport.h"
+#include "support/VirtualHidraw.h"
 
 namespace {
 
@@ -65,6 +66,42 @@ private:
     std::unique_ptr<hid::Transport> transport_;
     std::shared_ptr<VirtualRegisterDevice> device_;
     hid::sim::DeviceId id_ = 0;
+};
+
+// The same virtual register device in a USB port, under the hidapi
+// transport through stand-ins for hidraw, sysfs and udev.
+class HidapiDoublesRig : public TransportRig {
+public:
+    HidapiDoublesRig()
+        : kernel_(std::make_shared<testsupport::VirtualHidraw>()),
+          transport_(hid::hidapi::MakeTransport(kernel_->Parts())) {
+        device_ = std::make_shared<VirtualRegisterDevice>(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+        device_->SetMemory(0x40, {0x5A});
+        Replug();
+    }
+
+    hid::Transport& transport() override { return *transport_; }
+    std::string WritePath() override { return PathOf(protocol::kWriteUsagePage); }
+    std::string ReadPath() override { return PathOf(protocol::kReadUsagePage); }
+    std::uint8_t MemoryAt(std::uint16_t address) override { return device_->Memory(address, 1)[0]; }
+    void InjectInput(const Bytes& report) override { kernel_->InjectInput(kPort, report); }
+    void Unplug() override { kernel_->Unplug(kPort); }
+    void Replug() override { kernel_->Plug(kPort, device_->Description(), device_); }
+
+private:
+    static constexpr int kPort = 2;
+
+    // The path as the transport enumerates it now ("" when absent).
+    std::string PathOf(std::uint16_t usagePage) {
+        for (const hid::InterfaceInfo& info : transport_->Enumerate())
+            if (info.usagePage == usagePage && info.usage == protocol::kVendorUsage)
+                return info.path;
+        return {};
+    }
+
+    std::shared_ptr<testsupport::VirtualHidraw> kernel_;
+    std::unique_ptr<hid::Transport> transport_;
+    std::shared_ptr<VirtualRegisterDevice> device_;
 };
 
 // A real device of the line through hidraw, when one is plugged in.
@@ -220,8 +257,9 @@ TEST_P(TransportContract, ClosingTheHandleWakesABlockedReader) {
     t().Close(r);
     reader.join();
     // A real device may have sent a report before the close.
-    if (rig->CannotHandle().empty())
+    if (rig->CannotHandle().empty()) {
         EXPECT_EQ(result, 0);
+    }
     EXPECT_FALSE(Read(r));
 }
 
@@ -285,6 +323,7 @@ TEST_P(TransportContract, AReplugGivesNewHandlesAndTheOldOnesStayDead) {
 
 const RigKind kRigs[] = {
     {"sim", [] { return std::unique_ptr<TransportRig>(new SimRig()); }},
+    {"hidapi_doubles", [] { return std::unique_ptr<TransportRig>(new HidapiDoublesRig()); }},
     {"hidapi_hardware", [] { return std::unique_ptr<TransportRig>(new HardwareRig()); }},
 };
 

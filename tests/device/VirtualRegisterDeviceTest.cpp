@@ -147,12 +147,12 @@ LoadedDevices Load(const std::filesystem::path& file) {
     hid::sim::Bus bus;
     loaded.ok = hid::sim::LoadDevices(
         bus, file,
-        [&](const nlohmann::json& entry) {
-            auto made = MakeRegisterDeviceFromEntry(entry);
+        [&](const nlohmann::json& entry, const hid::sim::DeviceContext& context) {
+            auto made = MakeRegisterDeviceFromEntry(entry, context);
             loaded.devices.push_back(std::static_pointer_cast<VirtualRegisterDevice>(made.device));
             return made;
         },
-        &loaded.error);
+        {}, &loaded.error);
     return loaded;
 }
 

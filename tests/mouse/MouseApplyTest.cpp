@@ -14,6 +14,8 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "support/RegisterSim.h"
+#include "support/ScopedTempDir.h"
+#include "support/SimRun.h"
 
 namespace {
 
@@ -278,6 +280,56 @@ TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterItIsHanded) {
     EXPECT_EQ(padCalls, 1);
     EXPECT_EQ(sink.result, ApplyResult::DeviceRefused);
     SetEdition(Edition::Brisling);
+}
+
+// A person applies settings to a virtual mouse, ends the program and starts
+// it again: the mouse holds what the apply saved; bytes written later but
+// never saved are gone.
+TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
+    testsupport::ScopedTempDir dir;
+    const auto devices = dir.Write(
+        "devices.json",
+        R"([{"pid": "1040", "product": "Demo Mouse", "kind": "mouse", "generation": 4, "serial": "M1"}])");
+    const auto state = dir.path() / "state";
+    std::vector<std::uint8_t> saved;
+    std::uint16_t identityWord = 0;
+    {
+        testsupport::SimRun run(devices, state);
+        DevEntry entry;
+        entry.Vid = 0x30FA;
+        entry.Pid = 0x1040;
+        entry.Exist = 1;
+        entry.IsStore = 4;
+        entry.hDevWr = hid::OpenInterface(run.WritePath("M1"), hid::Access::Write);
+        MouseApply4th model;
+        mousefixture::Fill(model);
+        RecordingSink sink;
+        ApplyJob job = MakeMouseApplyJob(model, entry, &sink);
+        ASSERT_EQ(RunApply(job), ApplyResult::Written);
+        saved = run.Device("M1").SavedMemory(0, protocol::kRegisterSpace);
+        ASSERT_NE(saved, std::vector<std::uint8_t>(protocol::kRegisterSpace, 0));
+        EXPECT_EQ(run.Device("M1").Memory(0, protocol::kRegisterSpace), saved);
+        // Written after the apply, never saved.
+        const std::uint8_t late[] = {0xEE, 0xEE};
+        ASSERT_EQ(model.m_FindDev.WriteBlock(entry.hDevWr, 0x20, late, 2), 1);
+        EXPECT_NE(run.Device("M1").Memory(0x20, 2),
+                  std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
+        identityWord = static_cast<std::uint16_t>(model.m_FindDev.ReadFeatureWord(entry.hDevWr));
+        hid::CloseHandle(entry.hDevWr);
+    } // the program ends
+
+    testsupport::SimRun again(devices, state);
+    EXPECT_EQ(again.Device("M1").Memory(0, protocol::kRegisterSpace), saved);
+    EXPECT_EQ(again.Device("M1").SavedMemory(0, protocol::kRegisterSpace), saved);
+    const hid::Handle h = hid::OpenInterface(again.WritePath("M1"), hid::Access::Write);
+    FindDev channel;
+    std::uint8_t back[2] = {};
+    ASSERT_EQ(channel.ReadRegisters(h, 0x20, back, 2), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(back, back + 2),
+              std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
+    EXPECT_EQ(channel.ReadFeatureWord(h), identityWord);
+    hid::CloseHandle(h);
+    EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
 }
 
 } // namespace

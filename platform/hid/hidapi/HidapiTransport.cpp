@@ -1,75 +1,83 @@
-// Real devices through libhidapi-hidraw. One hidraw node may carry several
-// top-level collections; each is an interface of its own (as on Windows),
-// and a handle opened on one of them reads only that collection's input
-// reports.
+// Real devices through hidraw. One node may carry several top-level
+// collections; each is an interface of its own (as on Windows), and a
+// handle opened on one of them reads only that collection's input reports.
+//
+// Removal of a node kills every handle opened on it: each call fails from
+// then on and a blocked reader returns, also when a device comes back on
+// the same port (same node name, same physical device) — it is reached
+// only through new handles.
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 
-#include <hidapi/hidapi.h>
-
 #include "platform/hid/hidapi/HidapiTransport.h"
-#include "platform/hid/hidapi/SysfsDevices.h"
-#include "platform/hid/hidapi/UdevMonitor.h"
+#include "platform/hid/hidapi/NodeInterfaces.h"
 #include "platform/win/Text.h"
 
 namespace hid::hidapi {
 
 namespace {
 
-// One open interface; the hidraw device closes when the last user lets go,
-// so a reader blocked in a read never sees a closed device.
+constexpr int kReadSliceMs = 100; // how often a blocked reader looks for a close
+
+// One open interface; the node closes when the last user lets go, so a
+// reader blocked in a read never sees a closed device.
 struct OpenDevice {
-    hid_device* device = nullptr;
+    std::unique_ptr<HidrawDevice> device;
     NodeInterface iface;
     std::atomic<bool> closed{false};
-    ~OpenDevice() {
-        if (device)
-            hid_close(device);
-    }
+    std::atomic<bool> dead{false}; // its node was removed
+    bool usable() const { return !closed && !dead; }
 };
 
 class HidapiTransport : public Transport {
 public:
-    HidapiTransport() { hid_init(); }
+    explicit HidapiTransport(Parts parts) : parts_(std::move(parts)) {}
     ~HidapiTransport() override {
-        monitor_.reset(); // joins the monitor thread before anything else goes
+        {
+            std::lock_guard lock(watchMutex_);
+            watch_.reset(); // no node event runs after this
+        }
         std::lock_guard lock(mutex_);
         handles_.clear();
-        hid_exit();
     }
 
     const char* Name() const override { return "hidapi"; }
 
     std::vector<InterfaceInfo> Enumerate() override {
-        auto all = AllInterfaces();
+        auto all = AllInterfaces(*parts_.tree);
         std::lock_guard lock(mutex_);
         std::vector<InterfaceInfo> out;
         for (NodeInterface& ni : all) {
             out.push_back(ni.info);
-            known_[ni.info.path] = ni;
-            byNode_[nodeName(ni.node)].insert(ni.info.path);
+            byNode_[ni.name].insert(ni.info.path);
+            known_[ni.info.path] = std::move(ni);
         }
         return out;
     }
 
     Handle Open(const std::string& path, Access) override {
         NodeInterface iface;
+        std::uint64_t removalsBefore = 0;
         {
             std::lock_guard lock(mutex_);
             auto it = known_.find(path);
             if (it == known_.end())
                 return kInvalidHandle;
             iface = it->second;
+            removalsBefore = removals_[iface.name];
         }
-        hid_device* device = hid_open_path(iface.node.c_str());
-        if (!device)
-            return kInvalidHandle;
+        watch(); // removals must reach the handles from now on
+        auto device = parts_.library->Open(iface.node);
+        if (!device || !SameDevice(iface, parts_.tree->Node(iface.name)))
+            return kInvalidHandle; // gone, or another device took the node meanwhile
         auto open = std::make_shared<OpenDevice>();
-        open->device = device;
+        open->device = std::move(device);
         open->iface = std::move(iface);
         std::lock_guard lock(mutex_);
+        if (removals_[open->iface.name] != removalsBefore)
+            return kInvalidHandle; // removed while it was being opened
         const Handle h = nextHandle_++;
         handles_[h] = std::move(open);
         return h;
@@ -85,31 +93,31 @@ public:
     }
 
     bool SetFeature(Handle h, const std::uint8_t* data, std::size_t length) override {
-        auto open = get(h);
-        return open && hid_send_feature_report(open->device, data, length) >= 0;
+        auto open = usable(h);
+        return open && open->device->SendFeatureReport(data, length) >= 0 && !open->dead;
     }
 
     bool GetFeature(Handle h, std::uint8_t* data, std::size_t length) override {
-        auto open = get(h);
-        return open && hid_get_feature_report(open->device, data, length) >= 0;
+        auto open = usable(h);
+        return open && open->device->GetFeatureReport(data, length) >= 0 && !open->dead;
     }
 
     bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
-        auto open = get(h);
+        auto open = usable(h);
         if (!open)
             return false;
         const bool numbered = !open->iface.inputReportIds.empty();
         const std::size_t reportLength = std::max<std::size_t>(open->iface.info.inputReportLength, 2);
         std::vector<std::uint8_t> buffer(reportLength);
-        while (!open->closed) {
+        while (open->usable()) {
             // hidraw gives the report id first when the device uses ids;
             // without ids, Windows puts a 0 in front.
             std::uint8_t* target = numbered ? buffer.data() : buffer.data() + 1;
             const std::size_t room = numbered ? buffer.size() : buffer.size() - 1;
-            const int n = hid_read_timeout(open->device, target, room, 100);
+            const int n = open->device->ReadTimeout(target, room, kReadSliceMs);
             if (n < 0)
                 return false;
-            if (n == 0)
+            if (n == 0 || !open->usable())
                 continue;
             if (numbered && !open->iface.inputReportIds.count(buffer[0]))
                 continue; // a report of another collection of the node
@@ -117,7 +125,8 @@ public:
                 buffer[0] = 0;
             const std::size_t total =
                 numbered ? static_cast<std::size_t>(n) : static_cast<std::size_t>(n) + 1;
-            std::fill(buffer.begin() + total, buffer.end(), std::uint8_t{0});
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(std::min(total, buffer.size())),
+                      buffer.end(), std::uint8_t{0});
             const std::size_t copy = std::min(length, buffer.size());
             std::copy_n(buffer.begin(), copy, data);
             if (got)
@@ -132,11 +141,8 @@ public:
             std::lock_guard lock(callbackMutex_);
             callback_ = std::move(cb);
         }
-        if (!monitor_) {
-            Enumerate(); // know the present nodes, so removals can be named
-            monitor_ = std::make_unique<UdevMonitor>(
-                [this](bool added, const std::string& name) { onNode(added, name); });
-        }
+        Enumerate(); // know the present nodes, so removals can be named
+        watch();
     }
 
     std::string DeviceKeyOf(Handle h) override {
@@ -145,7 +151,7 @@ public:
     }
 
     bool InterfaceOf(Handle h, InterfaceInfo* info) override {
-        auto open = get(h);
+        auto open = usable(h);
         if (!open)
             return false;
         if (info)
@@ -154,9 +160,19 @@ public:
     }
 
 private:
-    static std::string nodeName(const std::string& node) {
-        const auto slash = node.rfind('/');
-        return slash == std::string::npos ? node : node.substr(slash + 1);
+    // True when the node still shows the device the interface was found on.
+    static bool SameDevice(const NodeInterface& iface, const std::optional<NodeFacts>& facts) {
+        return facts && facts->devicePath == iface.node && facts->physicalDevice == iface.info.deviceKey &&
+               facts->vendorId == iface.info.vendorId && facts->productId == iface.info.productId;
+    }
+
+    // Starts following node events once; they name removals to the handles
+    // and arrivals and removals to the hot-plug callback.
+    void watch() {
+        std::lock_guard lock(watchMutex_);
+        if (!watch_)
+            watch_ =
+                parts_.events->Watch([this](bool added, const std::string& name) { onNode(added, name); });
     }
 
     std::shared_ptr<OpenDevice> get(Handle h) {
@@ -165,10 +181,16 @@ private:
         return it == handles_.end() ? nullptr : it->second;
     }
 
+    std::shared_ptr<OpenDevice> usable(Handle h) {
+        auto open = get(h);
+        return open && open->usable() ? open : nullptr;
+    }
+
     void onNode(bool added, const std::string& name) {
         std::vector<HotplugEvent> events;
         if (added) {
-            auto ifaces = InterfacesOfNode(name);
+            const auto facts = parts_.tree->Node(name);
+            auto ifaces = facts ? InterfacesOfNode(name, *facts) : std::vector<NodeInterface>{};
             std::lock_guard lock(mutex_);
             for (NodeInterface& ni : ifaces) {
                 events.push_back({true, win::Utf8ToWide(ni.info.path)});
@@ -177,6 +199,10 @@ private:
             }
         } else {
             std::lock_guard lock(mutex_);
+            ++removals_[name];
+            for (auto& [h, open] : handles_)
+                if (open->iface.name == name)
+                    open->dead = true;
             for (const std::string& path : byNode_[name]) {
                 events.push_back({false, win::Utf8ToWide(path)});
                 known_.erase(path);
@@ -193,20 +219,27 @@ private:
                 cb(e);
     }
 
+    Parts parts_;
     std::mutex mutex_;
     std::map<std::string, NodeInterface> known_;          // path -> interface
     std::map<std::string, std::set<std::string>> byNode_; // "hidrawN" -> paths
+    std::map<std::string, std::uint64_t> removals_;       // "hidrawN" -> removals seen
     std::map<Handle, std::shared_ptr<OpenDevice>> handles_;
     Handle nextHandle_ = 100;
     std::mutex callbackMutex_;
     HotplugCallback callback_;
-    std::unique_ptr<UdevMonitor> monitor_;
+    std::mutex watchMutex_;
+    std::unique_ptr<NodeWatch> watch_;
 };
 
 } // namespace
 
+std::unique_ptr<Transport> MakeTransport(Parts parts) {
+    return std::make_unique<HidapiTransport>(std::move(parts));
+}
+
 std::unique_ptr<Transport> MakeTransport() {
-    return std::make_unique<HidapiTransport>();
+    return MakeTransport(SystemParts());
 }
 
 } // namespace hid::hidapi

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/hid/ReportDescriptor.h"
 #include "platform/win/Text.h"
 
 namespace hid::hidapi {
@@ -53,53 +52,37 @@ fs::path PhysicalDevice(const fs::path& hidDevice) {
     return hidDevice.parent_path();
 }
 
+class SysfsTree : public NodeTree {
+public:
+    std::vector<std::string> Nodes() override {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/sys/class/hidraw", ec))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::optional<NodeFacts> Node(const std::string& name) override {
+        std::error_code ec;
+        const fs::path hidDevice = fs::canonical(fs::path("/sys/class/hidraw") / name / "device", ec);
+        if (ec)
+            return std::nullopt;
+        NodeFacts facts;
+        if (!ReadIds(hidDevice, &facts.vendorId, &facts.productId))
+            return std::nullopt;
+        const fs::path physical = PhysicalDevice(hidDevice);
+        facts.devicePath = "/dev/" + name;
+        facts.physicalDevice = physical.string();
+        facts.product = win::Utf8ToWide(ReadText(physical / "product"));
+        facts.reportDescriptor = ReadBytes(hidDevice / "report_descriptor");
+        return facts;
+    }
+};
+
 } // namespace
 
-std::vector<NodeInterface> InterfacesOfNode(const std::string& name) {
-    std::vector<NodeInterface> out;
-    std::error_code ec;
-    const fs::path hidDevice = fs::canonical(fs::path("/sys/class/hidraw") / name / "device", ec);
-    if (ec)
-        return out;
-    std::uint16_t vid = 0, pid = 0;
-    if (!ReadIds(hidDevice, &vid, &pid))
-        return out;
-    const fs::path physical = PhysicalDevice(hidDevice);
-    const std::wstring product = win::Utf8ToWide(ReadText(physical / "product"));
-    const auto collections = ParseReportDescriptor(ReadBytes(hidDevice / "report_descriptor"));
-    int index = 1;
-    for (const Collection& c : collections) {
-        NodeInterface ni;
-        char path[200];
-        std::snprintf(path, sizeof path,
-                      "\\\\?\\HID#VID_%04X&PID_%04X&COL%02d#%s&%d#{4D1E55B2-F16F-11CF-88CB-001111000030}",
-                      vid, pid, index, name.c_str(), index);
-        ++index;
-        ni.info.path = path;
-        ni.info.deviceKey = physical.string();
-        ni.info.vendorId = vid;
-        ni.info.productId = pid;
-        ni.info.product = product;
-        ni.info.usagePage = c.usagePage;
-        ni.info.usage = c.usage;
-        ni.info.inputReportLength = c.inputReportLength;
-        ni.info.outputReportLength = c.outputReportLength;
-        ni.info.featureReportLength = c.featureReportLength;
-        ni.node = "/dev/" + name;
-        ni.inputReportIds = c.inputReportIds;
-        out.push_back(std::move(ni));
-    }
-    return out;
-}
-
-std::vector<NodeInterface> AllInterfaces() {
-    std::vector<NodeInterface> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/sys/class/hidraw", ec)) {
-        auto more = InterfacesOfNode(entry.path().filename().string());
-        out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
-    return out;
+std::shared_ptr<NodeTree> MakeSysfsTree() {
+    return std::make_shared<SysfsTree>();
 }
 
 } // namespace hid::hidapi

@@ -8,7 +8,7 @@
 
 namespace hid::hidapi {
 
-UdevMonitor::UdevMonitor(Callback cb) : callback_(std::move(cb)) {
+UdevMonitor::UdevMonitor(NodeCallback cb) : callback_(std::move(cb)) {
     udev_ = udev_new();
     if (!udev_)
         return;

@@ -2,22 +2,21 @@
 // own; stopped and joined by the destructor.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/hid/hidapi/HidapiParts.h"
 
 struct udev;
 struct udev_monitor;
 
 namespace hid::hidapi {
 
-class UdevMonitor {
+class UdevMonitor : public NodeWatch {
 public:
     // added is true for "add", false for "remove"; name is "hidrawN".
-    using Callback = std::function<void(bool added, const std::string& name)>;
-
-    explicit UdevMonitor(Callback cb);
-    ~UdevMonitor();
+    explicit UdevMonitor(NodeCallback cb);
+    ~UdevMonitor() override;
     UdevMonitor(const UdevMonitor&) = delete;
     UdevMonitor& operator=(const UdevMonitor&) = delete;
 
@@ -26,7 +25,7 @@ public:
 private:
     void run();
 
-    Callback callback_;
+    NodeCallback callback_;
     int stopFd_ = -1; // eventfd that wakes the thread to stop
     ::udev* udev_ = nullptr;
     ::udev_monitor* monitor_ = nullptr;

@@ -30,10 +30,10 @@ std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-// One interface of a device and the report ids its collection carries.
+// One interface of a device and the collection it shows.
 struct Interface {
     InterfaceInfo info;
-    std::set<std::uint8_t> featureReportIds; // empty: the device uses no ids
+    Collection collection;
 };
 
 struct Bus::Device {
@@ -64,17 +64,6 @@ struct Bus::OpenHandle {
     std::deque<std::vector<std::uint8_t>> input;
 };
 
-namespace {
-
-// True when a collection carries the feature report with this id.
-bool CarriesFeature(const Interface& iface, std::uint8_t reportId) {
-    if (iface.info.featureReportLength == 0)
-        return false;
-    return iface.featureReportIds.empty() ? reportId == 0 : iface.featureReportIds.count(reportId) != 0;
-}
-
-} // namespace
-
 Bus::Bus() = default;
 Bus::~Bus() = default;
 
@@ -99,7 +88,9 @@ DeviceId Bus::AddDevice(const DeviceDescription& description, std::shared_ptr<Vi
             d->description.serial = std::to_string(id);
         int col = 1;
         for (const Collection& c : ParseReportDescriptor(description.reportDescriptor)) {
-            Interface iface;
+            Interface iface{
+                InterfaceOfCollection(c, description.vendorId, description.productId, description.product),
+                c};
             InterfaceInfo& info = iface.info;
             char path[160];
             std::snprintf(
@@ -109,15 +100,6 @@ DeviceId Bus::AddDevice(const DeviceDescription& description, std::shared_ptr<Vi
                 static_cast<unsigned>(id));
             info.path = path;
             info.deviceKey = "sim:" + std::to_string(id);
-            info.vendorId = description.vendorId;
-            info.productId = description.productId;
-            info.product = description.product;
-            info.usagePage = c.usagePage;
-            info.usage = c.usage;
-            info.inputReportLength = c.inputReportLength;
-            info.outputReportLength = c.outputReportLength;
-            info.featureReportLength = c.featureReportLength;
-            iface.featureReportIds = c.featureReportIds;
             d->interfaces.push_back(std::move(iface));
         }
         d->plugged = plugged;
@@ -397,7 +379,8 @@ bool Bus::feature(Handle h, std::uint8_t* data, std::size_t length, ReportRecord
         record.bytes.assign(data, data + length);
         record.usagePage = open->iface.info.usagePage;
         // A report goes only to the collection that carries its id.
-        record.accepted = CarriesFeature(open->iface, data[0]) && !refuse(d, record.bytes, &removals);
+        record.accepted =
+            CarriesFeatureReport(open->iface.collection, data[0]) && !refuse(d, record.bytes, &removals);
         if (record.accepted) {
             if (type == ReportRecord::Type::SetFeature) {
                 record.accepted = d.answers->SetFeature(open->iface.info, data, length);

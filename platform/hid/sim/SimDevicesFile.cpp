@@ -1,6 +1,7 @@
 #include "platform/hid/sim/SimDevicesFile.h"
 
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,7 @@
 namespace hid::sim {
 
 bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactory& factory,
-                 std::string* error) {
+                 const DeviceContext& context, std::string* error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error)
@@ -22,8 +23,14 @@ bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactor
         const nlohmann::json& list = doc.is_array() ? doc : doc.at("devices");
         if (!list.is_array())
             throw std::runtime_error("\"devices\" must be an array");
-        for (const nlohmann::json& entry : list)
-            bus.AddDevice(factory(entry));
+        std::set<std::string> serials;
+        for (const nlohmann::json& entry : list) {
+            MadeDevice made = factory(entry, context);
+            const std::string serial = made.description.serial;
+            if (!serial.empty() && !serials.insert(serial).second)
+                throw std::runtime_error("the serial \"" + serial + "\" is used twice");
+            bus.AddDevice(std::move(made));
+        }
     } catch (const std::exception& ex) {
         if (error)
             *error = file.string() + ": " + ex.what();

@@ -15,14 +15,22 @@
 
 namespace hid::sim {
 
+// What the devices of a bus are told when they are made: where they keep
+// what they save between runs (HID_SIM_STATE for the process; empty: they
+// keep nothing) and where their warnings go.
+struct DeviceContext {
+    std::filesystem::path stateFolder;
+    std::function<void(const std::string&)> warn;
+};
+
 // Makes the device one entry describes; throws std::exception with a
 // message when the entry is malformed.
-using DeviceFactory = std::function<MadeDevice(const nlohmann::json& entry)>;
+using DeviceFactory = std::function<MadeDevice(const nlohmann::json& entry, const DeviceContext& context)>;
 
 // Adds the devices of the file in order. Returns false with a message when
 // the file is missing or malformed; devices made before the fault stay.
 bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactory& factory,
-                 std::string* error = nullptr);
+                 const DeviceContext& context, std::string* error = nullptr);
 
 // The factory of the process transport (SimTransport.h). Registered once
 // by the layer that knows the devices; a later call replaces it.

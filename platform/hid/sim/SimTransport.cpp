@@ -49,10 +49,19 @@ ProcessDevices& Process() {
     return *p;
 }
 
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "hid sim: %s\n", message.c_str());
+}
+
+// The devices of the file, keeping their state in HID_SIM_STATE if set.
 void Load(Bus& bus, const std::string& file, const DeviceFactory& factory) {
+    DeviceContext context;
+    if (const char* state = std::getenv("HID_SIM_STATE"); state && *state)
+        context.stateFolder = state;
+    context.warn = Warn;
     std::string error;
-    if (!LoadDevices(bus, file, factory, &error))
-        std::fprintf(stderr, "hid sim: %s\n", error.c_str());
+    if (!LoadDevices(bus, file, factory, context, &error))
+        Warn(error);
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST(SimTransport, ScopedSimInstallsAndRestores) {
 TEST(SimDevicesFile, EveryEntryGoesToTheFactoryAndBadFilesAreRefused) {
     testsupport::ScopedTempDir dir;
     std::vector<std::string> seen;
-    const hid::sim::DeviceFactory factory = [&](const nlohmann::json& entry) {
+    const hid::sim::DeviceFactory factory = [&](const nlohmann::json& entry, const hid::sim::DeviceContext&) {
         if (!entry.is_object() || !entry.contains("pid"))
             throw std::runtime_error("no pid");
         seen.push_back(entry.dump());
@@ -300,12 +300,12 @@ TEST(SimDevicesFile, EveryEntryGoesToTheFactoryAndBadFilesAreRefused) {
     const auto good = dir.Write("devices.json", R"({"devices": [{"pid": 1}, {"pid": 2, "x": true}]})");
     hid::sim::Bus bus;
     std::string error;
-    ASSERT_TRUE(hid::sim::LoadDevices(bus, good, factory, &error)) << error;
+    ASSERT_TRUE(hid::sim::LoadDevices(bus, good, factory, {}, &error)) << error;
     EXPECT_EQ(seen, (std::vector<std::string>{R"({"pid":1})", R"({"pid":2,"x":true})"}));
     ASSERT_EQ(bus.Devices().size(), 2u);
     EXPECT_EQ(bus.Description(bus.Devices()[1]).productId, 2);
     hid::sim::Bus array;
-    EXPECT_TRUE(hid::sim::LoadDevices(array, dir.Write("list.json", R"([{"pid": 3}])"), factory, &error));
+    EXPECT_TRUE(hid::sim::LoadDevices(array, dir.Write("list.json", R"([{"pid": 3}])"), factory, {}, &error));
     EXPECT_EQ(array.Devices().size(), 1u);
 
     struct Case {
@@ -317,13 +317,13 @@ TEST(SimDevicesFile, EveryEntryGoesToTheFactoryAndBadFilesAreRefused) {
           Case{R"({"devices": [{"pid": 1}, {"nopid": 1}, {"pid": 2}]})", 1}}) {
         hid::sim::Bus b;
         error.clear();
-        EXPECT_FALSE(hid::sim::LoadDevices(b, dir.Write("bad.json", c.text), factory, &error)) << c.text;
+        EXPECT_FALSE(hid::sim::LoadDevices(b, dir.Write("bad.json", c.text), factory, {}, &error)) << c.text;
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(b.Devices().size(), c.devicesKept) << c.text;
     }
     hid::sim::Bus none;
-    EXPECT_FALSE(hid::sim::LoadDevices(none, dir.path() / "missing.json", factory, &error));
-    EXPECT_FALSE(hid::sim::LoadDevices(none, good, nullptr, &error));
+    EXPECT_FALSE(hid::sim::LoadDevices(none, dir.path() / "missing.json", factory, {}, &error));
+    EXPECT_FALSE(hid::sim::LoadDevices(none, good, nullptr, {}, &error));
     EXPECT_TRUE(none.Devices().empty());
 }
 
@@ -336,7 +336,7 @@ TEST(SimTransport, TheProcessBusTakesTheFilesDevicesOnceAFactoryIsSet) {
     std::vector<hid::HotplugEvent> arrivals;
     early->SetHotplugCallback([&](const hid::HotplugEvent& e) { arrivals.push_back(e); });
 
-    hid::sim::SetDeviceFactory([](const nlohmann::json& entry) {
+    hid::sim::SetDeviceFactory([](const nlohmann::json& entry, const hid::sim::DeviceContext&) {
         return hid::sim::MadeDevice{Description(entry.at("pid").get<std::uint16_t>(), L"d"),
                                     std::make_shared<NotebookDevice>()};
     });
