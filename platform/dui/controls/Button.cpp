@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Button.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -10,6 +11,10 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CButtonUI> kButtonTag(L"Button");
+const ControlTag<COptionUI> kOptionTag(L"Option");
+const ControlTag<CCheckBoxUI> kCheckBoxTag(L"CheckBox");
 
 CButtonUI::CButtonUI() {
     m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Edit.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/host/UIHost.h"
@@ -14,6 +15,8 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CEditUI> kEditTag(L"Edit");
 
 CEditUI::CEditUI() {
     m_uTextStyle = DT_SINGLELINE | DT_VCENTER;

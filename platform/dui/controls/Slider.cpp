@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Slider.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -19,6 +20,9 @@ CDuiString DestModifier(const RECT& rc, const RECT& item) {
                       L"," + std::to_wstring(rc.bottom - item.top) + L"'");
 }
 } // namespace
+
+const ControlTag<CProgressUI> kProgressTag(L"Progress");
+const ControlTag<CSliderUI> kSliderTag(L"Slider");
 
 CProgressUI::CProgressUI() {
     m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER;

@@ -1,5 +1,6 @@
 #include "platform/dui/core/Container.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -15,6 +16,9 @@ int Clamp(int v, int lo, int hi) {
     return std::max(lo, std::min(v, hi));
 }
 } // namespace
+
+const ControlTag<CContainerUI> kContainerTag(L"Container");
+const ControlTag<CScrollBarUI> kScrollBarTag(L"ScrollBar");
 
 CContainerUI::CContainerUI() = default;
 
