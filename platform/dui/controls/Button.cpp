@@ -112,26 +112,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::SetNormalImage(LPCTSTR image) {
-    m_sNormalImage = image;
-    Invalidate();
-}
-void CButtonUI::SetHotImage(LPCTSTR image) {
-    m_sHotImage = image;
-    Invalidate();
-}
-void CButtonUI::SetPushedImage(LPCTSTR image) {
-    m_sPushedImage = image;
-    Invalidate();
-}
-void CButtonUI::SetFocusedImage(LPCTSTR image) {
-    m_sFocusedImage = image;
-    Invalidate();
-}
-void CButtonUI::SetDisabledImage(LPCTSTR image) {
-    m_sDisabledImage = image;
-    Invalidate();
-}
 void CButtonUI::SetForeImage(LPCTSTR image) {
     m_sForeImage = image;
     Invalidate();
@@ -160,17 +140,7 @@ void CButtonUI::SetFocusedTextColor(DWORD color) {
 void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";
     DWORD c = 0;
-    if (Is(name, L"normalimage"))
-        SetNormalImage(value);
-    else if (Is(name, L"hotimage"))
-        SetHotImage(value);
-    else if (Is(name, L"pushedimage"))
-        SetPushedImage(value);
-    else if (Is(name, L"focusedimage"))
-        SetFocusedImage(value);
-    else if (Is(name, L"disabledimage"))
-        SetDisabledImage(value);
-    else if (Is(name, L"foreimage"))
+    if (Is(name, L"foreimage"))
         SetForeImage(value);
     else if (Is(name, L"hotforeimage"))
         SetHotForeImage(value);
@@ -189,7 +159,7 @@ void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
         if (ParseColor(v, c))
             SetFocusedTextColor(c);
     } else
-        CLabelUI::SetAttribute(name, value);
+        TStateImagesUI::SetAttribute(name, value);
 }
 
 DWORD CButtonUI::StateTextColor() const {
@@ -211,17 +181,7 @@ void CButtonUI::PaintText(HDC hDC) {
 void CButtonUI::PaintStatusImage(HDC hDC) {
     if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor && IsEnabled())
         CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwHotBkColor);
-    bool drawn = false;
-    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sDisabledImage);
-    else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sPushedImage);
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sHotImage);
-    else if (IsFocused() && !m_sFocusedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sFocusedImage);
-    if (!drawn && !m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    PaintStateImage(hDC, ImageState(m_uButtonState));
     if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedForeImage.IsEmpty())
         DrawImage(hDC, m_sPushedForeImage);
     else if ((m_uButtonState & UISTATE_HOT) && !m_sHotForeImage.IsEmpty())

@@ -332,15 +332,7 @@ void CComboUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     int n = 0;
     if (SetListInfoAttribute(m_ListInfo, name, value))
         return;
-    if (Is(name, L"normalimage"))
-        SetNormalImage(value);
-    else if (Is(name, L"hotimage"))
-        SetHotImage(value);
-    else if (Is(name, L"pushedimage"))
-        SetPushedImage(value);
-    else if (Is(name, L"disabledimage"))
-        SetDisabledImage(value);
-    else if (Is(name, L"textpadding")) {
+    if (Is(name, L"textpadding")) {
         if (ParseRect(v, rc))
             SetTextPadding(rc);
     } else if (Is(name, L"textcolor")) {
@@ -355,7 +347,7 @@ void CComboUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"dropbox"))
         m_sDropBoxAttributes = value;
     else
-        CContainerUI::SetAttribute(name, value);
+        TStateImagesUI::SetAttribute(name, value);
 }
 
 bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
@@ -363,15 +355,7 @@ bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
 }
 
 void CComboUI::PaintStatusImage(HDC hDC) {
-    bool drawn = false;
-    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sDisabledImage);
-    else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sPushedImage);
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sHotImage);
-    if (!drawn && !m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    PaintStateImage(hDC, ImageState(m_uButtonState));
 }
 
 void CComboUI::PaintText(HDC hDC) {

@@ -144,16 +144,19 @@ void CSliderUI::SetThumbSize(SIZE size) {
     Invalidate();
 }
 void CSliderUI::SetThumbImage(LPCTSTR image) {
-    m_sThumbImage = image;
-    Invalidate();
+    SetThumbAttribute(L"thumbnormalimage", image);
 }
 void CSliderUI::SetThumbHotImage(LPCTSTR image) {
-    m_sThumbHotImage = image;
-    Invalidate();
+    SetThumbAttribute(L"thumbhotimage", image);
 }
 void CSliderUI::SetThumbPushedImage(LPCTSTR image) {
-    m_sThumbPushedImage = image;
+    SetThumbAttribute(L"thumbpushedimage", image);
+}
+bool CSliderUI::SetThumbAttribute(LPCTSTR name, LPCTSTR value) {
+    if (!m_thumbImages.SetAttribute(name, value))
+        return false;
     Invalidate();
+    return true;
 }
 
 RECT CSliderUI::GetThumbRect() const {
@@ -259,13 +262,9 @@ void CSliderUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";
     SIZE sz{};
     int n = 0;
-    if (Is(name, L"thumbimage") || Is(name, L"thumbnormalimage"))
-        SetThumbImage(value);
-    else if (Is(name, L"thumbhotimage"))
-        SetThumbHotImage(value);
-    else if (Is(name, L"thumbpushedimage"))
-        SetThumbPushedImage(value);
-    else if (Is(name, L"thumbsize")) {
+    if (SetThumbAttribute(name, value))
+        return;
+    if (Is(name, L"thumbsize")) {
         if (ParseSize(v, sz))
             SetThumbSize(sz);
     } else if (Is(name, L"step")) {
@@ -281,11 +280,8 @@ void CSliderUI::PaintStatusImage(HDC hDC) {
     CProgressUI::PaintStatusImage(hDC);
     const RECT thumb = GetThumbRect();
     const CDuiString modify = DestModifier(thumb, m_rcItem);
-    CDuiString image = m_sThumbImage;
-    if ((m_uButtonState & UISTATE_CAPTURED) && !m_sThumbPushedImage.IsEmpty())
-        image = m_sThumbPushedImage;
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sThumbHotImage.IsEmpty())
-        image = m_sThumbHotImage;
+    // Pushed while the thumb is captured, hot under the pointer.
+    const CDuiString& image = m_thumbImages.ForState(m_uButtonState & (UISTATE_PUSHED | UISTATE_HOT));
     if (!image.IsEmpty())
         DrawImage(hDC, image, modify);
 }
