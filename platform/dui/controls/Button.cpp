@@ -56,6 +56,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
             CLabelUI::DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:
@@ -91,18 +93,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
             if (win::PtInRect(m_rcItem, event.ptMouse))
                 Activate();
         }
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uButtonState |= UISTATE_HOT;
-            Invalidate();
-        }
-        CLabelUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
         return;
     case UIEVENT_SETCURSOR:
         return;

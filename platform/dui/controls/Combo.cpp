@@ -278,6 +278,8 @@ CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags)
 }
 
 void CComboUI::DoEvent(TEventUI& event) {
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
         if (IsEnabled()) {
@@ -307,17 +309,6 @@ void CComboUI::DoEvent(TEventUI& event) {
         return;
     case UIEVENT_SCROLLWHEEL:
         SelectItem(FindSelectable(m_iCurSel + (event.wParam == 0 ? -1 : 1), event.wParam != 0), false, true);
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CControlUI::DoEvent(event);
         return;
     default:
         CControlUI::DoEvent(event);

@@ -161,6 +161,8 @@ void CEditUI::DoEvent(TEventUI& event) {
             m_pParent->DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_SETFOCUS:
         CLabelUI::DoEvent(event);
@@ -182,17 +184,6 @@ void CEditUI::DoEvent(TEventUI& event) {
         return;
     case UIEVENT_BUTTONUP:
     case UIEVENT_MOUSEMOVE:
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
         return;
     case UIEVENT_CHAR: {
         if (!IsEnabled() || m_bReadOnly || event.chKey < 0x20 || event.chKey == 0x7F)

@@ -198,6 +198,8 @@ void CSliderUI::DoEvent(TEventUI& event) {
             m_pParent->DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
@@ -241,17 +243,6 @@ void CSliderUI::DoEvent(TEventUI& event) {
             if (m_pManager)
                 m_pManager->SendNotify(this, DUI_MSGTYPE_VALUECHANGED);
         }
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CProgressUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CProgressUI::DoEvent(event);
         return;
     default:
         CProgressUI::DoEvent(event);

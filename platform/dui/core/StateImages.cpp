@@ -53,4 +53,17 @@ bool CStateImages::Paint(CControlUI& control, HDC hDC, UINT state) const {
     return &image != &normal && !normal.IsEmpty() && control.DrawImage(hDC, normal);
 }
 
+bool TrackHotState(UINT& state, const TEventUI& event, bool enabled) {
+    if (event.Type == UIEVENT_MOUSEENTER) {
+        if (enabled)
+            state |= UISTATE_HOT;
+        return true;
+    }
+    if (event.Type == UIEVENT_MOUSELEAVE) {
+        state &= ~UISTATE_HOT;
+        return true;
+    }
+    return false;
+}
+
 } // namespace DuiLib

@@ -40,6 +40,11 @@ private:
     std::wstring m_prefix;
 };
 
+// Mouse entering a control sets UISTATE_HOT in its state (only while the
+// control is enabled); leaving clears it. True for those two events, after
+// which the control repaints and hands the event on as usual.
+bool TrackHotState(UINT& state, const TEventUI& event, bool enabled);
+
 // A control class with state images: accessors, attributes and the state
 // image painter. The state is the control's own (hot, pushed) plus disabled
 // and focused.
