@@ -65,6 +65,17 @@ static LONG SetWindowLongHere(HWND hwnd, int index, LONG value);
 static bool EnableWindowHere(HWND hwnd, bool enable);
 static bool SetForegroundWindowHere(HWND hwnd);
 
+// Windows belong to the thread that created them: a call from that thread
+// runs at once, a call from another thread is sent to it and waited for (the
+// result is 0 or false when the window or its thread is gone).
+template <class Task> static auto OnWindowThread(HWND hwnd, Task task) -> decltype(task()) {
+    using Result = decltype(task());
+    if (GetWindowThread(hwnd) == std::this_thread::get_id())
+        return task();
+    return static_cast<Result>(
+        detail::CallOnWindowThread(hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(task()); }));
+}
+
 bool IntersectRect(RECT* out, const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
@@ -591,67 +602,31 @@ bool UpdateWindow(HWND hwnd) {
 }
 
 bool DestroyWindow(HWND hwnd) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return DestroyWindowHere(hwnd);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(DestroyWindowHere(hwnd)); });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return DestroyWindowHere(hwnd); });
 }
 
 bool SetWindowText(HWND hwnd, std::wstring_view text) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return SetWindowTextHere(hwnd, text);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(SetWindowTextHere(hwnd, text)); });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return SetWindowTextHere(hwnd, text); });
 }
 
 bool ShowWindow(HWND hwnd, int command) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return ShowWindowHere(hwnd, command);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(ShowWindowHere(hwnd, command)); });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return ShowWindowHere(hwnd, command); });
 }
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return SetWindowPosHere(hwnd, insertAfter, x, y, cx, cy, flags);
-    const LRESULT r = detail::CallOnWindowThread(hwnd, [&]() -> LRESULT {
-        return static_cast<LRESULT>(SetWindowPosHere(hwnd, insertAfter, x, y, cx, cy, flags));
-    });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return SetWindowPosHere(hwnd, insertAfter, x, y, cx, cy, flags); });
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return SetWindowLongHere(hwnd, index, value);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(SetWindowLongHere(hwnd, index, value)); });
-    return static_cast<LONG>(r);
+    return OnWindowThread(hwnd, [&] { return SetWindowLongHere(hwnd, index, value); });
 }
 
 bool EnableWindow(HWND hwnd, bool enable) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return EnableWindowHere(hwnd, enable);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(EnableWindowHere(hwnd, enable)); });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return EnableWindowHere(hwnd, enable); });
 }
 
 bool SetForegroundWindow(HWND hwnd) {
-    // Windows belong to the thread that created them: other threads ask it.
-    if (GetWindowThread(hwnd) == std::this_thread::get_id())
-        return SetForegroundWindowHere(hwnd);
-    const LRESULT r = detail::CallOnWindowThread(
-        hwnd, [&]() -> LRESULT { return static_cast<LRESULT>(SetForegroundWindowHere(hwnd)); });
-    return r != 0;
+    return OnWindowThread(hwnd, [&] { return SetForegroundWindowHere(hwnd); });
 }
 
 std::thread::id GetWindowThread(HWND hwnd) {

@@ -5,8 +5,6 @@
 #include "platform/win/Window.h"
 #include "shell/uikit/EffectLibrary.h"
 
-#include <cairo.h>
-
 using namespace DuiLib;
 
 namespace {
@@ -43,14 +41,11 @@ void AnimLayout::SetAttribute(LPCTSTR name, LPCTSTR value) {
 }
 
 void AnimLayout::ReleaseOffscreen() {
-    if (m_hMemDC)
-        cairo_destroy(m_hMemDC);
     m_hMemDC = nullptr;
     m_pOffscreen.reset();
 }
 
 void AnimLayout::FixOpaqueAlpha(CBitmapUI& bitmap) {
-    cairo_surface_flush(bitmap.GetSurface());
     BYTE* bits = bitmap.GetBits();
     if (!bits)
         return;
@@ -60,7 +55,7 @@ void AnimLayout::FixOpaqueAlpha(CBitmapUI& bitmap) {
             if (p[3] == 0 && (p[0] | p[1] | p[2]) != 0)
                 p[3] = 255;
     }
-    cairo_surface_mark_dirty(bitmap.GetSurface());
+    bitmap.MarkDirty();
 }
 
 bool AnimLayout::StartEffect(int effect, bool direction) {
@@ -75,7 +70,7 @@ bool AnimLayout::StartEffect(int effect, bool direction) {
     FixOpaqueAlpha(*bitmap);
     ReleaseOffscreen();
     m_pOffscreen = std::move(bitmap);
-    m_hMemDC = cairo_create(m_pOffscreen->GetSurface());
+    m_hMemDC = m_pOffscreen->GetDC();
 
     UiEffectParam param;
     param.owner = this;
@@ -122,14 +117,7 @@ bool AnimLayout::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) 
     RECT clip{};
     if (!win::IntersectRect(&clip, rcPaint, m_rcItem))
         return true;
-    // The library wrote new pixels into the image.
-    cairo_surface_mark_dirty(m_pOffscreen->GetSurface());
-    cairo_save(hDC);
-    cairo_rectangle(hDC, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    cairo_clip(hDC);
-    cairo_set_source_surface(hDC, m_pOffscreen->GetSurface(), m_rcItem.left, m_rcItem.top);
-    cairo_set_operator(hDC, CAIRO_OPERATOR_OVER);
-    cairo_paint(hDC);
-    cairo_restore(hDC);
+    // The library writes new pixels into the image between frames.
+    CRenderEngine::DrawBitmap(hDC, *m_pOffscreen, POINT{m_rcItem.left, m_rcItem.top}, clip);
     return true;
 }

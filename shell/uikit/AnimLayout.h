@@ -42,7 +42,7 @@ private:
     void ReleaseOffscreen();
 
     bool m_bAnimating = false;
-    DuiLib::HDC m_hMemDC = nullptr;                   // drawing context on the off-screen image
+    DuiLib::HDC m_hMemDC = nullptr;                   // drawing context on the off-screen image (owned by it)
     std::unique_ptr<DuiLib::CBitmapUI> m_pOffscreen;  // the layout drawn into an image
     IUiEffectManagerImpl* m_pEffectManager = nullptr; // the process's loader
     IUIEffect* m_pEffect = nullptr;                   // from the library; null without it

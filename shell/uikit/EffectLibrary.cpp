@@ -4,8 +4,6 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 
-#include <dlfcn.h>
-
 IUiEffectManagerImpl& IUiEffectManagerImpl::Instance() {
     static IUiEffectManagerImpl instance;
     return instance;
@@ -28,18 +26,17 @@ bool IUiEffectManagerImpl::LoadFrom(const std::string& folder) {
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += kUiEffectLibraryName;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+    win::SharedLibrary library = win::SharedLibrary::Open(path);
+    if (!library)
         return false;
-    auto getAnimation = reinterpret_cast<GetAnimationFn>(dlsym(module, "GetAnimation"));
-    auto releaseAnimation = reinterpret_cast<ReleaseAnimationFn>(dlsym(module, "ReleaseAnimation"));
-    auto getTypes = reinterpret_cast<GetSurportAnimationTypeFn>(dlsym(module, "GetSurportAnimationType"));
+    auto getAnimation = library.Function<GetAnimationFn>("GetAnimation");
+    auto releaseAnimation = library.Function<ReleaseAnimationFn>("ReleaseAnimation");
+    auto getTypes = library.Function<GetSurportAnimationTypeFn>("GetSurportAnimationType");
     if (!getAnimation || !releaseAnimation || !getTypes) {
         win::OutputDebugStringA("effect library " + path + " lacks an entry point\n");
-        dlclose(module);
         return false;
     }
-    m_hModule = module;
+    m_library = std::move(library);
     m_pGetAnimation = getAnimation;
     m_pReleaseAnimation = releaseAnimation;
     m_pGetSurportAnimationType = getTypes;
@@ -61,9 +58,7 @@ void IUiEffectManagerImpl::Unload() {
     m_pGetAnimation = nullptr;
     m_pReleaseAnimation = nullptr;
     m_pGetSurportAnimationType = nullptr;
-    if (m_hModule)
-        dlclose(m_hModule);
-    m_hModule = nullptr;
+    m_library.Close();
 }
 
 IUIEffect* IUiEffectManagerImpl::GetAnimation() {

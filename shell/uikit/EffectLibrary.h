@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/effect/UiEffect.h"
+#include "platform/win/SharedLibrary.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ public:
     bool Load();
     // The same from another folder (with or without a trailing '/').
     bool LoadFrom(const std::string& folder);
-    bool IsLoaded() const { return m_hModule != nullptr || m_pGetAnimation != nullptr; }
+    bool IsLoaded() const { return m_library.IsLoaded() || m_pGetAnimation != nullptr; }
     // Unloads the library (entry points cleared).
     void Unload();
     // Uses these entry points instead of a library (all three required);
@@ -36,7 +37,7 @@ public:
 private:
     IUiEffectManagerImpl() = default;
 
-    void* m_hModule = nullptr;
+    win::SharedLibrary m_library;
     GetAnimationFn m_pGetAnimation = nullptr;
     ReleaseAnimationFn m_pReleaseAnimation = nullptr;
     GetSurportAnimationTypeFn m_pGetSurportAnimationType = nullptr;

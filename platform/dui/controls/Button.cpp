@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Button.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -10,6 +11,10 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CButtonUI> kButtonTag(L"Button");
+const ControlTag<COptionUI> kOptionTag(L"Option");
+const ControlTag<CCheckBoxUI> kCheckBoxTag(L"CheckBox");
 
 CButtonUI::CButtonUI() {
     m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
@@ -51,6 +56,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
             CLabelUI::DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:
@@ -87,18 +94,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
                 Activate();
         }
         return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled()) {
-            m_uButtonState |= UISTATE_HOT;
-            Invalidate();
-        }
-        CLabelUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
-        return;
     case UIEVENT_SETCURSOR:
         return;
     default:
@@ -107,26 +102,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::SetNormalImage(LPCTSTR image) {
-    m_sNormalImage = image;
-    Invalidate();
-}
-void CButtonUI::SetHotImage(LPCTSTR image) {
-    m_sHotImage = image;
-    Invalidate();
-}
-void CButtonUI::SetPushedImage(LPCTSTR image) {
-    m_sPushedImage = image;
-    Invalidate();
-}
-void CButtonUI::SetFocusedImage(LPCTSTR image) {
-    m_sFocusedImage = image;
-    Invalidate();
-}
-void CButtonUI::SetDisabledImage(LPCTSTR image) {
-    m_sDisabledImage = image;
-    Invalidate();
-}
 void CButtonUI::SetForeImage(LPCTSTR image) {
     m_sForeImage = image;
     Invalidate();
@@ -155,17 +130,7 @@ void CButtonUI::SetFocusedTextColor(DWORD color) {
 void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";
     DWORD c = 0;
-    if (Is(name, L"normalimage"))
-        SetNormalImage(value);
-    else if (Is(name, L"hotimage"))
-        SetHotImage(value);
-    else if (Is(name, L"pushedimage"))
-        SetPushedImage(value);
-    else if (Is(name, L"focusedimage"))
-        SetFocusedImage(value);
-    else if (Is(name, L"disabledimage"))
-        SetDisabledImage(value);
-    else if (Is(name, L"foreimage"))
+    if (Is(name, L"foreimage"))
         SetForeImage(value);
     else if (Is(name, L"hotforeimage"))
         SetHotForeImage(value);
@@ -184,7 +149,7 @@ void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
         if (ParseColor(v, c))
             SetFocusedTextColor(c);
     } else
-        CLabelUI::SetAttribute(name, value);
+        TStateImagesUI::SetAttribute(name, value);
 }
 
 DWORD CButtonUI::StateTextColor() const {
@@ -206,17 +171,7 @@ void CButtonUI::PaintText(HDC hDC) {
 void CButtonUI::PaintStatusImage(HDC hDC) {
     if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor && IsEnabled())
         CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwHotBkColor);
-    bool drawn = false;
-    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sDisabledImage);
-    else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sPushedImage);
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sHotImage);
-    else if (IsFocused() && !m_sFocusedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sFocusedImage);
-    if (!drawn && !m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    PaintStateImage(hDC, ImageState(m_uButtonState));
     if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedForeImage.IsEmpty())
         DrawImage(hDC, m_sPushedForeImage);
     else if ((m_uButtonState & UISTATE_HOT) && !m_sHotForeImage.IsEmpty())

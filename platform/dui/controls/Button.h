@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/dui/controls/Label.h"
+#include "platform/dui/core/StateImages.h"
 
 namespace DuiLib {
 
-class CButtonUI : public CLabelUI {
+class CButtonUI : public TStateImagesUI<CLabelUI> {
 public:
     CButtonUI();
     LPCTSTR GetClass() const override;
@@ -18,16 +19,6 @@ public:
     void SetEnabled(bool enable = true) override;
     void DoEvent(TEventUI& event) override;
 
-    CDuiString GetNormalImage() const { return m_sNormalImage; }
-    void SetNormalImage(LPCTSTR image);
-    CDuiString GetHotImage() const { return m_sHotImage; }
-    void SetHotImage(LPCTSTR image);
-    CDuiString GetPushedImage() const { return m_sPushedImage; }
-    void SetPushedImage(LPCTSTR image);
-    CDuiString GetFocusedImage() const { return m_sFocusedImage; }
-    void SetFocusedImage(LPCTSTR image);
-    CDuiString GetDisabledImage() const { return m_sDisabledImage; }
-    void SetDisabledImage(LPCTSTR image);
     CDuiString GetForeImage() const { return m_sForeImage; }
     void SetForeImage(LPCTSTR image);
     CDuiString GetHotForeImage() const { return m_sHotForeImage; }
@@ -55,13 +46,8 @@ protected:
     DWORD m_dwHotTextColor = 0;
     DWORD m_dwPushedTextColor = 0;
     DWORD m_dwFocusedTextColor = 0;
-    CDuiString m_sNormalImage;
-    CDuiString m_sHotImage;
     CDuiString m_sHotForeImage;
-    CDuiString m_sPushedImage;
     CDuiString m_sPushedForeImage;
-    CDuiString m_sFocusedImage;
-    CDuiString m_sDisabledImage;
 };
 
 class COptionUI : public CButtonUI {

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/ColorPalette.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -15,6 +16,8 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CColorPaletteUI> kColorPaletteTag(L"ColorPalette");
 
 CColorPaletteUI::CColorPaletteUI() = default;
 

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Combo.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/window/WindowWnd.h"
@@ -14,6 +15,8 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CComboUI> kComboTag(L"Combo");
 
 // The drop-down window: its own paint manager over a vertical layout that
 // borrows the combo's items while it is open.
@@ -275,6 +278,8 @@ CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags)
 }
 
 void CComboUI::DoEvent(TEventUI& event) {
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
         if (IsEnabled()) {
@@ -305,17 +310,6 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_SCROLLWHEEL:
         SelectItem(FindSelectable(m_iCurSel + (event.wParam == 0 ? -1 : 1), event.wParam != 0), false, true);
         return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CControlUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CControlUI::DoEvent(event);
-        return;
     default:
         CControlUI::DoEvent(event);
     }
@@ -329,15 +323,7 @@ void CComboUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     int n = 0;
     if (SetListInfoAttribute(m_ListInfo, name, value))
         return;
-    if (Is(name, L"normalimage"))
-        SetNormalImage(value);
-    else if (Is(name, L"hotimage"))
-        SetHotImage(value);
-    else if (Is(name, L"pushedimage"))
-        SetPushedImage(value);
-    else if (Is(name, L"disabledimage"))
-        SetDisabledImage(value);
-    else if (Is(name, L"textpadding")) {
+    if (Is(name, L"textpadding")) {
         if (ParseRect(v, rc))
             SetTextPadding(rc);
     } else if (Is(name, L"textcolor")) {
@@ -352,7 +338,7 @@ void CComboUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"dropbox"))
         m_sDropBoxAttributes = value;
     else
-        CContainerUI::SetAttribute(name, value);
+        TStateImagesUI::SetAttribute(name, value);
 }
 
 bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
@@ -360,15 +346,7 @@ bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
 }
 
 void CComboUI::PaintStatusImage(HDC hDC) {
-    bool drawn = false;
-    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sDisabledImage);
-    else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sPushedImage);
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sHotImage);
-    if (!drawn && !m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    PaintStateImage(hDC, ImageState(m_uButtonState));
 }
 
 void CComboUI::PaintText(HDC hDC) {

@@ -7,12 +7,13 @@
 #pragma once
 
 #include "platform/dui/controls/List.h"
+#include "platform/dui/core/StateImages.h"
 
 namespace DuiLib {
 
 class CComboWnd;
 
-class CComboUI : public CContainerUI, public IListOwnerUI {
+class CComboUI : public TStateImagesUI<CContainerUI>, public IListOwnerUI {
 public:
     CComboUI();
     ~CComboUI() override;
@@ -42,26 +43,6 @@ public:
     void SetDropBoxSize(SIZE size) { m_szDropBox = size; }
     CDuiString GetDropBoxAttributeList() const { return m_sDropBoxAttributes; }
 
-    CDuiString GetNormalImage() const { return m_sNormalImage; }
-    void SetNormalImage(LPCTSTR image) {
-        m_sNormalImage = image;
-        Invalidate();
-    }
-    CDuiString GetHotImage() const { return m_sHotImage; }
-    void SetHotImage(LPCTSTR image) {
-        m_sHotImage = image;
-        Invalidate();
-    }
-    CDuiString GetPushedImage() const { return m_sPushedImage; }
-    void SetPushedImage(LPCTSTR image) {
-        m_sPushedImage = image;
-        Invalidate();
-    }
-    CDuiString GetDisabledImage() const { return m_sDisabledImage; }
-    void SetDisabledImage(LPCTSTR image) {
-        m_sDisabledImage = image;
-        Invalidate();
-    }
     RECT GetTextPadding() const { return m_rcTextPadding; }
     void SetTextPadding(RECT rc) {
         m_rcTextPadding = rc;
@@ -89,10 +70,6 @@ private:
     UINT m_uButtonState = 0;
     DWORD m_dwTextColor = 0;
     int m_iFont = -1;
-    CDuiString m_sNormalImage;
-    CDuiString m_sHotImage;
-    CDuiString m_sPushedImage;
-    CDuiString m_sDisabledImage;
 };
 
 } // namespace DuiLib

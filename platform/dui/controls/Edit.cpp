@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Edit.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/host/UIHost.h"
@@ -14,6 +15,8 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CEditUI> kEditTag(L"Edit");
 
 CEditUI::CEditUI() {
     m_uTextStyle = DT_SINGLELINE | DT_VCENTER;
@@ -93,23 +96,6 @@ void CEditUI::SetReplaceSel(LPCTSTR text) {
     Invalidate();
 }
 
-void CEditUI::SetNormalImage(LPCTSTR image) {
-    m_sNormalImage = image;
-    Invalidate();
-}
-void CEditUI::SetHotImage(LPCTSTR image) {
-    m_sHotImage = image;
-    Invalidate();
-}
-void CEditUI::SetFocusedImage(LPCTSTR image) {
-    m_sFocusedImage = image;
-    Invalidate();
-}
-void CEditUI::SetDisabledImage(LPCTSTR image) {
-    m_sDisabledImage = image;
-    Invalidate();
-}
-
 bool CEditUI::DeleteSelection() {
     if (m_nSelStart == m_nCaret)
         return false;
@@ -175,6 +161,8 @@ void CEditUI::DoEvent(TEventUI& event) {
             m_pParent->DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_SETFOCUS:
         CLabelUI::DoEvent(event);
@@ -196,17 +184,6 @@ void CEditUI::DoEvent(TEventUI& event) {
         return;
     case UIEVENT_BUTTONUP:
     case UIEVENT_MOUSEMOVE:
-        return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CLabelUI::DoEvent(event);
         return;
     case UIEVENT_CHAR: {
         if (!IsEnabled() || m_bReadOnly || event.chKey < 0x20 || event.chKey == 0x7F)
@@ -316,31 +293,19 @@ void CEditUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"maxchar")) {
         if (ParseInt(v, n) && n >= 0)
             SetMaxChar(static_cast<UINT>(n));
-    } else if (Is(name, L"normalimage"))
-        SetNormalImage(value);
-    else if (Is(name, L"hotimage"))
-        SetHotImage(value);
-    else if (Is(name, L"focusedimage"))
-        SetFocusedImage(value);
-    else if (Is(name, L"disabledimage"))
-        SetDisabledImage(value);
-    else if (Is(name, L"nativebkcolor")) {
+    } else if (Is(name, L"nativebkcolor")) {
         if (ParseColor(v, c))
             SetNativeEditBkColor(c);
     } else
-        CLabelUI::SetAttribute(name, value);
+        TStateImagesUI::SetAttribute(name, value);
 }
 
 void CEditUI::PaintStatusImage(HDC hDC) {
-    bool drawn = false;
-    if (!IsEnabled() && !m_sDisabledImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sDisabledImage);
-    else if (IsFocused() && !m_sFocusedImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sFocusedImage);
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.IsEmpty())
-        drawn = DrawImage(hDC, m_sHotImage);
-    if (!drawn && !m_sNormalImage.IsEmpty())
-        DrawImage(hDC, m_sNormalImage);
+    // While typing the focused look wins over the hot one.
+    UINT state = ImageState(m_uButtonState);
+    if ((state & UISTATE_FOCUSED) && !m_stateImages.focused.IsEmpty())
+        state &= ~UISTATE_HOT;
+    PaintStateImage(hDC, state);
 }
 
 void CEditUI::PaintText(HDC hDC) {

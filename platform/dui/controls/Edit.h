@@ -6,10 +6,11 @@
 #pragma once
 
 #include "platform/dui/controls/Label.h"
+#include "platform/dui/core/StateImages.h"
 
 namespace DuiLib {
 
-class CEditUI : public CLabelUI {
+class CEditUI : public TStateImagesUI<CLabelUI> {
 public:
     CEditUI();
     LPCTSTR GetClass() const override;
@@ -37,14 +38,6 @@ public:
     long GetSelEnd() const { return m_nCaret; }
     int GetCaret() const { return m_nCaret; }
 
-    CDuiString GetNormalImage() const { return m_sNormalImage; }
-    void SetNormalImage(LPCTSTR image);
-    CDuiString GetHotImage() const { return m_sHotImage; }
-    void SetHotImage(LPCTSTR image);
-    CDuiString GetFocusedImage() const { return m_sFocusedImage; }
-    void SetFocusedImage(LPCTSTR image);
-    CDuiString GetDisabledImage() const { return m_sDisabledImage; }
-    void SetDisabledImage(LPCTSTR image);
     void SetNativeEditBkColor(DWORD color) { m_dwEditBkColor = color; }
     DWORD GetNativeEditBkColor() const { return m_dwEditBkColor; }
 
@@ -68,10 +61,6 @@ private:
     int m_nSelStart = 0;
     UINT m_uButtonState = 0;
     DWORD m_dwEditBkColor = 0xFFFFFFFF;
-    CDuiString m_sNormalImage;
-    CDuiString m_sHotImage;
-    CDuiString m_sFocusedImage;
-    CDuiString m_sDisabledImage;
 };
 
 } // namespace DuiLib

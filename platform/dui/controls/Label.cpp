@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Label.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -12,6 +13,9 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CLabelUI> kLabelTag(L"Label");
+const ControlTag<CTextUI> kTextTag(L"Text");
 
 CLabelUI::CLabelUI() = default;
 

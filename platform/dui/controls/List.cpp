@@ -1,5 +1,6 @@
 #include "platform/dui/controls/List.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -87,6 +88,10 @@ bool RowEvent(Row* row, TEventUI& event, UINT& state, IListOwnerUI* owner, CPain
     }
 }
 } // namespace
+
+const ControlTag<CListUI> kListTag(L"List");
+const ControlTag<CListLabelElementUI> kListLabelElementTag(L"ListLabelElement");
+const ControlTag<CListContainerElementUI> kListContainerElementTag(L"ListContainerElement");
 
 bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Slider.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -19,6 +20,9 @@ CDuiString DestModifier(const RECT& rc, const RECT& item) {
                       L"," + std::to_wstring(rc.bottom - item.top) + L"'");
 }
 } // namespace
+
+const ControlTag<CProgressUI> kProgressTag(L"Progress");
+const ControlTag<CSliderUI> kSliderTag(L"Slider");
 
 CProgressUI::CProgressUI() {
     m_uTextStyle = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
@@ -140,16 +144,19 @@ void CSliderUI::SetThumbSize(SIZE size) {
     Invalidate();
 }
 void CSliderUI::SetThumbImage(LPCTSTR image) {
-    m_sThumbImage = image;
-    Invalidate();
+    SetThumbAttribute(L"thumbnormalimage", image);
 }
 void CSliderUI::SetThumbHotImage(LPCTSTR image) {
-    m_sThumbHotImage = image;
-    Invalidate();
+    SetThumbAttribute(L"thumbhotimage", image);
 }
 void CSliderUI::SetThumbPushedImage(LPCTSTR image) {
-    m_sThumbPushedImage = image;
+    SetThumbAttribute(L"thumbpushedimage", image);
+}
+bool CSliderUI::SetThumbAttribute(LPCTSTR name, LPCTSTR value) {
+    if (!m_thumbImages.SetAttribute(name, value))
+        return false;
     Invalidate();
+    return true;
 }
 
 RECT CSliderUI::GetThumbRect() const {
@@ -191,6 +198,8 @@ void CSliderUI::DoEvent(TEventUI& event) {
             m_pParent->DoEvent(event);
         return;
     }
+    if (TrackHotState(m_uButtonState, event, IsEnabled()))
+        Invalidate();
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
@@ -235,17 +244,6 @@ void CSliderUI::DoEvent(TEventUI& event) {
                 m_pManager->SendNotify(this, DUI_MSGTYPE_VALUECHANGED);
         }
         return;
-    case UIEVENT_MOUSEENTER:
-        if (IsEnabled())
-            m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-        CProgressUI::DoEvent(event);
-        return;
-    case UIEVENT_MOUSELEAVE:
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-        CProgressUI::DoEvent(event);
-        return;
     default:
         CProgressUI::DoEvent(event);
     }
@@ -255,13 +253,9 @@ void CSliderUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";
     SIZE sz{};
     int n = 0;
-    if (Is(name, L"thumbimage") || Is(name, L"thumbnormalimage"))
-        SetThumbImage(value);
-    else if (Is(name, L"thumbhotimage"))
-        SetThumbHotImage(value);
-    else if (Is(name, L"thumbpushedimage"))
-        SetThumbPushedImage(value);
-    else if (Is(name, L"thumbsize")) {
+    if (SetThumbAttribute(name, value))
+        return;
+    if (Is(name, L"thumbsize")) {
         if (ParseSize(v, sz))
             SetThumbSize(sz);
     } else if (Is(name, L"step")) {
@@ -277,11 +271,8 @@ void CSliderUI::PaintStatusImage(HDC hDC) {
     CProgressUI::PaintStatusImage(hDC);
     const RECT thumb = GetThumbRect();
     const CDuiString modify = DestModifier(thumb, m_rcItem);
-    CDuiString image = m_sThumbImage;
-    if ((m_uButtonState & UISTATE_CAPTURED) && !m_sThumbPushedImage.IsEmpty())
-        image = m_sThumbPushedImage;
-    else if ((m_uButtonState & UISTATE_HOT) && !m_sThumbHotImage.IsEmpty())
-        image = m_sThumbHotImage;
+    // Pushed while the thumb is captured, hot under the pointer.
+    const CDuiString& image = m_thumbImages.ForState(m_uButtonState & (UISTATE_PUSHED | UISTATE_HOT));
     if (!image.IsEmpty())
         DrawImage(hDC, image, modify);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dui/controls/Label.h"
+#include "platform/dui/core/StateImages.h"
 
 namespace DuiLib {
 
@@ -55,11 +56,11 @@ public:
     SIZE GetThumbSize() const { return m_szThumb; }
     void SetThumbSize(SIZE size);
     RECT GetThumbRect() const;
-    CDuiString GetThumbImage() const { return m_sThumbImage; }
+    CDuiString GetThumbImage() const { return m_thumbImages.normal; }
     void SetThumbImage(LPCTSTR image);
-    CDuiString GetThumbHotImage() const { return m_sThumbHotImage; }
+    CDuiString GetThumbHotImage() const { return m_thumbImages.hot; }
     void SetThumbHotImage(LPCTSTR image);
-    CDuiString GetThumbPushedImage() const { return m_sThumbPushedImage; }
+    CDuiString GetThumbPushedImage() const { return m_thumbImages.pushed; }
     void SetThumbPushedImage(LPCTSTR image);
     void SetCanSendMove(bool send) { m_bSendMove = send; }
     bool GetCanSendMove() const { return m_bSendMove; }
@@ -70,14 +71,14 @@ public:
 
 private:
     int ValueAt(POINT pt) const;
+    // Takes the thumb image attributes ("thumbimage", "thumbhotimage", ...).
+    bool SetThumbAttribute(LPCTSTR name, LPCTSTR value);
 
     int m_nStep = 1;
     SIZE m_szThumb{10, 10};
     UINT m_uButtonState = 0;
     bool m_bSendMove = true;
-    CDuiString m_sThumbImage;
-    CDuiString m_sThumbHotImage;
-    CDuiString m_sThumbPushedImage;
+    CStateImages m_thumbImages{L"thumb"};
 };
 
 } // namespace DuiLib

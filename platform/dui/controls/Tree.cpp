@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Tree.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
 
@@ -26,6 +27,9 @@ private:
     CTreeNodeUI* m_node;
 };
 } // namespace
+
+const ControlTag<CTreeViewUI> kTreeViewTag(L"TreeView");
+const ControlTag<CTreeNodeUI> kTreeNodeTag(L"TreeNode");
 
 CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : m_pParentNode(parentNode) {
     m_bExpanded = true;

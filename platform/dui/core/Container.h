@@ -1,6 +1,10 @@
-// Containers: IContainerUI (the item interface), CContainerUI (children over
-// the inner area, inset, child padding and alignment, float children placed
-// by "pos", scroll bars when content overflows) and CScrollBarUI.
+// Containers: IContainerUI (the item interface), TContainerUI (the container
+// behaviour over a control class: children over the inner area, inset, child
+// padding and alignment, float children placed by "pos", clipping, hit
+// testing, scroll bars and scrolling), CContainerUI (that behaviour over a
+// plain control) and CScrollBarUI. A control of another class that also holds
+// children (an option holding labels) takes TContainerUI over its own class;
+// the member definitions are in ContainerImpl.h, instantiated once per class.
 #pragma once
 
 #include "platform/dui/core/Control.h"
@@ -9,8 +13,6 @@
 #include <vector>
 
 namespace DuiLib {
-
-class CScrollBarUI;
 
 class IContainerUI {
 public:
@@ -26,20 +28,63 @@ public:
     virtual void RemoveAll() = 0;
 };
 
-class CContainerUI : public CControlUI, public IContainerUI, public CScrollCommandsUI {
+// A scroll bar of a container: drawn as a track and a thumb; dragging the
+// thumb or pressing the track scrolls its owner.
+class CScrollBarUI : public CControlUI {
 public:
-    CContainerUI();
-    ~CContainerUI() override;
-
+    CScrollBarUI();
     LPCTSTR GetClass() const override;
+    LPVOID GetInterface(LPCTSTR name) override;
+    CScrollCommandsUI* GetOwner() const { return m_pOwner; }
+    void SetOwner(CScrollCommandsUI* owner) { m_pOwner = owner; }
+    bool IsHorizontal() const { return m_bHorizontal; }
+    void SetHorizontal(bool horizontal = true);
+    int GetScrollRange() const { return m_nRange; }
+    void SetScrollRange(int range);
+    int GetScrollPos() const { return m_nScrollPos; }
+    void SetScrollPos(int pos);
+    int GetLineSize() const { return m_nLineSize; }
+    void SetLineSize(int size) { m_nLineSize = size; }
+    int GetThickness() const { return m_nThickness; }
+    RECT GetThumbRect() const;
+    void DoEvent(TEventUI& event) override;
+    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
+
+private:
+    CScrollCommandsUI* m_pOwner = nullptr;
+    bool m_bHorizontal = false;
+    int m_nRange = 100;
+    int m_nScrollPos = 0;
+    int m_nLineSize = 8;
+    int m_nThickness = 12;
+    DWORD m_dwTrackColor = 0x20000000;
+    DWORD m_dwThumbColor = 0x80000000;
+    CDuiString m_sThumbImage;
+    bool m_bDragging = false;
+    POINT m_ptLast{};
+    int m_nLastPos = 0;
+};
+
+template <class TBase> class TContainerUI : public TBase, public IContainerUI, public CScrollCommandsUI {
+public:
+    TContainerUI() = default;
+    ~TContainerUI() override;
+    TContainerUI(const TContainerUI&) = delete;
+    TContainerUI& operator=(const TContainerUI&) = delete;
+
+    // "IContainer": the item interface.
     LPVOID GetInterface(LPCTSTR name) override;
 
     CControlUI* GetItemAt(int index) const override;
     int GetItemIndex(CControlUI* control) const override;
     bool SetItemIndex(CControlUI* control, int index) override;
     int GetCount() const override;
+    // A child added while the container is hidden is hidden with it.
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
+    // Removed children are deleted when the auto-destroy flag is set
+    // (through the manager's delayed clean-up with the delayed-destroy flag).
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;
     bool RemoveAt(int index, bool doNotDestroy = false) override;
     void RemoveAll() override;
@@ -49,9 +94,11 @@ public:
     void SetInternVisible(bool visible = true) override;
     void SetMouseEnabled(bool enable = true) override;
 
-    virtual RECT GetInset() const { return m_rcInset; }
+    // Inset, child padding and the scroll step are kept in design pixels and
+    // returned scaled by the manager's DPI.
+    virtual RECT GetInset() const;
     virtual void SetInset(RECT inset);
-    virtual int GetChildPadding() const { return m_iChildPadding; }
+    virtual int GetChildPadding() const;
     virtual void SetChildPadding(int padding);
     virtual UINT GetChildAlign() const { return m_iChildAlign; }
     virtual void SetChildAlign(UINT align);
@@ -64,6 +111,9 @@ public:
     virtual bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
     virtual void SetMouseChildEnabled(bool enable = true) { m_bMouseChildEnabled = enable; }
 
+    // The nearest index from `index` (clamped into range) whose child is a
+    // visible, enabled list item, searching downward when forward, else
+    // upward (then downward from 0); -1 when none.
     virtual int FindSelectable(int index, bool forward = true) const;
 
     RECT GetClientPos() const override;
@@ -77,28 +127,38 @@ public:
     bool SetSubControlText(LPCTSTR name, LPCTSTR text);
     CControlUI* FindSubControl(LPCTSTR name);
 
-    // Scrolling (the commands come from CScrollCommandsUI).
+    // Scrolling (the commands come from CScrollCommandsUI). SetScrollPos moves
+    // the children that are not floating and sends "scroll" (wParam: the
+    // line, counted from 1) when a vertical scroll bar exists.
     SIZE GetScrollPos() const override;
     SIZE GetScrollRange() const override;
     void SetScrollPos(SIZE pos, bool msg = true) override;
-    virtual void SetScrollStepSize(int size) { m_nScrollStepSize = size; }
+    // Values of 0 or less are ignored; 0 (the default) scrolls by lines of
+    // the container's own size.
+    virtual void SetScrollStepSize(int size);
     virtual int GetScrollStepSize() const;
     virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
     virtual CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
     virtual CScrollBarUI* GetHorizontalScrollBar() const { return m_pHorizontalScrollBar; }
 
 protected:
-    // A line is the step size; a page is the inner area.
+    // A line is the step size (8 without one); a page is the inner area.
     SIZE GetScrollLineSize() const override;
     SIZE GetScrollPageSize() const override;
     // Places one child in the area by its fixed, min and max size, padding
     // and the container's child alignment.
-    RECT PlaceChild(CControlUI* child, const RECT& area);
+    virtual RECT PlaceChild(CControlUI* child, const RECT& area);
     virtual void SetFloatPos(int index);
     // Shows, hides and sizes the scroll bars for content of the given size
-    // in the inner rectangle rc; returns the rectangle left for content.
+    // in the inner rectangle of rc.
     virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
+    // rc less the inset and the visible scroll bars.
     RECT InnerRect(RECT rc) const;
+    // A removed child, deleted as the destroy flags say.
+    void DestroyChild(CControlUI* control);
+
+    using TBase::m_pManager;
+    using TBase::m_rcItem;
 
     std::vector<CControlUI*> m_items;
     RECT m_rcInset{};
@@ -115,46 +175,13 @@ protected:
     CDuiString m_sHorizontalScrollBarStyle;
 };
 
-class CScrollBarUI : public CControlUI {
+extern template class TContainerUI<CControlUI>;
+
+class CContainerUI : public TContainerUI<CControlUI> {
 public:
-    CScrollBarUI();
     LPCTSTR GetClass() const override;
+    // "Container" besides the item interface.
     LPVOID GetInterface(LPCTSTR name) override;
-    CContainerUI* GetOwner() const { return m_pOwner; }
-    void SetOwner(CContainerUI* owner) { m_pOwner = owner; }
-    bool IsHorizontal() const { return m_bHorizontal; }
-    void SetHorizontal(bool horizontal = true);
-    int GetScrollRange() const { return m_nRange; }
-    void SetScrollRange(int range);
-    int GetScrollPos() const { return m_nScrollPos; }
-    void SetScrollPos(int pos);
-    int GetLineSize() const { return m_nLineSize; }
-    void SetLineSize(int size) { m_nLineSize = size; }
-    int GetThickness() const { return m_nThickness; }
-    RECT GetThumbRect() const;
-    void DoEvent(TEventUI& event) override;
-    void SetAttribute(LPCTSTR name, LPCTSTR value) override;
-    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
-
-private:
-    CContainerUI* m_pOwner = nullptr;
-    bool m_bHorizontal = false;
-    int m_nRange = 100;
-    int m_nScrollPos = 0;
-    int m_nLineSize = 8;
-    int m_nThickness = 12;
-    DWORD m_dwTrackColor = 0x20000000;
-    DWORD m_dwThumbColor = 0x80000000;
-    CDuiString m_sThumbImage;
-    bool m_bDragging = false;
-    POINT m_ptLast{};
-    int m_nLastPos = 0;
 };
-
-// What a control's visible scroll bars show (0 on a side without one), and
-// moving them to a position: the distance they actually moved.
-SIZE GetScrollBarsPos(const CScrollBarUI* vertical, const CScrollBarUI* horizontal);
-SIZE GetScrollBarsRange(const CScrollBarUI* vertical, const CScrollBarUI* horizontal);
-SIZE MoveScrollBars(CScrollBarUI* vertical, CScrollBarUI* horizontal, SIZE pos);
 
 } // namespace DuiLib

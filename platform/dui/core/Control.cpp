@@ -1,5 +1,6 @@
 #include "platform/dui/core/Control.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/core/ResourceManager.h"
@@ -13,6 +14,8 @@ bool Is(LPCTSTR a, LPCTSTR b) {
     return win::EqualsNoCase(a, b);
 }
 } // namespace
+
+const ControlTag<CControlUI> kControlTag(L"Control");
 
 CControlUI::CControlUI() = default;
 

@@ -1,21 +1,13 @@
 #include "platform/dui/core/DialogBuilder.h"
 
-#include "platform/dui/controls/Button.h"
-#include "platform/dui/controls/ColorPalette.h"
-#include "platform/dui/controls/Combo.h"
-#include "platform/dui/controls/Edit.h"
-#include "platform/dui/controls/Label.h"
-#include "platform/dui/controls/List.h"
-#include "platform/dui/controls/Slider.h"
-#include "platform/dui/controls/Tree.h"
+#include "platform/dui/core/Container.h"
 #include "platform/dui/core/ControlFactory.h"
-#include "platform/dui/core/Layout.h"
 #include "platform/dui/core/PaintManager.h"
-#include "platform/dui/menu/Menu.h"
 #include "platform/win/Text.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -37,57 +29,6 @@ bool TagIs(const pugi::xml_node& node, const char* name) {
 
 CDialogBuilder::CDialogBuilder() = default;
 CDialogBuilder::~CDialogBuilder() = default;
-
-CControlUI* CDialogBuilder::CreateStandardControl(LPCTSTR tag) {
-    const std::wstring t = win::ToLower(tag ? tag : L"");
-    if (t == L"control")
-        return new CControlUI;
-    if (t == L"container")
-        return new CContainerUI;
-    if (t == L"verticallayout")
-        return new CVerticalLayoutUI;
-    if (t == L"horizontallayout")
-        return new CHorizontalLayoutUI;
-    if (t == L"tablayout")
-        return new CTabLayoutUI;
-    if (t == L"label")
-        return new CLabelUI;
-    if (t == L"text")
-        return new CTextUI;
-    if (t == L"button")
-        return new CButtonUI;
-    if (t == L"option")
-        return new COptionUI;
-    if (t == L"checkbox")
-        return new CCheckBoxUI;
-    if (t == L"edit")
-        return new CEditUI;
-    if (t == L"progress")
-        return new CProgressUI;
-    if (t == L"slider")
-        return new CSliderUI;
-    if (t == L"combo")
-        return new CComboUI;
-    if (t == L"list")
-        return new CListUI;
-    if (t == L"listlabelelement")
-        return new CListLabelElementUI;
-    if (t == L"listcontainerelement")
-        return new CListContainerElementUI;
-    if (t == L"treeview")
-        return new CTreeViewUI;
-    if (t == L"treenode")
-        return new CTreeNodeUI;
-    if (t == L"colorpalette")
-        return new CColorPaletteUI;
-    if (t == L"scrollbar")
-        return new CScrollBarUI;
-    if (t == L"menu")
-        return new CMenuUI;
-    if (t == L"menuelement")
-        return new CMenuElementUI;
-    return nullptr;
-}
 
 bool CDialogBuilder::LoadString(LPCTSTR xml) {
     m_doc = std::make_unique<pugi::xml_document>();
@@ -270,9 +211,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
             }
             continue;
         }
-        CControlUI* control = CreateStandardControl(tag.c_str());
-        if (!control)
-            control = CControlFactory::GetInstance()->CreateControl(CDuiString(tag));
+        CControlUI* control = CControlFactory::GetInstance()->CreateControl(CDuiString(tag));
         if (!control)
             control = CControlFactory::GetInstance()->CreateControl(CDuiString(L"C" + tag + L"UI"));
         if (!control && m_pCallback)
@@ -293,15 +232,10 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
         if (child.first_child())
             Parse(child, control, manager);
         if (parent) {
-            auto* node = static_cast<CTreeNodeUI*>(parent->GetInterface(L"TreeNode"));
-            auto* childNode = static_cast<CTreeNodeUI*>(control->GetInterface(L"TreeNode"));
+            // Containers decide where a child goes (a tree node takes a
+            // node as its child node).
             auto* container = static_cast<IContainerUI*>(parent->GetInterface(L"IContainer"));
-            bool added = false;
-            if (node && childNode)
-                added = node->AddChildNode(childNode);
-            else if (container)
-                added = container->Add(control);
-            if (!added) {
+            if (!container || !container->Add(control)) {
                 m_error = CDuiString(L"<" + tag + L"> cannot be placed in its parent");
                 delete control;
                 continue;

@@ -1,10 +1,10 @@
 // Builds control trees from skin XML (pugixml). A "Window" root sets the
 // window's size, caption, corners, limits, alpha and holds Font, Default and
-// Style elements; control elements nest as the tree does. Tags name the
-// library's controls, then the control factory ("<tag>" or "C<tag>UI"), then
-// the callback's CreateControl. Sub-skins (rows, nodes, menus) use the same
-// builder. A malformed file, an unknown tag or a missing file gives a clear
-// error (GetLastErrorMessage) and no partial tree is lost or leaked.
+// Style elements; control elements nest as the tree does. Tags are looked up
+// in the control factory ("<tag>", then "C<tag>UI"; the library's controls
+// are registered there), then handed to the callback's CreateControl.
+// Sub-skins (rows, nodes, menus) use the same builder. A malformed file, an unknown tag or a missing file
+// gives a clear error (GetLastErrorMessage) and no partial tree is lost or leaked.
 #pragma once
 
 #include "platform/dui/core/UIDefs.h"
@@ -42,9 +42,6 @@ public:
     bool LoadFile(LPCTSTR file);
     bool LoadString(LPCTSTR xml);
     const CDuiString& GetLastErrorMessage() const { return m_error; }
-
-    // A control of the library's own classes by tag, or null.
-    static CControlUI* CreateStandardControl(LPCTSTR tag);
 
 private:
     CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);

@@ -1,5 +1,6 @@
 #include "platform/dui/core/Layout.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
 
@@ -28,6 +29,10 @@ int ClampTo(int v, int lo, int hi) {
     return std::min(std::max(v, lo), hi);
 }
 } // namespace
+
+const ControlTag<CVerticalLayoutUI> kVerticalLayoutTag(L"VerticalLayout");
+const ControlTag<CHorizontalLayoutUI> kHorizontalLayoutTag(L"HorizontalLayout");
+const ControlTag<CTabLayoutUI> kTabLayoutTag(L"TabLayout");
 
 int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RECT inner, bool vertical,
                   int childPadding, UINT align, UINT valign, SIZE scroll) {

@@ -45,6 +45,8 @@ std::filesystem::path ResolveImagePath(const CDuiString& name) {
 CBitmapUI::CBitmapUI(int width, int height)
     : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height))) {}
 CBitmapUI::~CBitmapUI() {
+    if (m_dc)
+        cairo_destroy(m_dc);
     cairo_surface_destroy(m_surface);
 }
 int CBitmapUI::GetWidth() const {
@@ -59,6 +61,14 @@ int CBitmapUI::GetStride() const {
 BYTE* CBitmapUI::GetBits() {
     cairo_surface_flush(m_surface);
     return cairo_image_surface_get_data(m_surface);
+}
+void CBitmapUI::MarkDirty() {
+    cairo_surface_mark_dirty(m_surface);
+}
+HDC CBitmapUI::GetDC() {
+    if (!m_dc)
+        m_dc = cairo_create(m_surface);
+    return m_dc;
 }
 DWORD CBitmapUI::GetPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
@@ -270,6 +280,21 @@ void CRenderEngine::FreeImage(TImageInfo& info) {
     if (info.surface)
         cairo_surface_destroy(info.surface);
     info.surface = nullptr;
+}
+
+void CRenderEngine::DrawBitmap(HDC hDC, CBitmapUI& bitmap, POINT origin, const RECT& rcPaint) {
+    if (!hDC || rcPaint.right <= rcPaint.left || rcPaint.bottom <= rcPaint.top)
+        return;
+    // Pixels written through GetBits are picked up here.
+    bitmap.MarkDirty();
+    cairo_save(hDC);
+    cairo_rectangle(hDC, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
+                    rcPaint.bottom - rcPaint.top);
+    cairo_clip(hDC);
+    cairo_set_source_surface(hDC, bitmap.GetSurface(), origin.x, origin.y);
+    cairo_set_operator(hDC, CAIRO_OPERATOR_OVER);
+    cairo_paint(hDC);
+    cairo_restore(hDC);
 }
 
 void CRenderEngine::DrawImage(HDC hDC, cairo_surface_t* image, const RECT& rcDest, const RECT& rcPaint,

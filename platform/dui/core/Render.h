@@ -26,7 +26,11 @@ public:
     int GetWidth() const;
     int GetHeight() const;
     int GetStride() const;
+    // The pixels, for reading and writing; call MarkDirty after writing.
     BYTE* GetBits();
+    void MarkDirty();
+    // A drawing context on the image, owned by the bitmap.
+    HDC GetDC();
     // Colour at a pixel as 0xAARRGGBB (un-premultiplied); 0 outside.
     DWORD GetPixel(int x, int y);
     cairo_surface_t* GetSurface() const { return m_surface; }
@@ -34,6 +38,7 @@ public:
 
 private:
     cairo_surface_t* m_surface = nullptr;
+    HDC m_dc = nullptr;
 };
 
 // Saves and restores the clip of a drawing context around custom painting.
@@ -76,6 +81,8 @@ public:
                                 LPCTSTR image, LPCTSTR modify = nullptr);
     static bool DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                               const TDrawInfo& info);
+    // The bitmap drawn with its top-left at origin, clipped to rcPaint.
+    static void DrawBitmap(HDC hDC, CBitmapUI& bitmap, POINT origin, const RECT& rcPaint);
     static void DrawImage(HDC hDC, cairo_surface_t* image, const RECT& rcDest, const RECT& rcPaint,
                           const RECT& rcSource, const RECT& rcCorner, BYTE fade, bool hole, bool tiledX,
                           bool tiledY);

@@ -97,6 +97,13 @@ private:
     CHeadlessHost& m_host;
 };
 
+// Without a display (or a display host) windows live in memory.
+const bool kFallbackHostRegistered = [] {
+    RegisterFallbackHostFactory(
+        []() -> std::shared_ptr<IUIHost> { return std::make_shared<CHeadlessHost>(); });
+    return true;
+}();
+
 CHeadlessHost::CHeadlessHost() : m_desktop(std::make_shared<Desktop>(*this)) {}
 
 CHeadlessHost::~CHeadlessHost() {

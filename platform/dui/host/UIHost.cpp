@@ -1,8 +1,9 @@
 #include "platform/dui/host/UIHost.h"
 
 #include "platform/dui/core/PaintManager.h"
-#include "platform/dui/headless/HeadlessHost.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,9 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<IUIHost> g_host;
 HostFactory g_displayFactory;
+// Set by a static object of the headless host, before main: constant
+// initialised, so its order against that object does not matter.
+std::atomic<FallbackHostFactory> g_fallbackFactory{nullptr};
 } // namespace
 
 bool IUIHost::RenderWindowToPng(HWND hwnd, const std::string& path) {
@@ -34,8 +38,14 @@ IUIHost& UIHost() {
         (wanted && std::strcmp(wanted, "headless") == 0) || !display || !*display || !factory;
     if (!headless)
         host = factory();
-    if (!host)
-        host = std::make_shared<CHeadlessHost>();
+    if (!host) {
+        const FallbackHostFactory fallback = g_fallbackFactory.load();
+        if (!fallback) {
+            std::fprintf(stderr, "dui: no UI host is linked into the program\n");
+            std::abort();
+        }
+        host = fallback();
+    }
     std::lock_guard lock(g_mutex);
     if (!g_host)
         g_host = host;
@@ -50,6 +60,10 @@ void SetUIHost(std::shared_ptr<IUIHost> host) {
 void RegisterDisplayHostFactory(HostFactory factory) {
     std::lock_guard lock(g_mutex);
     g_displayFactory = std::move(factory);
+}
+
+void RegisterFallbackHostFactory(FallbackHostFactory factory) {
+    g_fallbackFactory.store(factory);
 }
 
 CPaintManagerUI* FindPaintManager(HWND hwnd) {

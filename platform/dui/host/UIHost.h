@@ -44,12 +44,14 @@ public:
 };
 
 // The host in use. Chosen at first use: a display host when one has been
-// registered, DISPLAY is set and DUI_HOST is not "headless"; the headless
-// host otherwise.
+// registered, DISPLAY is set and DUI_HOST is not "headless"; the fallback
+// host (the headless one, which registers itself) otherwise.
 IUIHost& UIHost();
 void SetUIHost(std::shared_ptr<IUIHost> host);
 using HostFactory = std::function<std::shared_ptr<IUIHost>()>;
 void RegisterDisplayHostFactory(HostFactory factory);
+using FallbackHostFactory = std::shared_ptr<IUIHost> (*)();
+void RegisterFallbackHostFactory(FallbackHostFactory factory);
 
 // The paint manager of a window (null when the window has none).
 CPaintManagerUI* FindPaintManager(HWND hwnd);

@@ -1,5 +1,6 @@
 #include "platform/dui/menu/Menu.h"
 
+#include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/DialogBuilder.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Desktop.h"
@@ -25,6 +26,9 @@ void CopyText(wchar_t* dst, std::size_t size, const CDuiString& text) {
     dst[size - 1] = 0;
 }
 } // namespace
+
+const ControlTag<CMenuUI> kMenuTag(L"Menu");
+const ControlTag<CMenuElementUI> kMenuElementTag(L"MenuElement");
 
 // --- CMenuUI ------------------------------------------------------------------
 

@@ -122,6 +122,30 @@ TEST_F(RenderTest, GenerateBitmapDrawsOneControl) {
     EXPECT_EQ(bmp->GetPixel(0, 15), 0xFF000000u);
 }
 
+TEST(RenderBitmap, PixelsWrittenDirectlyAreDrawnAtTheOriginWithinTheClip) {
+    // A 4x4 source whose pixels are written through its bits (opaque blue),
+    // then a line drawn through its own context (opaque red, row 0).
+    CBitmapUI source(4, 4);
+    BYTE* bits = source.GetBits();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            BYTE* p = bits + y * source.GetStride() + x * 4;
+            p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+        }
+    source.MarkDirty();
+    CRenderEngine::DrawColor(source.GetDC(), RECT{0, 0, 4, 1}, 0xFFFF0000);
+    CBitmapUI target(10, 10);
+    // Drawn at (3,3), clipped to x < 5: columns 3 and 4 only.
+    CRenderEngine::DrawBitmap(target.GetDC(), source, POINT{3, 3}, RECT{0, 0, 5, 10});
+    const struct {
+        int x, y;
+        DWORD colour;
+    } cases[] = {{3, 3, 0xFFFF0000}, {4, 3, 0xFFFF0000}, {3, 4, 0xFF0000FF}, {4, 6, 0xFF0000FF},
+                 {5, 4, 0},          {2, 4, 0},          {3, 7, 0},          {3, 2, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(target.GetPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST_F(RenderTest, EllipsisKeepsLongTextInsideTheLabel) {
     CPaintManagerUI pm;
     const SIZE full = CRenderEngine::GetTextSize(nullptr, &pm, L"A very long label text that does not fit",

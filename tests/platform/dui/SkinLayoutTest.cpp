@@ -158,6 +158,51 @@ TEST_F(SkinLayoutTest, ChildAlignmentCentresFixedChildren) {
     win::DestroyWindow(h);
 }
 
+TEST_F(SkinLayoutTest, ContainerRulesForChildrenSelectionAndSettings) {
+    SkinWindow* w = OpenAllControls();
+    auto* box = Find<CContainerUI>(w, L"float_box");
+    // A child added while its container is hidden is hidden with it.
+    box->SetVisible(false);
+    auto* late = new CLabelUI;
+    ASSERT_TRUE(box->Add(late));
+    EXPECT_FALSE(late->IsVisible());
+    box->SetVisible(true);
+    EXPECT_TRUE(late->IsVisible());
+
+    // Searching upward past the first selectable row falls back to the
+    // nearest one below.
+    auto* list = Find<CListUI>(w, L"list_items");
+    list->GetItemAt(0)->SetEnabled(false);
+    const struct {
+        int from;
+        bool forward;
+        int found;
+    } selectable[] = {{0, false, 1}, {-5, false, 1}, {3, false, 3},
+                      {0, true, 1},  {99, true, 5},  {99, false, 5}};
+    for (const auto& c : selectable)
+        EXPECT_EQ(list->FindSelectable(c.from, c.forward), c.found)
+            << c.from << (c.forward ? " down" : " up");
+
+    // Settings: alignment words only, a step of 0 or less is ignored.
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        UINT align;
+        UINT valign;
+        int step;
+    } settings[] = {
+        {L"childalign", L"right", DT_RIGHT, DT_TOP, 0},       {L"childalign", L"middle", DT_LEFT, DT_TOP, 0},
+        {L"childvalign", L"vcenter", DT_LEFT, DT_VCENTER, 0}, {L"childvalign", L"center", DT_LEFT, DT_TOP, 0},
+        {L"scrollstepsize", L"24", DT_LEFT, DT_TOP, 24},      {L"scrollstepsize", L"-3", DT_LEFT, DT_TOP, 0}};
+    for (const auto& c : settings) {
+        CContainerUI container;
+        container.SetAttribute(c.name, c.value);
+        EXPECT_EQ(container.GetChildAlign(), c.align) << c.name << "=" << c.value;
+        EXPECT_EQ(container.GetChildVAlign(), c.valign) << c.name << "=" << c.value;
+        EXPECT_EQ(container.GetScrollStepSize(), c.step) << c.name << "=" << c.value;
+    }
+}
+
 struct AttrCase {
     const wchar_t* text;
     bool ok;

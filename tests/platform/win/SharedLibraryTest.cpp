@@ -1,0 +1,50 @@
+// Libraries loaded at run time: entry points by name, failures reported,
+// ownership moves with the object and ends with it.
+#include "platform/win/SharedLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using win::SharedLibrary;
+
+// The C maths library is part of every system the programs run on.
+constexpr const char* kMathLibrary = "libm.so.6";
+
+TEST(SharedLibrary, EntryPointsByName) {
+    SharedLibrary math = SharedLibrary::Open(kMathLibrary);
+    ASSERT_TRUE(math.IsLoaded()) << math.GetError();
+    EXPECT_TRUE(math.GetError().empty());
+    auto cosine = math.Function<double (*)(double)>("cos");
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(math.Symbol("no_such_entry_point"), nullptr);
+    EXPECT_EQ(math.Symbol(nullptr), nullptr);
+}
+
+TEST(SharedLibrary, FailuresLeaveAnEmptyObjectWithAReason) {
+    for (const char* path : {"", "/nonexistent-folder/libnothing.so", "/etc/hostname"}) {
+        SharedLibrary library = SharedLibrary::Open(path);
+        EXPECT_FALSE(library.IsLoaded()) << path;
+        EXPECT_FALSE(library.GetError().empty()) << path;
+        EXPECT_EQ(library.Symbol("cos"), nullptr) << path;
+    }
+}
+
+TEST(SharedLibrary, OwnershipMovesAndEndsWithClose) {
+    SharedLibrary first = SharedLibrary::Open(kMathLibrary);
+    ASSERT_TRUE(first);
+    SharedLibrary second = std::move(first);
+    EXPECT_FALSE(first.IsLoaded());
+    EXPECT_EQ(first.Symbol("cos"), nullptr);
+    EXPECT_NE(second.Symbol("cos"), nullptr);
+    SharedLibrary third;
+    third = std::move(second);
+    EXPECT_NE(third.Symbol("cos"), nullptr);
+    third.Close();
+    EXPECT_FALSE(third.IsLoaded());
+    EXPECT_EQ(third.Symbol("cos"), nullptr);
+    third.Close(); // a second close does nothing
+}
+
+} // namespace
