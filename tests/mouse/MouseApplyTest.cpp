@@ -335,7 +335,9 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
         ASSERT_EQ(model.m_FindDev.WriteBlock(entry.hDevWr, 0x20, late, 2), 1);
         EXPECT_NE(run.Device("M1").Memory(0x20, 2),
                   std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
-        identityWord = static_cast<std::uint16_t>(model.m_FindDev.ReadFeatureWord(entry.hDevWr));
+        const auto word = model.m_FindDev.ReadFeatureWord(entry.hDevWr);
+        ASSERT_TRUE(word);
+        identityWord = static_cast<std::uint16_t>(*word);
         hid::CloseHandle(entry.hDevWr);
     } // the program ends
 
