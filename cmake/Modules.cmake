@@ -13,7 +13,9 @@
 #   registered with CTest test by test. Every test runs on the sim HID
 #   transport, with the ENVIRONMENT given, and with LeakSanitizer told about
 #   the caches that fontconfig, Pango and GLib keep for the life of the
-#   process (tests/support/lsan.supp).
+#   process (tests/support/lsan.supp). Every test process gets a home
+#   folder and XDG folders of its own (tests/support/isolated-env.sh), so
+#   the tests touch nothing in the user's home.
 
 # add_optional_subdirectory(<dir>): add_subdirectory when <dir> (relative to the
 # calling folder) has a CMakeLists.txt; folders arrive one at a time.
@@ -49,6 +51,8 @@ function(add_module_tests target)
   target_link_libraries(${target} PRIVATE ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # The launcher of the discovery run and of every test.
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolated-env.sh)
   if(NOT M_LEAK_SUPPRESSIONS)
     set(M_LEAK_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/lsan.supp)
   endif()

@@ -102,7 +102,8 @@ void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
     switch (ReadBytes(file, bytes)) {
     case FileState::Missing:
         ops.setDefaults();
-        WriteSettingsFile(file, ops.write());
+        if (!WriteSettingsFile(file, ops.write()))
+            win::OutputDebugStringA("settings file " + file.string() + " cannot be created; defaults used\n");
         return;
     case FileState::Unreadable:
         win::OutputDebugStringA("settings file " + file.string() + " cannot be read; defaults used\n");
@@ -122,8 +123,9 @@ void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
         if (auto factoryDocument = Parse(factoryBytes, nullptr))
             ops.read(*factoryDocument);
     }
-    if (KeepAside(file))
-        WriteSettingsFile(file, ops.write());
+    if (KeepAside(file) && !WriteSettingsFile(file, ops.write()))
+        win::OutputDebugStringA("settings file " + file.string() +
+                                " cannot be replaced; the record is kept\n");
 }
 
 } // namespace settingsfile

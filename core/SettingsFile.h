@@ -25,11 +25,11 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
 // Writes the document with an indent of 4, atomically. A document that
 // cannot be written as text or a failed write leaves the old file in place
 // and gives false; *error says why.
-bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
-                   std::string* error = nullptr);
+[[nodiscard]] bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
+                                 std::string* error = nullptr);
 
 // WriteJsonFile that reports a failure on the debugger output.
-bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
+[[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
 
 // What a settings record does with its file.
 struct RecordOps {
@@ -56,8 +56,8 @@ RecordOps OpsOf(Record& record, void (Record::*read)(const nlohmann::json&),
 
 // Writes a record's document with WriteSettingsFile.
 template <typename Record>
-bool SaveRecord(const Record& record, void (Record::*write)(nlohmann::json&) const,
-                const std::filesystem::path& file) {
+[[nodiscard]] bool SaveRecord(const Record& record, void (Record::*write)(nlohmann::json&) const,
+                              const std::filesystem::path& file) {
     nlohmann::json document;
     (record.*write)(document);
     return WriteSettingsFile(file, document);

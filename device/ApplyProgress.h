@@ -8,7 +8,7 @@ enum class ApplyResult {
     DeviceRefused, // a run was refused (unplugged device, ...): no save was sent
     SaveRefused,   // the runs went through, the save was refused
     TooLarge,      // the settings do not fit the device memory: nothing sent
-    BadSettings,   // a macro stream or the device name does not fit: nothing sent
+    BadSettings,   // a macro stream or the device name does not fit, or the image is invalid: nothing sent
     NoDevice,      // no usable device is selected: nothing sent
 };
 

@@ -34,7 +34,8 @@ ApplyResult RunApply(ApplyJob& job) {
 
 void ApplyWorker::Start(ApplyJob job) {
     Join();
-    thread_ = std::thread([job = std::move(job)]() mutable { RunApply(job); });
+    // The outcome reaches the sink; the worker has nothing else to do with it.
+    thread_ = std::thread([job = std::move(job)]() mutable { static_cast<void>(RunApply(job)); });
 }
 
 void ApplyWorker::Join() {

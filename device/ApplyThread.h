@@ -25,7 +25,7 @@ win::Mutex& ApplyMutex();
 
 // The whole apply on the calling thread; ends with sink->OnApplyFinished.
 // A job without a writer gives NoDevice.
-ApplyResult RunApply(ApplyJob& job);
+[[nodiscard]] ApplyResult RunApply(ApplyJob& job);
 
 // Runs RunApply on a thread of its own; joined by Join or the destructor.
 class ApplyWorker {

@@ -117,16 +117,21 @@ int FindDev::SaveConfig() {
 
 int FindDev::SaveConfig(hid::Handle handle) {
     hid::DeviceLock lock(handle);
-    Send(handle, Command(kRegister, kRegSave, 0, 0, 0, 0, 0));
+    // The close follows a refused save too, so the device leaves the step;
+    // the save still failed.
+    const bool saved = Send(handle, Command(kRegister, kRegSave, 0, 0, 0, 0, 0));
     Pause(kAfterSave);
-    return Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0)) ? 1 : 0;
+    const bool closed = Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0));
+    return saved && closed ? 1 : 0;
 }
 
-void FindDev::SendCmd09(int a, int p, int b, int skip) {
+int FindDev::SendCmd09(int a, int p, int b, int skip) {
     if (skip != 0)
-        return;
+        return 1;
     const auto q = static_cast<std::uint8_t>((a + 16 * b + 0x80) & 0xFF);
-    Send(g_hDevWr.load(), Command(kLevelSelect, static_cast<std::uint8_t>(p & 0xFF), q, 0, 0, 0, 0));
+    return Send(g_hDevWr.load(), Command(kLevelSelect, static_cast<std::uint8_t>(p & 0xFF), q, 0, 0, 0, 0))
+               ? 1
+               : 0;
 }
 
 int FindDev::SendConsumerKey(int usage) {
@@ -140,23 +145,30 @@ int FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, i
     const auto last = static_cast<std::uint8_t>(n - 1);
 
     hid::DeviceLock lock(handle);
+    // The closing report ends the read sequence, also after a failed step,
+    // so the device always leaves its read mode.
+    const auto close = [&] { return Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0)); };
+    const auto fail = [&] {
+        (void)close(); // the read has failed already; a refused close changes nothing
+        return 0;
+    };
     for (int i = 0; i < n; ++i) {
         if (!Send(handle, Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, 0, last)))
-            return 0;
+            return fail();
         Pause(kReadStep);
     }
     Pause(kReadStep);
     if (!Send(handle, Command(kRegister, kRegClose, 0, aLo, aHi, 0, 0)))
-        return 0;
+        return fail();
     for (int i = 0; i < n; ++i) {
         if (!Send(handle, Command(kRegister, kRegRead, static_cast<std::uint8_t>(i), aLo, aHi, 0, last)))
-            return 0;
+            return fail();
         Pause(kReadStep);
         std::array<std::uint8_t, kStateLength> answer{kFeatureReportId};
         if (!hid::GetFeature(handle, answer.data(), answer.size()))
-            return 0;
+            return fail();
         out[i] = answer[kRegisterByte];
     }
     Pause(kReadStep);
-    return Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0)) ? 1 : 0;
+    return close() ? 1 : 0;
 }

@@ -88,6 +88,23 @@ const KeyField<Field>* Find(const KeyField<Field> (&table)[N], const std::string
     return nullptr;
 }
 
+// Protocol generations the program can write: 0, 1, 2 and 3 take direct
+// commands, 4 the register image.
+constexpr int kGenerationCount = 5;
+// Device buttons are laid out in a window: a size beyond this is no size.
+constexpr int kMaxButtonSize = 4096;
+
+// The numbers of an element checked against what they mean, not only
+// against the int range.
+void CheckMeanings(const DevEntry& entry, std::size_t index) {
+    if (entry.IsStore < 0 || entry.IsStore >= kGenerationCount)
+        throw CatalogueError(Where(index, "IsStore") + " is no known protocol generation (0 to 4)");
+    if (entry.Width < 1 || entry.Width > kMaxButtonSize)
+        throw CatalogueError(Where(index, "Width") + " is no button width (1 to 4096)");
+    if (entry.Height < 1 || entry.Height > kMaxButtonSize)
+        throw CatalogueError(Where(index, "Height") + " is no button height (1 to 4096)");
+}
+
 // Reads one element over the defaults of a fresh entry. Returns false (with
 // the reason) when a folder or image name would leave its folder.
 bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& entry, std::string& refusal) {
@@ -95,7 +112,11 @@ bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& 
         throw CatalogueError("NDevice[" + std::to_string(index) + "] must be an object");
     for (const auto& [key, value] : element.items()) {
         if (key == "DevType") {
-            entry.DevType = static_cast<DeviceKind>(ReadInt(value, index, "DevType"));
+            const auto kind = DeviceKindOfNumber(ReadInt(value, index, "DevType"));
+            if (!kind)
+                throw CatalogueError(Where(index, "DevType") +
+                                     " is no device kind (1 mouse, 2 keyboard, 3 pad)");
+            entry.DevType = *kind;
         } else if (const auto* k = Find(kNumberKeys, key, wrenfold)) {
             entry.*(k->field) = ReadInt(value, index, k->key);
         } else if (const auto* k = Find(kHexIdKeys, key, wrenfold)) {
@@ -114,6 +135,8 @@ bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& 
         }
         // other keys are ignored
     }
+
+    CheckMeanings(entry, index);
 
     const std::pair<const char*, const DuiLib::CDuiString*> names[] = {
         {"DevFolder", &entry.DevFolder},

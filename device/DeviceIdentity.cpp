@@ -57,11 +57,11 @@ int FindDev::GetDevIdentity(hid::Handle handle, int& productId, int& vendorId) {
     return 1;
 }
 
-int FindDev::ReadFeatureWord(hid::Handle handle) {
+std::optional<int> FindDev::ReadFeatureWord(hid::Handle handle) {
     std::array<std::uint8_t, protocol::kIdentityLength> report{};
     report[0] = protocol::kFeatureReportId;
     if (!hid::GetFeature(handle, report.data(), report.size()))
-        return 0;
+        return std::nullopt;
     return report[protocol::kReportWordByte] + 256 * report[protocol::kReportWordByte + 1];
 }
 

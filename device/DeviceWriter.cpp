@@ -31,7 +31,9 @@ ApplyResult DeviceWriter::WriteAfterImage(FindDev&, hid::Handle) {
     return ApplyResult::Written;
 }
 
-void DeviceWriter::SendLiveFrames(FindDev&, hid::Handle) {}
+bool DeviceWriter::SendLiveFrames(FindDev&, hid::Handle) {
+    return true;
+}
 
 ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
                           const RegisterProgress& progress) {
@@ -39,6 +41,8 @@ ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTrans
     switch (WriteRegisterImage(transfer, target, progress)) {
     case RegisterWriteResult::Written:
         return ApplyResult::Written;
+    case RegisterWriteResult::Invalid:
+        return ApplyResult::BadSettings;
     case RegisterWriteResult::RunRefused:
         return ApplyResult::DeviceRefused;
     case RegisterWriteResult::SaveRefused:
@@ -70,11 +74,11 @@ ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle h
     return ApplyResult::Written;
 }
 
-void RunLiveFrames(DeviceWriter& writer, FindDev& channel, hid::Handle handle) {
+bool RunLiveFrames(DeviceWriter& writer, FindDev& channel, hid::Handle handle) {
     if (!hid::IsValid(handle))
-        return;
+        return false;
     hid::DeviceLock lock(handle);
-    writer.SendLiveFrames(channel, handle);
+    return writer.SendLiveFrames(channel, handle);
 }
 
 RegisterProgress SinkProgress(ApplyProgressSink* sink) {

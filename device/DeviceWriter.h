@@ -30,7 +30,7 @@ public:
     // Reads from the device what the image depends on (its ids, its
     // register base). Anything but Written ends the write before a byte is
     // sent.
-    virtual ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) = 0;
+    [[nodiscard]] virtual ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) = 0;
 
     // The register image from the writer's own fields and what
     // ReadIdentity found. An image with no runs sends nothing.
@@ -39,36 +39,39 @@ public:
     // Sends the built image: the register transfer, then the kind's writes
     // that follow a complete transfer (WriteAfterImage). Devices that take
     // direct commands instead of an image replace the whole step.
-    virtual ApplyResult Write(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
-                              const RegisterProgress& progress);
+    [[nodiscard]] virtual ApplyResult Write(FindDev& channel, hid::Handle handle,
+                                            const ImageTransfer& transfer, const RegisterProgress& progress);
 
     // Writes that follow a complete transfer (the device's name and ids);
     // none by default.
-    virtual ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle);
+    [[nodiscard]] virtual ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle);
 
     // The short frames that show settings at once without writing the
-    // device's memory; none by default. A refused frame is not repeated.
-    virtual void SendLiveFrames(FindDev& channel, hid::Handle handle);
+    // device's memory; none by default. A refused frame is not repeated;
+    // false when one was refused.
+    [[nodiscard]] virtual bool SendLiveFrames(FindDev& channel, hid::Handle handle);
 };
 
 // Sends a transfer to one device: its runs to the handle with the share
 // written reported after each, then the save on that same device (never on
 // whichever device is selected by then). Written when every run and the
-// save were accepted; a refused run gives DeviceRefused (no later run, no
-// save), a refused save SaveRefused.
-ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
-                          const RegisterProgress& progress);
+// save were accepted; an invalid image gives BadSettings (nothing sent), a
+// refused run DeviceRefused (no later run, no save), a refused save
+// SaveRefused.
+[[nodiscard]] ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
+                                        const RegisterProgress& progress);
 
 // One write to one device, on the calling thread, with the device's lock
 // held throughout so no other sender gets between its reports: identity,
 // image, write. The rule for every kind: a failure at any step ends the
 // write there and reports 0; a complete write reports 100 and gives
 // Written. Without a valid handle nothing is sent (NoDevice).
-ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle handle,
-                           const RegisterProgress& progress = {});
+[[nodiscard]] ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle handle,
+                                         const RegisterProgress& progress = {});
 
-// The live frames of a writer on one device, under the device's lock.
-void RunLiveFrames(DeviceWriter& writer, FindDev& channel, hid::Handle handle);
+// The live frames of a writer on one device, under the device's lock;
+// false without a valid handle or when a frame was refused.
+[[nodiscard]] bool RunLiveFrames(DeviceWriter& writer, FindDev& channel, hid::Handle handle);
 
 // Progress told to a sink as OnApplyProgress; nothing without a sink.
 RegisterProgress SinkProgress(ApplyProgressSink* sink);

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,42 +92,42 @@ public:
     // at a register address: staged bytes, commit, close. 1 when every
     // report was accepted, 0 otherwise (also in Wrenfold, where the close
     // still follows a refused commit).
-    int WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n);
-    // Makes the written configuration permanent (on g_hDevWr); the result of
-    // the closing report.
-    int SaveConfig();
+    [[nodiscard]] int WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n);
+    // Makes the written configuration permanent (on g_hDevWr): 1 when the
+    // save report and the closing report were both accepted.
+    [[nodiscard]] int SaveConfig();
     // The same on a given handle: an apply saves on the device its runs went to.
-    int SaveConfig(hid::Handle handle);
+    [[nodiscard]] int SaveConfig(hid::Handle handle);
     // Level select of older devices on g_hDevWr: [07 09 p q], q = a + 16 b + 0x80;
-    // nothing is sent when skip is non-zero.
-    void SendCmd09(int a, int p, int b, int skip);
+    // nothing is sent when skip is non-zero. 0 when the report was refused.
+    [[nodiscard]] int SendCmd09(int a, int p, int b, int skip);
     // The device sends the 16-bit consumer-control usage to the host; the
     // result of the report.
-    int SendConsumerKey(int usage);
+    [[nodiscard]] int SendConsumerKey(int usage);
     // Reads n (1..32) register bytes at an address into out; 1 on success,
     // 0 when a report failed.
-    int ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
+    [[nodiscard]] int ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
 
     // ---- device identity and register reads (DeviceIdentity.cpp) ----
     // Product id and vendor id of the device behind the handle (its product
     // string must be readable too); nonzero on success, 0 with both outputs
     // unchanged otherwise.
-    int GetDevIdentity(hid::Handle handle, int& productId, int& vendorId);
+    [[nodiscard]] int GetDevIdentity(hid::Handle handle, int& productId, int& vendorId);
     // Bytes 14 and 15 (little-endian) of the 16-byte feature report 7: the
-    // base address of the configuration area; 0 when the device does not
-    // answer.
-    int ReadFeatureWord(hid::Handle handle);
+    // base address of the configuration area; nothing when the device does
+    // not answer (a base of 0 would put the image over the identity block).
+    [[nodiscard]] std::optional<int> ReadFeatureWord(hid::Handle handle);
     // The 8 register bytes at address 24; 1 on success, 0 (out zeroed) when
     // a report failed.
-    int ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
+    [[nodiscard]] int ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
     // Makes the device carry the name (32 bytes at address: UTF-8 cut to 31
     // bytes at a character boundary, then zeros) and the ids (4 bytes at
     // address 3). Nothing is written when the device already carries them.
     // 1 when the device carries them afterwards; 0 when its identity cannot
     // be read, an id is 0 or beyond 16 bits, the name is empty, or a report
     // was refused (the write stops there).
-    int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
-                         int vendorId);
+    [[nodiscard]] int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
+                                       int productId, int vendorId);
 
     // ---- the device list ----
     std::vector<DevEntry> m_PresentList; // copies of the present devices, one per chip
@@ -138,8 +139,9 @@ public:
     // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when
     // refused. Each report is composed in a buffer of its own call, so
     // senders on several threads never mix their bytes.
-    bool SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2 = 0, std::uint8_t b3 = 0,
-                     std::uint8_t b4 = 0, std::uint8_t b5 = 0, std::uint8_t b6 = 0, std::uint8_t b7 = 0);
+    [[nodiscard]] bool SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2 = 0,
+                                   std::uint8_t b3 = 0, std::uint8_t b4 = 0, std::uint8_t b5 = 0,
+                                   std::uint8_t b6 = 0, std::uint8_t b7 = 0);
 };
 
 // Consumer-control usage sent for a key's function code (29..39); 0 when

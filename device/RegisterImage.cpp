@@ -1,9 +1,31 @@
 #include "device/RegisterImage.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
-void PutRegister(RegisterImage& image, int address, int value) {
-    image.emplace(static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(value & 0xFF));
+void RegisterImage::Put(int address, int value) {
+    if (address < 0 || address > 0xFFFF ||
+        !bytes_.emplace(static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(value & 0xFF)).second)
+        valid_ = false;
+}
+
+RegisterImage::const_iterator RegisterImage::find(int address) const {
+    if (address < 0 || address > 0xFFFF)
+        return bytes_.end();
+    return bytes_.find(static_cast<std::uint16_t>(address));
+}
+
+std::uint8_t RegisterImage::at(int address) const {
+    const auto found = find(address);
+    if (found == end())
+        throw std::out_of_range("register " + std::to_string(address) + " is not in the image");
+    return found->second;
+}
+
+void RegisterImage::clear() {
+    bytes_.clear();
+    valid_ = true;
 }
 
 std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEnd, int runMax) {
@@ -27,6 +49,8 @@ std::vector<RegisterRun> CutRegisterRuns(const RegisterImage& image, int writeEn
 
 RegisterWriteResult WriteRegisterImage(const ImageTransfer& transfer, RegisterTarget& target,
                                        const RegisterProgress& progress) {
+    if (!transfer.image.IsValid())
+        return RegisterWriteResult::Invalid;
     const auto runs = CutRegisterRuns(transfer.image, transfer.writeEnd, transfer.runMax);
     const std::size_t total = std::max<std::size_t>(transfer.image.size(), 1);
     std::size_t written = 0;

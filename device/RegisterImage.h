@@ -10,7 +10,37 @@
 #include <map>
 #include <vector>
 
-using RegisterImage = std::map<std::uint16_t, std::uint8_t>;
+// An image either holds every byte its builder put, or is invalid: a put
+// outside the 16-bit address space, or a second put to one address, makes it
+// invalid instead of wrapping or overwriting, and a transfer refuses an
+// invalid image whole.
+class RegisterImage {
+public:
+    using Bytes = std::map<std::uint16_t, std::uint8_t>;
+    using const_iterator = Bytes::const_iterator;
+    using const_reverse_iterator = Bytes::const_reverse_iterator;
+
+    // Sets one register (the value's low 8 bits).
+    void Put(int address, int value);
+    bool IsValid() const { return valid_; }
+
+    const_iterator begin() const { return bytes_.begin(); }
+    const_iterator end() const { return bytes_.end(); }
+    const_reverse_iterator rbegin() const { return bytes_.rbegin(); }
+    const_reverse_iterator rend() const { return bytes_.rend(); }
+    const_iterator find(int address) const;
+    std::size_t count(int address) const { return find(address) == end() ? 0 : 1; }
+    std::uint8_t at(int address) const; // throws std::out_of_range for an address not set
+    std::size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    void clear();
+
+    bool operator==(const RegisterImage&) const = default;
+
+private:
+    Bytes bytes_;
+    bool valid_ = true;
+};
 
 // Largest run the register transfer takes; a run never crosses a multiple of
 // this either.
@@ -23,9 +53,10 @@ struct RegisterRun {
     bool operator==(const RegisterRun&) const = default;
 };
 
-// Sets one register; an address written twice keeps its first value (the
-// image is built in a fixed order and every address belongs to one field).
-void PutRegister(RegisterImage& image, int address, int value);
+// Sets one register of an image (RegisterImage::Put).
+inline void PutRegister(RegisterImage& image, int address, int value) {
+    image.Put(address, value);
+}
 
 // Cuts the image below `writeEnd` into runs: ascending, at most `runMax`
 // bytes (32 unless the device takes shorter runs), never crossing a
@@ -48,12 +79,13 @@ struct ImageTransfer {
 class RegisterTarget {
 public:
     virtual ~RegisterTarget() = default;
-    virtual bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) = 0;
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) = 0;
+    [[nodiscard]] virtual bool Save() = 0;
 };
 
 enum class RegisterWriteResult {
     Written,     // every run and the save (when asked for) were accepted
+    Invalid,     // the image is invalid: nothing was sent
     RunRefused,  // a run was refused: nothing after it was sent, no save
     SaveRefused, // every run went through but the save was refused
 };
@@ -62,8 +94,8 @@ enum class RegisterWriteResult {
 using RegisterProgress = std::function<void(int percent)>;
 
 // Writes the runs of the transfer in ascending order, then one save when
-// the transfer asks for it. A refused run ends the transfer at once: no
-// later run and no save follow, so the device never makes a half-written
-// image permanent.
-RegisterWriteResult WriteRegisterImage(const ImageTransfer& transfer, RegisterTarget& target,
-                                       const RegisterProgress& progress = {});
+// the transfer asks for it. An invalid image sends nothing. A refused run
+// ends the transfer at once: no later run and no save follow, so the device
+// never makes a half-written image permanent.
+[[nodiscard]] RegisterWriteResult WriteRegisterImage(const ImageTransfer& transfer, RegisterTarget& target,
+                                                     const RegisterProgress& progress = {});

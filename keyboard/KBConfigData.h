@@ -116,7 +116,7 @@ public:
     void ToJson(nlohmann::json& document) const;
     // Writes the document (indent 4) atomically; false when it could not be
     // written (the old file then stays).
-    bool SaveJson(const DuiLib::CDuiString& path) const;
+    [[nodiscard]] bool SaveJson(const DuiLib::CDuiString& path) const;
 
     // ---- Profiles (KBConfigProfiles.cpp) ----
     // Position of every key: the ordinally first matrix text carrying the

@@ -77,6 +77,15 @@ std::optional<int> DeviceCode(int code, const ExtKeyMap& extKeys) {
     return std::nullopt;
 }
 
+// "FN_F1" .. "FN_F12".
+bool IsFnRowKey(const CDuiString& name) {
+    const std::wstring_view text = name.str();
+    if (!text.starts_with(L"FN_F"))
+        return false;
+    const auto number = DecimalNumber(text.substr(4));
+    return number && *number >= 1 && *number <= 12;
+}
+
 std::optional<KBMacroSlot> FindMacro(const std::vector<MacroGroup>& groups, const CDuiString& grpGuid,
                                      const CDuiString& macGuid) {
     if (grpGuid.IsEmpty() || macGuid.IsEmpty())
@@ -187,9 +196,12 @@ void KeyboardApply::SetSettings(KBConfigData config, MacroStore store) {
         m_KeyMatrix[cell->row][cell->column] = code;
     }
 
+    // An Fn-row key given an extra key's code takes the extra key's map
+    // byte, as a matrix key does.
     if (profile < static_cast<int>(config.m_OtherKeys.size()))
         for (const auto& [name, item] : config.m_OtherKeys[profile])
-            SetFnKey(name, item.value);
+            SetFnKey(name, IsFnRowKey(name) ? DeviceCode(item.value, config.m_ExtKeys).value_or(item.value)
+                                            : item.value);
 
     m_Mode = config.curselmode;
     m_Mode2 = config.curselmode;

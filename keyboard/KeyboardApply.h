@@ -87,7 +87,7 @@ public:
     // Progress (0 after a failure) goes to the sink, or without one as
     // WM_APPLY_PROGRESS to the window titled "popApplyProgress"; the result
     // is returned, and the apply worker tells the sink the outcome.
-    ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
+    [[nodiscard]] ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
     // After a written image: the next image's mode nibbles start from the
     // mode just written. A page whose apply ran on the worker calls it on
     // its own object once the apply succeeded.

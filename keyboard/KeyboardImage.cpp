@@ -179,27 +179,30 @@ const MacroStepTable* KeyboardApply::SlotMacro(int slot) const {
 
 KeyboardImage KeyboardApply::BuildImage(int base) const {
     KeyboardImage result;
-    RegisterImage& image = result.image;
     result.selectedColour = SelectedColour(*this);
-    PutHeader(image, *this, base, result.selectedColour);
-    PutKeys(image, *this, base);
 
+    // The macro area decides whether the image can be built at all: it is
+    // worked out before a byte is placed.
     const MacroArea area = PlanMacroArea(*this, base);
     if (!area.ok) {
         result.status = KeyboardImageStatus::BadMacro;
         return result;
     }
+    result.end = area.end;
     for (int k = 0; k < kKBMacroSlots; ++k)
         result.bodySizes[k] = static_cast<int>(area.bodies[k].size());
-    for (int i = 0; i < static_cast<int>(area.entries.size()); ++i)
-        PutRegister(image, base + kKeyboardMacroDirOffset + i, area.entries[i]);
-    result.end = area.end;
     // Every address of the image, sub-records included, has to lie inside
     // the keyboard's memory and inside the 14 bits the pointers carry.
     if (area.end > m_Capacity - kKeyboardMatrixOffset || area.end > kKeyboardAddressLimit) {
         result.status = KeyboardImageStatus::TooLarge;
         return result;
     }
+
+    RegisterImage& image = result.image;
+    PutHeader(image, *this, base, result.selectedColour);
+    PutKeys(image, *this, base);
+    for (int i = 0; i < static_cast<int>(area.entries.size()); ++i)
+        PutRegister(image, base + kKeyboardMacroDirOffset + i, area.entries[i]);
     for (int k = 0; k < kKBMacroSlots; ++k)
         for (std::size_t i = 0; i < area.bodies[k].size(); ++i)
             PutRegister(image, area.starts[k] + static_cast<int>(i), area.bodies[k][i]);

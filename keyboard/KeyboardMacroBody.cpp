@@ -133,8 +133,9 @@ bool PutStep(BodyDraft& draft, const MacroStepTable& table, int j, std::uint8_t 
         out.push_back(code);
         PutWord(out, x);
         break;
-    default: // key or mouse button
-        if (code == 0 || state == kStateRelease) {
+    default: // key, mouse button or delay
+        // A delay step (code 0 or 253) keeps its delay whatever its state.
+        if (code == kStepDelayZero || code == kStepDelay || state == kStateRelease) {
             out.push_back(d);
             out.push_back(code);
         } else if (state == kStatePress) {

@@ -22,7 +22,11 @@ RegisterProgress ProgressTo(ApplyProgressSink* sink) {
 
 ApplyResult KeyboardWriter::ReadIdentity(FindDev& channel, hid::Handle handle) {
     m_IdentityRead = channel.GetDevIdentity(handle, m_Model.m_Pid, m_Model.m_Vid) != 0;
-    m_Base = channel.ReadFeatureWord(handle);
+    // Without its base the image has nowhere to go: nothing is written.
+    const auto base = channel.ReadFeatureWord(handle);
+    if (!base)
+        return ApplyResult::DeviceRefused;
+    m_Base = *base;
     return ApplyResult::Written;
 }
 

@@ -100,16 +100,17 @@ public:
     bool LoadMacroConfig();
     // Writes the tree (indent 4) atomically; false when the file could not
     // be written (the old file then stays).
-    bool SaveMacroConfig();
+    [[nodiscard]] bool SaveMacroConfig();
     // Writes the current macro into entry (group, macro) of the tree and saves.
-    bool SaveMacroSteps(int group, int macro);
+    [[nodiscard]] bool SaveMacroSteps(int group, int macro);
     // Reads a legacy macro record file into m_DatMacros and sets m_DatMarker.
     bool ParseDatMacros(const DuiLib::CDuiString& path);
 
     // ---- Mouse-dock macro lists (they touch neither the groups nor the tree)
     static std::vector<MacroInfo> LoadMacroListJson(const DuiLib::CDuiString& path);
-    static bool SaveMacroListJson(const std::vector<MacroInfo>& macros, const DuiLib::CDuiString& path);
-    static bool SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap combos);
+    [[nodiscard]] static bool SaveMacroListJson(const std::vector<MacroInfo>& macros,
+                                                const DuiLib::CDuiString& path);
+    [[nodiscard]] static bool SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap combos);
     static ComboMacroMap LoadComboMacros(const DuiLib::CDuiString& path);
 
     // ---- Group, macro and step operations
@@ -118,19 +119,24 @@ public:
     // The step operations (RenameMacro, SetLoopMode, SetLoopModeByOption,
     // InsertStep, RemoveStep) work on the current macro, which the caller
     // selected with SelectMacro(group, macro) before. InsertStep's result
-    // says whether the step was inserted; the other bool results say whether
-    // the file was written.
-    void NewGroup(int after, const DuiLib::CDuiString& name);
-    bool AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position);
-    bool RenameGroup(const DuiLib::CDuiString& ignored, const DuiLib::CDuiString& name, int group);
-    void NewMacro(int group, int after, const DuiLib::CDuiString& name);
-    bool AddMacro(int group, MacroInfo macro, int position);
-    bool RenameMacro(int group, int macro, const DuiLib::CDuiString& name);
-    void DeleteMacro(int group, int macro);
-    bool SetLoopMode(int group, int macro, std::uint8_t mode, std::uint16_t count);
-    bool SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option, std::uint16_t count);
-    bool InsertStep(int group, int macro, int position, const MacroStepInput& step);
-    void RemoveStep(int group, int macro, int position);
+    // says whether the step was inserted and saved; the other bool results
+    // say whether the file was written.
+    // AddGroup and AddMacro put the record into the tree at `position`; a
+    // GUID already in the file is replaced by a new one, in the tree and in
+    // the record at that position in memory alike.
+    [[nodiscard]] bool NewGroup(int after, const DuiLib::CDuiString& name);
+    [[nodiscard]] bool AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position);
+    [[nodiscard]] bool RenameGroup(const DuiLib::CDuiString& ignored, const DuiLib::CDuiString& name,
+                                   int group);
+    [[nodiscard]] bool NewMacro(int group, int after, const DuiLib::CDuiString& name);
+    [[nodiscard]] bool AddMacro(int group, MacroInfo macro, int position);
+    [[nodiscard]] bool RenameMacro(int group, int macro, const DuiLib::CDuiString& name);
+    [[nodiscard]] bool DeleteMacro(int group, int macro);
+    [[nodiscard]] bool SetLoopMode(int group, int macro, std::uint8_t mode, std::uint16_t count);
+    [[nodiscard]] bool SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option,
+                                           std::uint16_t count);
+    [[nodiscard]] bool InsertStep(int group, int macro, int position, const MacroStepInput& step);
+    [[nodiscard]] bool RemoveStep(int group, int macro, int position);
     static void WriteStepJson(const MacroStepTable& table, nlohmann::json& object);
     // Throws nlohmann::json errors for a missing key, a wrong type or a
     // short array; the callers catch them.
@@ -153,7 +159,7 @@ public:
 
 private:
     // Copies the current macro into (group, macro) and writes it back.
-    bool StoreCurrentMacro(int group, int macro);
+    [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
     nlohmann::json GroupObject(const MacroGroup& group) const;
 };

@@ -86,7 +86,7 @@ void DropRecord(MacroStepTable& t, int position, int oldLast, std::uint8_t code,
 
 } // namespace
 
-void MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
+bool MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
     const DuiLib::CDuiString guid = FromNarrow(GenerateGuid());
     m_ScratchMacros.clear();
     MacroGroup group;
@@ -97,7 +97,7 @@ void MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
     if (!m_MacroGroups.empty())
         index = std::clamp(after + 1, 0, static_cast<int>(m_MacroGroups.size()));
     m_MacroGroups.insert(m_MacroGroups.begin() + index, std::move(group));
-    AddGroup(guid, name, index);
+    return AddGroup(guid, name, index);
 }
 
 bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position) {
@@ -108,6 +108,12 @@ bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiStri
         std::string guidText = ToNarrow(guid);
         while (GuidInUse(groups, "GrpGuid", guidText))
             guidText = GenerateGuid();
+        // The record in memory at that place follows the tree.
+        if (ValidIndex(position, m_MacroGroups.size())) {
+            MacroGroup& record = m_MacroGroups[static_cast<std::size_t>(position)];
+            if (record.GrpGuid == guid)
+                record.GrpGuid = FromNarrow(guidText);
+        }
         nlohmann::json object;
         object["GrpName"] = TextToJsonUnits(name);
         object["GrpGuid"] = guidText;
@@ -133,9 +139,9 @@ bool MacroStore::RenameGroup(const DuiLib::CDuiString& /*ignored*/, const DuiLib
     return SaveMacroConfig();
 }
 
-void MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) {
+bool MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) {
     if (!ValidIndex(group, m_MacroGroups.size()))
-        return;
+        return false;
     m_CurMacro.MacData = MacroStepTable{};
     m_CurMacro.MacroGuid = FromNarrow(GenerateGuid());
     m_CurMacro.MacroName = name;
@@ -144,7 +150,9 @@ void MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) 
     auto& macros = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
     const int index = macros.empty() ? 0 : std::clamp(after + 1, 0, static_cast<int>(macros.size()));
     macros.insert(macros.begin() + index, m_CurMacro);
-    AddMacro(group, m_CurMacro, index);
+    const bool saved = AddMacro(group, m_CurMacro, index);
+    m_CurMacro.MacroGuid = macros[static_cast<std::size_t>(index)].MacroGuid; // as AddMacro left it
+    return saved;
 }
 
 bool MacroStore::AddMacro(int group, MacroInfo macro, int position) {
@@ -160,6 +168,13 @@ bool MacroStore::AddMacro(int group, MacroInfo macro, int position) {
                     taken = true;
             if (taken)
                 guidText = GenerateGuid();
+        }
+        // The record in memory at that place follows the tree.
+        if (ValidIndex(group, m_MacroGroups.size())) {
+            auto& records = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
+            if (ValidIndex(position, records.size()) &&
+                records[static_cast<std::size_t>(position)].MacroGuid == macro.MacroGuid)
+                records[static_cast<std::size_t>(position)].MacroGuid = FromNarrow(guidText);
         }
         nlohmann::json object;
         object["MacroName"] = TextToJsonUnits(macro.MacroName);
@@ -192,9 +207,9 @@ bool MacroStore::RenameMacro(int group, int macro, const DuiLib::CDuiString& nam
     return StoreCurrentMacro(group, macro);
 }
 
-void MacroStore::DeleteMacro(int group, int macro) {
+bool MacroStore::DeleteMacro(int group, int macro) {
     if (!ValidIndex(group, m_MacroGroups.size()))
-        return;
+        return false;
     auto& macros = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
     if (macros.empty()) {
         MacroPrompt prompt;
@@ -202,10 +217,10 @@ void MacroStore::DeleteMacro(int group, int macro) {
         prompt.title = kSystemBoxCaption;
         prompt.text = IsWrenfold() ? L" DeleteMacro  !" : L"DeleteMacro  !";
         Prompt(prompt);
-        return;
+        return false;
     }
     if (!ValidIndex(macro, macros.size()))
-        return;
+        return false;
     macros.erase(macros.begin() + macro);
     try {
         m_Json.at("MacroGrpInfo")
@@ -215,7 +230,7 @@ void MacroStore::DeleteMacro(int group, int macro) {
     } catch (const std::exception& error) {
         ReportJsonError("DeleteMacro", error);
     }
-    SaveMacroConfig();
+    return SaveMacroConfig();
 }
 
 bool MacroStore::SetLoopMode(int group, int macro, std::uint8_t mode, std::uint16_t count) {
@@ -287,11 +302,10 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     if (countsAsMove)
         ++t.numXY;
     t.num = static_cast<std::uint16_t>(n + 1);
-    StoreCurrentMacro(group, macro);
-    return true;
+    return StoreCurrentMacro(group, macro);
 }
 
-void MacroStore::RemoveStep(int group, int macro, int position) {
+bool MacroStore::RemoveStep(int group, int macro, int position) {
     MacroStepTable& t = m_CurMacro.MacData;
     const int n = std::min<int>(t.num, kMacroMaxSteps);
     if (n > 0 && position >= 0 && position < n) {
@@ -330,7 +344,7 @@ void MacroStore::RemoveStep(int group, int macro, int position) {
         t.extVal[oldLast] = {0, 0};
         t.macDly[oldLast] = 0;
     }
-    StoreCurrentMacro(group, macro);
+    return StoreCurrentMacro(group, macro);
 }
 
 nlohmann::json MacroStore::GroupObject(const MacroGroup& group) const {

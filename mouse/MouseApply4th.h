@@ -32,6 +32,7 @@ inline constexpr int kMouseNameAddress = 4000;
 inline constexpr int kMouseMakerAddress = 4032;
 inline constexpr int kMouseLedBlockMaxCount = 16; // n * 4 + 3 bytes fit a 68-byte block
 inline constexpr int kMouseSubBlockLimit = 16385;
+inline constexpr int kMouseFirstGunKind = 150; // function kind 150 + n binds gun macro n
 
 // Outcome of building the image.
 enum class MouseImageStatus {
@@ -65,10 +66,12 @@ public:
     void PrepareKeyMap();
     void PrepareShortcutMacros();
     // The key map of the current profile as direct commands of the older
-    // generations (m_DevKind); the result of the last report.
-    int SendKeyMapCmd(FindDev& channel, hid::Handle handle);
-    // Fire value and the first four DPI levels as direct commands.
-    void SendDpiCmd(FindDev& channel, hid::Handle handle);
+    // generations (m_DevKind); 1 when every report was accepted (all are
+    // sent either way).
+    [[nodiscard]] int SendKeyMapCmd(FindDev& channel, hid::Handle handle);
+    // Fire value and the first four DPI levels as direct commands; true when
+    // every report was accepted (all are sent either way).
+    [[nodiscard]] bool SendDpiCmd(FindDev& channel, hid::Handle handle);
     // The macro a slot is bound to by its function kind; null when the
     // binding names no macro that exists (the slot is then unbound).
     const MacroInfo* SlotMacro(int profile, int slot) const;
@@ -86,11 +89,11 @@ public:
 
     // ---- macro lists, bound by the key slots ----
     std::vector<MacroGroup> m_MacroGroups;
-    std::vector<MacroInfo> m_PresetMacros; // indexed by kind - 40
-    std::vector<MacroInfo> m_LeftMacros;   // element 0 used
-    std::vector<MacroInfo> m_GunMacros;
+    std::vector<MacroInfo> m_PresetMacros;                    // indexed by kind - 40
+    std::vector<MacroInfo> m_LeftMacros;                      // element 0 used
+    std::vector<MacroInfo> m_GunMacros;                       // kind 150 + n binds gun n
     std::map<int, std::map<int, MacroInfo>> m_ShortcutMacros; // profile -> slot
-    int m_GunIndex = 0;
+    int m_GunIndex = 0;                                       // the gun the page shows
 
     // ---- owner and identity flag ----
     win::HWND m_hMainWnd = nullptr; // receives WM_MAX_DATA_WARN

@@ -15,12 +15,13 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 
 // Writes the record's settings (indent 4) atomically; a failed write keeps
 // the old file and returns false.
-bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
-                         std::string* error = nullptr);
+[[nodiscard]] bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
+                                       std::string* error = nullptr);
 
 // Takes an outside settings file (an import, or the reset file): it is read
 // and validated whole first; only a valid document replaces `configFile`
 // (atomically) and is loaded into the record. Anything else leaves both the
 // record and `configFile` untouched.
-bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
-                           const std::filesystem::path& configFile, std::string* error = nullptr);
+[[nodiscard]] bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
+                                         const std::filesystem::path& configFile,
+                                         std::string* error = nullptr);

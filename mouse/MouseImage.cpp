@@ -397,9 +397,11 @@ void PutLayoutPointers(RegisterImage& img, const MouseApply4th& m, const MouseLa
         put(kMouseDescriptorBase + static_cast<int>(i), table[i]);
 }
 
-// Each bound macro's stream at its reserved offset; false when a stream is
-// malformed or longer than its reservation.
-bool PutMacroStreams(RegisterImage& img, const MouseApply4th& m, const MacroLayout& layout) {
+// Each bound macro's stream at its reserved offset; nullopt when a stream
+// is malformed or longer than its reservation.
+std::optional<std::vector<std::pair<int, std::vector<std::uint8_t>>>>
+EncodeStreams(const MouseApply4th& m, const MacroLayout& layout) {
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> streams;
     for (int s = 0; s < kSlotCount; ++s) {
         const MacroInfo* macro = layout.macros[s];
         if (!macro)
@@ -407,28 +409,29 @@ bool PutMacroStreams(RegisterImage& img, const MouseApply4th& m, const MacroLayo
         const MacroStepTable& t = macro->MacData;
         if (t.num == 0 && t.numXY == 0 && t.numWhl == 0 && t.numCpi == 0)
             continue;
-        const StreamResult stream = EncodeStream(t, layout.offset[s], m.m_DelayCap, kDelayUnit);
+        StreamResult stream = EncodeStream(t, layout.offset[s], m.m_DelayCap, kDelayUnit);
         if (!stream.ok || static_cast<int>(stream.bytes.size()) > layout.reserved[s])
-            return false;
-        for (std::size_t i = 0; i < stream.bytes.size(); ++i)
-            PutRegister(img, layout.offset[s] + static_cast<int>(i), stream.bytes[i]);
+            return std::nullopt;
+        streams.emplace_back(layout.offset[s], std::move(stream.bytes));
     }
-    return true;
+    return streams;
 }
 
-// The four profile blocks and the start-up block after the streams (when
-// the device keeps them there); the data end after them.
-int PutLightingBlocks(RegisterImage& img, const MouseApply4th& m, int dataEnd) {
-    if (m.STARTUP_LED_EN != 1 && m.CFG_LED_TYPE != 0)
-        return dataEnd;
+// The four profile blocks and the start-up block, when the device keeps them
+// in the data area after the streams; empty otherwise.
+std::vector<std::uint8_t> LightingBlocks(const MouseApply4th& m) {
     std::vector<std::uint8_t> blocks;
+    if (m.STARTUP_LED_EN != 1 && m.CFG_LED_TYPE != 0)
+        return blocks;
     for (const LedBlock& block : m.m_CfgLed)
         AppendBlock(blocks, block);
     AppendBlock(blocks, m.m_BootLed);
-    if (dataEnd + static_cast<int>(blocks.size()) <= kMouseDataLimit)
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            PutRegister(img, dataEnd + static_cast<int>(i), blocks[i]);
-    return dataEnd + static_cast<int>(blocks.size());
+    return blocks;
+}
+
+void PutBytes(RegisterImage& img, int address, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        PutRegister(img, address + static_cast<int>(i), bytes[i]);
 }
 
 } // namespace
@@ -444,40 +447,43 @@ void MouseApply4th::TakeExtraSlots() {
 
 MouseImage MouseApply4th::BuildImage() {
     MouseImage result;
-    RegisterImage& img = result.image;
     const bool wrenfold = IsWrenfold();
 
-    // Texts first: their byte counts go to 125 and 126.
+    // Everything that decides whether the image can be built at all (the
+    // texts, the streams, the data end) is worked out before a byte is placed.
     const auto texts = PlanTexts(*this, wrenfold);
     if (!texts) {
         result.status = MouseImageStatus::NameTooLong;
         return result;
     }
     SetRegValue(m_LedMode, m_SpeedReg);
+    TakeExtraSlots();
 
     MouseLayout layout;
     layout.texts = *texts;
     // Identity bytes only with the custom-identity flag, and never as zero.
     layout.identity = !wrenfold && m_CustomIdEn != 0 && m_CustomVid != 0 && m_CustomPid != 0;
-    PutHeader(img, *this, layout, wrenfold);
-
-    TakeExtraSlots();
     layout.macros = PlanMacroSlots(*this);
     layout.blockStart[0] = layout.macros.dataEnd;
     for (int b = 1; b < 5; ++b)
         layout.blockStart[b] = layout.blockStart[b - 1] + BlockCount(m_CfgLed[b - 1]) * 4 + 4;
-    PutLayoutPointers(img, *this, layout, wrenfold);
-
-    if (!PutMacroStreams(img, *this, layout.macros)) {
+    const auto streams = EncodeStreams(*this, layout.macros);
+    if (!streams) {
         result.status = MouseImageStatus::StreamOverflow;
         return result;
     }
-    if (PutLightingBlocks(img, *this, layout.macros.dataEnd) > kMouseDataLimit) {
+    const std::vector<std::uint8_t> blocks = LightingBlocks(*this);
+    if (layout.macros.dataEnd + static_cast<int>(blocks.size()) > kMouseDataLimit) {
         result.status = MouseImageStatus::TooLarge;
-        result.image.clear();
         return result;
     }
 
+    RegisterImage& img = result.image;
+    PutHeader(img, *this, layout, wrenfold);
+    PutLayoutPointers(img, *this, layout, wrenfold);
+    for (const auto& [offset, bytes] : *streams)
+        PutBytes(img, offset, bytes);
+    PutBytes(img, layout.macros.dataEnd, blocks);
     if (!wrenfold) {
         PutRegister(img, kMouseRandomAddress, randomNum & 0xFF);
         PutRegister(img, kMouseRandomAddress + 1, (randomNum >> 8) & 0xFF);

@@ -84,8 +84,9 @@ const MacroInfo* MouseApply4th::SlotMacro(int p, int k) const {
         const auto slot = profile->second.find(k);
         return slot == profile->second.end() ? nullptr : &slot->second;
     }
-    if (kind >= 150)
-        return At(m_GunMacros, m_GunIndex);
+    // Kind 150 + n plays gun n of the gun list, whatever gun the page shows.
+    if (kind >= kMouseFirstGunKind)
+        return At(m_GunMacros, kind - kMouseFirstGunKind);
     return At(m_PresetMacros, kind - 40);
 }
 
@@ -121,7 +122,7 @@ void MouseApply4th::PrepareKeyMap() {
                     if (kind == 50 && software(p, k, *macro))
                         code = 0;
                 }
-            } else if (kind >= 150) {
+            } else if (kind >= kMouseFirstGunKind) {
                 if (const MacroInfo* macro = SlotMacro(p, k)) {
                     code = macro->MacData.rptType == 2 ? 31 : 30;
                     if (software(p, k, *macro))
@@ -157,7 +158,7 @@ void MouseApply4th::PrepareShortcutMacros() {
 
 int MouseApply4th::SendKeyMapCmd(FindDev& channel, hid::Handle handle) {
     const int p = m_CurProfile & 3;
-    int result = 0;
+    bool accepted = true;
     for (int i = 0; i < kMouseSlots; ++i) {
         const int kind = m_Kind[p][i];
         int c = 0;
@@ -199,15 +200,14 @@ int MouseApply4th::SendKeyMapCmd(FindDev& channel, hid::Handle handle) {
                 break; // no key function for this kind on these devices
             }
         }
-        result =
-            channel.SendCommand(handle, 0x10, static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(c))
-                ? 1
-                : 0;
+        accepted = channel.SendCommand(handle, 0x10, static_cast<std::uint8_t>(i + 1),
+                                       static_cast<std::uint8_t>(c)) &&
+                   accepted;
     }
-    return result;
+    return accepted ? 1 : 0;
 }
 
-void MouseApply4th::SendDpiCmd(FindDev& channel, hid::Handle h) {
+bool MouseApply4th::SendDpiCmd(FindDev& channel, hid::Handle h) {
     std::uint8_t b2 = 0, b3 = 0;
     if (m_DevKind == 0) {
         b2 = static_cast<std::uint8_t>(m_FireValue / 8);
@@ -216,14 +216,17 @@ void MouseApply4th::SendDpiCmd(FindDev& channel, hid::Handle h) {
         b2 = static_cast<std::uint8_t>(v >> 8);
         b3 = static_cast<std::uint8_t>(v & 0xFF);
     }
-    channel.SendCommand(h, 0x12, b2, b3);
-    channel.SendCommand(h, 0x11);
+    bool accepted = channel.SendCommand(h, 0x12, b2, b3);
+    accepted = channel.SendCommand(h, 0x11) && accepted;
     const int enables = m_DpiEn[0] + m_DpiEn[1] * 2 + m_DpiEn[2] * 4 + m_DpiEn[3] * 8;
     for (int i = 0; i < 4; ++i) {
         if (m_DevKind == 2 || m_DevKind == 3)
-            channel.SendCommand(h, 0x1C, 0x00, 0x20);
+            accepted = channel.SendCommand(h, 0x1C, 0x00, 0x20) && accepted;
         const int code = m_DpiCode[i];
-        channel.SendCommand(h, 0x09, static_cast<std::uint8_t>(m_CurDpi + (code >> 4) * 64),
-                            static_cast<std::uint8_t>(code * 16 + i + 8), static_cast<std::uint8_t>(enables));
+        accepted = channel.SendCommand(h, 0x09, static_cast<std::uint8_t>(m_CurDpi + (code >> 4) * 64),
+                                       static_cast<std::uint8_t>(code * 16 + i + 8),
+                                       static_cast<std::uint8_t>(enables)) &&
+                   accepted;
     }
+    return accepted;
 }

@@ -54,8 +54,9 @@ MouseCommandWriter::MouseCommandWriter(MouseApply4th model, int generation) : m_
 ApplyResult MouseCommandWriter::Write(FindDev& channel, hid::Handle handle, const ImageTransfer&,
                                       const RegisterProgress&) {
     const int generation = m_Model.m_DevKind;
+    // Every command is checked: one refused report fails the apply.
     const int keys = m_Model.SendKeyMapCmd(channel, handle);
-    m_Model.SendDpiCmd(channel, handle);
+    const bool dpi = m_Model.SendDpiCmd(channel, handle);
     const int m = LegacyModeValue(generation, m_Model.m_LedMode, m_Model.m_SpeedReg);
     const auto x = static_cast<std::uint8_t>((m * 16 + m / 256) & 0xFF);
     const bool mode = channel.SendCommand(handle, 0x13, 0x7F, x, 0x00, 0x00, 0x20, 0x07);
@@ -66,7 +67,7 @@ ApplyResult MouseCommandWriter::Write(FindDev& channel, hid::Handle handle, cons
         level = channel.SendCommand(handle, 0x09, static_cast<std::uint8_t>(i),
                                     static_cast<std::uint8_t>((m + 16 * v - 128) & 0xFF));
     }
-    return (keys == 1 && mode && level) ? ApplyResult::Written : ApplyResult::DeviceRefused;
+    return (keys == 1 && dpi && mode && level) ? ApplyResult::Written : ApplyResult::DeviceRefused;
 }
 
 ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyProgressSink* sink) {

@@ -40,7 +40,7 @@ public:
     // failed), then progress 100. A refused report ends the write at once
     // (no save, no name write) with progress 0 and a failed result; without
     // a handle nothing is sent. The caller passes the result on to the sink.
-    ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
+    [[nodiscard]] ApplyResult ApplyAll(hid::Handle handle, ApplyProgressSink* sink = nullptr);
 
     DuiLib::CDuiString m_DevName; // the name the pad must carry
     FindDev m_FindDev;            // command channel of the writes

@@ -58,7 +58,7 @@ public:
     void LoadPadConfig(const std::filesystem::path& file);
     // Writes the record with an indent of 4, atomically; false on failure
     // (the old file then stays).
-    bool SavePadConfig(const std::filesystem::path& file) const;
+    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file) const;
     // Reads <dock folder>/Config/Padconfig.json when it can be read and
     // parsed; otherwise nothing changes and no file is created.
     void ReloadPadConfig(const std::filesystem::path& dockFolder);

@@ -68,25 +68,31 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
     m_Word1 = m_Word2 = m_Word3 = kFullWord;
 }
 
-void PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings) {
+ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings) {
+    // Whatever the settings came from, the frames carry what the page could set.
+    settings.KeepInRange();
     DeriveFields(settings);
+    bool accepted = true;
     if (m_WriteToMemory) {
         for (const DevEntry& entry : devices.m_QorDeive) {
             if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
                 continue;
             m_DevName = entry.DevName;
             const auto writer = MakeSharedLightingWriter(*this, entry, settings);
-            if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr)))
+            if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
+                accepted = false;
                 win::OutputDebugString(L"shared lighting: " + entry.DevName.str() +
                                        L" refused a register write; its other writes were skipped\n");
+            }
         }
     }
     for (const DevEntry& entry : devices.m_QorDeive) {
         if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
             continue;
         if (const auto writer = MakeSharedLightingWriter(*this, entry, settings))
-            RunLiveFrames(*writer, m_FindDev, entry.hDevWr);
+            accepted = RunLiveFrames(*writer, m_FindDev, entry.hDevWr) && accepted;
     }
+    return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
 }
 
 void PublicLedApply::ChooseMouseModeCode(int sharedMode) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "device/ApplyProgress.h"
 #include "device/DeviceKind.h"
 #include "device/FindDev.h"
 #include "device/RegisterImage.h"
@@ -31,8 +32,11 @@ public:
     PublicLedApply();
 
     // One synchronisation on the calling thread with copies of the device
-    // list and the settings.
-    void ApplyAll(FindDev devices, PublicLedConfigData settings);
+    // list and the settings. A device that refuses a register write has its
+    // other writes skipped, a refused frame is not repeated; the next device
+    // follows either way. Written when every device took everything;
+    // DeviceRefused when one refused a report.
+    [[nodiscard]] ApplyResult ApplyAll(FindDev devices, PublicLedConfigData settings);
 
     // A mouse: its LED count from <dock>/Config/DeviceFeature.ini [Config]
     // LED_NUM (12 when missing or empty; held to 1..16), also returned.
@@ -86,6 +90,7 @@ public:
     // Keyboard and pad mode code of a shared mode (others keep the previous
     // code); any code but 2 clears the colour choice.
     void ChooseDockModeCode(int sharedMode);
-    void SendMouseFrames(hid::Handle handle, int sharedMode);
-    void SendDockFrames(hid::Handle handle);
+    // Live frames; false when a frame was refused (the others still went).
+    [[nodiscard]] bool SendMouseFrames(hid::Handle handle, int sharedMode);
+    [[nodiscard]] bool SendDockFrames(hid::Handle handle);
 };

@@ -55,16 +55,16 @@ void PublicLedConfigData::ReadPublicLedConfig(const nlohmann::json& document) {
     } catch (const nlohmann::json::exception& e) {
         std::cout << e.what() << std::endl;
     }
-    ClampToRanges();
+    KeepInRange();
 }
 
-void PublicLedConfigData::ClampToRanges() {
+void PublicLedConfigData::KeepInRange() {
     colsel_ = std::clamp(colsel_, -1, kPublicLedColourSlots - 1);
     curselmode = std::clamp(curselmode, 0, kPublicLedModeCount - 1);
-    brightnessvalue = std::clamp(brightnessvalue, 0, kPublicLedLevelMax);
-    frequencyvalue = std::clamp(frequencyvalue, 0, kPublicLedLevelMax);
+    brightnessvalue = std::clamp(brightnessvalue, 1, kPublicLedLevelMax);
+    frequencyvalue = std::clamp(frequencyvalue, 1, kPublicLedLevelMax);
     directionsel = std::clamp(directionsel, 0, kPublicLedDirectionCount - 1);
-    led_num = std::clamp(led_num, 0, kPublicLedNumMax);
+    led_num = std::clamp(led_num, 1, kPublicLedNumMax);
 }
 
 void PublicLedConfigData::WritePublicLedConfig(nlohmann::json& document) const {

@@ -85,8 +85,8 @@ public:
         return Unsaved(m_Apply.BuildMouseImage(), kSharedMouseWriteEnd);
     }
 
-    void SendLiveFrames(FindDev&, hid::Handle handle) override {
-        m_Apply.SendMouseFrames(handle, m_Settings.curselmode);
+    bool SendLiveFrames(FindDev&, hid::Handle handle) override {
+        return m_Apply.SendMouseFrames(handle, m_Settings.curselmode);
     }
 };
 
@@ -116,7 +116,7 @@ public:
         return Unsaved(m_Apply.BuildDockImage(), kSharedDockWriteEnd);
     }
 
-    void SendLiveFrames(FindDev&, hid::Handle handle) override { m_Apply.SendDockFrames(handle); }
+    bool SendLiveFrames(FindDev&, hid::Handle handle) override { return m_Apply.SendDockFrames(handle); }
 };
 
 template <class Writer>

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are not there yet.
+# Installing needs root: the script runs apt-get itself as root, through
+# sudo otherwise. Without either it prints the one command to run as root
+# and stops.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
@@ -12,8 +15,18 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+
+# sudo resets the environment: the frontend setting goes on the command line.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+if [ "$(id -u)" -eq 0 ]; then
+  run=("${apt[@]}")
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+  run=(sudo "${apt[@]}")
+else
+  echo "Installing Debian packages needs root, and sudo is not available to this user." >&2
+  echo "Run this as root, then start again:" >&2
+  echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+"${run[@]}" update -qq
+"${run[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null

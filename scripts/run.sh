@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to running program: installs what is missing, builds the
-# optimised tree and starts the program. HID_TRANSPORT=sim (the default when
-# no device of the product line is plugged in) runs it on virtual devices.
+# optimised tree and starts the program. Devices are reached through
+# hidapi (the default); HID_TRANSPORT=sim with HID_SIM_DEVICES runs it on
+# virtual devices instead (README, "Devices").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"

@@ -39,7 +39,10 @@ void BM_RegisterImageWrite(benchmark::State& state) {
                 return;
             }
         }
-        dev.SaveConfig();
+        if (!dev.SaveConfig()) {
+            state.SkipWithError("the save was refused");
+            return;
+        }
         elapsedMs +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         pausesMs += (kImageSize / kRun) * kPausePerRunMs + kSavePauseMs;

@@ -85,7 +85,7 @@ Document Parse(std::string_view bytes) {
             units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                            (static_cast<unsigned char>(bytes[i + 1]) << 8));
         if (bytes.size() % 2)
-            doc.tail = bytes.substr(bytes.size() - 1);
+            doc.tail.assign(1, bytes.back()); // (assigning the one-byte view trips GCC 12's -Wrestrict)
         SplitLines<char16_t>(units, [&](std::u16string_view line, std::u16string_view eol) {
             doc.lines.push_back({EncodeUtf16Le(line), EncodeUtf16Le(eol), Utf16ToWide(line)});
         });

@@ -12,7 +12,8 @@ constexpr win::UINT kCloseResult = 8;
 
 CapplyProgressWnd::CapplyProgressWnd() = default;
 
-// The worker is joined before the members it uses go away.
+// Normally the worker was joined when it reported; a window destroyed while
+// its worker still runs waits for it here, before any member goes away.
 CapplyProgressWnd::~CapplyProgressWnd() {
     m_Worker.Join();
 }
@@ -24,16 +25,20 @@ void CapplyProgressWnd::OnFinalMessage(win::HWND hWnd) {
 
 void CapplyProgressWnd::InitWindow() {
     m_hSelf = GetHWND();
+    m_Poster.window = m_hSelf;
     SetProgress(0);
     if (IsWrenfold())
         StartApply();
 }
 
 void CapplyProgressWnd::StartApply() {
+    if (m_Running || m_Finished)
+        return;
     ApplyJob job;
     if (m_MakeJob)
-        job = m_MakeJob(this);
-    job.sink = this;
+        job = m_MakeJob(&m_Poster);
+    job.sink = &m_Poster;
+    m_Running = true;
     m_Worker.Start(std::move(job));
 }
 
@@ -50,25 +55,35 @@ win::LRESULT CapplyProgressWnd::HandleCustomMessage(win::UINT uMsg, win::WPARAM 
         SetProgress(static_cast<int>(wParam));
     } else if (uMsg == WM_APPLY_START && !IsWrenfold()) {
         StartApply();
-    } else if (uMsg == win::WM_CLOSE && wParam != kCloseResult) {
-        // The worker's close: tell a failure first, then close with result 8.
+    } else if (uMsg == WM_APPLY_DONE) {
         bHandled = true;
-        if (m_Closing)
-            return 0;
-        m_Closing = true;
-        const auto result = static_cast<ApplyResult>(m_Result.load());
-        if (!Succeeded(result)) {
-            SetProgress(0);
-            if (result != ApplyResult::TooLarge) {
-                if (m_OnFailed)
-                    m_OnFailed(result);
-                else
-                    ShowApplyError();
-            }
-        }
-        Close(kCloseResult);
+        FinishApply(static_cast<ApplyResult>(wParam));
+    } else if (uMsg == win::WM_CLOSE && wParam != kCloseResult && m_Running) {
+        // The window manager's close while the worker writes: the window
+        // stays until the worker is done.
+        bHandled = true;
     }
     return 0;
+}
+
+void CapplyProgressWnd::FinishApply(ApplyResult result) {
+    if (m_Finished)
+        return;
+    m_Finished = true;
+    m_Result = result;
+    // The worker posted this as its last act: the join returns at once.
+    m_Worker.Join();
+    m_Running = false;
+    if (!Succeeded(m_Result)) {
+        SetProgress(0);
+        if (m_Result != ApplyResult::TooLarge) {
+            if (m_OnFailed)
+                m_OnFailed(m_Result);
+            else
+                ShowApplyError();
+        }
+    }
+    Close(kCloseResult);
 }
 
 void CapplyProgressWnd::ShowApplyError() {
@@ -76,15 +91,12 @@ void CapplyProgressWnd::ShowApplyError() {
     ShowMsgBox(GetHWND(), m_strError, m_strApplyErr, 0, m_strMessageOK, DuiLib::CDuiString());
 }
 
-void CapplyProgressWnd::OnApplyProgress(int percent) {
-    win::PostMessage(m_hSelf, WM_APPLY_PROGRESS, static_cast<win::WPARAM>(percent), 0);
+void CapplyProgressWnd::Poster::OnApplyProgress(int percent) {
+    win::PostMessage(window, WM_APPLY_PROGRESS, static_cast<win::WPARAM>(percent), 0);
 }
 
-void CapplyProgressWnd::OnApplyFinished(ApplyResult result) {
-    if (m_Finished.exchange(true))
-        return;
-    m_Result = static_cast<int>(result);
+void CapplyProgressWnd::Poster::OnApplyFinished(ApplyResult result) {
     if (!Succeeded(result))
-        win::PostMessage(m_hSelf, WM_APPLY_PROGRESS, 0, 0);
-    win::PostMessage(m_hSelf, win::WM_CLOSE, 0, 0);
+        win::PostMessage(window, WM_APPLY_PROGRESS, 0, 0);
+    win::PostMessage(window, WM_APPLY_DONE, static_cast<win::WPARAM>(result), 0);
 }

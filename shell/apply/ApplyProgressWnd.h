@@ -5,15 +5,20 @@
 // done. A failed apply leaves the bar at 0 and shows the error message box
 // over the window before it closes. Wrenfold's window starts its worker as
 // soon as it is initialised.
+//
+// The worker reaches the window only by posting to its handle (progress,
+// then WM_APPLY_DONE with the outcome). A close request from the window
+// manager while the worker runs is ignored: the window closes when the
+// worker is done, after joining it, so the UI thread never waits on a
+// worker that is still writing.
 #pragma once
 
-#include <atomic>
 #include <functional>
 
 #include "device/ApplyThread.h"
 #include "platform/dui/window/WindowImplBase.h"
 
-class CapplyProgressWnd : public DuiLib::WindowImplBase, public ApplyProgressSink {
+class CapplyProgressWnd : public DuiLib::WindowImplBase {
 public:
     CapplyProgressWnd();
     ~CapplyProgressWnd() override;
@@ -21,8 +26,8 @@ public:
     win::HWND m_hSelf = nullptr; // kept at InitWindow
     // Set by the creator before the window runs: makes the apply (a copy of
     // the page's model and the device entry, Brisling's mouse page for
-    // instance with MakeMouseApplyJob) on the UI thread when it starts,
-    // with this window as the sink.
+    // instance with MakeMouseApplyJob) on the UI thread when it starts. The
+    // sink given is the one the job reports to.
     std::function<ApplyJob(ApplyProgressSink* sink)> m_MakeJob;
     // Texts of the error box, which the creator takes from the language
     // file: the title ("Error"), the message and the confirm caption
@@ -44,19 +49,27 @@ public:
                                      bool& bHandled) override;
     void Notify(DuiLib::TNotifyUI& msg) override;
 
-    // From the worker thread: both only post to the window.
-    void OnApplyProgress(int percent) override;
-    void OnApplyFinished(ApplyResult result) override;
-
 private:
+    // What the worker reports to: it only posts to the window's handle, so
+    // it touches nothing of the window object.
+    class Poster : public ApplyProgressSink {
+    public:
+        win::HWND window = nullptr;
+        void OnApplyProgress(int percent) override;
+        void OnApplyFinished(ApplyResult result) override;
+    };
+
     void SetProgress(int percent);
     // Has the job made and hands it to the worker.
     void StartApply();
+    // The worker is done: join it, tell a failure, close with result 8.
+    void FinishApply(ApplyResult result);
     // The modal error box over this window, with the texts above.
     void ShowApplyError();
 
-    std::atomic<int> m_Result{static_cast<int>(ApplyResult::Written)};
-    std::atomic<bool> m_Finished{false}; // the first outcome counts
-    bool m_Closing = false;              // UI thread: the close has started
+    Poster m_Poster;
+    bool m_Running = false;                            // UI thread: a worker was started and has not reported
+    bool m_Finished = false;                           // UI thread: the first outcome counts
+    ApplyResult m_Result = ApplyResult::DeviceRefused; // a failure until the worker says otherwise
     ApplyWorker m_Worker;
 };

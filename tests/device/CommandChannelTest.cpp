@@ -169,17 +169,41 @@ TEST_F(CommandChannelTest, WrittenBytesReadBackAndSaveMakesThemPermanent) {
     EXPECT_GE(log.back().time - log[log.size() - 2].time, milliseconds(2));
 }
 
-TEST_F(CommandChannelTest, ReadSequenceFailsOnARefusedGet) {
-    sim->RefuseWhen(id, [](const Bytes& b) { return b.size() == 8 && b[1] != 0x18; });
-    std::uint8_t back[2] = {};
-    EXPECT_EQ(dev.ReadRegisters(handle, 0, back, 2), 0);
-    EXPECT_EQ(sim->ReportLog(id).back().type, ReportRecord::Type::GetFeature);
+TEST_F(CommandChannelTest, ReadFailingPartWayStillClosesTheReadSequence) {
+    // A read of 2 bytes: staged 1, staged 2, close, read 1, get 1, ...
+    struct Case {
+        const char* step;
+        int refused; // the n-th report of the sequence
+        ReportRecord::Type type;
+    };
+    const Case cases[] = {
+        {"second staged byte", 2, ReportRecord::Type::SetFeature},
+        {"close after the staged bytes", 3, ReportRecord::Type::SetFeature},
+        {"first read command", 4, ReportRecord::Type::SetFeature},
+        {"first answer", 5, ReportRecord::Type::GetFeature},
+    };
+    for (const Case& c : cases) {
+        sim->ClearLog(id);
+        sim->RefuseReport(id, c.refused);
+        std::uint8_t back[2] = {};
+        EXPECT_EQ(dev.ReadRegisters(handle, 0, back, 2), 0) << c.step;
+        const auto log = sim->ReportLog(id);
+        ASSERT_EQ(log.size(), static_cast<std::size_t>(c.refused) + 1) << c.step;
+        EXPECT_EQ(log[c.refused - 1].type, c.type) << c.step;
+        EXPECT_EQ(ToHex(log.back().bytes), "07 18 00 00 00 00 00 00") << c.step;
+    }
+}
+
+TEST_F(CommandChannelTest, RefusedSaveReportFailsTheSaveAndStillCloses) {
+    sim->RefuseWhen(id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x10; });
+    EXPECT_EQ(dev.SaveConfig(handle), 0);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00"}));
 }
 
 TEST_F(CommandChannelTest, ConsumerKeyAndLevelSelect) {
     EXPECT_EQ(dev.SendConsumerKey(0x223), 1);
-    dev.SendCmd09(3, 2, 1, 1); // skipped
-    dev.SendCmd09(3, 0x102, 1, 0);
+    EXPECT_EQ(dev.SendCmd09(3, 2, 1, 1), 1); // skipped
+    EXPECT_EQ(dev.SendCmd09(3, 0x102, 1, 0), 1);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"07 17 02 23 00 00 00 00", "07 09 02 93 00 00 00 00"}));
 
     g_hDevWr = hid::kInvalidHandle;
@@ -219,7 +243,7 @@ TEST_F(CommandChannelTest, TransfersOnOneDeviceDoNotInterleave) {
     auto writer = [](FindDev& d, hid::Handle h, int base) {
         const Bytes data(4, static_cast<std::uint8_t>(base >> 8));
         for (int run = 0; run < 3; ++run)
-            d.WriteBlock(h, base + run * 32, data.data(), 4);
+            EXPECT_EQ(d.WriteBlock(h, base + run * 32, data.data(), 4), 1);
     };
     std::thread a(writer, std::ref(dev), handle, 0x1000);
     std::thread b(writer, std::ref(dev2), other, 0x2000);

@@ -86,6 +86,31 @@ TEST(DeviceCatalogueTest, MalformedCataloguesAreRefusedWhole) {
     }
 }
 
+TEST(DeviceCatalogueTest, NumbersThatMeanNothingRefuseTheCatalogue) {
+    struct Case {
+        const char* element;
+        const char* key; // named in the error
+    };
+    const Case cases[] = {
+        {R"({"DevType": 0})", "DevType"},  {R"({"DevType": 4})", "DevType"},
+        {R"({"DevType": -1})", "DevType"}, {R"({"IsStore": 5})", "IsStore"},
+        {R"({"IsStore": -1})", "IsStore"}, {R"({"Width": 0})", "Width"},
+        {R"({"Width": -100})", "Width"},   {R"({"Width": 100000})", "Width"},
+        {R"({"Height": 0})", "Height"},    {R"({"Height": 5000})", "Height"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::string text = std::string(R"({"NDevice": [)") + c.element + "]}";
+        EXPECT_FALSE(Parse(text, &error)) << c.element;
+        EXPECT_NE(error.find(c.key), std::string::npos) << error;
+    }
+    // The limits themselves are meanings.
+    const auto entries = Parse(R"({"NDevice": [{"DevType": 1, "IsStore": 0, "Width": 1, "Height": 4096},
+                                                {"DevType": 3, "IsStore": 4, "Width": 4096, "Height": 1}]})");
+    ASSERT_TRUE(entries);
+    EXPECT_EQ((*entries)[1].DevType, DeviceKind::Pad);
+}
+
 TEST(DeviceCatalogueTest, ElementsWithUnsafeNamesAreLeftOut) {
     const char* const cases[] = {
         R"("DevFolder": "../MacroDock")", R"("DevFolder": "a/b")",       R"("DevFolder": "a\\b")",

@@ -79,4 +79,53 @@ TEST(RegisterRuns, RefusedRunEndsTheTransferWithoutSave) {
     EXPECT_EQ(WriteRegisterImage({image, 4040}, ok), RegisterWriteResult::SaveRefused);
 }
 
+TEST(RegisterImage, AddressPast16BitsOrWrittenTwiceMakesTheImageInvalid) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> puts; // address, value
+        bool valid;
+    };
+    const Case cases[] = {
+        {"distinct addresses", {{0, 1}, {0xFFFF, 2}}, true},
+        {"an address past 16 bits", {{0, 1}, {0x10000, 2}}, false},
+        {"a negative address", {{-1, 1}}, false},
+        {"one address twice, same value", {{5, 1}, {5, 1}}, false},
+        {"one address twice, other value", {{5, 1}, {5, 2}}, false},
+    };
+    for (const Case& c : cases) {
+        RegisterImage image;
+        for (auto [address, value] : c.puts)
+            PutRegister(image, address, value);
+        EXPECT_EQ(image.IsValid(), c.valid) << c.what;
+        // Nothing wraps: address 0x10000 never lands on 0.
+        EXPECT_EQ(image.count(0) ? image.at(0) : -1, c.puts.front().first == 0 ? 1 : -1) << c.what;
+    }
+}
+
+TEST(RegisterImage, TransferRefusesAnInvalidImageWhole) {
+    RegisterImage image;
+    for (int a = 0; a < 40; ++a)
+        PutRegister(image, a, a);
+    PutRegister(image, 3, 9);
+    RecordingTarget target;
+    std::vector<int> progress;
+    EXPECT_EQ(WriteRegisterImage({image, 4040}, target, [&](int p) { progress.push_back(p); }),
+              RegisterWriteResult::Invalid);
+    EXPECT_TRUE(target.runs.empty());
+    EXPECT_EQ(target.saves, 0);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST(RegisterImage, TransferWithoutSaveSendsTheRunsOnly) {
+    RegisterImage image;
+    for (int a = 0; a < 40; ++a)
+        PutRegister(image, a, a);
+    RecordingTarget target;
+    ImageTransfer transfer{image, 4040};
+    transfer.save = false;
+    EXPECT_EQ(WriteRegisterImage(transfer, target), RegisterWriteResult::Written);
+    EXPECT_EQ(target.runs.size(), 2u);
+    EXPECT_EQ(target.saves, 0);
+}
+
 } // namespace

@@ -30,9 +30,9 @@ TEST(DeviceIdentityTest, ReadsIdsAndBaseAddress) {
     EXPECT_EQ(vid, 0x30FA);
     EXPECT_EQ(dev.ReadFeatureWord(device.handle), 0x1F3);
 
-    // A device that does not answer gives base 0.
+    // A device that does not answer gives no base (not 0).
     device.bus().RefuseReport(device.id, 1);
-    EXPECT_EQ(dev.ReadFeatureWord(device.handle), 0);
+    EXPECT_EQ(dev.ReadFeatureWord(device.handle), std::nullopt);
 
     // A device that is gone leaves the ids as they were.
     device.bus().Unplug(device.id);

@@ -154,6 +154,23 @@ TEST(KeyboardStepDelayTest, DelayUnitsAndPauses) {
     }
 }
 
+TEST(KeyboardMacroBodyTest, DelayStepKeepsItsDelayInEveryState) {
+    // A key press, a delay step (code 253) in the given state, a key release:
+    // the delay step is one entry of its own, so the count is 3 and the
+    // release follows it.
+    for (const int state : {0, 1, 2, 3}) {
+        MacroStepTable t{};
+        AddStep(t, 4, 1, 9);
+        AddStep(t, 253, state, 900);
+        AddStep(t, 4, 2, 0);
+        const KBMacroBody body = BuildKeyboardMacroBody(t, 0, kKeyboardMaxStepDelay);
+        ASSERT_TRUE(body.ok);
+        EXPECT_EQ(body.entries, 3) << "state " << state;
+        EXPECT_EQ(body.bytes, (std::vector<std::uint8_t>{0, 0, 0x81, 4, 100, 253, 1, 4}))
+            << "state " << state;
+    }
+}
+
 class KeyboardMacroImageTest : public KeyboardImageTest {
 protected:
     // Macro 0: key steps with long delays and a move; loop mode 0, 3 times.
@@ -270,6 +287,27 @@ TEST_F(KeyboardMacroImageTest, KeysThatCannotBeWrittenAsTheyAre) {
     EXPECT_EQ(cell(5, 11), 233); // the extra key's mapped code
     EXPECT_EQ(apply.m_MacroSlots.size(), 1u);
     EXPECT_TRUE(apply.m_MacroSlots.contains(1));
+}
+
+TEST_F(KeyboardImageTest, FnRowKeysAboveByteRangeTakeTheExtraKeysMapByte) {
+    ExtKeyMap ext;
+    ext[L"btn_KBKey_Mode"] = ExtKey{300, 233};
+    KBConfigData config = MakeConfig({{L"0_0", 41}}, ext);
+    struct Case {
+        const wchar_t* key;
+        int value;
+        int written;
+    };
+    const Case cases[] = {
+        {L"FN_F1", 300, 233},   // an extra key: its map byte, not 300 & 255
+        {L"FN_F2", 0xCB, 0xCB}, // a one-byte code as it is
+    };
+    for (const Case& c : cases)
+        config.m_OtherKeys[0].at(c.key).value = c.value;
+    apply.SetSettings(config, MacroStore());
+    const KeyboardImage built = apply.BuildImage(0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Bytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
 }
 
 TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {

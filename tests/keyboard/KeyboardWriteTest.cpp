@@ -162,6 +162,15 @@ TEST_F(KeyboardWriteTest, ImageThatDoesNotFitSendsNothingAndWarnsTheOwner) {
     EXPECT_EQ(owner.received[0].first, WM_MAX_DATA_WARN);
 }
 
+TEST_F(KeyboardWriteTest, FailedBaseReadFailsTheApplyAndWritesNothing) {
+    Prepare(kBase, L"Old Name");
+    keyboard->bus().RefuseReport(keyboard->id, 1); // the 16-byte read of the base
+
+    EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::DeviceRefused);
+    EXPECT_EQ(sink.percents, std::vector<int>{0});
+    EXPECT_TRUE(keyboard->Sent().empty()) << "nothing written, no save";
+}
+
 TEST_F(KeyboardWriteTest, ProgressWindowSeesPercentagesEndingAt100) {
     Prepare(kBase, L"DemoKeyboard");
     MessageWindow progress(L"popApplyProgress");

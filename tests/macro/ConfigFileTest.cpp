@@ -126,8 +126,8 @@ TEST_F(ConfigFile, CountsAboveTheTableAreCut) {
 TEST_F(ConfigFile, SaveThenLoadGivesTheSameStore) {
     WriteConfig(json::object());
     ASSERT_TRUE(store.LoadMacroConfig());
-    store.NewGroup(-1, std::wstring(L"Gr\u00fcppe ") + wchar_t(0x1F600));
-    store.NewMacro(0, -1, L"Macro \u00e9");
+    EXPECT_TRUE(store.NewGroup(-1, std::wstring(L"Gr\u00fcppe ") + wchar_t(0x1F600)));
+    EXPECT_TRUE(store.NewMacro(0, -1, L"Macro \u00e9"));
     store.SelectMacro(0, 0);
     ASSERT_TRUE(store.InsertStep(0, 0, 0, {0x04, L"A", 1, 30}));
     ASSERT_TRUE(store.InsertStep(0, 0, 1, {246, L"[\u2192]:5,[\u2191]:6", 6, 40}));
@@ -162,10 +162,10 @@ TEST_F(ConfigFile, ExtraEntriesStayUntilTheMacroIsWrittenBack) {
     macro["macData"]["macSta"].push_back(9);
     WriteConfig(json{{"MacroGrpInfo", {GroupJson("G", {71}, {macro})}}});
     ASSERT_TRUE(store.LoadMacroConfig());
-    store.RenameGroup(L"ignored", L"H", 0);
+    EXPECT_TRUE(store.RenameGroup(L"ignored", L"H", 0));
     EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["macSta"].size(), 276u);
     store.SelectMacro(0, 0);
-    store.SaveMacroSteps(0, 0);
+    EXPECT_TRUE(store.SaveMacroSteps(0, 0));
     EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["macSta"].size(), 275u);
 }
 

@@ -27,8 +27,8 @@ protected:
         store.m_strXYWarn = L"Too many moves";
         store.m_strMessageOK = L"OK";
         store.m_strMessageCancel = L"Cancel";
-        store.NewGroup(-1, L"G");
-        store.NewMacro(0, -1, L"M");
+        EXPECT_TRUE(store.NewGroup(-1, L"G"));
+        EXPECT_TRUE(store.NewMacro(0, -1, L"M"));
         store.SelectMacro(0, 0);
     }
     std::string ReadConfig() const { return testsupport::ScopedTempDir::Read(dir.path() / kConfigFile); }
@@ -51,9 +51,9 @@ TEST_F(StoreOps, NewGroupsAndMacrosLandAtTheirPlace) {
     EXPECT_TRUE(
         std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
         << guid;
-    store.NewGroup(0, L"After first"); // appended (after = last index)
-    store.NewGroup(0, L"Between");
-    store.NewGroup(-1, L"First");
+    EXPECT_TRUE(store.NewGroup(0, L"After first")); // appended (after = last index)
+    EXPECT_TRUE(store.NewGroup(0, L"Between"));
+    EXPECT_TRUE(store.NewGroup(-1, L"First"));
     const wchar_t* expected[] = {L"First", L"G", L"Between", L"After first"};
     const json file = json::parse(ReadConfig());
     ASSERT_EQ(store.m_MacroGroups.size(), 4u);
@@ -64,7 +64,7 @@ TEST_F(StoreOps, NewGroupsAndMacrosLandAtTheirPlace) {
         EXPECT_EQ(file["MacroGrpInfo"][i]["bEncrypt"], 0);
     }
     // A new macro in an empty group is appended whatever "after" says.
-    store.NewMacro(0, 7, L"Only");
+    EXPECT_TRUE(store.NewMacro(0, 7, L"Only"));
     ASSERT_EQ(store.m_MacroGroups[0].Macros.size(), 1u);
     const json macro = json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0];
     EXPECT_EQ(macro["BindKeys"], 0);
@@ -75,12 +75,29 @@ TEST_F(StoreOps, NewGroupsAndMacrosLandAtTheirPlace) {
 TEST_F(StoreOps, ImportedCopiesGetNewGuids) {
     const DuiLib::CDuiString groupGuid = store.m_MacroGroups[0].GrpGuid;
     const MacroInfo macro = store.m_MacroGroups[0].Macros[0];
-    store.AddGroup(groupGuid, L"Copy", 1);
-    store.AddMacro(1, macro, 0);
+    EXPECT_TRUE(store.AddGroup(groupGuid, L"Copy", 1));
+    EXPECT_TRUE(store.AddMacro(1, macro, 0));
     const json file = json::parse(ReadConfig());
     EXPECT_NE(file["MacroGrpInfo"][1]["GrpGuid"], ToNarrow(groupGuid));
     EXPECT_NE(file["MacroGrpInfo"][1]["MacroInfo"][0]["MacroGuid"], ToNarrow(macro.MacroGuid));
     EXPECT_EQ(file["MacroGrpInfo"][1]["MacroInfo"][0]["MacroGuid"].get<std::string>().size(), 36u);
+}
+
+TEST_F(StoreOps, ACopyWhoseGuidIsReplacedTakesTheNewGuidInMemoryToo) {
+    // An imported copy is put into memory first, with the GUIDs it came with.
+    MacroGroup copy = store.m_MacroGroups[0];
+    store.m_MacroGroups.push_back(copy);
+    EXPECT_TRUE(store.AddGroup(copy.GrpGuid, L"Copy", 1));
+    EXPECT_TRUE(store.AddMacro(1, copy.Macros[0], 0));
+    const json file = json::parse(ReadConfig());
+    const MacroGroup& added = store.m_MacroGroups[1];
+    EXPECT_NE(added.GrpGuid, copy.GrpGuid);
+    EXPECT_EQ(file["MacroGrpInfo"][1]["GrpGuid"], ToNarrow(added.GrpGuid));
+    EXPECT_NE(added.Macros[0].MacroGuid, copy.Macros[0].MacroGuid);
+    EXPECT_EQ(file["MacroGrpInfo"][1]["MacroInfo"][0]["MacroGuid"], ToNarrow(added.Macros[0].MacroGuid));
+    // The original keeps its own.
+    EXPECT_EQ(store.m_MacroGroups[0].GrpGuid, copy.GrpGuid);
+    EXPECT_EQ(store.m_MacroGroups[0].Macros[0].MacroGuid, copy.Macros[0].MacroGuid);
 }
 
 TEST_F(StoreOps, InsertUpToTheLimitAndOneMore) {
@@ -105,10 +122,10 @@ TEST_F(StoreOps, InsertUpToTheLimitAndOneMore) {
 }
 
 TEST_F(StoreOps, InsertMovesLaterStepsAndReadsMoveAmounts) {
-    store.InsertStep(0, 0, 0, Key(4));
-    store.InsertStep(0, 0, 1, Key(5));
-    store.InsertStep(0, 0, 1, {246, L"[\u2190]:12,[\u2193]:345", 3, 50});
-    store.InsertStep(0, 0, 99, {253, L"[Delay]", 0, 700}); // past the end: appended
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, Key(4)));
+    EXPECT_TRUE(store.InsertStep(0, 0, 1, Key(5)));
+    EXPECT_TRUE(store.InsertStep(0, 0, 1, {246, L"[\u2190]:12,[\u2193]:345", 3, 50}));
+    EXPECT_TRUE(store.InsertStep(0, 0, 99, {253, L"[Delay]", 0, 700})); // past the end: appended
     EXPECT_EQ(cur().num, 4);
     EXPECT_EQ(cur().macVal[0], 4);
     EXPECT_EQ(cur().macVal[1], 246);
@@ -134,9 +151,9 @@ TEST_F(StoreOps, TheFiftyFirstMoveIsRefused) {
     EXPECT_TRUE(store.InsertStep(0, 0, 0, Key(4))); // keys do not count
 
     // Removing a delay of code 253 does not lower the move counter.
-    store.RemoveStep(0, 0, 1);
+    EXPECT_TRUE(store.RemoveStep(0, 0, 1));
     EXPECT_EQ(cur().numXY, 50);
-    store.RemoveStep(0, 0, 1); // a move
+    EXPECT_TRUE(store.RemoveStep(0, 0, 1)); // a move
     EXPECT_EQ(cur().numXY, 49);
 }
 
@@ -158,7 +175,7 @@ TEST_F(StoreOps, LegacyMarkerBlocksInsertion) {
     store.m_DatMarker = 1;
     EXPECT_FALSE(store.InsertStep(0, 0, 0, Key(4)));
     EXPECT_TRUE(prompts->shown.empty());
-    store.NewGroup(0, L"Legacy");
+    EXPECT_TRUE(store.NewGroup(0, L"Legacy"));
     EXPECT_EQ(store.m_MacroGroups[1].bEncrypt, 1);
     EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][1]["bEncrypt"], 1);
 }
@@ -166,13 +183,13 @@ TEST_F(StoreOps, LegacyMarkerBlocksInsertion) {
 TEST_F(StoreOps, RemovingStepsKeepsCountersAndArraysClean) {
     // From an empty macro nothing is removed, but the macro is written back.
     std::filesystem::remove(dir.path() / kConfigFile);
-    store.RemoveStep(0, 0, 0);
+    EXPECT_TRUE(store.RemoveStep(0, 0, 0));
     EXPECT_EQ(cur().num, 0);
     EXPECT_EQ(FileMacro()["macData"]["num"], 0);
 
-    store.InsertStep(0, 0, 0, {247, L"", 1, 9});
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, {247, L"", 1, 9}));
     cur().numWhl = 0; // a counter that is already 0 stays 0
-    store.RemoveStep(0, 0, 0);
+    EXPECT_TRUE(store.RemoveStep(0, 0, 0));
     EXPECT_EQ(cur().num, 0);
     EXPECT_EQ(cur().numWhl, 0);
     EXPECT_EQ(cur().macVal[0], 0);
@@ -180,8 +197,8 @@ TEST_F(StoreOps, RemovingStepsKeepsCountersAndArraysClean) {
     EXPECT_EQ(cur().macDly[0], 0);
 
     // A position past the last step removes nothing.
-    store.InsertStep(0, 0, 0, Key(4));
-    store.RemoveStep(0, 0, 5);
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, Key(4)));
+    EXPECT_TRUE(store.RemoveStep(0, 0, 5));
     EXPECT_EQ(cur().num, 1);
 }
 
@@ -197,7 +214,7 @@ TEST_F(StoreOps, RemovingALightingStepRenumbersLaterOnes) {
     }
     for (int r = 0; r < 3; ++r)
         t.ledRecords[r].fill(static_cast<std::uint8_t>(10 + r));
-    store.RemoveStep(0, 0, 0);
+    EXPECT_TRUE(store.RemoveStep(0, 0, 0));
     EXPECT_EQ(t.num, 3);
     EXPECT_EQ(t.numLed, 2);
     EXPECT_EQ(t.macVal[0], 4);
@@ -209,7 +226,7 @@ TEST_F(StoreOps, RemovingALightingStepRenumbersLaterOnes) {
 }
 
 TEST_F(StoreOps, LoopModes) {
-    store.SetLoopMode(0, 0, 5, 3);
+    EXPECT_TRUE(store.SetLoopMode(0, 0, 5, 3));
     EXPECT_EQ(FileMacro()["macData"]["rptType"], 5);
     EXPECT_EQ(FileMacro()["macData"]["macRpt"], 3);
     const std::pair<const wchar_t*, int> cases[] = {{L"opt_Macro_CycleUntilRelease", 0x0A},
@@ -217,22 +234,22 @@ TEST_F(StoreOps, LoopModes) {
                                                     {L"opt_Macro_CycleTimes", 0x04}};
     for (auto [option, expected] : cases) {
         cur().rptType = 0x0F;
-        store.SetLoopModeByOption(0, 0, option, 2);
+        EXPECT_TRUE(store.SetLoopModeByOption(0, 0, option, 2));
         EXPECT_EQ(cur().rptType, expected) << Str(option);
         EXPECT_EQ(store.m_MacroGroups[0].Macros[0].MacData.rptType, expected);
     }
 }
 
 TEST_F(StoreOps, RenameAndDelete) {
-    store.RenameMacro(0, 0, L"Renamed");
+    EXPECT_TRUE(store.RenameMacro(0, 0, L"Renamed"));
     EXPECT_EQ(Str(JsonUnitsToText(FileMacro()["MacroName"])), L"Renamed");
     EXPECT_EQ(Str(store.m_CurMacro.MacroName), L"Renamed");
 
-    store.DeleteMacro(0, 0);
+    EXPECT_TRUE(store.DeleteMacro(0, 0));
     EXPECT_TRUE(store.m_MacroGroups[0].Macros.empty());
     EXPECT_TRUE(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"].empty());
     const std::string before = ReadConfig();
-    store.DeleteMacro(0, 0); // empty group: a notice, nothing changes
+    EXPECT_FALSE(store.DeleteMacro(0, 0)); // empty group: a notice, nothing changes
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_EQ(prompts->shown[0].kind, MacroPromptKind::SystemBox);
     EXPECT_EQ(Str(prompts->shown[0].text), L"DeleteMacro  !");
@@ -240,7 +257,7 @@ TEST_F(StoreOps, RenameAndDelete) {
 }
 
 TEST_F(StoreOps, RebuildTreeWritesBindingsInDeviceOrder) {
-    store.NewMacro(0, 0, L"Unbound");
+    EXPECT_TRUE(store.NewMacro(0, 0, L"Unbound"));
     MacroInfo& bound = store.m_MacroGroups[0].Macros[0];
     bound.BindKeys = 3;
     bound.BindKeysInfo[L"Zeta"] = {{L"MouseProfile1", L"Left"}, {L"MouseProfile2", L"Right"}};

@@ -226,6 +226,27 @@ TEST_F(MouseApplyTest, GenerationZeroSendsDirectCommands) {
     EXPECT_EQ(sink.result, ApplyResult::Written);
 }
 
+TEST_F(MouseApplyTest, RefusedDirectCommandFailsTheApply) {
+    struct Case {
+        const char* command;
+        std::uint8_t b1;
+    };
+    const Case cases[] = {{"fire rate", 0x12}, {"DPI level", 0x09}, {"mode", 0x13}, {"key map", 0x10}};
+    for (const Case& c : cases) {
+        sim->ClearLog(id);
+        sim->ClearRefusals(id);
+        sink.progress.clear();
+        devices[0].IsStore = 1;
+        const std::uint8_t refused = c.b1;
+        sim->RefuseWhen(
+            id, [refused](const std::vector<std::uint8_t>& b) { return b.size() > 1 && b[1] == refused; });
+        EXPECT_EQ(Apply(), ApplyResult::DeviceRefused) << c.command;
+        EXPECT_EQ(sink.result, ApplyResult::DeviceRefused) << c.command;
+        ASSERT_FALSE(sink.progress.empty()) << c.command;
+        EXPECT_EQ(sink.progress.back(), 0) << c.command;
+    }
+}
+
 TEST_F(MouseApplyTest, KindOneFireValueAndKindTwoLevelPrefix) {
     devices[0].IsStore = 2;
     model.m_CurProfile = 0;
@@ -314,7 +335,9 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
         ASSERT_EQ(model.m_FindDev.WriteBlock(entry.hDevWr, 0x20, late, 2), 1);
         EXPECT_NE(run.Device("M1").Memory(0x20, 2),
                   std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
-        identityWord = static_cast<std::uint16_t>(model.m_FindDev.ReadFeatureWord(entry.hDevWr));
+        const auto word = model.m_FindDev.ReadFeatureWord(entry.hDevWr);
+        ASSERT_TRUE(word);
+        identityWord = static_cast<std::uint16_t>(*word);
         hid::CloseHandle(entry.hDevWr);
     } // the program ends
 

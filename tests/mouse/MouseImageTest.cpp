@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 
 #include "MouseFixture.h"
 #include "core/Edition.h"
@@ -20,8 +21,10 @@ struct Row {
     Bytes bytes;
 };
 
-RegisterImage Expected(std::initializer_list<Row> rows) {
-    RegisterImage image;
+using Expectation = std::map<std::uint16_t, std::uint8_t>;
+
+Expectation Expected(std::initializer_list<Row> rows) {
+    Expectation image;
     for (const Row& r : rows)
         for (std::size_t i = 0; i < r.bytes.size(); ++i)
             image[static_cast<std::uint16_t>(r.address + i)] = r.bytes[i];
@@ -55,7 +58,7 @@ TEST(MouseImage, GoldenImageOfTheFixture) {
     ASSERT_EQ(built.status, MouseImageStatus::Ok);
     EXPECT_EQ(built.writeEnd, 4040);
 
-    RegisterImage expected = Expected({
+    Expectation expected = Expected({
         {0, {0x5A, 0x03, 0xA5, 0x78, 0x56, 0x34, 0x12, 0x12}},
         {8, {0x61, 0x22, 0x2F, 0x2D, 0x2E, 0x2D, 0x2D, 0x1E, 0x00}},
         {17, {0x00, 0x00, 0x18, 0x08, 0x13, 0x51, 0x59, 0x1A, 0x0F, 0x64, 0x00, 0xB2, 0xD5, 0x00, 0x00}},
@@ -238,6 +241,33 @@ TEST(MouseImage, StepEncodings) {
     }
 }
 
+TEST(MouseImage, EachGunKeyPlaysItsOwnGun) {
+    using mousefixture::Macro;
+    MouseApply4th model;
+    model.CFG_LED_TYPE = 1; // no lighting blocks after the streams
+    model.m_GunMacros = {Macro(L"G0", 0, 1, {{0xF1, 1, 0, 0, 5}}),
+                         Macro(L"G1", 0, 2, {{0xF1, 1, 0, 0, 7}, {0xF1, 2, 0, 0, 9}})};
+    model.m_GunIndex = 0; // the gun the page shows has no say
+    model.m_Kind[0][0] = 150;
+    model.m_Kind[0][1] = 151;
+    model.m_Kind[0][2] = 152; // no third gun: unbound
+    EXPECT_EQ(model.SlotMacro(0, 0), &model.m_GunMacros[0]);
+    EXPECT_EQ(model.SlotMacro(0, 1), &model.m_GunMacros[1]);
+    EXPECT_EQ(model.SlotMacro(0, 2), nullptr);
+    model.PrepareKeyMap();
+    EXPECT_EQ(model.m_KeyCode[0][2], 0);
+    const MouseImage built = model.BuildImage();
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    // Descriptors of slots 0 and 1: step counts 1 and 2, streams one after
+    // the other from 1024 with each gun's own repeat count and steps.
+    EXPECT_EQ(built.image.at(161), 1);
+    EXPECT_EQ(built.image.at(171), 2);
+    Bytes streams;
+    for (int a = 1024; built.image.count(a); ++a)
+        streams.push_back(built.image.at(a));
+    EXPECT_EQ(streams, (Bytes{0x01, 0x00, 0x85, 0xF1, 0x02, 0x00, 0x87, 0xF1, 0x09, 0xF1}));
+}
+
 TEST(MouseImage, DataBeyondTheLimitIsRefused) {
     MouseApply4th model;
     mousefixture::BindOversizedMacro(model);
@@ -257,7 +287,7 @@ TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {
                           {30, 15, 0x183}, {31, 15, 0x18A}, {32, 15, 0xE9}, {33, 15, 0xEA},  {34, 15, 0xB6},
                           {35, 15, 0xB5},  {36, 15, 0xE2},  {37, 15, 0xCD}, {38, 15, 0x192}, {39, 15, 0xB7},
                           {40, 13, 0},     {41, 0, 0},      {49, 0, 0},     {51, 0, 0},      {99, 0, 0},
-                          {150, 30, 0},    {160, 30, 0}};
+                          {150, 30, 0},    {160, 0, 0}}; // kind 160 is gun 10: none, unbound
     MouseApply4th model;
     model.m_PresetMacros = {mousefixture::Macro(L"p", 0, 1, {{4, 1, 0, 0, 1}})};
     model.m_GunMacros = model.m_PresetMacros;

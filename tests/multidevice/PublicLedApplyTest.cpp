@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SimDevices.h"
+#include <nlohmann/json.hpp>
+
 #include "multidevice/PublicLedApply.h"
 #include "support/ScopedTempDir.h"
 
@@ -73,7 +75,7 @@ TEST_F(SharedLighting, LiveFramesByDeviceKindAndMode) {
         settings.directionsel = c.direction;
         ClearLogs();
         PublicLedApply writer;
-        writer.ApplyAll(devices, settings);
+        EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
         EXPECT_EQ(Sent(mouse), c.mouseFrames) << "mode " << c.mode << " leds " << c.ledNum;
         const std::vector<std::string> dock{"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00", c.dockLast};
         EXPECT_EQ(Sent(keyboard), dock) << "mode " << c.mode;
@@ -93,6 +95,37 @@ TEST_F(SharedLighting, LiveFramesByDeviceKindAndMode) {
     EXPECT_GE(MsBetween(k[1], k[2]), 20.0);
 }
 
+TEST_F(SharedLighting, SettingsFromAPartialFileNeverSendALengthOrSpeedOfZero) {
+    // The file lacks its first member: the read keeps a fresh record's values.
+    const nlohmann::json partial = {{"PublicLedconfig", {{"PublicLed", {{"brightnessvalue", 3}}}}}};
+    PublicLedConfigData read;
+    testing::internal::CaptureStdout();
+    read.ReadPublicLedConfig(partial);
+    testing::internal::GetCapturedStdout();
+    // Settings made in code with values the page cannot set are held too.
+    PublicLedConfigData made = settings;
+    made.led_num = 0;
+    made.frequencyvalue = 0;
+    made.brightnessvalue = 0;
+    for (const bool fromFile : {true, false}) {
+        const PublicLedConfigData& given = fromFile ? read : made;
+        ClearLogs();
+        PublicLedApply writer;
+        writer.m_WriteToMemory = 1;
+        EXPECT_EQ(writer.ApplyAll(devices, given), ApplyResult::Written);
+        // Mode 0 on the mouse: speed byte 0 (speed 1), length 12 or 1, never
+        // the 0xFF of a speed or length of 0.
+        std::vector<std::string> mouseFrames;
+        for (const std::string& frame : Sent(mouse))
+            if (frame.rfind("07 13", 0) == 0)
+                mouseFrames.push_back(frame);
+        ASSERT_EQ(mouseFrames.size(), 2u);
+        EXPECT_EQ(mouseFrames[0].substr(0, 14), fromFile ? "07 13 FF A0 0B" : "07 13 FF A0 10");
+        EXPECT_EQ(mouseFrames[1].substr(9, 2), "90") << mouseFrames[1];
+        EXPECT_EQ(Sent(keyboard).back(), fromFile ? "07 21 50 0B FF FF FF FF" : "07 21 50 00 FF FF FF FF");
+    }
+}
+
 TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
     sim.bus().SetMemory(mouse.id, 24, {0x03}); // the mouse reports colour slot 3
     settings.curselmode = 1;                   // breathing
@@ -102,7 +135,7 @@ TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
 
     PublicLedApply writer;
     writer.m_WriteToMemory = 1;
-    writer.ApplyAll(devices, settings);
+    EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     EXPECT_EQ(g_hDevWr.load(), selected);
 
     // Mouse: code 2, speed code 1, eight LEDs; slot 3 of the second set
@@ -146,7 +179,7 @@ TEST_F(SharedLighting, PadAloneWithDirectionZero) {
     settings.curselmode = 1; // mode code 2 keeps the colour choice, which is 0 here
     PublicLedApply writer;
     writer.m_WriteToMemory = 1;
-    writer.ApplyAll(devices, settings);
+    EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     const Bytes padImage = sim.bus().Memory(pad.id, 281, 26);
     EXPECT_EQ(padImage[7], 0xFF);         // word nibble 15, green 15
     EXPECT_EQ(padImage[23], 0x40 + 0x21); // direction code 1
@@ -160,7 +193,7 @@ TEST_F(SharedLighting, IdentityComesFromTheDeviceItself) {
     devices.m_QorDeive[1].Exist = 0; // an absent keyboard gets nothing
     PublicLedApply writer;
     writer.m_WriteToMemory = 1;
-    writer.ApplyAll(devices, settings);
+    EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     const std::string name = "Wrenfold Pad";
     Bytes expected(name.begin(), name.end());
     expected.resize(32, 0);
@@ -174,7 +207,8 @@ TEST_F(SharedLighting, RefusedRunSkipsTheRestOfThatDeviceOnly) {
     sim.bus().RefuseWhen(pad.id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x09 && b[4] == 0x20; });
     PublicLedApply writer;
     writer.m_WriteToMemory = 1;
-    writer.ApplyAll(devices, settings);
+    // The refusal reaches the caller, not only the debug output.
+    EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::DeviceRefused);
     EXPECT_EQ(sim.bus().Memory(pad.id, 224, 32), Bytes(32, 0)); // no name after the refusal
     EXPECT_EQ(sim.bus().Memory(pad.id, 304, 1), Bytes{0});      // later runs not sent
     const auto sent = Sent(pad);

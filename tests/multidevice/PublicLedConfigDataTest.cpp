@@ -71,15 +71,16 @@ TEST_F(SharedLightingFiles, MissingSlotIsFilledWithTheFactoryColour) {
         EXPECT_EQ(data.colours[i], PublicLedColour{});
 }
 
-TEST_F(SharedLightingFiles, IndicesAreHeldToTheirRanges) {
+TEST_F(SharedLightingFiles, ValuesAreHeldToWhatThePageCanSet) {
     struct Case {
         int colsel, mode, direction, bright, ledNum;
         int expColsel, expMode, expDirection, expBright, expLedNum;
     };
     const Case cases[] = {
-        {-1, 7, 2, 7, 0, -1, 7, 2, 7, 0},
+        {-1, 7, 2, 7, 0, -1, 7, 2, 7, 1}, // an effect length of 0 becomes 1
         {-9, 9, 3, 8, 300, -1, 7, 2, 7, 255},
-        {7, -1, -1, -1, -4, 6, 0, 0, 0, 0},
+        {7, -1, -1, -1, -4, 6, 0, 0, 1, 1}, // brightness 0 or less becomes 1, as on the page
+        {0, 0, 0, 0, 1, 0, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
         json document = SharedDocument();
@@ -97,6 +98,19 @@ TEST_F(SharedLightingFiles, IndicesAreHeldToTheirRanges) {
         EXPECT_EQ(data.brightnessvalue, c.expBright);
         EXPECT_EQ(data.led_num, c.expLedNum);
     }
+}
+
+TEST_F(SharedLightingFiles, PartialFileKeepsAUsableLengthAndSpeed) {
+    // The read stops at the missing first member: nothing after it is read.
+    json document = SharedDocument();
+    document["PublicLedconfig"]["PublicLed"].erase("led_num");
+    PublicLedConfigData data;
+    testing::internal::CaptureStdout();
+    data.ReadPublicLedConfig(document);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data.led_num, kPublicLedNumDefault);
+    EXPECT_EQ(data.frequencyvalue, 1);
+    EXPECT_EQ(data.brightnessvalue, 1);
 }
 
 TEST_F(SharedLightingFiles, InvalidFileSurvivesWithTheFactoryFile) {

@@ -3,6 +3,7 @@
 // closes. The window and the box load the shipped skins.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 
 #include "core/Edition.h"
@@ -36,19 +37,22 @@ std::wstring TextOf(win::HWND hwnd, const wchar_t* name) {
     return c ? c->GetText().str() : L"<missing>";
 }
 
-// Records what the bar is told and, when the worker closes the window,
-// answers the error box that may follow: the first idle point after the
-// close is inside the box's modal loop.
+// Records what the bar is told and, when the worker is done, answers the
+// error box that may follow: the first idle point after the worker's
+// outcome is inside the box's modal loop.
 class WatchedProgressWnd : public CapplyProgressWnd {
 public:
     std::vector<int>* seen = nullptr;
     SeenBox* box = nullptr;
     DuiLib::CHeadlessHost* host = nullptr;
+    std::function<void()> onCloseRequest; // a close request (not the window's own) arrived
     win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam,
                                      bool& bHandled) override {
         if (uMsg == WM_APPLY_PROGRESS)
             seen->push_back(static_cast<int>(wParam));
-        if (uMsg == win::WM_CLOSE && wParam == 0 && box && host) {
+        if (uMsg == win::WM_CLOSE && wParam == 0 && onCloseRequest)
+            onCloseRequest();
+        if (uMsg == WM_APPLY_DONE && box && host) {
             host->QueueIdleAction([this] {
                 const win::HWND h = win::FindWindow(L"MsgWnd", L"msgwnd");
                 if (!h)
@@ -91,7 +95,7 @@ protected:
     }
 
     // Creates the window the way the page does and runs it modally.
-    unsigned RunApply(const std::function<void(CapplyProgressWnd&)>& setUp = {}) {
+    unsigned RunApply(const std::function<void(WatchedProgressWnd&)>& setUp = {}) {
         auto* wnd = new WatchedProgressWnd;
         if (setUp)
             setUp(*wnd);
@@ -163,7 +167,7 @@ TEST_F(ApplyProgressWndTest, MainWindowMessagesPostedBeforeTheStartAreHandledFir
     const win::HWND mainWnd = win::CreateWindowEx(main);
     ASSERT_NE(mainWnd, nullptr);
 
-    EXPECT_EQ(RunApply([&](CapplyProgressWnd&) {
+    EXPECT_EQ(RunApply([&](WatchedProgressWnd&) {
                   win::PostMessage(mainWnd, kPageMessage, 1, 0);
                   win::PostMessage(mainWnd, kPageMessage, 2, 0);
               }),
@@ -180,7 +184,7 @@ TEST_F(ApplyProgressWndTest, MainWindowMessagesPostedBeforeTheStartAreHandledFir
 TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSave) {
     recordFailures = false;
     sim->UnplugAtReport(id, 40);
-    EXPECT_EQ(RunApply([](CapplyProgressWnd& wnd) {
+    EXPECT_EQ(RunApply([](WatchedProgressWnd& wnd) {
                   wnd.m_strError = L"Error!";
                   wnd.m_strApplyErr = L"Not written";
                   wnd.m_strMessageOK = L"Fine";
@@ -260,7 +264,7 @@ TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
     const ScopedEdition wrenfold(Edition::Wrenfold);
     int padCalls = 0;
     const hid::Handle handle = devices[0].hDevWr;
-    const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
+    const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
         wnd.m_MakeJob = [&](ApplyProgressSink*) {
             ApplyJob job;
             job.writer =
@@ -279,7 +283,7 @@ TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
     const ScopedEdition wrenfold(Edition::Wrenfold);
     int calls = 0;
     const hid::Handle handle = devices[0].hDevWr;
-    const unsigned result = RunApply([&](CapplyProgressWnd& wnd) {
+    const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
         wnd.m_MakeJob = [&](ApplyProgressSink* sink) {
             ApplyJob job;
             job.writer =
@@ -292,6 +296,70 @@ TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(failures, std::vector<ApplyResult>{ApplyResult::DeviceRefused});
     EXPECT_EQ(seen.back(), 0);
+}
+
+// A writer that reports 50 and then waits until the test lets it go on.
+class GatedWriter : public DeviceWriter {
+public:
+    explicit GatedWriter(std::shared_future<void> go) : go_(std::move(go)) {}
+    DeviceKind Kind() const override { return DeviceKind::Pad; }
+    ApplyResult ReadIdentity(FindDev&, hid::Handle) override { return ApplyResult::Written; }
+    BuiltImage BuildImage() override { return {}; }
+    ApplyResult Write(FindDev&, hid::Handle, const ImageTransfer&,
+                      const RegisterProgress& progress) override {
+        progress(50);
+        go_.wait();
+        return ApplyResult::Written;
+    }
+
+private:
+    std::shared_future<void> go_;
+};
+
+TEST_F(ApplyProgressWndTest, CloseRequestWhileTheWorkerRunsIsIgnoredAndTheOutcomeIsTheWorkers) {
+    const ScopedEdition wrenfold(Edition::Wrenfold);
+    std::promise<void> go;
+    const std::shared_future<void> gate = go.get_future().share();
+    const hid::Handle handle = devices[0].hDevWr;
+    bool closeRequested = false;
+    bool windowStayed = false;
+    const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
+        wnd.m_MakeJob = [&](ApplyProgressSink*) {
+            ApplyJob job;
+            job.writer = std::make_unique<GatedWriter>(gate);
+            job.handle = handle;
+            return job;
+        };
+        // The window manager asks the window to close once the worker has
+        // reported; the worker goes on only after that request was handled.
+        wnd.onCloseRequest = [&] { closeRequested = true; };
+        host->QueueIdleAction([&] {
+            const win::HWND self = win::FindWindow(nullptr, L"popApplyProgress");
+            win::PostMessage(self, win::WM_CLOSE, 0, 0);
+            host->QueueIdleAction([&, self] {
+                windowStayed = win::IsWindow(self);
+                go.set_value();
+            });
+        });
+    });
+    EXPECT_EQ(result, 8u);
+    EXPECT_TRUE(closeRequested);
+    EXPECT_TRUE(windowStayed) << "closed while the worker still wrote";
+    EXPECT_EQ(seen, (std::vector<int>{50, 100}));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(box.count, 0);
+}
+
+TEST_F(ApplyProgressWndTest, WorkerWritesACopyAndLeavesThePagesModelAlone) {
+    // The device's own ids (30FA/1441) set the custom-identity flag in the
+    // worker's copy; the page's model keeps its own.
+    model.m_CustomIdEn = 0;
+    model.m_CustomVid = 0x1234;
+    model.m_CustomPid = 0x5678;
+    EXPECT_EQ(RunApply(), 8u);
+    EXPECT_EQ(model.m_CustomIdEn, 0);
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_EQ(sim->Memory(id, 2, 5), (std::vector<std::uint8_t>{0xA5, 0x78, 0x56, 0x34, 0x12}));
 }
 
 } // namespace
