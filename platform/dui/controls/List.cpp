@@ -297,6 +297,20 @@ void CListUI::EnsureVisible(int index) {
     SetScrollPos(pos);
 }
 
+SIZE CListUI::GetScrollLineSize() const {
+    SIZE line = CVerticalLayoutUI::GetScrollLineSize();
+    if (GetScrollStepSize() > 0)
+        return line;
+    for (CControlUI* row : m_items) {
+        if (!row->IsVisible())
+            continue;
+        if (row->GetHeight() > 0)
+            line.cy = row->GetHeight() + GetChildPadding();
+        break;
+    }
+    return line;
+}
+
 void CListUI::Scroll(int dx, int dy) {
     SIZE pos = GetScrollPos();
     SetScrollPos(SIZE{pos.cx + dx, pos.cy + dy});

@@ -93,6 +93,9 @@ public:
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
 
 protected:
+    // Without a scroll step, a line of a list is a row: the height of its
+    // first visible row (and the padding after it).
+    SIZE GetScrollLineSize() const override;
     void Reindex(int from);
 
     int m_iCurSel = -1;

@@ -77,6 +77,8 @@ template <class TBase> bool TContainerUI<TBase>::AddAt(CControlUI* control, int 
 }
 
 template <class TBase> void TContainerUI<TBase>::DestroyChild(CControlUI* control) {
+    if (m_pManager)
+        m_pManager->RemoveNamedSubtree(control);
     if (!m_bAutoDestroy)
         return;
     if (m_bDelayedDestroy && m_pManager)
@@ -97,6 +99,8 @@ template <class TBase> bool TContainerUI<TBase>::RemoveAt(int index, bool doNotD
     if (!control)
         return false;
     m_items.erase(m_items.begin() + index);
+    if (doNotDestroy && m_pManager)
+        m_pManager->RemoveNamedSubtree(control);
     if (!doNotDestroy)
         DestroyChild(control);
     this->NeedUpdate();
@@ -117,13 +121,17 @@ template <class TBase> void TContainerUI<TBase>::RemoveAll() {
 template <class TBase> void TContainerUI<TBase>::DoEvent(TEventUI& event) {
     if (event.Type == UIEVENT_SCROLLWHEEL) {
         const bool up = win::LOWORD(event.wParam) == 0;
+        // A notch is the scroll step when the skin names one, else a few lines.
+        const int lines = GetScrollStepSize() > 0 ? 1 : kWheelLines;
         if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && m_pVerticalScrollBar->IsEnabled()) {
-            up ? LineUp() : LineDown();
+            for (int i = 0; i < lines; ++i)
+                up ? LineUp() : LineDown();
             return;
         }
         if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() &&
             m_pHorizontalScrollBar->IsEnabled()) {
-            up ? LineLeft() : LineRight();
+            for (int i = 0; i < lines; ++i)
+                up ? LineLeft() : LineRight();
             return;
         }
     }
@@ -522,8 +530,12 @@ template <class TBase> int TContainerUI<TBase>::GetScrollStepSize() const {
 }
 
 template <class TBase> SIZE TContainerUI<TBase>::GetScrollLineSize() const {
-    const int step = GetScrollStepSize() > 0 ? GetScrollStepSize() : 8;
-    return SIZE{step, step};
+    const int step = GetScrollStepSize();
+    if (step > 0)
+        return SIZE{step, step};
+    // A line of text of the window's default font, with some room.
+    const TFontInfo* font = m_pManager ? m_pManager->GetDefaultFontInfo() : nullptr;
+    return SIZE{8, (font ? font->iHeight : 0) + 8};
 }
 
 template <class TBase> SIZE TContainerUI<TBase>::GetScrollPageSize() const {

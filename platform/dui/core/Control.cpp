@@ -28,7 +28,15 @@ CDuiString CControlUI::GetName() const {
     return m_sName;
 }
 void CControlUI::SetName(LPCTSTR name) {
-    m_sName = name;
+    const CDuiString newName(name);
+    if (newName == m_sName)
+        return;
+    const bool indexed = m_pManager && CPaintManagerUI::IsAlive(m_pManager);
+    if (indexed)
+        m_pManager->RemoveNamedControl(this, m_sName);
+    m_sName = newName;
+    if (indexed)
+        m_pManager->AddNamedControl(this);
 }
 LPCTSTR CControlUI::GetClass() const {
     return L"ControlUI";
@@ -53,7 +61,11 @@ CPaintManagerUI* CControlUI::GetManager() const {
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    if (m_pManager != manager && m_pManager && CPaintManagerUI::IsAlive(m_pManager))
+        m_pManager->RemoveNamedControl(this, m_sName);
     m_pManager = manager;
+    if (m_pManager)
+        m_pManager->AddNamedControl(this);
     m_pParent = parent;
     if (init && m_pParent)
         Init();

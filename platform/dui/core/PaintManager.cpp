@@ -373,6 +373,8 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) {
     std::erase_if(m_asyncNotify, [&](const TNotifyUI& n) { return n.pSender == control; });
     for (auto& [name, group] : m_optionGroups)
         std::erase(group, control);
+    if (control)
+        RemoveNamedControl(control, control->GetName());
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
@@ -396,9 +398,60 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
 }
 
 CControlUI* CPaintManagerUI::FindControl(LPCTSTR name) const {
-    if (!m_pRoot || !name || !*name)
+    return FindNamed(m_pRoot, name);
+}
+
+void CPaintManagerUI::AddNamedControl(CControlUI* control) {
+    if (!control || control->GetName().IsEmpty())
+        return;
+    std::vector<CControlUI*>& named = m_nameIndex[control->GetName().str()];
+    if (std::find(named.begin(), named.end(), control) == named.end())
+        named.push_back(control);
+}
+
+void CPaintManagerUI::RemoveNamedControl(CControlUI* control, const CDuiString& name) {
+    auto it = m_nameIndex.find(name.str());
+    if (it == m_nameIndex.end())
+        return;
+    std::erase(it->second, control);
+    if (it->second.empty())
+        m_nameIndex.erase(it);
+}
+
+void CPaintManagerUI::RemoveNamedSubtree(CControlUI* subtree) {
+    if (!subtree)
+        return;
+    subtree->FindControl(
+        [](CControlUI* c, LPVOID pm) -> CControlUI* {
+            static_cast<CPaintManagerUI*>(pm)->RemoveNamedControl(c, c->GetName());
+            return nullptr;
+        },
+        this, UIFIND_ALL);
+}
+
+CControlUI* CPaintManagerUI::FindNamed(CControlUI* parent, LPCTSTR name) const {
+    if (!parent || !name || !*name)
         return nullptr;
-    return m_pRoot->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
+    auto it = m_nameIndex.find(name);
+    if (it == m_nameIndex.end())
+        return nullptr;
+    // Only controls below parent count; a control built but not yet placed
+    // in the tree, for one, does not.
+    CControlUI* found = nullptr;
+    int count = 0;
+    for (CControlUI* c : it->second) {
+        CControlUI* up = c;
+        while (up && up != parent)
+            up = up->GetParent();
+        if (up) {
+            found = c;
+            ++count;
+        }
+    }
+    if (count <= 1)
+        return found;
+    // Several of one name (rows of one sub-skin): the first in tree order.
+    return parent->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const {
@@ -411,11 +464,7 @@ CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt)
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, LPCTSTR name) const {
-    if (!parent)
-        parent = m_pRoot;
-    if (!parent || !name || !*name)
-        return nullptr;
-    return parent->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
+    return FindNamed(parent ? parent : m_pRoot, name);
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindSubControlsByClass(CControlUI* parent, LPCTSTR className) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -131,6 +132,14 @@ public:
     CControlUI* FindControl(LPCTSTR name) const;
     CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt) const;
     CControlUI* FindSubControlByName(CControlUI* parent, LPCTSTR name) const;
+    // The name index behind the lookups by name: a control joins it when it
+    // gets this manager and leaves it when it changes manager, is renamed or
+    // goes (CControlUI keeps it up to date).
+    void AddNamedControl(CControlUI* control);
+    void RemoveNamedControl(CControlUI* control, const CDuiString& name);
+    // A subtree taken out of the tree leaves the index (it joins again when
+    // it is added back).
+    void RemoveNamedSubtree(CControlUI* subtree);
     CControlUI* FindSubControlByClass(CControlUI* parent, LPCTSTR className, int index = 0);
     std::vector<CControlUI*> FindSubControlsByClass(CControlUI* parent, LPCTSTR className);
 
@@ -210,6 +219,9 @@ private:
     void FlushDelayedCleanup();
     void ForgetControl(CControlUI* control);
     static CControlUI* FindByName(CControlUI* control, LPVOID data);
+    // The control of that name below parent (the root when null) from the
+    // index; a walk of the tree when several share the name.
+    CControlUI* FindNamed(CControlUI* parent, LPCTSTR name) const;
     static CControlUI* FindByPoint(CControlUI* control, LPVOID data);
 
     CDuiString m_sName;
@@ -259,6 +271,7 @@ private:
     std::vector<TNotifyUI> m_asyncNotify;
     std::vector<CControlUI*> m_delayedCleanup;
     std::map<void*, std::function<void(void*)>> m_handedOut;
+    std::unordered_map<std::wstring, std::vector<CControlUI*>> m_nameIndex;
 };
 
 } // namespace DuiLib
