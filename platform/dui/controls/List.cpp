@@ -461,6 +461,20 @@ bool CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stop
     return true;
 }
 
+DWORD ListItemTextColor(const TListInfoUI& info, CPaintManagerUI* manager, bool enabled, bool selected,
+                        bool hot) {
+    DWORD color = info.dwTextColor;
+    if (!enabled)
+        color = info.dwDisabledTextColor;
+    else if (selected && info.dwSelectedTextColor)
+        color = info.dwSelectedTextColor;
+    else if (hot && info.dwHotTextColor)
+        color = info.dwHotTextColor;
+    if (color == 0 && manager)
+        color = manager->GetDefaultFontColor();
+    return color;
+}
+
 void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     if (m_sText.IsEmpty())
         return;
@@ -468,15 +482,8 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     TListInfoUI fallback;
     if (!info)
         info = &fallback;
-    DWORD color = info->dwTextColor;
-    if (!IsEnabled())
-        color = info->dwDisabledTextColor;
-    else if (m_bSelected && info->dwSelectedTextColor)
-        color = info->dwSelectedTextColor;
-    else if ((m_uButtonState & UISTATE_HOT) && info->dwHotTextColor)
-        color = info->dwHotTextColor;
-    if (color == 0 && m_pManager)
-        color = m_pManager->GetDefaultFontColor();
+    const DWORD color =
+        ListItemTextColor(*info, m_pManager, IsEnabled(), m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
     RECT rc = DeflateRect(rcItem, info->rcTextPadding);
     if (info->bShowHtml)
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, info->nFont, info->uTextStyle);

@@ -53,6 +53,12 @@ public:
     virtual bool Expand(bool expand = true) = 0;
 };
 
+// The text colour of a row by its state from the list's "item..." colours
+// (disabled, selected, hot, else the item colour; the manager's default text
+// colour when that is unset).
+DWORD ListItemTextColor(const TListInfoUI& info, CPaintManagerUI* manager, bool enabled, bool selected,
+                        bool hot);
+
 // Applies a list's "item..." attributes to its list information.
 bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value);
 

@@ -204,6 +204,20 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool und
     NeedUpdate();
 }
 
+void CPaintManagerUI::TakeFontsFrom(CPaintManagerUI& other) {
+    if (&other == this)
+        return;
+    for (int id : other.GetFontIds())
+        if (const TFontInfo* f = other.GetFontInfo(id))
+            AddFont(id, f->sFontName, f->iSize, f->bBold, f->bUnderline, f->bItalic);
+    const TFontInfo* d = other.GetDefaultFontInfo();
+    SetDefaultFont(d->sFontName, d->iSize, d->bBold, d->bUnderline, d->bItalic);
+    m_dwDefaultFontColor = other.m_dwDefaultFontColor;
+    m_dwDefaultDisabledColor = other.m_dwDefaultDisabledColor;
+    m_dwDefaultLinkFontColor = other.m_dwDefaultLinkFontColor;
+    m_dwDefaultSelectedBkColor = other.m_dwDefaultSelectedBkColor;
+}
+
 void CPaintManagerUI::RebuildFont(TFontInfo* info) {
     if (!info)
         return;

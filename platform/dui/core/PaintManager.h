@@ -104,6 +104,9 @@ public:
     bool RemoveFont(int id);
     void RemoveAllFonts();
     std::vector<int> GetFontIds() const;
+    // The fonts (by id and the default) and default text colours of another
+    // window, for a popup that belongs to it.
+    void TakeFontsFrom(CPaintManagerUI& other);
 
     // Image cache. Names resolve against the resource path, then as given.
     const TImageInfo* GetImage(LPCTSTR bitmap);
