@@ -96,6 +96,9 @@ void CButtonUI::DoEvent(TEventUI& event) {
         }
         return;
     case UIEVENT_SETCURSOR:
+        // A hand over a button that can be clicked.
+        if (m_pManager && IsEnabled())
+            m_pManager->SetCursor(GetCursor() ? GetCursor() : IDC_HAND);
         return;
     default:
         break;

@@ -401,6 +401,9 @@ void CControlUI::Event(TEventUI& event) {
 void CControlUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_SETCURSOR:
+        // The "cursor" attribute's shape; the arrow without one.
+        if (m_nCursor && m_pManager)
+            m_pManager->SetCursor(m_nCursor);
         return;
     case UIEVENT_SETFOCUS:
         m_bFocused = true;

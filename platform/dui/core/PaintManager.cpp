@@ -81,6 +81,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+    HideToolTip();
     {
         std::lock_guard lock(g_managersMutex);
         std::erase(g_managers, this);

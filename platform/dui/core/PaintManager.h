@@ -158,6 +158,15 @@ public:
     void SetFocusNeeded(CControlUI* control);
     bool SetNextTabControl(bool forward = true);
     CControlUI* GetHoverControl() const { return m_pEventHover; }
+    // The pointer's shape over the window. A control asks for one while it
+    // handles UIEVENT_SETCURSOR (sent to the control under the pointer on
+    // every move; the arrow when it asks for none); the window's frame shows
+    // the resize shapes.
+    void SetCursor(int cursor);
+    int GetCursor() const { return m_nCursor; }
+    // The tooltip shown (the hover control's text after the pointer rested),
+    // empty when none is shown.
+    CDuiString GetShownToolTip() const { return m_sShownToolTip; }
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
@@ -218,6 +227,9 @@ private:
     void SendEvent(CControlUI* control, TEventUI& event);
     bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
     bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void UpdateCursor(POINT pt);
+    void ShowToolTip(POINT pt);
+    void HideToolTip();
     void FlushAsyncNotify();
     void FlushDelayedCleanup();
     void ForgetControl(CControlUI* control);
@@ -238,6 +250,10 @@ private:
     POINT m_ptLastMousePos{-1, -1};
     CMouseTracker m_mouseTracker;
     bool m_bMouseCapture = false;
+    int m_nCursor = 0;      // the shape the window shows (0: not set yet)
+    int m_nAskedCursor = 0; // the shape asked for during UIEVENT_SETCURSOR
+    bool m_bCursorUpdate = false;
+    CDuiString m_sShownToolTip;
     bool m_bUpdateNeeded = true;
     bool m_bFirstLayout = true;
     bool m_bFocusNeeded = false;

@@ -171,4 +171,17 @@ int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std
     }
 }
 
+void CGtkDesktop::SetWindowCursor(win::HWND hwnd, int cursor) {
+    if (CGtkWindow* window = m_host.FindWindow(hwnd))
+        window->SetCursor(cursor);
+}
+
+void CGtkDesktop::ShowToolTip(win::HWND owner, win::POINT screenPt, const std::wstring& text) {
+    m_host.ToolTip().Show(owner, screenPt, text);
+}
+
+void CGtkDesktop::HideToolTip(win::HWND owner) {
+    m_host.ToolTip().Hide(owner);
+}
+
 } // namespace DuiLib::gtk

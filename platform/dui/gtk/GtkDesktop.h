@@ -20,6 +20,9 @@ public:
     std::optional<std::wstring> FileDialog(const win::FileDialogRequest& request) override;
     int MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption,
                    win::UINT type) override;
+    void SetWindowCursor(win::HWND hwnd, int cursor) override;
+    void ShowToolTip(win::HWND owner, win::POINT screenPt, const std::wstring& text) override;
+    void HideToolTip(win::HWND owner) override;
 
 private:
     GtkWindow* OwnerWindow(win::HWND owner) const;
