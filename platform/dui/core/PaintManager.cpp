@@ -1,4 +1,6 @@
 #include "platform/dui/core/PaintManager.h"
+
+#include "platform/dui/core/FontAliases.h"
 #include "platform/dui/core/PaintManagerMessages.h"
 
 #include "platform/dui/core/Container.h"
@@ -41,6 +43,7 @@ std::wstring ImageKey(LPCTSTR name, DWORD mask) {
 }
 
 void BuildFont(TFontInfo& info) {
+    InstallFontAliases();
     if (info.hFont)
         pango_font_description_free(info.hFont);
     const std::string face = win::WideToUtf8(info.sFontName.str());
