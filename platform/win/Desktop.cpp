@@ -57,6 +57,10 @@ int CursorOfHitTest(LRESULT hitTest) {
     }
 }
 
+int GetDisplayScalePercent() {
+    return Current()->GetScalePercent();
+}
+
 void SetWindowCursor(HWND hwnd, int cursor) {
     Current()->SetWindowCursor(hwnd, cursor);
 }

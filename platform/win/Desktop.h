@@ -64,6 +64,10 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<std::wstring> FileDialog(const FileDialogRequest& request) = 0;
     virtual int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
+    // The display's scale in percent (200 on a display that draws every
+    // pixel of ours as two by two). Positions and sizes stay in the pixels
+    // of ours everywhere; the host scales the drawing.
+    virtual int GetScalePercent() { return 100; }
     // The pointer's shape (an IDC_ id) while it is over one of our windows.
     virtual void SetWindowCursor(HWND hwnd, int cursor) {
         (void)hwnd;
@@ -89,6 +93,7 @@ UINT GetDoubleClickTime();
 std::optional<std::wstring> GetOpenFileName(const FileDialogRequest& request);
 std::optional<std::wstring> GetSaveFileName(const FileDialogRequest& request);
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+int GetDisplayScalePercent();
 void SetWindowCursor(HWND hwnd, int cursor);
 void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text);
 void HideToolTip(HWND owner);

@@ -208,6 +208,10 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool und
     NeedUpdate();
 }
 
+int CPaintManagerUI::GetDPIScale() const {
+    return win::GetDisplayScalePercent();
+}
+
 void CPaintManagerUI::TakeFontsFrom(CPaintManagerUI& other) {
     if (&other == this)
         return;

@@ -71,8 +71,10 @@ public:
     void SetShowShadow(bool show) { m_bShowShadow = show; }
     BYTE GetTransparent() const { return m_nOpacity; }
     void SetTransparent(int opacity);
-    // Scale in percent; the programs run at 100.
-    int GetDPIScale() const { return 100; }
+    // The display's scale in percent (200 at GDK_SCALE=2). Positions and
+    // sizes are in the same pixels at every scale (the host scales the
+    // drawing), so ScaleValue leaves a design value as it is.
+    int GetDPIScale() const;
     int ScaleValue(int value) const { return value; }
 
     static void SetInstance(HINSTANCE instance);
