@@ -187,6 +187,91 @@ void ListRowRemoved(const IContainerUI& rows, int index, int& curSel) {
 
 CListUI::CListUI() = default;
 
+CListUI::~CListUI() {
+    delete m_pHeader;
+}
+
+bool CListUI::SetHeader(CControlUI* header) {
+    if (m_pHeader && m_pManager)
+        m_pManager->RemoveNamedSubtree(m_pHeader);
+    delete m_pHeader;
+    m_pHeader = header;
+    if (m_pManager)
+        m_pManager->InitControls(header, this);
+    else
+        header->SetManager(nullptr, this, false);
+    if (!IsVisible())
+        header->SetInternVisible(false);
+    NeedUpdate();
+    return true;
+}
+
+int CListUI::HeaderHeight() const {
+    if (!m_pHeader || !m_pHeader->IsVisible())
+        return 0;
+    return m_pHeader->EstimateSize(SIZE{GetWidth(), 0}).cy;
+}
+
+RECT CListUI::GetInset() const {
+    RECT inset = CVerticalLayoutUI::GetInset();
+    inset.top += HeaderHeight();
+    return inset;
+}
+
+void CListUI::SetPos(RECT rc, bool needInvalidate) {
+    CVerticalLayoutUI::SetPos(rc, needInvalidate);
+    if (!m_pHeader || !m_pHeader->IsVisible())
+        return;
+    const RECT inset = CVerticalLayoutUI::GetInset();
+    const int top = rc.top + inset.top;
+    m_pHeader->SetPos(RECT{rc.left + inset.left, top, rc.right - inset.right, top + HeaderHeight()}, false);
+}
+
+void CListUI::Move(SIZE offset, bool needInvalidate) {
+    CVerticalLayoutUI::Move(offset, needInvalidate);
+    if (m_pHeader)
+        m_pHeader->Move(offset, false);
+}
+
+bool CListUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    if (!CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
+    if (m_pHeader && m_pHeader->IsVisible()) {
+        RECT paint{};
+        if (win::IntersectRect(&paint, rcPaint, m_rcItem))
+            return m_pHeader->DoPaint(hDC, paint, stopControl);
+    }
+    return true;
+}
+
+void CListUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    if (m_pHeader)
+        m_pHeader->SetManager(manager, this, init);
+    CVerticalLayoutUI::SetManager(manager, parent, init);
+}
+
+CControlUI* CListUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {
+    if (m_pHeader && (!(flags & UIFIND_VISIBLE) || IsVisible())) {
+        const bool hitTest = (flags & UIFIND_HITTEST) != 0;
+        if (!hitTest || win::PtInRect(m_pHeader->GetPos(), *static_cast<const POINT*>(data)))
+            if (CControlUI* found = m_pHeader->FindControl(proc, data, flags))
+                return found;
+    }
+    return CVerticalLayoutUI::FindControl(proc, data, flags);
+}
+
+void CListUI::SetVisible(bool visible) {
+    CVerticalLayoutUI::SetVisible(visible);
+    if (m_pHeader)
+        m_pHeader->SetInternVisible(IsVisible());
+}
+
+void CListUI::SetInternVisible(bool visible) {
+    CVerticalLayoutUI::SetInternVisible(visible);
+    if (m_pHeader)
+        m_pHeader->SetInternVisible(IsVisible());
+}
+
 LPCTSTR CListUI::GetClass() const {
     return L"ListUI";
 }
@@ -212,6 +297,8 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
+    if (control && control->GetInterface(L"ListHeader"))
+        return SetHeader(control);
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
     ListRowAdded(*this, this, index, m_iCurSel);

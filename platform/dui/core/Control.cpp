@@ -160,7 +160,7 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
         Invalidate();
     m_rcItem = rc;
     m_bUpdateNeeded = false;
-    if (m_bFloat && m_pParent) {
+    if (m_bFloat && m_pParent && !m_uFloatAlign && !m_bFloatPercent) {
         // A float control keeps its place relative to the parent.
         RECT p = m_pParent->GetPos();
         m_cXY = SIZE{rc.left - p.left, rc.top - p.top};
@@ -330,6 +330,17 @@ void CControlUI::SetFocus() {
     if (m_pManager)
         m_pManager->SetFocus(this, false);
 }
+void CControlUI::SetFloatAlign(UINT align) {
+    m_uFloatAlign = align;
+    NeedParentUpdate();
+}
+
+void CControlUI::SetFloatPercent(const TPercentInfo& percent) {
+    m_floatPercent = percent;
+    m_bFloatPercent = true;
+    NeedParentUpdate();
+}
+
 bool CControlUI::IsFloat() const {
     return m_bFloat;
 }
@@ -446,6 +457,7 @@ void CControlUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
             return;
         m_cXY = SIZE{rc.left, rc.top};
         m_cxyFixed = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+        m_rcFloatPos = rc;
         m_bSetPos = true;
         if (m_pParent && m_bFloat) {
             RECT p = m_pParent->GetPos();
@@ -532,7 +544,32 @@ void CControlUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"visible")) {
         SetVisible(ParseBool(v));
     } else if (Is(name, L"float")) {
-        SetFloat(ParseBool(v));
+        TPercentInfo percent;
+        if (v.find(L',') != std::wstring_view::npos && ParsePercent(v, percent)) {
+            SetFloatPercent(percent);
+            SetFloat(true);
+        } else {
+            SetFloat(ParseBool(v));
+        }
+    } else if (Is(name, L"floatalign")) {
+        UINT align = 0;
+        std::wstring word;
+        for (wchar_t ch : std::wstring(v) + L",") {
+            if (ch == L',' || ch == L' ') {
+                if (word == L"center")
+                    align |= DT_CENTER;
+                else if (word == L"right")
+                    align |= DT_RIGHT;
+                else if (word == L"vcenter")
+                    align |= DT_VCENTER;
+                else if (word == L"bottom")
+                    align |= DT_BOTTOM;
+                word.clear();
+            } else {
+                word += ch;
+            }
+        }
+        SetFloatAlign(align);
     } else if (Is(name, L"shortcut")) {
         if (!v.empty())
             SetShortcut(v.front());

@@ -178,6 +178,15 @@ constexpr WORD MK_SHIFT = 0x0004;
 constexpr WORD MK_CONTROL = 0x0008;
 constexpr WORD MK_ALT = 0x0020;
 
+// Fractions of a parent's width and height (float controls that follow
+// their parent's size).
+struct TPercentInfo {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
 struct TEventUI {
     int Type = 0;
     CControlUI* pSender = nullptr;
