@@ -3,7 +3,7 @@
 // end before the process's static objects). Skipped without a display.
 #include <gtest/gtest.h>
 
-#include "platform/win/x11/X11Display.h"
+#include "platform/win/x11/X11TestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,9 +48,7 @@ Window FindByName(Display* d, Window w, const std::string& name) {
 }
 
 TEST(DemoExit, ClosingTheWindowEndsTheProgramCleanly) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || !win::x11::DisplayAvailable())
-        GTEST_SKIP() << "no X display";
+    SKIP_WITHOUT_DISPLAY();
     auto probe = win::x11::X11Display::Open();
     ASSERT_TRUE(probe);
     Display* d = probe->get();

@@ -5,6 +5,8 @@
 // 200-row list by three rows each. Skipped without a display.
 #include <gtest/gtest.h>
 
+#include "platform/dui/gtk/GtkTestSupport.h"
+
 #include "platform/dui/UIlib.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkWindow.h"
@@ -24,51 +26,12 @@
 
 namespace {
 
+using gtktest::Drain;
+using gtktest::PumpUntil;
+
 using namespace std::chrono_literals;
 using namespace DuiLib;
 using DuiLib::gtk::CGtkHost;
-
-template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (!CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        if (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Handles everything that has arrived: the X server has answered (XSync),
-// the posted messages and GTK's events until none are left.
-void Drain(Display* d) {
-    XSync(d, False);
-    for (int idle = 0; idle < 3;) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (!CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        while (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        idle = any ? 0 : idle + 1;
-        if (!any)
-            std::this_thread::sleep_for(20ms);
-    }
-}
 
 constexpr const wchar_t* kMenu = LR"(<Menu itemtextcolor="#FF202020">
   <MenuElement name="menu_rename" text="Rename" height="24"/>
@@ -128,23 +91,13 @@ protected:
     CDuiString GetSkinFile() override { return CDuiString(Skin()); }
 };
 
-std::shared_ptr<CGtkHost>& SuiteHost() {
-    static std::shared_ptr<CGtkHost> host;
-    return host;
-}
-
 class GtkPageInput : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() { SuiteHost().reset(); }
+    static void TearDownTestSuite() { gtktest::ReleaseSuiteHost(); }
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display || !win::x11::DisplayAvailable())
-            GTEST_SKIP() << "no X display";
-        if (!SuiteHost())
-            SuiteHost() = CGtkHost::Create();
-        host = SuiteHost();
+        SKIP_WITHOUT_DISPLAY();
+        host = gtktest::UseSuiteHost();
         ASSERT_TRUE(host);
-        SetUIHost(host);
         probe = win::x11::X11Display::Open();
         ASSERT_TRUE(probe);
         window = std::make_unique<PageWindow>();
@@ -282,10 +235,10 @@ TEST_F(GtkPageInput, TheCursorOverAnEditIsTheTextCursor) {
     const std::string name = shown->name ? shown->name : "";
     const unsigned short width = shown->width;
     XFree(shown);
-    // Named where the cursor theme names it; a core font cursor otherwise,
-    // which is not the default arrow's size.
-    if (!name.empty())
+    // Named where the cursor theme names it (a core font cursor otherwise).
+    if (!name.empty()) {
         EXPECT_TRUE(name == "text" || name == "xterm") << name;
+    }
     EXPECT_GT(width, 0);
 }
 

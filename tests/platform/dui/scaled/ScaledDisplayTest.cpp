@@ -5,6 +5,8 @@
 // display.
 #include <gtest/gtest.h>
 
+#include "platform/dui/gtk/GtkTestSupport.h"
+
 #include "apps/dui-demo/window/DemoWindow.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/Desktop.h"
@@ -20,34 +22,12 @@
 
 namespace {
 
+using gtktest::PumpUntil;
+
 using namespace std::chrono_literals;
 
-template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        if (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 TEST(ScaledDisplay, OneUnitEverywhere) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || !win::x11::DisplayAvailable())
-        GTEST_SKIP() << "no X display";
+    SKIP_WITHOUT_DISPLAY();
     auto host = DuiLib::gtk::CGtkHost::Create();
     ASSERT_TRUE(host);
     DuiLib::SetUIHost(host);
