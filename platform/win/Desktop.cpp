@@ -38,6 +38,41 @@ DesktopServices& Desktop() {
     return *Current();
 }
 
+int CursorOfHitTest(LRESULT hitTest) {
+    switch (hitTest) {
+    case HTLEFT:
+    case HTRIGHT:
+        return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return IDC_SIZENESW;
+    default:
+        return 0;
+    }
+}
+
+int GetDisplayScalePercent() {
+    return Current()->GetScalePercent();
+}
+
+void SetWindowCursor(HWND hwnd, int cursor) {
+    Current()->SetWindowCursor(hwnd, cursor);
+}
+
+void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text) {
+    Current()->ShowToolTip(owner, screenPt, text);
+}
+
+void HideToolTip(HWND owner) {
+    Current()->HideToolTip(owner);
+}
+
 bool GetCursorPos(POINT* pt) {
     if (!pt)
         return false;

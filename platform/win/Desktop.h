@@ -1,5 +1,6 @@
-// Desktop services that depend on the display: cursor position, work area,
-// double-click time, key state, file dialogs and the plain message box. The
+// Desktop services that depend on the display: cursor position and shape,
+// work area, double-click time, key state, tooltips, file dialogs and the
+// plain message box. The
 // UI host installs its implementation; without one, a headless default
 // answers (cursor 0,0, a 1920x1080 work area, dialogs cancelled, message
 // boxes answered IDOK).
@@ -25,6 +26,23 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Pointer shapes (the system's cursor ids).
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
+
+// The pointer shape the system shows over a window's frame for a hit-test
+// code (the resize cursors on the edges and corners); 0 for the rest.
+int CursorOfHitTest(LRESULT hitTest);
+
 // One open or save dialog. Filters are pairs of description and patterns
 // ("Config files", "*.Mouse.Config").
 struct FileDialogRequest {
@@ -46,6 +64,23 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<std::wstring> FileDialog(const FileDialogRequest& request) = 0;
     virtual int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
+    // The display's scale in percent (200 on a display that draws every
+    // pixel of ours as two by two). Positions and sizes stay in the pixels
+    // of ours everywhere; the host scales the drawing.
+    virtual int GetScalePercent() { return 100; }
+    // The pointer's shape (an IDC_ id) while it is over one of our windows.
+    virtual void SetWindowCursor(HWND hwnd, int cursor) {
+        (void)hwnd;
+        (void)cursor;
+    }
+    // A window's tooltip: the text in a small box near a screen point (the
+    // pointer's tip), shown until hidden or shown again.
+    virtual void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text) {
+        (void)owner;
+        (void)screenPt;
+        (void)text;
+    }
+    virtual void HideToolTip(HWND owner) { (void)owner; }
 };
 
 // Installs the services (null restores the default).
@@ -58,6 +93,10 @@ UINT GetDoubleClickTime();
 std::optional<std::wstring> GetOpenFileName(const FileDialogRequest& request);
 std::optional<std::wstring> GetSaveFileName(const FileDialogRequest& request);
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+int GetDisplayScalePercent();
+void SetWindowCursor(HWND hwnd, int cursor);
+void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text);
+void HideToolTip(HWND owner);
 
 // Key state as the hosts saw it (virtual keys down now).
 void SetKeyDown(UINT vk, bool down);

@@ -44,16 +44,6 @@ void CVerticalLayoutExUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
         TContainerUI::SetAttribute(name, value);
 }
 
-SIZE CVerticalLayoutExUI::GetScrollLineSize() const {
-    const int step = GetScrollStepSize();
-    int vertical = step;
-    if (vertical <= 0) {
-        const TFontInfo* font = m_pManager ? m_pManager->GetDefaultFontInfo() : nullptr;
-        vertical = (font ? font->iHeight : 0) + 8;
-    }
-    return SIZE{step > 0 ? step : 8, vertical};
-}
-
 RECT CVerticalLayoutExUI::PlaceChild(CControlUI* child, const RECT& area) {
     const int w = std::min(std::max(static_cast<int>(area.right - area.left), child->GetMinWidth()),
                            std::max(child->GetMinWidth(), child->GetMaxWidth()));

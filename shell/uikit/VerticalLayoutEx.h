@@ -26,9 +26,6 @@ public:
     void SetAttribute(DuiLib::LPCTSTR name, DuiLib::LPCTSTR value) override;
 
 protected:
-    // A vertical line is the step size, or the default font's height plus 8
-    // (8 without a manager); a horizontal one the step size or 8.
-    DuiLib::SIZE GetScrollLineSize() const override;
     DuiLib::RECT PlaceChild(DuiLib::CControlUI* child, const DuiLib::RECT& area) override;
 };
 

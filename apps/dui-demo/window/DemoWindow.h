@@ -1,5 +1,6 @@
 // The demo window: a small skin with a caption, two options of one group,
-// an edit and a close button. It keeps the notifications it received, so
+// an edit, a combo, a line of Chinese text and a close button with a
+// tooltip. It keeps the notifications it received, so
 // that a test can watch what a user's clicks and keys did.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "platform/dui/controls/Button.h"
 
 #include "platform/dui/core/ControlFactory.h"
+#include "platform/dui/core/Layout.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Text.h"
@@ -95,6 +96,9 @@ void CButtonUI::DoEvent(TEventUI& event) {
         }
         return;
     case UIEVENT_SETCURSOR:
+        // A hand over a button that can be clicked.
+        if (m_pManager && IsEnabled())
+            m_pManager->SetCursor(GetCursor() ? GetCursor() : IDC_HAND);
         return;
     default:
         break;
@@ -235,10 +239,20 @@ void COptionUI::Selected(bool select, bool sendNotify) {
                 }
             }
         }
+        if (m_bSelected)
+            ShowBoundTabPage();
         if (sendNotify)
             m_pManager->SendNotify(this, DUI_MSGTYPE_SELECTCHANGED, m_bSelected ? 1 : 0);
     }
     Invalidate();
+}
+
+void COptionUI::ShowBoundTabPage() {
+    if (m_iBindTabIndex < 0 || m_sBindTabLayoutName.IsEmpty() || !m_pManager)
+        return;
+    CControlUI* found = m_pManager->FindControl(m_sBindTabLayoutName);
+    if (auto* tab = found ? static_cast<CTabLayoutUI*>(found->GetInterface(L"TabLayout")) : nullptr)
+        tab->SelectItem(m_iBindTabIndex);
 }
 
 bool COptionUI::Activate() {
@@ -282,6 +296,12 @@ void COptionUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
         SetGroup(value);
     else if (Is(name, L"selected"))
         Selected(ParseBool(v), false);
+    else if (Is(name, L"bindtabindex")) {
+        int n = 0;
+        if (ParseInt(v, n))
+            SetBindTabLayoutIndex(n);
+    } else if (Is(name, L"bindtablayoutname"))
+        SetBindTabLayoutName(value);
     else if (Is(name, L"selectedimage"))
         SetSelectedImage(value);
     else if (Is(name, L"selectedhotimage"))

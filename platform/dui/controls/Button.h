@@ -71,11 +71,18 @@ public:
     DWORD GetSelectBkColor() const { return m_dwSelectedBkColor; }
     DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
 
+    // A tab layout (by name) whose page this option shows when selected.
+    void SetBindTabLayoutName(LPCTSTR name) { m_sBindTabLayoutName = name; }
+    CDuiString GetBindTabLayoutName() const { return m_sBindTabLayoutName; }
+    void SetBindTabLayoutIndex(int index) { m_iBindTabIndex = index; }
+    int GetBindTabLayoutIndex() const { return m_iBindTabIndex; }
+
     CDuiString GetGroup() const { return m_sGroupName; }
     void SetGroup(LPCTSTR groupName = nullptr);
     bool IsSelected() const { return m_bSelected; }
     // Selecting an option of a group deselects the others first; selecting
-    // an option that is already selected changes nothing.
+    // an option that is already selected changes nothing. A selected option
+    // bound to a tab layout shows its page there.
     virtual void Selected(bool select, bool sendNotify = true);
 
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
@@ -83,8 +90,12 @@ public:
     void PaintText(HDC hDC) override;
 
 protected:
+    void ShowBoundTabPage();
+
     bool m_bSelected = false;
     CDuiString m_sGroupName;
+    CDuiString m_sBindTabLayoutName;
+    int m_iBindTabIndex = -1;
     DWORD m_dwSelectedBkColor = 0;
     DWORD m_dwSelectedTextColor = 0;
     CDuiString m_sSelectedImage;

@@ -164,6 +164,11 @@ void CEditUI::DoEvent(TEventUI& event) {
     if (TrackHotState(m_uButtonState, event, IsEnabled()))
         Invalidate();
     switch (event.Type) {
+    case UIEVENT_SETCURSOR:
+        // The text cursor over a field that takes text.
+        if (m_pManager && IsEnabled())
+            m_pManager->SetCursor(GetCursor() ? GetCursor() : IDC_IBEAM);
+        return;
     case UIEVENT_SETFOCUS:
         CLabelUI::DoEvent(event);
         m_nCaret = m_nSelStart = m_sText.GetLength();

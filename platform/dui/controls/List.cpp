@@ -187,6 +187,91 @@ void ListRowRemoved(const IContainerUI& rows, int index, int& curSel) {
 
 CListUI::CListUI() = default;
 
+CListUI::~CListUI() {
+    delete m_pHeader;
+}
+
+bool CListUI::SetHeader(CControlUI* header) {
+    if (m_pHeader && m_pManager)
+        m_pManager->RemoveNamedSubtree(m_pHeader);
+    delete m_pHeader;
+    m_pHeader = header;
+    if (m_pManager)
+        m_pManager->InitControls(header, this);
+    else
+        header->SetManager(nullptr, this, false);
+    if (!IsVisible())
+        header->SetInternVisible(false);
+    NeedUpdate();
+    return true;
+}
+
+int CListUI::HeaderHeight() const {
+    if (!m_pHeader || !m_pHeader->IsVisible())
+        return 0;
+    return m_pHeader->EstimateSize(SIZE{GetWidth(), 0}).cy;
+}
+
+RECT CListUI::GetInset() const {
+    RECT inset = CVerticalLayoutUI::GetInset();
+    inset.top += HeaderHeight();
+    return inset;
+}
+
+void CListUI::SetPos(RECT rc, bool needInvalidate) {
+    CVerticalLayoutUI::SetPos(rc, needInvalidate);
+    if (!m_pHeader || !m_pHeader->IsVisible())
+        return;
+    const RECT inset = CVerticalLayoutUI::GetInset();
+    const int top = rc.top + inset.top;
+    m_pHeader->SetPos(RECT{rc.left + inset.left, top, rc.right - inset.right, top + HeaderHeight()}, false);
+}
+
+void CListUI::Move(SIZE offset, bool needInvalidate) {
+    CVerticalLayoutUI::Move(offset, needInvalidate);
+    if (m_pHeader)
+        m_pHeader->Move(offset, false);
+}
+
+bool CListUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
+    if (!CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
+    if (m_pHeader && m_pHeader->IsVisible()) {
+        RECT paint{};
+        if (win::IntersectRect(&paint, rcPaint, m_rcItem))
+            return m_pHeader->DoPaint(hDC, paint, stopControl);
+    }
+    return true;
+}
+
+void CListUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    if (m_pHeader)
+        m_pHeader->SetManager(manager, this, init);
+    CVerticalLayoutUI::SetManager(manager, parent, init);
+}
+
+CControlUI* CListUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {
+    if (m_pHeader && (!(flags & UIFIND_VISIBLE) || IsVisible())) {
+        const bool hitTest = (flags & UIFIND_HITTEST) != 0;
+        if (!hitTest || win::PtInRect(m_pHeader->GetPos(), *static_cast<const POINT*>(data)))
+            if (CControlUI* found = m_pHeader->FindControl(proc, data, flags))
+                return found;
+    }
+    return CVerticalLayoutUI::FindControl(proc, data, flags);
+}
+
+void CListUI::SetVisible(bool visible) {
+    CVerticalLayoutUI::SetVisible(visible);
+    if (m_pHeader)
+        m_pHeader->SetInternVisible(IsVisible());
+}
+
+void CListUI::SetInternVisible(bool visible) {
+    CVerticalLayoutUI::SetInternVisible(visible);
+    if (m_pHeader)
+        m_pHeader->SetInternVisible(IsVisible());
+}
+
 LPCTSTR CListUI::GetClass() const {
     return L"ListUI";
 }
@@ -212,6 +297,8 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
+    if (control && control->GetInterface(L"ListHeader"))
+        return SetHeader(control);
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
     ListRowAdded(*this, this, index, m_iCurSel);
@@ -295,6 +382,20 @@ void CListUI::EnsureVisible(int index) {
     else
         return;
     SetScrollPos(pos);
+}
+
+SIZE CListUI::GetScrollLineSize() const {
+    SIZE line = CVerticalLayoutUI::GetScrollLineSize();
+    if (GetScrollStepSize() > 0)
+        return line;
+    for (CControlUI* row : m_items) {
+        if (!row->IsVisible())
+            continue;
+        if (row->GetHeight() > 0)
+            line.cy = row->GetHeight() + GetChildPadding();
+        break;
+    }
+    return line;
 }
 
 void CListUI::Scroll(int dx, int dy) {
@@ -447,6 +548,20 @@ bool CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stop
     return true;
 }
 
+DWORD ListItemTextColor(const TListInfoUI& info, CPaintManagerUI* manager, bool enabled, bool selected,
+                        bool hot) {
+    DWORD color = info.dwTextColor;
+    if (!enabled)
+        color = info.dwDisabledTextColor;
+    else if (selected && info.dwSelectedTextColor)
+        color = info.dwSelectedTextColor;
+    else if (hot && info.dwHotTextColor)
+        color = info.dwHotTextColor;
+    if (color == 0 && manager)
+        color = manager->GetDefaultFontColor();
+    return color;
+}
+
 void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     if (m_sText.IsEmpty())
         return;
@@ -454,15 +569,8 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
     TListInfoUI fallback;
     if (!info)
         info = &fallback;
-    DWORD color = info->dwTextColor;
-    if (!IsEnabled())
-        color = info->dwDisabledTextColor;
-    else if (m_bSelected && info->dwSelectedTextColor)
-        color = info->dwSelectedTextColor;
-    else if ((m_uButtonState & UISTATE_HOT) && info->dwHotTextColor)
-        color = info->dwHotTextColor;
-    if (color == 0 && m_pManager)
-        color = m_pManager->GetDefaultFontColor();
+    const DWORD color =
+        ListItemTextColor(*info, m_pManager, IsEnabled(), m_bSelected, (m_uButtonState & UISTATE_HOT) != 0);
     RECT rc = DeflateRect(rcItem, info->rcTextPadding);
     if (info->bShowHtml)
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, info->nFont, info->uTextStyle);

@@ -53,6 +53,12 @@ public:
     virtual bool Expand(bool expand = true) = 0;
 };
 
+// The text colour of a row by its state from the list's "item..." colours
+// (disabled, selected, hot, else the item colour; the manager's default text
+// colour when that is unset).
+DWORD ListItemTextColor(const TListInfoUI& info, CPaintManagerUI* manager, bool enabled, bool selected,
+                        bool hot);
+
 // Applies a list's "item..." attributes to its list information.
 bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value);
 
@@ -67,9 +73,13 @@ void NumberListRows(const IContainerUI& rows, int from);
 void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel);
 void ListRowRemoved(const IContainerUI& rows, int index, int& curSel);
 
+// A list may have a header (a "ListHeader" child): it sits above the rows,
+// outside the scrolled area, and is no row (GetCount and indexes count rows).
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
 public:
     CListUI();
+    ~CListUI() override;
+    CControlUI* GetHeader() const { return m_pHeader; }
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
     UINT GetControlFlags() const override;
@@ -91,8 +101,24 @@ public:
 
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    // The rows start below the header.
+    RECT GetInset() const override;
+    void SetPos(RECT rc, bool needInvalidate = true) override;
+    void Move(SIZE offset, bool needInvalidate = true) override;
+    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
 
 protected:
+    bool SetHeader(CControlUI* header);
+    int HeaderHeight() const;
+
+    CControlUI* m_pHeader = nullptr;
+    // Without a scroll step, a line of a list is a row: the height of its
+    // first visible row (and the padding after it).
+    SIZE GetScrollLineSize() const override;
     void Reindex(int from);
 
     int m_iCurSel = -1;

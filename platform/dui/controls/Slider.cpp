@@ -201,6 +201,10 @@ void CSliderUI::DoEvent(TEventUI& event) {
     if (TrackHotState(m_uButtonState, event, IsEnabled()))
         Invalidate();
     switch (event.Type) {
+    case UIEVENT_SETCURSOR:
+        if (m_pManager && IsEnabled())
+            m_pManager->SetCursor(GetCursor() ? GetCursor() : IDC_HAND);
+        return;
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
         if (IsEnabled()) {

@@ -1,5 +1,8 @@
 #include "platform/dui/core/Attributes.h"
 
+#include <cwchar>
+#include <string>
+
 #include "platform/win/Text.h"
 
 #include <cwctype>
@@ -63,6 +66,30 @@ bool ParseBool(std::wstring_view text) {
         return true;
     int v = 0;
     return ParseInt(text, v) && v != 0;
+}
+
+bool ParsePercent(std::wstring_view text, TPercentInfo& out) {
+    double values[4] = {};
+    int count = 0;
+    std::wstring rest(Trim(text));
+    std::size_t start = 0;
+    while (count < 4 && start <= rest.size()) {
+        const std::size_t comma = rest.find(L',', start);
+        const std::wstring part(Trim(std::wstring_view(rest).substr(start, comma - start)));
+        if (part.empty())
+            return false;
+        wchar_t* end = nullptr;
+        values[count++] = std::wcstod(part.c_str(), &end);
+        if (!end || *end != 0)
+            return false;
+        if (comma == std::wstring::npos)
+            break;
+        start = comma + 1;
+    }
+    if (count != 4 || rest.find(L',', start) != std::wstring::npos)
+        return false;
+    out = TPercentInfo{values[0], values[1], values[2], values[3]};
+    return true;
 }
 
 bool ParseRect(std::wstring_view text, RECT& out) {

@@ -14,6 +14,8 @@ namespace DuiLib {
 bool ParseInt(std::wstring_view text, int& out);
 bool ParseBool(std::wstring_view text); // "true" (any case) or a non-zero number
 bool ParseRect(std::wstring_view text, RECT& out);
+// Four fractions "l,t,r,b" (a float control's "float" attribute).
+bool ParsePercent(std::wstring_view text, TPercentInfo& out);
 bool ParseSize(std::wstring_view text, SIZE& out);
 bool ParseColor(std::wstring_view text, DWORD& out);
 // Splits "name1=\"v1\" name2=\"v2\"" (quotes " or ') into pairs, in order.

@@ -133,8 +133,8 @@ public:
     SIZE GetScrollPos() const override;
     SIZE GetScrollRange() const override;
     void SetScrollPos(SIZE pos, bool msg = true) override;
-    // Values of 0 or less are ignored; 0 (the default) scrolls by lines of
-    // the container's own size.
+    // Values of 0 or less are ignored. With a step, a wheel notch scrolls
+    // one step; without one (0, the default) it scrolls three lines.
     virtual void SetScrollStepSize(int size);
     virtual int GetScrollStepSize() const;
     virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
@@ -142,7 +142,11 @@ public:
     virtual CScrollBarUI* GetHorizontalScrollBar() const { return m_pHorizontalScrollBar; }
 
 protected:
-    // A line is the step size (8 without one); a page is the inner area.
+    // Lines a wheel notch scrolls when the skin names no scroll step.
+    static constexpr int kWheelLines = 3;
+    // A line is the step size; without one a line of the default font plus
+    // 8 vertically (8 without a manager) and 8 horizontally. A page is the
+    // inner area.
     SIZE GetScrollLineSize() const override;
     SIZE GetScrollPageSize() const override;
     // Places one child in the area by its fixed, min and max size, padding

@@ -77,6 +77,8 @@ template <class TBase> bool TContainerUI<TBase>::AddAt(CControlUI* control, int 
 }
 
 template <class TBase> void TContainerUI<TBase>::DestroyChild(CControlUI* control) {
+    if (m_pManager)
+        m_pManager->RemoveNamedSubtree(control);
     if (!m_bAutoDestroy)
         return;
     if (m_bDelayedDestroy && m_pManager)
@@ -97,6 +99,8 @@ template <class TBase> bool TContainerUI<TBase>::RemoveAt(int index, bool doNotD
     if (!control)
         return false;
     m_items.erase(m_items.begin() + index);
+    if (doNotDestroy && m_pManager)
+        m_pManager->RemoveNamedSubtree(control);
     if (!doNotDestroy)
         DestroyChild(control);
     this->NeedUpdate();
@@ -117,13 +121,17 @@ template <class TBase> void TContainerUI<TBase>::RemoveAll() {
 template <class TBase> void TContainerUI<TBase>::DoEvent(TEventUI& event) {
     if (event.Type == UIEVENT_SCROLLWHEEL) {
         const bool up = win::LOWORD(event.wParam) == 0;
+        // A notch is the scroll step when the skin names one, else a few lines.
+        const int lines = GetScrollStepSize() > 0 ? 1 : kWheelLines;
         if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && m_pVerticalScrollBar->IsEnabled()) {
-            up ? LineUp() : LineDown();
+            for (int i = 0; i < lines; ++i)
+                up ? LineUp() : LineDown();
             return;
         }
         if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() &&
             m_pHorizontalScrollBar->IsEnabled()) {
-            up ? LineLeft() : LineRight();
+            for (int i = 0; i < lines; ++i)
+                up ? LineLeft() : LineRight();
             return;
         }
     }
@@ -319,13 +327,40 @@ template <class TBase> void TContainerUI<TBase>::SetFloatPos(int index) {
     CControlUI* child = GetItemAt(index);
     if (!child || !child->IsVisible() || !child->IsFloat())
         return;
+    const RECT& p = m_rcItem;
+    const int width = p.right - p.left;
+    const int height = p.bottom - p.top;
+    if (child->HasFloatPercent()) {
+        // Each edge at its fraction of the parent plus its "pos" value.
+        const TPercentInfo& f = child->GetFloatPercent();
+        const RECT pos = child->GetFloatPos();
+        auto at = [](int origin, int size, double fraction, int offset) {
+            return origin + static_cast<int>(size * fraction) + offset;
+        };
+        RECT rc{at(p.left, width, f.left, pos.left), at(p.top, height, f.top, pos.top),
+                at(p.left, width, f.right, pos.right), at(p.top, height, f.bottom, pos.bottom)};
+        rc.right = std::max(rc.right, rc.left);
+        rc.bottom = std::max(rc.bottom, rc.top);
+        child->SetPos(rc, false);
+        return;
+    }
     const SIZE xy = child->GetFixedXY();
     SIZE sz{child->GetFixedWidth(), child->GetFixedHeight()};
     sz.cx = std::min(std::max(static_cast<int>(sz.cx), child->GetMinWidth()), child->GetMaxWidth());
     sz.cy = std::min(std::max(static_cast<int>(sz.cy), child->GetMinHeight()), child->GetMaxHeight());
-    RECT rc{m_rcItem.left + xy.cx, m_rcItem.top + xy.cy, m_rcItem.left + xy.cx + sz.cx,
-            m_rcItem.top + xy.cy + sz.cy};
-    child->SetPos(rc, false);
+    // The offset counts from the edge (or the centre) the control aligns to.
+    const UINT align = child->GetFloatAlign();
+    int x = p.left + xy.cx;
+    int y = p.top + xy.cy;
+    if (align & DT_CENTER)
+        x = p.left + (width - sz.cx) / 2 + xy.cx;
+    else if (align & DT_RIGHT)
+        x = p.right - sz.cx - xy.cx;
+    if (align & DT_VCENTER)
+        y = p.top + (height - sz.cy) / 2 + xy.cy;
+    else if (align & DT_BOTTOM)
+        y = p.bottom - sz.cy - xy.cy;
+    child->SetPos(RECT{x, y, x + sz.cx, y + sz.cy}, false);
 }
 
 template <class TBase> void TContainerUI<TBase>::SetPos(RECT rc, bool needInvalidate) {
@@ -334,17 +369,28 @@ template <class TBase> void TContainerUI<TBase>::SetPos(RECT rc, bool needInvali
         ProcessScrollBar(rc, 0, 0);
         return;
     }
+    // The children lie in the inner area moved by the scroll position; what
+    // they need beyond it is what the scroll bars let the user reach.
     const RECT inner = InnerRect(rc);
+    const SIZE scroll = GetScrollPos();
+    RECT area = inner;
+    win::OffsetRect(&area, -scroll.cx, -scroll.cy);
+    int cxRequired = 0;
+    int cyRequired = 0;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = m_items[static_cast<std::size_t>(i)];
         if (!child->IsVisible())
             continue;
-        if (child->IsFloat())
+        if (child->IsFloat()) {
             SetFloatPos(i);
-        else
-            PlaceChild(child, inner);
+            continue;
+        }
+        const RECT placed = PlaceChild(child, area);
+        const RECT pad = child->GetPadding();
+        cxRequired = std::max(cxRequired, static_cast<int>(placed.right + pad.right - area.left));
+        cyRequired = std::max(cyRequired, static_cast<int>(placed.bottom + pad.bottom - area.top));
     }
-    ProcessScrollBar(rc, 0, 0);
+    ProcessScrollBar(rc, cxRequired, cyRequired);
 }
 
 template <class TBase> void TContainerUI<TBase>::Move(SIZE offset, bool needInvalidate) {
@@ -522,8 +568,12 @@ template <class TBase> int TContainerUI<TBase>::GetScrollStepSize() const {
 }
 
 template <class TBase> SIZE TContainerUI<TBase>::GetScrollLineSize() const {
-    const int step = GetScrollStepSize() > 0 ? GetScrollStepSize() : 8;
-    return SIZE{step, step};
+    const int step = GetScrollStepSize();
+    if (step > 0)
+        return SIZE{step, step};
+    // A line of text of the window's default font, with some room.
+    const TFontInfo* font = m_pManager ? m_pManager->GetDefaultFontInfo() : nullptr;
+    return SIZE{8, (font ? font->iHeight : 0) + 8};
 }
 
 template <class TBase> SIZE TContainerUI<TBase>::GetScrollPageSize() const {

@@ -28,7 +28,15 @@ CDuiString CControlUI::GetName() const {
     return m_sName;
 }
 void CControlUI::SetName(LPCTSTR name) {
-    m_sName = name;
+    const CDuiString newName(name);
+    if (newName == m_sName)
+        return;
+    const bool indexed = m_pManager && CPaintManagerUI::IsAlive(m_pManager);
+    if (indexed)
+        m_pManager->RemoveNamedControl(this, m_sName);
+    m_sName = newName;
+    if (indexed)
+        m_pManager->AddNamedControl(this);
 }
 LPCTSTR CControlUI::GetClass() const {
     return L"ControlUI";
@@ -53,7 +61,11 @@ CPaintManagerUI* CControlUI::GetManager() const {
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    if (m_pManager != manager && m_pManager && CPaintManagerUI::IsAlive(m_pManager))
+        m_pManager->RemoveNamedControl(this, m_sName);
     m_pManager = manager;
+    if (m_pManager)
+        m_pManager->AddNamedControl(this);
     m_pParent = parent;
     if (init && m_pParent)
         Init();
@@ -148,7 +160,7 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
         Invalidate();
     m_rcItem = rc;
     m_bUpdateNeeded = false;
-    if (m_bFloat && m_pParent) {
+    if (m_bFloat && m_pParent && !m_uFloatAlign && !m_bFloatPercent) {
         // A float control keeps its place relative to the parent.
         RECT p = m_pParent->GetPos();
         m_cXY = SIZE{rc.left - p.left, rc.top - p.top};
@@ -318,6 +330,17 @@ void CControlUI::SetFocus() {
     if (m_pManager)
         m_pManager->SetFocus(this, false);
 }
+void CControlUI::SetFloatAlign(UINT align) {
+    m_uFloatAlign = align;
+    NeedParentUpdate();
+}
+
+void CControlUI::SetFloatPercent(const TPercentInfo& percent) {
+    m_floatPercent = percent;
+    m_bFloatPercent = true;
+    NeedParentUpdate();
+}
+
 bool CControlUI::IsFloat() const {
     return m_bFloat;
 }
@@ -389,6 +412,9 @@ void CControlUI::Event(TEventUI& event) {
 void CControlUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_SETCURSOR:
+        // The "cursor" attribute's shape; the arrow without one.
+        if (m_nCursor && m_pManager)
+            m_pManager->SetCursor(m_nCursor);
         return;
     case UIEVENT_SETFOCUS:
         m_bFocused = true;
@@ -431,6 +457,7 @@ void CControlUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
             return;
         m_cXY = SIZE{rc.left, rc.top};
         m_cxyFixed = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+        m_rcFloatPos = rc;
         m_bSetPos = true;
         if (m_pParent && m_bFloat) {
             RECT p = m_pParent->GetPos();
@@ -517,7 +544,32 @@ void CControlUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"visible")) {
         SetVisible(ParseBool(v));
     } else if (Is(name, L"float")) {
-        SetFloat(ParseBool(v));
+        TPercentInfo percent;
+        if (v.find(L',') != std::wstring_view::npos && ParsePercent(v, percent)) {
+            SetFloatPercent(percent);
+            SetFloat(true);
+        } else {
+            SetFloat(ParseBool(v));
+        }
+    } else if (Is(name, L"floatalign")) {
+        UINT align = 0;
+        std::wstring word;
+        for (wchar_t ch : std::wstring(v) + L",") {
+            if (ch == L',' || ch == L' ') {
+                if (word == L"center")
+                    align |= DT_CENTER;
+                else if (word == L"right")
+                    align |= DT_RIGHT;
+                else if (word == L"vcenter")
+                    align |= DT_VCENTER;
+                else if (word == L"bottom")
+                    align |= DT_BOTTOM;
+                word.clear();
+            } else {
+                word += ch;
+            }
+        }
+        SetFloatAlign(align);
     } else if (Is(name, L"shortcut")) {
         if (!v.empty())
             SetShortcut(v.front());

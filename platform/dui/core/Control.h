@@ -115,6 +115,20 @@ public:
     virtual void SetFocus();
     virtual bool IsFloat() const;
     virtual void SetFloat(bool isFloat = true);
+    // Where a float control sits in its parent. By default "pos" holds its
+    // offset from the parent's top-left. "floatalign" ("center", "right",
+    // "vcenter", "bottom", comma separated) measures the offset from the
+    // parent's centre or right/bottom edge instead. "float" given as four
+    // fractions ("0,0,1,0") places each edge at that fraction of the
+    // parent's width or height plus the matching "pos" value, so the
+    // control follows the parent's size.
+    UINT GetFloatAlign() const { return m_uFloatAlign; }
+    void SetFloatAlign(UINT align);
+    bool HasFloatPercent() const { return m_bFloatPercent; }
+    const TPercentInfo& GetFloatPercent() const { return m_floatPercent; }
+    void SetFloatPercent(const TPercentInfo& percent);
+    // The "pos" rectangle as given.
+    RECT GetFloatPos() const { return m_rcFloatPos; }
 
     virtual CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags);
 
@@ -170,6 +184,10 @@ protected:
     bool m_bFocused = false;
     bool m_bFloat = false;
     bool m_bSetPos = false;
+    UINT m_uFloatAlign = 0;
+    bool m_bFloatPercent = false;
+    TPercentInfo m_floatPercent{};
+    RECT m_rcFloatPos{};
     CDuiString m_sText;
     CDuiString m_sTextId;
     CDuiString m_sToolTip;

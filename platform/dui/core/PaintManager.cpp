@@ -1,4 +1,6 @@
 #include "platform/dui/core/PaintManager.h"
+
+#include "platform/dui/core/FontAliases.h"
 #include "platform/dui/core/PaintManagerMessages.h"
 
 #include "platform/dui/core/Container.h"
@@ -41,6 +43,7 @@ std::wstring ImageKey(LPCTSTR name, DWORD mask) {
 }
 
 void BuildFont(TFontInfo& info) {
+    InstallFontAliases();
     if (info.hFont)
         pango_font_description_free(info.hFont);
     const std::string face = win::WideToUtf8(info.sFontName.str());
@@ -81,6 +84,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+    HideToolTip();
     {
         std::lock_guard lock(g_managersMutex);
         std::erase(g_managers, this);
@@ -202,6 +206,24 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool und
     m_defaultFont.bItalic = italic;
     BuildFont(m_defaultFont);
     NeedUpdate();
+}
+
+int CPaintManagerUI::GetDPIScale() const {
+    return win::GetDisplayScalePercent();
+}
+
+void CPaintManagerUI::TakeFontsFrom(CPaintManagerUI& other) {
+    if (&other == this)
+        return;
+    for (int id : other.GetFontIds())
+        if (const TFontInfo* f = other.GetFontInfo(id))
+            AddFont(id, f->sFontName, f->iSize, f->bBold, f->bUnderline, f->bItalic);
+    const TFontInfo* d = other.GetDefaultFontInfo();
+    SetDefaultFont(d->sFontName, d->iSize, d->bBold, d->bUnderline, d->bItalic);
+    m_dwDefaultFontColor = other.m_dwDefaultFontColor;
+    m_dwDefaultDisabledColor = other.m_dwDefaultDisabledColor;
+    m_dwDefaultLinkFontColor = other.m_dwDefaultLinkFontColor;
+    m_dwDefaultSelectedBkColor = other.m_dwDefaultSelectedBkColor;
 }
 
 void CPaintManagerUI::RebuildFont(TFontInfo* info) {
@@ -373,6 +395,8 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) {
     std::erase_if(m_asyncNotify, [&](const TNotifyUI& n) { return n.pSender == control; });
     for (auto& [name, group] : m_optionGroups)
         std::erase(group, control);
+    if (control)
+        RemoveNamedControl(control, control->GetName());
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
@@ -396,9 +420,60 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
 }
 
 CControlUI* CPaintManagerUI::FindControl(LPCTSTR name) const {
-    if (!m_pRoot || !name || !*name)
+    return FindNamed(m_pRoot, name);
+}
+
+void CPaintManagerUI::AddNamedControl(CControlUI* control) {
+    if (!control || control->GetName().IsEmpty())
+        return;
+    std::vector<CControlUI*>& named = m_nameIndex[control->GetName().str()];
+    if (std::find(named.begin(), named.end(), control) == named.end())
+        named.push_back(control);
+}
+
+void CPaintManagerUI::RemoveNamedControl(CControlUI* control, const CDuiString& name) {
+    auto it = m_nameIndex.find(name.str());
+    if (it == m_nameIndex.end())
+        return;
+    std::erase(it->second, control);
+    if (it->second.empty())
+        m_nameIndex.erase(it);
+}
+
+void CPaintManagerUI::RemoveNamedSubtree(CControlUI* subtree) {
+    if (!subtree)
+        return;
+    subtree->FindControl(
+        [](CControlUI* c, LPVOID pm) -> CControlUI* {
+            static_cast<CPaintManagerUI*>(pm)->RemoveNamedControl(c, c->GetName());
+            return nullptr;
+        },
+        this, UIFIND_ALL);
+}
+
+CControlUI* CPaintManagerUI::FindNamed(CControlUI* parent, LPCTSTR name) const {
+    if (!parent || !name || !*name)
         return nullptr;
-    return m_pRoot->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
+    auto it = m_nameIndex.find(name);
+    if (it == m_nameIndex.end())
+        return nullptr;
+    // Only controls below parent count; a control built but not yet placed
+    // in the tree, for one, does not.
+    CControlUI* found = nullptr;
+    int count = 0;
+    for (CControlUI* c : it->second) {
+        CControlUI* up = c;
+        while (up && up != parent)
+            up = up->GetParent();
+        if (up) {
+            found = c;
+            ++count;
+        }
+    }
+    if (count <= 1)
+        return found;
+    // Several of one name (rows of one sub-skin): the first in tree order.
+    return parent->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const {
@@ -411,11 +486,7 @@ CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt)
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, LPCTSTR name) const {
-    if (!parent)
-        parent = m_pRoot;
-    if (!parent || !name || !*name)
-        return nullptr;
-    return parent->FindControl(&FindByName, const_cast<wchar_t*>(name), UIFIND_ALL);
+    return FindNamed(parent ? parent : m_pRoot, name);
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindSubControlsByClass(CControlUI* parent, LPCTSTR className) {

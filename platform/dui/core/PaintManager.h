@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -70,8 +71,10 @@ public:
     void SetShowShadow(bool show) { m_bShowShadow = show; }
     BYTE GetTransparent() const { return m_nOpacity; }
     void SetTransparent(int opacity);
-    // Scale in percent; the programs run at 100.
-    int GetDPIScale() const { return 100; }
+    // The display's scale in percent (200 at GDK_SCALE=2). Positions and
+    // sizes are in the same pixels at every scale (the host scales the
+    // drawing), so ScaleValue leaves a design value as it is.
+    int GetDPIScale() const;
     int ScaleValue(int value) const { return value; }
 
     static void SetInstance(HINSTANCE instance);
@@ -103,6 +106,9 @@ public:
     bool RemoveFont(int id);
     void RemoveAllFonts();
     std::vector<int> GetFontIds() const;
+    // The fonts (by id and the default) and default text colours of another
+    // window, for a popup that belongs to it.
+    void TakeFontsFrom(CPaintManagerUI& other);
 
     // Image cache. Names resolve against the resource path, then as given.
     const TImageInfo* GetImage(LPCTSTR bitmap);
@@ -131,6 +137,14 @@ public:
     CControlUI* FindControl(LPCTSTR name) const;
     CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt) const;
     CControlUI* FindSubControlByName(CControlUI* parent, LPCTSTR name) const;
+    // The name index behind the lookups by name: a control joins it when it
+    // gets this manager and leaves it when it changes manager, is renamed or
+    // goes (CControlUI keeps it up to date).
+    void AddNamedControl(CControlUI* control);
+    void RemoveNamedControl(CControlUI* control, const CDuiString& name);
+    // A subtree taken out of the tree leaves the index (it joins again when
+    // it is added back).
+    void RemoveNamedSubtree(CControlUI* subtree);
     CControlUI* FindSubControlByClass(CControlUI* parent, LPCTSTR className, int index = 0);
     std::vector<CControlUI*> FindSubControlsByClass(CControlUI* parent, LPCTSTR className);
 
@@ -146,6 +160,15 @@ public:
     void SetFocusNeeded(CControlUI* control);
     bool SetNextTabControl(bool forward = true);
     CControlUI* GetHoverControl() const { return m_pEventHover; }
+    // The pointer's shape over the window. A control asks for one while it
+    // handles UIEVENT_SETCURSOR (sent to the control under the pointer on
+    // every move; the arrow when it asks for none); the window's frame shows
+    // the resize shapes.
+    void SetCursor(int cursor);
+    int GetCursor() const { return m_nCursor; }
+    // The tooltip shown (the hover control's text after the pointer rested),
+    // empty when none is shown.
+    CDuiString GetShownToolTip() const { return m_sShownToolTip; }
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
@@ -206,10 +229,16 @@ private:
     void SendEvent(CControlUI* control, TEventUI& event);
     bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
     bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void UpdateCursor(POINT pt);
+    void ShowToolTip(POINT pt);
+    void HideToolTip();
     void FlushAsyncNotify();
     void FlushDelayedCleanup();
     void ForgetControl(CControlUI* control);
     static CControlUI* FindByName(CControlUI* control, LPVOID data);
+    // The control of that name below parent (the root when null) from the
+    // index; a walk of the tree when several share the name.
+    CControlUI* FindNamed(CControlUI* parent, LPCTSTR name) const;
     static CControlUI* FindByPoint(CControlUI* control, LPVOID data);
 
     CDuiString m_sName;
@@ -223,6 +252,10 @@ private:
     POINT m_ptLastMousePos{-1, -1};
     CMouseTracker m_mouseTracker;
     bool m_bMouseCapture = false;
+    int m_nCursor = 0;      // the shape the window shows (0: not set yet)
+    int m_nAskedCursor = 0; // the shape asked for during UIEVENT_SETCURSOR
+    bool m_bCursorUpdate = false;
+    CDuiString m_sShownToolTip;
     bool m_bUpdateNeeded = true;
     bool m_bFirstLayout = true;
     bool m_bFocusNeeded = false;
@@ -259,6 +292,7 @@ private:
     std::vector<TNotifyUI> m_asyncNotify;
     std::vector<CControlUI*> m_delayedCleanup;
     std::map<void*, std::function<void(void*)>> m_handedOut;
+    std::unordered_map<std::wstring, std::vector<CControlUI*>> m_nameIndex;
 };
 
 } // namespace DuiLib

@@ -139,6 +139,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             hover = nullptr;
         event.ptMouse = pt;
         if (hover != m_pEventHover) {
+            HideToolTip();
             CControlUI* old = m_pEventHover;
             m_pEventHover = hover;
             if (old) {
@@ -152,6 +153,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 SendEvent(hover, enter);
             }
         }
+        UpdateCursor(pt);
         event.Type = UIEVENT_MOUSEMOVE;
         if (m_pEventClick)
             SendEvent(m_pEventClick, event);
@@ -161,6 +163,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
     case win::WM_MOUSELEAVE:
         m_mouseTracker.OnMouseLeave();
+        HideToolTip();
         if (m_pEventHover) {
             CControlUI* old = m_pEventHover;
             m_pEventHover = nullptr;
@@ -174,12 +177,14 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             event.Type = UIEVENT_MOUSEHOVER;
             event.ptMouse = pt;
             SendEvent(m_pEventHover, event);
+            ShowToolTip(pt);
         }
         return false;
     case win::WM_LBUTTONDOWN:
     case win::WM_LBUTTONDBLCLK:
     case win::WM_RBUTTONDOWN: {
         m_ptLastMousePos = pt;
+        HideToolTip();
         if (win::GetFocus() != m_hWndPaint)
             win::SetFocus(m_hWndPaint);
         CControlUI* control = FindControl(pt);
@@ -229,6 +234,64 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void CPaintManagerUI::SetCursor(int cursor) {
+    m_nAskedCursor = cursor;
+    // Outside UIEVENT_SETCURSOR (a control that changes its look while the
+    // pointer rests) the shape changes at once.
+    if (!m_bCursorUpdate && cursor != m_nCursor && m_hWndPaint) {
+        m_nCursor = cursor;
+        win::SetWindowCursor(m_hWndPaint, cursor);
+    }
+}
+
+void CPaintManagerUI::UpdateCursor(POINT pt) {
+    // While a control holds the mouse the shape stays (a dragged thumb).
+    if (m_bMouseCapture || !m_hWndPaint)
+        return;
+    POINT screen = pt;
+    win::ClientToScreen(m_hWndPaint, &screen);
+    const LRESULT hit =
+        win::SendMessage(m_hWndPaint, win::WM_NCHITTEST, 0, win::MAKELPARAM(screen.x, screen.y));
+    int cursor = win::CursorOfHitTest(hit);
+    if (cursor == 0) {
+        m_nAskedCursor = IDC_ARROW;
+        if (m_pEventHover) {
+            m_bCursorUpdate = true;
+            TEventUI event;
+            event.Type = UIEVENT_SETCURSOR;
+            event.ptMouse = pt;
+            SendEvent(m_pEventHover, event);
+            m_bCursorUpdate = false;
+        }
+        cursor = m_nAskedCursor;
+    }
+    if (cursor != m_nCursor) {
+        m_nCursor = cursor;
+        win::SetWindowCursor(m_hWndPaint, cursor);
+    }
+}
+
+void CPaintManagerUI::ShowToolTip(POINT pt) {
+    const CDuiString text = m_pEventHover ? m_pEventHover->GetToolTip() : CDuiString();
+    if (text.IsEmpty() || !m_hWndPaint) {
+        HideToolTip();
+        return;
+    }
+    // Below the pointer's tip, where the pointer does not cover it.
+    POINT screen{pt.x, pt.y + 20};
+    win::ClientToScreen(m_hWndPaint, &screen);
+    m_sShownToolTip = text;
+    win::ShowToolTip(m_hWndPaint, screen, text.str());
+}
+
+void CPaintManagerUI::HideToolTip() {
+    if (m_sShownToolTip.IsEmpty())
+        return;
+    m_sShownToolTip.Empty();
+    if (m_hWndPaint)
+        win::HideToolTip(m_hWndPaint);
+}
+
 bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     TEventUI event;
     event.chKey = static_cast<wchar_t>(wParam);
@@ -238,6 +301,7 @@ bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case win::WM_KEYDOWN:
     case win::WM_SYSKEYDOWN:
+        HideToolTip();
         if (!m_pFocus)
             return false;
         event.Type = uMsg == win::WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_SYSKEY;

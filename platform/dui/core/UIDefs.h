@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dui/string/CDuiString.h"
+#include "platform/win/Desktop.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowTypes.h"
 
@@ -125,12 +126,18 @@ constexpr UINT DT_CALCRECT = 0x00000400;
 constexpr UINT DT_NOPREFIX = 0x00000800;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 
-// Cursors.
-constexpr int IDC_ARROW = 32512;
-constexpr int IDC_IBEAM = 32513;
-constexpr int IDC_HAND = 32649;
-constexpr int IDC_SIZEWE = 32644;
-constexpr int IDC_SIZENS = 32645;
+// Cursors (the system's ids).
+using win::IDC_ARROW;
+using win::IDC_CROSS;
+using win::IDC_HAND;
+using win::IDC_IBEAM;
+using win::IDC_NO;
+using win::IDC_SIZEALL;
+using win::IDC_SIZENESW;
+using win::IDC_SIZENS;
+using win::IDC_SIZENWSE;
+using win::IDC_SIZEWE;
+using win::IDC_WAIT;
 
 // Events delivered to controls.
 enum EventType {
@@ -170,6 +177,15 @@ constexpr WORD MK_RBUTTON = 0x0002;
 constexpr WORD MK_SHIFT = 0x0004;
 constexpr WORD MK_CONTROL = 0x0008;
 constexpr WORD MK_ALT = 0x0020;
+
+// Fractions of a parent's width and height (float controls that follow
+// their parent's size).
+struct TPercentInfo {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
 
 struct TEventUI {
     int Type = 0;

@@ -6,6 +6,7 @@
 #include "platform/dui/gtk/GtkWindow.h"
 #include "platform/win/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace DuiLib::gtk {
@@ -169,6 +170,43 @@ int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std
             return win::IDNO;
         return buttons == win::MB_OKCANCEL ? win::IDCANCEL : win::IDOK;
     }
+}
+
+int CGtkDesktop::ScaleFactor() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
+int CGtkDesktop::GetScalePercent() {
+    return ScaleFactor() * 100;
+}
+
+win::POINT CGtkDesktop::GetCursorPos() {
+    const win::POINT device = X11Desktop::GetCursorPos();
+    const int scale = ScaleFactor();
+    return win::POINT{device.x / scale, device.y / scale};
+}
+
+win::RECT CGtkDesktop::GetWorkArea() {
+    const win::RECT device = X11Desktop::GetWorkArea();
+    const int scale = ScaleFactor();
+    return win::RECT{device.left / scale, device.top / scale, device.right / scale, device.bottom / scale};
+}
+
+void CGtkDesktop::SetWindowCursor(win::HWND hwnd, int cursor) {
+    if (CGtkWindow* window = m_host.FindWindow(hwnd))
+        window->SetCursor(cursor);
+}
+
+void CGtkDesktop::ShowToolTip(win::HWND owner, win::POINT screenPt, const std::wstring& text) {
+    m_host.ToolTip().Show(owner, screenPt, text);
+}
+
+void CGtkDesktop::HideToolTip(win::HWND owner) {
+    m_host.ToolTip().Hide(owner);
 }
 
 } // namespace DuiLib::gtk

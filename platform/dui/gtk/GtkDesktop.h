@@ -16,12 +16,21 @@ class CGtkHost;
 class CGtkDesktop : public win::x11::X11Desktop {
 public:
     CGtkDesktop(CGtkHost& host, std::shared_ptr<win::x11::X11Display> display);
+    // The X server's pointer and work area are in device pixels; ours (and
+    // GTK's window positions) are the display's logical pixels.
+    win::POINT GetCursorPos() override;
+    win::RECT GetWorkArea() override;
+    int GetScalePercent() override;
     win::UINT GetDoubleClickTime() override;
     std::optional<std::wstring> FileDialog(const win::FileDialogRequest& request) override;
     int MessageBox(win::HWND owner, const std::wstring& text, const std::wstring& caption,
                    win::UINT type) override;
+    void SetWindowCursor(win::HWND hwnd, int cursor) override;
+    void ShowToolTip(win::HWND owner, win::POINT screenPt, const std::wstring& text) override;
+    void HideToolTip(win::HWND owner) override;
 
 private:
+    int ScaleFactor() const;
     GtkWindow* OwnerWindow(win::HWND owner) const;
     // Shows the dialog and waits (nested loop) for its answer.
     int Run(GtkDialog* dialog);

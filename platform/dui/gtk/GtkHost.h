@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/dui/gtk/GtkInputTranslate.h"
+#include "platform/dui/gtk/GtkToolTip.h"
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/x11/X11Services.h"
 
@@ -46,6 +47,8 @@ public:
     CGtkWindow* FindWindow(HWND hwnd) const;
     // The X11 window id of one of our windows (0 when not realised).
     unsigned long NativeWindowId(HWND hwnd) const;
+    // The tooltip every window shows (one at a time, as the system has it).
+    CGtkToolTip& ToolTip() { return m_toolTip; }
 
 private:
     friend class CGtkWindow;
@@ -60,6 +63,7 @@ private:
     std::map<std::pair<HWND, UINT>, std::unique_ptr<CGtkTrayIcon>> m_tray;
     unsigned long m_keymapHandler = 0;
     DoubleClickDetector m_doubleClick;
+    CGtkToolTip m_toolTip;
 };
 
 // Lets UIHost() choose the GTK host when a display is present (and DUI_HOST

@@ -61,6 +61,66 @@ win::UINT VirtualKeyFromKeyval(guint keyval) {
     }
 }
 
+// The GDK name of a system cursor id.
+const char* CursorNameOf(int cursor) {
+    switch (cursor) {
+    case win::IDC_IBEAM:
+        return "text";
+    case win::IDC_HAND:
+        return "pointer";
+    case win::IDC_WAIT:
+        return "wait";
+    case win::IDC_CROSS:
+        return "crosshair";
+    case win::IDC_SIZEWE:
+        return "ew-resize";
+    case win::IDC_SIZENS:
+        return "ns-resize";
+    case win::IDC_SIZENWSE:
+        return "nwse-resize";
+    case win::IDC_SIZENESW:
+        return "nesw-resize";
+    case win::IDC_SIZEALL:
+        return "move";
+    case win::IDC_NO:
+        return "not-allowed";
+    default:
+        return "default";
+    }
+}
+
+// The edge a resize drag moves for a hit-test code.
+bool ResizeEdge(win::LRESULT hit, GdkWindowEdge& edge) {
+    switch (hit) {
+    case win::HTLEFT:
+        edge = GDK_WINDOW_EDGE_WEST;
+        return true;
+    case win::HTRIGHT:
+        edge = GDK_WINDOW_EDGE_EAST;
+        return true;
+    case win::HTTOP:
+        edge = GDK_WINDOW_EDGE_NORTH;
+        return true;
+    case win::HTBOTTOM:
+        edge = GDK_WINDOW_EDGE_SOUTH;
+        return true;
+    case win::HTTOPLEFT:
+        edge = GDK_WINDOW_EDGE_NORTH_WEST;
+        return true;
+    case win::HTTOPRIGHT:
+        edge = GDK_WINDOW_EDGE_NORTH_EAST;
+        return true;
+    case win::HTBOTTOMLEFT:
+        edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+        return true;
+    case win::HTBOTTOMRIGHT:
+        edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hwnd) {
@@ -206,6 +266,18 @@ void CGtkWindow::OnMove(const win::RECT& rect) {
     gtk_widget_queue_draw(m_window.get());
 }
 
+void CGtkWindow::SetCursor(int cursor) {
+    const char* name = CursorNameOf(cursor);
+    m_cursorName = name;
+    if (!m_window)
+        return;
+    GdkWindow* gw = gtk_widget_get_window(m_window.get());
+    if (!gw)
+        return;
+    ObjectPtr<GdkCursor> shape(gdk_cursor_new_from_name(gtk_widget_get_display(m_window.get()), name));
+    gdk_window_set_cursor(gw, shape.get());
+}
+
 void CGtkWindow::OnZOrder(bool topmost) {
     if (widget())
         gtk_window_set_keep_above(widget(), topmost);
@@ -349,6 +421,15 @@ gboolean CGtkWindow::SigButtonPress(GtkWidget*, GdkEventButton* event, gpointer 
                                        event->time);
             return TRUE;
         }
+        // A press on the frame (the skin's size box) resizes the window.
+        GdkWindowEdge edge{};
+        if (ResizeEdge(hit, edge) && me->widget()) {
+            me->m_host.doubleClick().Reset();
+            gtk_window_begin_resize_drag(me->widget(), edge, static_cast<gint>(event->button),
+                                         static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                         event->time);
+            return TRUE;
+        }
     }
     const bool isDouble = me->m_host.doubleClick().Press(me->m_hwnd, event->button, x, y, event->time,
                                                          me->m_host.DoubleClickTime());
@@ -478,24 +559,38 @@ void CGtkWindow::HandleKey(GdkEventKey* event) {
         win::KeyEvent captured{message, vk, scan & 0xFFu, (scan & 0xE000u) != 0};
         if (win::DeliverKeyEvent(captured))
             return;
-        win::PostMessage(m_hwnd, message, generic, KeyMessageLParam(scan, up, alt, repeat));
+        win::PostMessage(KeyTarget(), message, generic, KeyMessageLParam(scan, up, alt, repeat));
     }
     if (m_im)
         gtk_im_context_filter_keypress(m_im.get(), event);
 }
 
+win::HWND CGtkWindow::KeyTarget() const {
+    // Keys go to the window that has our focus (a popup of this window while
+    // the X focus is still here), else to this window.
+    const win::HWND focus = win::GetFocus();
+    return focus && m_host.FindWindow(focus) ? focus : m_hwnd;
+}
+
 void CGtkWindow::SigCommit(GtkIMContext*, const gchar* text, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     for (wchar_t ch : win::Utf8ToWide(text ? text : ""))
-        win::PostMessage(me->m_hwnd, win::WM_CHAR, static_cast<win::WPARAM>(ch), 1);
+        win::PostMessage(me->KeyTarget(), win::WM_CHAR, static_cast<win::WPARAM>(ch), 1);
 }
 
 gboolean CGtkWindow::SigFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     if (me->m_im)
         gtk_im_context_focus_in(me->m_im.get());
+    // The X server may hand the focus back to the owner of a popup that is
+    // opening (a menu opened by a press): the popup keeps our focus.
+    const win::HWND focus = win::GetFocus();
+    if (focus && focus != me->m_hwnd && win::GetParent(focus) == me->m_hwnd) {
+        if (CGtkWindow* popup = me->m_host.FindWindow(focus); popup && popup->IsClosingPopup())
+            return FALSE;
+    }
     win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_ACTIVE, 0);
-    if (win::GetFocus() != me->m_hwnd)
+    if (focus != me->m_hwnd)
         win::SetFocus(me->m_hwnd);
     return FALSE;
 }
@@ -508,6 +603,10 @@ gboolean CGtkWindow::SigFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
     for (win::UINT vk : {win::VK_SHIFT, win::VK_LSHIFT, win::VK_RSHIFT, win::VK_CONTROL, win::VK_LCONTROL,
                          win::VK_RCONTROL, win::VK_MENU, win::VK_LMENU, win::VK_RMENU})
         win::SetKeyDown(vk, false);
+    // A popup that holds the pointer closes on a press outside, a choice or
+    // Escape, not on the X focus moving (to its owner while it opens).
+    if (me->m_grabbed || me->m_grabOnMap)
+        return FALSE;
     win::PostMessage(me->m_hwnd, win::WM_ACTIVATE, win::WA_INACTIVE, 0);
     if (win::GetFocus() == me->m_hwnd)
         win::SetFocus(nullptr);

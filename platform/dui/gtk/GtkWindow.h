@@ -33,9 +33,18 @@ public:
     void OnUpdate() override;
     void OnDestroy() override;
 
+    // The pointer's shape over the window (an IDC_ id).
+    void SetCursor(int cursor);
+    // The shape's name as GDK knows it ("default", "pointer", "text", ...).
+    const char* CursorName() const { return m_cursorName; }
+
     GtkWindow* widget() const { return m_window ? GTK_WINDOW(m_window.get()) : nullptr; }
     unsigned long xid() const;
     bool hasAlpha() const { return m_alpha; }
+    // Drop-downs and menus: popup tool windows shown with activation. They
+    // hold the pointer while open, so that a press outside every window of
+    // ours takes their focus away (and closes them).
+    bool IsClosingPopup() const;
 
 private:
     static gboolean SigDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -55,10 +64,7 @@ private:
     static void SigCommit(GtkIMContext*, const gchar* text, gpointer self);
 
     void ApplyStyle(win::DWORD style, win::DWORD exStyle);
-    // Drop-downs and menus: popup tool windows shown with activation. They
-    // hold the pointer while open, so that a press outside every window of
-    // ours takes their focus away (and closes them).
-    bool IsClosingPopup() const;
+    win::HWND KeyTarget() const;
     void GrabPointer();
     void UngrabPointer();
     void HandleKey(GdkEventKey* event);
@@ -74,6 +80,7 @@ private:
     bool m_minimized = false;
     bool m_grabOnMap = false;
     bool m_grabbed = false;
+    const char* m_cursorName = "default";
 };
 
 } // namespace DuiLib::gtk

@@ -92,6 +92,21 @@ public:
         m_host.m_messageBoxAnswers.pop_front();
         return answer;
     }
+    void SetWindowCursor(HWND hwnd, int cursor) override {
+        std::lock_guard lock(m_host.m_mutex);
+        m_host.m_windows[hwnd].cursor = cursor;
+    }
+    void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text) override {
+        std::lock_guard lock(m_host.m_mutex);
+        auto& state = m_host.m_windows[owner];
+        state.toolTip = text;
+        state.toolTipPos = screenPt;
+    }
+    void HideToolTip(HWND owner) override {
+        std::lock_guard lock(m_host.m_mutex);
+        if (auto it = m_host.m_windows.find(owner); it != m_host.m_windows.end())
+            it->second.toolTip.clear();
+    }
 
 private:
     CHeadlessHost& m_host;

@@ -30,6 +30,9 @@ struct HeadlessWindowState {
     int invalidations = 0;
     int flashes = 0;
     int raises = 0;
+    int cursor = 0;       // the pointer shape set over the window (IDC_ id)
+    std::wstring toolTip; // the tooltip shown for the window, empty when none
+    POINT toolTipPos{};   // where (screen coordinates)
 };
 
 class CHeadlessHost : public IUIHost {

@@ -16,6 +16,28 @@ HostFactory g_displayFactory;
 // Set by a static object of the headless host, before main: constant
 // initialised, so its order against that object does not matter.
 std::atomic<FallbackHostFactory> g_fallbackFactory{nullptr};
+// The host (and the platform services it installed) ends before the
+// process's static objects do: the services' registrations are such objects,
+// and a host ending after them would hand its services back to them.
+void ReleaseHostAtExit() {
+    std::shared_ptr<IUIHost> host;
+    {
+        std::lock_guard lock(g_mutex);
+        host.swap(g_host);
+    }
+    host.reset();
+}
+
+// Registered once, when the first host is kept: functions registered with
+// atexit run before the static objects built before them are destroyed.
+void KeepUntilExit(std::shared_ptr<IUIHost> host) {
+    static std::once_flag registered;
+    if (host)
+        std::call_once(registered, [] { std::atexit(&ReleaseHostAtExit); });
+    std::lock_guard lock(g_mutex);
+    g_host = std::move(host);
+}
+
 } // namespace
 
 bool IUIHost::RenderWindowToPng(HWND hwnd, const std::string& path) {
@@ -46,15 +68,18 @@ IUIHost& UIHost() {
         }
         host = fallback();
     }
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_host)
+            return *g_host;
+    }
+    KeepUntilExit(host);
     std::lock_guard lock(g_mutex);
-    if (!g_host)
-        g_host = host;
     return *g_host;
 }
 
 void SetUIHost(std::shared_ptr<IUIHost> host) {
-    std::lock_guard lock(g_mutex);
-    g_host = std::move(host);
+    KeepUntilExit(std::move(host));
 }
 
 void RegisterDisplayHostFactory(HostFactory factory) {

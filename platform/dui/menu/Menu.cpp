@@ -90,7 +90,9 @@ LPVOID CMenuElementUI::GetInterface(LPCTSTR name) {
 }
 
 int CMenuElementUI::GetTextWidth() {
-    const SIZE text = CRenderEngine::GetTextSize(nullptr, m_pManager, m_sText, m_iFont, DT_SINGLELINE);
+    const TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    const int font = m_iFont >= 0 ? m_iFont : (info ? info->nFont : -1);
+    const SIZE text = CRenderEngine::GetTextSize(nullptr, m_pManager, m_sText, font, DT_SINGLELINE);
     return text.cx + 40;
 }
 
@@ -143,12 +145,17 @@ bool CMenuElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopContr
     RECT rc = m_rcItem;
     rc.left += 24;
     rc.right -= 8;
-    DWORD color = m_dwTextColor;
-    if (color == 0 && m_pManager)
-        color = m_pManager->GetDefaultFontColor();
-    if (!IsEnabled() && m_pManager)
-        color = m_pManager->GetDefaultDisabledColor();
-    CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, m_iFont,
+    // The item's own colour and font, else the menu's item colours and font.
+    const TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
+    DWORD color = 0;
+    if (m_dwTextColor && IsEnabled())
+        color = m_dwTextColor;
+    else if (info)
+        color = ListItemTextColor(*info, m_pManager, IsEnabled(), false, (m_uButtonState & UISTATE_HOT) != 0);
+    else if (m_pManager)
+        color = IsEnabled() ? m_pManager->GetDefaultFontColor() : m_pManager->GetDefaultDisabledColor();
+    const int font = m_iFont >= 0 ? m_iFont : (info ? info->nFont : -1);
+    CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, font,
                             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     if (m_bChecked) {
         const int cy = (m_rcItem.top + m_rcItem.bottom) / 2;
@@ -265,6 +272,10 @@ LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case win::WM_CREATE: {
         m_pm.Init(m_hWnd);
+        // A menu skin without fonts of its own (a bare "Menu" root) uses the
+        // fonts and text colours of the window it reports to.
+        if (m_pReceiver && CPaintManagerUI::IsAlive(m_pReceiver))
+            m_pm.TakeFontsFrom(*m_pReceiver);
         CDialogBuilder builder;
         CControlUI* root = builder.Create(m_sXml.GetData(), nullptr, nullptr, &m_pm);
         m_pLayout = root ? static_cast<CMenuUI*>(root->GetInterface(L"Menu")) : nullptr;

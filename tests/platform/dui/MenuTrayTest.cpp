@@ -26,6 +26,64 @@ TEST_F(MenuTrayTest, MenuReportsTheChosenItemByNotificationAndMessage) {
     EXPECT_FALSE(CMenuWnd::IsMenuAlive(menu));
 }
 
+TEST_F(MenuTrayTest, BareMenuTakesTheWindowsFontsAndTheItemColours) {
+    SkinWindow* w = OpenAllControls();
+    const struct {
+        const wchar_t* xml;
+        DWORD text;   // the item text's colour
+        int fontSize; // the size of the item font
+    } cases[] = {
+        {LR"(<Menu itemtextcolor="#FFFF0000" itemfont="1"><MenuElement name="m" text="WWWW"/></Menu>)",
+         0xFFFF0000, 16},
+        {LR"(<Menu itemtextcolor="#FFFF0000"><MenuElement name="m" text="WWWW" textcolor="#FF0000FF"/></Menu>)",
+         0xFF0000FF, 12},
+        {LR"(<Menu><MenuElement name="m" text="WWWW"/></Menu>)", 0xFF000000, 12},
+    };
+    for (const auto& c : cases) {
+        auto* menu = new CMenuWnd;
+        ASSERT_TRUE(menu->Init(nullptr, c.xml, POINT{100, 100}, &w->PM()));
+        host->RunUntilIdle();
+        CPaintManagerUI& pm = menu->GetPaintManager();
+        // The window's fonts: its default face and its font 1.
+        EXPECT_EQ(pm.GetDefaultFontInfo()->sFontName, CDuiString(L"DejaVu Sans"));
+        ASSERT_NE(pm.GetFontInfo(1), nullptr);
+        EXPECT_TRUE(pm.GetFontInfo(1)->bBold);
+        auto* item = static_cast<CMenuElementUI*>(pm.FindControl(L"m"));
+        ASSERT_NE(item, nullptr);
+        const RECT rc = item->GetPos();
+        auto bitmap = CRenderEngine::GenerateBitmap(&pm, item, rc, 0xFFFFFFFF);
+        ASSERT_NE(bitmap, nullptr);
+        // The darkest text pixel has the item colour's hue.
+        DWORD darkest = 0xFFFFFFFF;
+        int darkestSum = 3 * 255;
+        int inkColumns = 0;
+        for (int x = 0; x < bitmap->GetWidth(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < bitmap->GetHeight(); ++y) {
+                const DWORD p = bitmap->GetPixel(x, y);
+                if ((p >> 24) != 0xFF)
+                    continue;
+                const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+                if (sum < 600)
+                    ink = true;
+                if (sum < darkestSum) {
+                    darkestSum = sum;
+                    darkest = p;
+                }
+            }
+            inkColumns += ink ? 1 : 0;
+        }
+        EXPECT_EQ(darkest, c.text) << win::WideToUtf8(c.xml);
+        // Four W of a 16-pixel bold face are wider than of the 12-pixel default.
+        if (c.fontSize == 16)
+            EXPECT_GT(inkColumns, 50) << win::WideToUtf8(c.xml);
+        else
+            EXPECT_LT(inkColumns, 50) << win::WideToUtf8(c.xml);
+        menu->Close(0);
+        host->RunUntilIdle();
+    }
+}
+
 TEST_F(MenuTrayTest, HiddenItemsShrinkTheMenuAndAlignmentPlacesIt) {
     SkinWindow* w = OpenAllControls();
     auto* menu = new CMenuWnd;

@@ -31,8 +31,9 @@ TEST(StateImages, AttributesByNameWithoutCase) {
     for (const auto& c : cases) {
         CStateImages images(c.prefix);
         EXPECT_EQ(images.SetAttribute(c.name, L"x.png"), c.slot != nullptr) << c.prefix << "/" << c.name;
-        if (c.slot)
+        if (c.slot) {
             EXPECT_EQ(images.*c.slot, CDuiString(L"x.png")) << c.prefix << "/" << c.name;
+        }
     }
 }
 

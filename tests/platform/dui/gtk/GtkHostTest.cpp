@@ -4,6 +4,8 @@
 // window's messages flowing. Skipped without a display.
 #include <gtest/gtest.h>
 
+#include "platform/dui/gtk/GtkTestSupport.h"
+
 #include "apps/dui-demo/window/DemoWindow.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Combo.h"
@@ -36,41 +38,10 @@
 
 namespace {
 
+using gtktest::PumpUntil;
+
 using namespace std::chrono_literals;
 using DuiLib::gtk::CGtkHost;
-
-// One host for the suite, gone before the process ends (the UI thread's
-// message queue must still exist when it detaches from it).
-std::shared_ptr<CGtkHost>& SuiteHost() {
-    static std::shared_ptr<CGtkHost> host;
-    return host;
-}
-
-// Handles messages and GTK events until pred holds or a generous limit
-// passes. As the message loop does: the posted messages first, then one
-// round of GTK's events (so that each key's message runs while the key state
-// is as that key left it).
-template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        if (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 unsigned Rgb(std::uint32_t argb) {
     return argb & 0xFFFFFFu;
@@ -88,16 +59,11 @@ bool Near(unsigned a, unsigned b, int tolerance) {
 
 class GtkHost : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() { SuiteHost().reset(); }
+    static void TearDownTestSuite() { gtktest::ReleaseSuiteHost(); }
     void SetUp() override {
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d || !win::x11::DisplayAvailable())
-            GTEST_SKIP() << "no X display";
-        if (!SuiteHost())
-            SuiteHost() = CGtkHost::Create();
-        host = SuiteHost();
+        SKIP_WITHOUT_DISPLAY();
+        host = gtktest::UseSuiteHost();
         ASSERT_TRUE(host);
-        DuiLib::SetUIHost(host);
         probe = win::x11::X11Display::Open();
         ASSERT_TRUE(probe);
         window = std::make_unique<dui_demo::CDemoWindow>();
@@ -668,9 +634,7 @@ TEST_F(GtkHost, DesktopServicesComeFromTheDisplay) {
 
 // After the suite above: the host is chosen by the display and DUI_HOST.
 TEST(GtkHostChoice, DisplayAndEnvironmentChooseTheHost) {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d || !win::x11::DisplayAvailable())
-        GTEST_SKIP() << "no X display";
+    SKIP_WITHOUT_DISPLAY();
     DuiLib::gtk::RegisterGtkHost();
     setenv("DUI_HOST", "headless", 1);
     DuiLib::SetUIHost(nullptr);

@@ -40,6 +40,8 @@ const TagCase kTags[] = {
     {L"List", L"ListUI"},
     {L"ListLabelElement", L"ListLabelElementUI"},
     {L"ListContainerElement", L"ListContainerElementUI"},
+    {L"ListHeader", L"ListHeaderUI"},
+    {L"ListHeaderItem", L"ListHeaderItemUI"},
     {L"TreeView", L"TreeViewUI"},
     {L"TreeNode", L"TreeNodeUI"},
     {L"ColorPalette", L"ColorPaletteUI"},
