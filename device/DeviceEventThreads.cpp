@@ -1,6 +1,6 @@
 #include "device/DeviceEventThreads.h"
 
-#include "device/Log.h"
+#include "core/Log.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Time.h"

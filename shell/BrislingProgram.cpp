@@ -1,6 +1,6 @@
 #include "shell/BrislingProgram.h"
 
-#include "device/Log.h"
+#include "core/Log.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/MessageQueue.h"

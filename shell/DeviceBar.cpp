@@ -1,9 +1,9 @@
 // The device bar and the device selection: which device is selected at
 // start, after a click, after a device arrives or goes away, and what
 // selecting one does.
+#include "core/Log.h"
 #include "device/DeviceNotifications.h"
-#include "device/Log.h"
-#include "device/MouseConfigFile.h"
+#include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
@@ -18,7 +18,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr int kMouse = 1;
 constexpr const wchar_t* kIconFolder = L"./res/Home/Icons/";
 
 CDuiString DisplayButtonName(int index) {
@@ -90,12 +89,12 @@ void CK317MainWnd::UpdateDevResponThread() {
     if (!IsPresent(m_SelDevice))
         return;
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)];
-    if (entry.DevType != kMouse)
+    if (entry.DevType != DeviceKind::Mouse)
         return;
     ReaderSetup setup;
     setup.deviceId = m_SelDevice;
     setup.readHandle = entry.hDevRd;
-    setup.devType = entry.DevType;
+    setup.devType = DeviceKindNumber(entry.DevType);
     setup.isStore = entry.IsStore;
     setup.inputLength = entry.Caps.InputReportByteLength;
     setup.folder = win::WideToUtf8(kMouseDock) + win::WideToUtf8(entry.DevFolder.str());
@@ -260,7 +259,7 @@ void CK317MainWnd::SelectDevice(const CDuiString& buttonName) {
         record->Head = m_SelDevice;
     }
     win::WritePrivateProfileString(L"Device", L"curDeviceID", std::to_wstring(m_SelDevice), kSetIni);
-    if (entry.DevType == kMouse) {
+    if (entry.DevType == DeviceKind::Mouse) {
         if (auto* tab = static_cast<COptionUI*>(m_pm.FindControl(L"btn_Null"))) {
             tab->SetVisible(true);
             tab->Selected(true, true);
@@ -279,7 +278,7 @@ void CK317MainWnd::ClickDevice(int index, const wchar_t* eventName) {
     if (index < 0 || index >= static_cast<int>(m_FindDev.m_QorDeive.size()))
         return;
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(index)];
-    if (entry.DevType != kMouse)
+    if (entry.DevType != DeviceKind::Mouse)
         return;
     m_DevicePageOpen = 1;
     OpenDevicePage(eventName, entry);
@@ -290,7 +289,7 @@ void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entr
     if (event == L"ClickDevice") {
         SelectedDevice device;
         device.index = m_SelDevice;
-        device.kind = entry.DevType;
+        device.kind = DeviceKindNumber(entry.DevType);
         device.vid = entry.Vid;
         device.pid = entry.Pid;
         device.isStore = entry.IsStore;
@@ -298,7 +297,7 @@ void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entr
         device.devicePath = CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str());
         device.displayName = entry.UITextName;
         m_MousePageCtrlNames = m_pMousePage->OpenDevice(device);
-        SendMessage(brisling::WM_DeviceConfig, kMouse, 1);
+        SendMessage(brisling::WM_DeviceConfig, DeviceKindNumber(DeviceKind::Mouse), 1);
     } else if (event == L"ClickOption") {
         m_pMousePage->RefreshDevice();
     }

@@ -13,8 +13,8 @@
 
 #include "device/DeviceEventThreads.h"
 #include "device/FindDev.h"
-#include "device/MouseConfigData.h"
 #include "macro/MacroRecords.h"
+#include "mouse/MouseConfigData.h"
 #include "platform/dui/UIlib.h"
 #include "shell/StartupRules.h"
 #include "shell/uikit/DevicePages.h"

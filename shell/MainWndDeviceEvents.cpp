@@ -3,9 +3,9 @@
 // keys), and the side of the device event threads it implements: what they
 // read is a snapshot the UI thread publishes; what they report comes back
 // as window messages.
-#include "device/Log.h"
-#include "device/MouseConfigFile.h"
+#include "core/Log.h"
 #include "macro/MacroPlayback.h"
+#include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
@@ -20,7 +20,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr int kMouse = 1;
 constexpr int kRegisterImageGeneration = 4;
 constexpr int kDoubleClickCode = 8;
 
@@ -49,7 +48,7 @@ bool LevelEnabled(const MouseConfigData& record, int level) {
 
 bool CK317MainWnd::IsSelectedMouse(int device) const {
     return device == m_SelDevice && IsPresent(device) &&
-           m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].DevType == kMouse;
+           m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].DevType == DeviceKind::Mouse;
 }
 
 std::filesystem::path CK317MainWnd::MouseConfigPath(int device) const {
@@ -62,7 +61,7 @@ bool CK317MainWnd::LoadDeviceConfig(int device) {
     if (!record)
         return false;
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
-    if (entry.DevType != kMouse || entry.DevFolder.IsEmpty())
+    if (entry.DevType != DeviceKind::Mouse || entry.DevFolder.IsEmpty())
         return false;
     record->ReadDeviceFeature(CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str()));
     return LoadMouseConfigFile(*record, MouseConfigPath(device));

@@ -1,9 +1,9 @@
 // The window-message hub: the main window's own numbered messages, the tray
 // icon, device-interface changes, raw mouse input, the hotkey and the few
 // system messages the main window reacts to.
+#include "core/Log.h"
 #include "device/ApplyMessages.h"
 #include "device/DeviceNotifications.h"
-#include "device/Log.h"
 #include "macro/MacroPlayback.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
@@ -24,7 +24,7 @@ using namespace brisling;
 
 namespace {
 
-constexpr int kMouse = 1;
+constexpr WPARAM kMouse = 1; // WM_DeviceConfig: the device kind
 constexpr UINT kF13HoldMs = 50;
 constexpr std::uint8_t kF13Scan = 100;
 constexpr DWORD kMenuAlignment = 6;
@@ -278,7 +278,9 @@ void CK317MainWnd::OnMenuClick(const wchar_t* item) {
         RestoreWindow();
     } else {
         const int kind =
-            IsPresent(m_SelDevice) ? m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].DevType : 0;
+            IsPresent(m_SelDevice)
+                ? DeviceKindNumber(m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].DevType)
+                : 0;
         CControlUI sender;
         sender.SetName(KindControlName(kind));
         TNotifyUI msg = MakeNotify(L"MyMenuClick", 0, 0, &sender);

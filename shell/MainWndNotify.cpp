@@ -1,5 +1,5 @@
 // Notifications of the main window's controls.
-#include "device/Log.h"
+#include "core/Log.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"

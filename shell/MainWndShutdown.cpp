@@ -1,6 +1,6 @@
 // The main window's way back from the tray and its one orderly end.
+#include "core/Log.h"
 #include "device/DeviceNotifications.h"
-#include "device/Log.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/RawMouse.h"

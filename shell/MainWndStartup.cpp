@@ -1,7 +1,7 @@
 // The main window's construction, InitWindow and the start-up sequence of
 // "windowinit".
+#include "core/Log.h"
 #include "device/DeviceNotifications.h"
-#include "device/Log.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Hotkey.h"

@@ -1,5 +1,5 @@
 // Brisling: configures one gaming mouse of the product line.
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/TerminationSignals.h"
 #include "shell/BrislingProgram.h"

@@ -1,6 +1,6 @@
 #include "shell/uikit/Language.h"
 
-#include "device/Edition.h"
+#include "core/Edition.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 

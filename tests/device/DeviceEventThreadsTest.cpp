@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "device/DeviceEventThreads.h"
-#include "platform/hid/sim/ScopedSim.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using hid::sim::DeviceSpec;
+using DeviceSpec = RegisterDeviceSpec;
 
 struct Delivered {
     DeviceMessage message;
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The consumer: what each event type becomes.
 TEST(DeviceEventConsumer, TurnsEventsIntoMessagesWithTheMappedButton) {
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     const auto mouse = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
     sim->SetProfile(mouse, 2);
     RecordingSink sink;
@@ -230,7 +230,7 @@ struct OpenMouse {
     ReaderSetup setup;
 };
 
-OpenMouse Open(hid::sim::Bus& bus, int deviceId, const fs::path& folder) {
+OpenMouse Open(testsupport::RegisterBus& bus, int deviceId, const fs::path& folder) {
     OpenMouse m;
     m.id = bus.AddDevice(DeviceSpec::Mouse(static_cast<std::uint16_t>(0x1441 + deviceId), L"Zel_Qor-VX4"));
     m.read = hid::OpenInterface(bus.InterfacePath(m.id, 0xFF00), hid::Access::Read);
@@ -244,14 +244,14 @@ OpenMouse Open(hid::sim::Bus& bus, int deviceId, const fs::path& folder) {
 }
 
 TEST(DeviceEventThreadsSim, AnInjectedReportReachesTheMainWindowAsADpiLevel) {
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     testsupport::ScopedTempDir dir;
     RecordingSink sink;
     DeviceEventThreads threads(sink);
     threads.StartConsumer();
     OpenMouse mouse = Open(sim.bus(), 0, WriteFeatureFolder(dir));
     threads.SelectDevice(mouse.setup);
-    sim->InjectInput(mouse.id, {6, 242, 0x02}); // key 2 pressed; inverted state has bit 7
+    sim->InjectInput(mouse.id, {6, 242, 0x02}, 0xFF00); // key 2 pressed; inverted state has bit 7
     ASSERT_TRUE(sink.WaitFor(1));
     EXPECT_EQ(sink.Delivered_().front(), (Delivered{DeviceMessage::DpiLevel, 1 * 256 + 2, 0}));
     // The device closes: its reader wakes and ends; everything joins.
@@ -260,7 +260,7 @@ TEST(DeviceEventThreadsSim, AnInjectedReportReachesTheMainWindowAsADpiLevel) {
 }
 
 TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     testsupport::ScopedTempDir dir;
     const fs::path folder = WriteFeatureFolder(dir);
     RecordingSink sink;
@@ -274,7 +274,7 @@ TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
     const auto inject = [&](hid::sim::DeviceId id) {
         return std::thread([&sim, id] {
             for (int i = 0; i < kReports; ++i) {
-                sim->InjectInput(id, {6, 241, 0x00});
+                sim->InjectInput(id, {6, 241, 0x00}, 0xFF00);
                 std::this_thread::yield();
             }
         });

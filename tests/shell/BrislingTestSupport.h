@@ -14,10 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/Edition.h"
-#include "device/Log.h"
+#include "core/Edition.h"
+#include "core/Log.h"
 #include "platform/dui/headless/HeadlessHost.h"
-#include "platform/hid/sim/ScopedSim.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramFolder.h"
@@ -25,6 +24,7 @@
 #include "platform/win/SyntheticInput.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace brislingtest {
@@ -68,8 +68,8 @@ private:
 // The demo line as res/sim-devices.json describes it, in catalogue order.
 enum Demo { kVX4, kVX2C, kVX2P, kVX0, kLT1, kMAT1, kDemoCount };
 
-inline hid::sim::DeviceSpec DemoSpec(Demo d) {
-    using hid::sim::DeviceSpec;
+inline RegisterDeviceSpec DemoSpec(Demo d) {
+    using DeviceSpec = RegisterDeviceSpec;
     DeviceSpec spec;
     switch (d) {
     case kVX4:
@@ -201,7 +201,7 @@ protected:
     }
 
     testsupport::ScopedTempDir dir;
-    hid::sim::ScopedSim sim;
+    testsupport::RegisterSim sim;
     std::shared_ptr<CHeadlessHost> host;
     std::shared_ptr<win::HeadlessHotkeys> hotkeys;
     std::shared_ptr<win::RecordingSyntheticInput> synthetic;
