@@ -185,7 +185,7 @@ void CK317MainWnd::ResetSummaryUiDev() {
         SetWriteHandle();
         if (win::IsRectEmpty(m_rcMain))
             win::GetWindowRect(m_hWnd, &m_rcMain);
-        if (!m_bHidden && win::IsWindowVisible(m_hWnd) && !NoDeviceBox()) {
+        if (!m_bHidden && !NoDeviceBox()) {
             SetVisible(m_pm, L"blackWnd", true);
             ShowNoDeviceBox();
         }

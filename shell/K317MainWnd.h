@@ -39,6 +39,8 @@ inline constexpr const wchar_t* kExFontFile = L"./res/Language/ExFont.json";
 inline constexpr const wchar_t* kMouseDock = L"./res/MouseDock/";
 inline constexpr int kMainIconResource = 107;
 inline constexpr int kHotkeyId = 1;
+// The main window's own start-up message when it is created hidden.
+inline constexpr DuiLib::UINT kStartHidden = 2072;
 // Timers of the main window.
 inline constexpr DuiLib::UINT_PTR kExitWaitTimer = 0x4B31; // waits for an Apply before the end
 inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32;    // releases F13 after the tap

@@ -167,6 +167,10 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         OnActivateRequest();
         bHandled = true;
         break;
+    case kStartHidden:
+        OnWindowInit();
+        bHandled = true;
+        break;
     case WM_SHUTDOWN_REQUEST:
         RequestExit();
         bHandled = true;

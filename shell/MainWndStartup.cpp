@@ -62,6 +62,9 @@ void CK317MainWnd::InitWindow() {
     const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
     const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    // A window created hidden is never shown at start: its start-up runs now.
+    if (!(win::GetWindowLong(m_hWnd, win::GWL_STYLE) & win::WS_VISIBLE))
+        win::PostMessage(m_hWnd, kStartHidden, 0, 0);
     if (win::SetAutoStart(open != 0, softName, hide != 0, win::CurrentProgramPath()) == 0 && open != 0)
         LogError("SetAutoStart Error");
 }
@@ -83,7 +86,9 @@ void CK317MainWnd::OnWindowInit() {
     win::OutputDebugString(L"创建MacroSendThd线程\n");
     LogInfo("创建MacroSendThd线程");
 
-    m_bHidden = IsSilentSwitch(m_CommandLine.str()) ? 1 : 0;
+    // The flag says where the window really is (a "-silent" start with
+    // autostart-hidden creates it hidden).
+    m_bHidden = win::IsWindowVisible(m_hWnd) ? 0 : 1;
     OnInitFindDev();
     LogInfo("windowinit OnInitFindDev");
     m_SelDevice = ChooseRememberedDevice(m_FindDev, kSetIni);

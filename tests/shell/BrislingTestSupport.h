@@ -18,9 +18,11 @@
 #include "core/Log.h"
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Hotkey.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/RawMouse.h"
+#include "platform/win/Shell.h"
 #include "platform/win/SyntheticInput.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
@@ -125,6 +127,11 @@ protected:
         for (HWND h : win::EnumWindows())
             win::DestroyWindow(h);
         host->RunUntilIdle();
+        // The main window's end asked the loop to stop: take that request,
+        // so that the next test's loop runs.
+        MSG msg;
+        while (win::PeekMessage(msg)) {
+        }
         SetUIHost(nullptr);
         win::SetHotkeyService(nullptr);
         win::SetSyntheticInputService(nullptr);
