@@ -49,6 +49,11 @@ std::wstring JoinArguments(int argc, char** argv) {
 }
 
 int RunBrisling(const ProgramOptions& options) {
+    // The display host goes before the process's static objects do (its
+    // services unregister themselves from them), on every way out.
+    struct HostRelease {
+        ~HostRelease() { DuiLib::SetUIHost(nullptr); }
+    } hostRelease;
     const char* host = DuiLib::UIHost().GetName();
     const char* asked = std::getenv("DUI_HOST");
     if (std::strcmp(host, "headless") == 0 && !(asked && std::strcmp(asked, "headless") == 0)) {

@@ -53,6 +53,9 @@ void CK317MainWnd::Shutdown() {
     if (m_pTrayMenu && CMenuWnd::IsMenuAlive(m_pTrayMenu))
         win::DestroyWindow(m_pTrayMenu->GetHWND());
     m_pTrayMenu = nullptr;
+    if (CPopPush* push = m_PopPush.Peek())
+        win::DestroyWindow(push->GetHWND());
+    CloseNoDeviceBox();
     m_Tray.DeleteTrayIcon();
     RemoveInstalledFonts();
     if (DeviceNotificationWindow() == m_hWnd)
