@@ -148,6 +148,11 @@ private:
     // device events (MainWndDeviceEvents.cpp)
     void OnDeviceDpiLevel(int wParam, int device);
     void OnDeviceProfile(int wParam, int device);
+    // A DPI level or profile reported by the device: shown on the page,
+    // kept in the device's settings, announced by the DPI notification
+    // (for `pushLevel`, or the settings' current level).
+    void OnDeviceState(int device, int button, bool (*isFunction)(int), const std::function<void()>& show,
+                       const std::function<void(MouseConfigData&)>& store, std::optional<int> pushLevel);
     void OnDeviceKeyEvent(int key, int device);
     void OnDeviceConfigChanged(int code, int device);
     void OnConsumerKey(int code);

@@ -78,44 +78,41 @@ void CK317MainWnd::SaveDeviceConfig(int device) {
 
 void CK317MainWnd::OnDeviceDpiLevel(int wParam, int device) {
     const int level = wParam & 0xFF;
-    const int button = (wParam >> 8) & 0xFF;
     if (level >= kDpiLevels)
         return; // the device reports at most six levels
-    m_pMousePage->SetBusy(true);
-    if (IsSelectedMouse(device))
-        m_pMousePage->SelectDpiLevel(level);
-    m_pMousePage->SetBusy(false);
-    if (device != m_SelDevice || !IsPresent(device) || !LoadDeviceConfig(device))
-        return;
-    MouseConfigData& record = *DeviceConfig(device);
-    const bool registerImage =
-        m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].IsStore == kRegisterImageGeneration;
-    if (!registerImage || IsDpiFunction(SavedFunction(record, button))) {
-        record.CurSelDpi = level;
-        SaveDeviceConfig(device);
-    }
-    if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0 && LevelEnabled(record, level))
-        ShowDpiPush(device);
+    OnDeviceState(
+        device, (wParam >> 8) & 0xFF, IsDpiFunction, [&] { m_pMousePage->SelectDpiLevel(level); },
+        [&](MouseConfigData& record) { record.CurSelDpi = level; }, level);
 }
 
 void CK317MainWnd::OnDeviceProfile(int wParam, int device) {
     const int profile = wParam & 3;
-    const int button = (wParam >> 8) & 0xFF;
+    OnDeviceState(
+        device, (wParam >> 8) & 0xFF, IsProfileFunction, [&] { m_pMousePage->SelectProfile(profile); },
+        [&](MouseConfigData& record) { record.CurProfile = profile; }, std::nullopt);
+}
+
+void CK317MainWnd::OnDeviceState(int device, int button, bool (*isFunction)(int),
+                                 const std::function<void()>& show,
+                                 const std::function<void(MouseConfigData&)>& store,
+                                 std::optional<int> pushLevel) {
     m_pMousePage->SetBusy(true);
     if (IsSelectedMouse(device))
-        m_pMousePage->SelectProfile(profile);
+        show();
     m_pMousePage->SetBusy(false);
     if (device != m_SelDevice || !IsPresent(device) || !LoadDeviceConfig(device))
         return;
     MouseConfigData& record = *DeviceConfig(device);
+    // A register-image device reports it for any button: it is kept only
+    // when the pressed button has that function.
     const bool registerImage =
         m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].IsStore == kRegisterImageGeneration;
-    if (!registerImage || IsProfileFunction(SavedFunction(record, button))) {
-        record.CurProfile = profile;
+    if (!registerImage || isFunction(SavedFunction(record, button))) {
+        store(record);
         SaveDeviceConfig(device);
     }
     if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0 &&
-        LevelEnabled(record, record.CurSelDpi))
+        LevelEnabled(record, pushLevel.value_or(record.CurSelDpi)))
         ShowDpiPush(device);
 }
 
@@ -226,25 +223,24 @@ void CK317MainWnd::PublishDeviceSnapshot() {
 }
 
 void CK317MainWnd::Deliver(DeviceMessage message, int wParam, int devId) {
+    static constexpr std::pair<DeviceMessage, UINT> kNumbers[] = {
+        {DeviceMessage::DpiLevel, brisling::WM_DEV_DPI_LEVEL},
+        {DeviceMessage::Profile, brisling::WM_DEV_PROFILE},
+        {DeviceMessage::KeyEvent, brisling::WM_DEV_KEY_EVENT},
+        {DeviceMessage::ConfigChanged, brisling::WM_DEV_CONFIG_CHANGED},
+        {DeviceMessage::ConsumerKey, brisling::WM_DEV_CONSUMER_KEY},
+    };
     const HWND hwnd = m_hWnd;
     if (!hwnd || m_bShutDown)
         return;
-    switch (message) {
-    case DeviceMessage::DpiLevel:
-        win::PostMessage(hwnd, brisling::WM_DEV_DPI_LEVEL, static_cast<WPARAM>(wParam), devId);
-        break;
-    case DeviceMessage::Profile:
-        win::PostMessage(hwnd, brisling::WM_DEV_PROFILE, static_cast<WPARAM>(wParam), devId);
-        break;
-    case DeviceMessage::KeyEvent:
-        win::SendMessage(hwnd, brisling::WM_DEV_KEY_EVENT, static_cast<WPARAM>(wParam), devId);
-        break;
-    case DeviceMessage::ConfigChanged:
-        win::PostMessage(hwnd, brisling::WM_DEV_CONFIG_CHANGED, static_cast<WPARAM>(wParam), devId);
-        break;
-    case DeviceMessage::ConsumerKey:
-        win::PostMessage(hwnd, brisling::WM_DEV_CONSUMER_KEY, static_cast<WPARAM>(wParam), devId);
-        break;
+    for (const auto& [kind, number] : kNumbers) {
+        if (kind != message)
+            continue;
+        // The lighting-mode key waits for the main window; the others are posted.
+        if (message == DeviceMessage::KeyEvent)
+            win::SendMessage(hwnd, number, static_cast<WPARAM>(wParam), devId);
+        else
+            win::PostMessage(hwnd, number, static_cast<WPARAM>(wParam), devId);
     }
 }
 

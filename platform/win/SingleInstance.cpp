@@ -99,57 +99,43 @@ SingleInstance::Acquire(const std::string& name, std::function<void()> onActivat
     me->m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (me->m_listenFd < 0 ||
         bind(me->m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(me->m_listenFd, 4) != 0 || pipe2(me->m_wakeFd, O_CLOEXEC) != 0)
+        listen(me->m_listenFd, 4) != 0)
         return fail("cannot listen on " + me->m_socketPath.string() + ": " + std::strerror(errno));
     chmod(me->m_socketPath.c_str(), 0600);
-    me->m_listener = std::thread([raw = me.get()] { raw->Listen(); });
+    me->m_listener = std::make_unique<FdWatcher>(me->m_listenFd, [raw = me.get()] {
+        const int client = accept4(raw->m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+            raw->Serve(client);
+            close(client);
+        }
+        return true;
+    });
     return me;
 }
 
 SingleInstance::~SingleInstance() {
-    if (m_listener.joinable()) {
-        const char byte = 0;
-        (void)!write(m_wakeFd[1], &byte, 1);
-        m_listener.join();
-    }
-    for (int fd : {m_listenFd, m_wakeFd[0], m_wakeFd[1]})
-        if (fd >= 0)
-            close(fd);
-    if (m_listenFd >= 0)
+    m_listener.reset();
+    if (m_listenFd >= 0) {
+        close(m_listenFd);
         unlink(m_socketPath.c_str());
+    }
     if (m_lockFd >= 0) {
         unlink(m_lockPath.c_str());
         close(m_lockFd);
     }
 }
 
-void SingleInstance::Listen() {
-    for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFd[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        if (SameUser(client)) {
-            std::string request = ReadShort(client, sizeof kRequest + 1);
-            if (!request.empty() && request.back() == '\n')
-                request.pop_back();
-            if (request == kRequest) {
-                if (m_onActivate)
-                    m_onActivate();
-                (void)!write(client, kAnswer, sizeof kAnswer - 1);
-            }
-        }
-        close(client);
-    }
+void SingleInstance::Serve(int client) {
+    if (!SameUser(client))
+        return;
+    std::string request = ReadShort(client, sizeof kRequest + 1);
+    if (!request.empty() && request.back() == '\n')
+        request.pop_back();
+    if (request != kRequest)
+        return;
+    if (m_onActivate)
+        m_onActivate();
+    (void)!write(client, kAnswer, sizeof kAnswer - 1);
 }
 
 bool SingleInstance::SendActivate(const std::string& name) {

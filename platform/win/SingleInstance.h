@@ -12,7 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "platform/win/FdWatcher.h"
 
 namespace win {
 
@@ -38,15 +39,15 @@ public:
 
 private:
     SingleInstance() = default;
-    void Listen();
+    // Answers one client of the socket.
+    void Serve(int client);
 
     std::filesystem::path m_lockPath;
     std::filesystem::path m_socketPath;
     int m_lockFd = -1;
     int m_listenFd = -1;
-    int m_wakeFd[2] = {-1, -1};
     std::function<void()> m_onActivate;
-    std::thread m_listener;
+    std::unique_ptr<FdWatcher> m_listener;
 };
 
 } // namespace win

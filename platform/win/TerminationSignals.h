@@ -4,9 +4,10 @@
 // of main, before any thread exists (new threads inherit the mask).
 #pragma once
 
+#include "platform/win/FdWatcher.h"
+
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace win {
 
@@ -24,8 +25,7 @@ public:
 
 private:
     int m_fd = -1;
-    int m_wake[2] = {-1, -1};
-    std::thread m_thread;
+    std::unique_ptr<FdWatcher> m_watcher;
 };
 
 } // namespace win
