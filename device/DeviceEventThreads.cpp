@@ -6,6 +6,7 @@
 #include "platform/win/Time.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -203,9 +204,11 @@ void DeviceEventThreads::StartConsumer() {
     std::lock_guard lock(m_mutex);
     if (m_consumer.joinable())
         return;
+    m_consumerFinished = false;
     m_consumer = std::thread([this] {
         while (const auto event = m_queue.Pop())
             Consume(*event);
+        m_consumerFinished = true;
     });
 }
 
@@ -274,7 +277,7 @@ void DeviceEventThreads::ReapFinished() {
     std::erase_if(m_stopping, [](const std::unique_ptr<DeviceReader>& r) { return r->Finished(); });
 }
 
-void DeviceEventThreads::StopAll() {
+void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
     std::vector<std::unique_ptr<DeviceReader>> readers;
     std::thread consumer;
     {
@@ -287,8 +290,18 @@ void DeviceEventThreads::StopAll() {
     }
     for (auto& reader : readers)
         reader->RequestStop();
-    readers.clear(); // joins
     m_queue.Close();
+    const auto allFinished = [&] {
+        for (const auto& reader : readers)
+            if (!reader->Finished())
+                return false;
+        return !consumer.joinable() || m_consumerFinished;
+    };
+    while (whileWaiting && !allFinished()) {
+        whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    readers.clear(); // joins
     if (consumer.joinable())
         consumer.join();
 }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -126,7 +127,10 @@ public:
     void SelectDevice(const ReaderSetup& setup);
     // Stops every reader and the consumer and joins them. The device
     // handles must be closed first (a reader waiting for a report wakes then).
-    void StopAll();
+    // A thread may be waiting in a message sent to the caller's thread: the
+    // caller gives `whileWaiting`, which handles such sends, and it is called
+    // until every thread has finished.
+    void StopAll(const std::function<void()>& whileWaiting = {});
 
     // The key-index map of the current selection (empty before the first).
     std::shared_ptr<const KeyIndexMap> KeyMap() const;
@@ -148,4 +152,5 @@ private:
     std::unique_ptr<DeviceReader> m_current;
     std::vector<std::unique_ptr<DeviceReader>> m_stopping;
     std::thread m_consumer;
+    std::atomic<bool> m_consumerFinished{false};
 };

@@ -68,7 +68,7 @@ void CK317MainWnd::Shutdown() {
     // Closing every device handle wakes the readers; then all threads join.
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();
-    m_EventThreads->StopAll();
+    m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
     LogInfo("Brisling ends");
     Log::instance().flush();
 }
