@@ -164,8 +164,8 @@ void CK317MainWnd::OnDeviceConfigChanged(int code, int device) {
         }
     }
     SaveDeviceConfig(device);
-    if (device == m_SelDevice)
-        m_FindDev.SendCmd09(record.CurSelDpi, 0, 0, 0);
+    if (device == m_SelDevice && !m_FindDev.SendCmd09(record.CurSelDpi, 0, 0, 0))
+        LogInfo("DPI level not sent: the device refused it");
     if (code != kDoubleClickCode && win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0 &&
         LevelEnabled(record, record.CurSelDpi))
         ShowDpiPush(device);
@@ -173,8 +173,8 @@ void CK317MainWnd::OnDeviceConfigChanged(int code, int device) {
 
 void CK317MainWnd::OnConsumerKey(int code) {
     // Codes without a consumer usage (outside 29..39) send nothing.
-    if (const int usage = ConsumerUsageForFunction(code))
-        m_FindDev.SendConsumerKey(usage);
+    if (const int usage = ConsumerUsageForFunction(code); usage && !m_FindDev.SendConsumerKey(usage))
+        LogInfo("Consumer key not sent: the device refused it");
 }
 
 void CK317MainWnd::ShowDpiPush(int device) {
