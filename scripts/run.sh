@@ -5,10 +5,11 @@
 #   bash scripts/run.sh            Brisling
 #   bash scripts/run.sh wrenfold   Wrenfold (once it is part of the tree)
 #
-# HID_TRANSPORT chooses how devices are reached (hidapi: real devices through
-# hidraw; sim: the virtual devices of HID_SIM_DEVICES). When it is not set and
-# no device of the product line (vendor 30FA) is reachable through hidraw,
-# the program starts on the demo line of res/sim-devices.json.
+# HID_TRANSPORT chooses how devices are reached: hidapi (the default) for
+# real devices through hidraw, sim for the virtual devices of
+# HID_SIM_DEVICES. When it is not set and no device of the product line
+# (vendor 30FA) is reachable through hidraw, this script starts the program
+# on the demo line of res/sim-devices.json instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-brisling}
