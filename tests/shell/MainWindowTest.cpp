@@ -379,8 +379,11 @@ TEST_F(BrislingTest, LinksOpenOnlyWebAddresses) {
     AddDevices({kVX4});
     CK317MainWnd* w = Start();
     const fs::path record = dir.path() / "opened";
+    // The record appears whole (written beside it, then moved): once it
+    // exists, its text is there.
     const fs::path opener =
-        dir.Write("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" >> \"" + record.string() + "\"\n");
+        dir.Write("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.string() + ".tmp\"\nmv \"" +
+                                   record.string() + ".tmp\" \"" + record.string() + "\"\n");
     fs::permissions(opener, fs::perms::owner_all);
     win::SetUrlOpener(opener.string());
     SetOption(L"Set", L"link_bad", L"file:///etc/passwd");
