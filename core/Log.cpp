@@ -150,9 +150,8 @@ void Log::run() {
     while (running_) {
         {
             std::unique_lock lock(mutex_);
-            if (pending_.empty())
-                wake_.wait_for(lock, std::chrono::milliseconds(1),
-                               [this] { return !pending_.empty() || !running_; });
+            // Every queued line and the stop notify: the writer sleeps until then.
+            wake_.wait(lock, [this] { return !pending_.empty() || !running_; });
             takePending();
         }
         runWork();

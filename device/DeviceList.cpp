@@ -545,3 +545,10 @@ int FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
 std::pair<int, int> FindDev::GetFindDevID() const {
     return findDevID;
 }
+
+void FindDev::CloseAll() {
+    for (auto& entry : m_QorDeive)
+        MakeAbsent(entry);
+    for (auto& copy : m_PresentList)
+        copy.Exist = 0;
+}

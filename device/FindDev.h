@@ -78,6 +78,9 @@ public:
     int OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record);
     int OnDeviceArrival(const hid::HotplugEvent& record);
     int OnDeviceRemove(const hid::HotplugEvent& record);
+    // Closes the handles of every entry and marks it absent (the end of the
+    // program: readers waiting on a handle wake up).
+    void CloseAll();
     // (VID, PID) of the last arrival.
     std::pair<int, int> GetFindDevID() const;
     // Unpacks ./res/Home/Icons/Ndevice.zip and reads the catalogue; true

@@ -17,23 +17,40 @@ src="$root/res-src/catalogue"
 out="$root/res/Home/Icons/Ndevice.zip"
 password="${CATALOGUE_PASSWORD:-UrruLwkjbvFknMoyw}"
 
-# draw <file> <label> <fill colour> <text colour>
+palette="$root/res-src/palette.txt"
+# c <name>: a colour of the one palette (res-src/palette.txt).
+c() { awk -v n="$1" '$1 == n { print $2 }' "$palette"; }
+
+# glyph <kind>: ImageMagick drawing of the device kind, in the upper half.
+glyph() {
+    case "$1" in
+    mouse)    printf '%s' "-draw 'roundrectangle 35,14 57,48 11,11' -draw 'line 46,14 46,28'" ;;
+    keyboard) printf '%s' "-draw 'roundrectangle 22,20 70,44 5,5' -draw 'line 30,30 62,30' -draw 'line 34,37 58,37'" ;;
+    pad)      printf '%s' "-draw 'roundrectangle 20,18 72,46 7,7'" ;;
+    esac
+}
+
+# draw <file> <label> <kind> <tile> <border> <glyph colour> <text colour>
 draw() {
-    convert -size 100x100 xc:none -fill "$3" -draw 'roundrectangle 4,4 95,95 14,14' \
-        -fill "$4" -pointsize 18 -gravity center -annotate 0 "$2" \
-        -depth 8 -strip -define png:exclude-chunks=date,time "$1"
+    eval convert -size 92x92 xc:none -fill "'$4'" -stroke "'$5'" -strokewidth 2 \
+        -draw "'roundrectangle 1,1 90,90 12,12'" \
+        -fill none -stroke "'$6'" -strokewidth 3 $(glyph "$3") \
+        -stroke none -fill "'$7'" -font DejaVu-Sans-Bold -pointsize 15 -gravity south -annotate +0+14 "'$2'" \
+        -depth 8 -strip -define png:exclude-chunks=date,time "'$1'"
 }
 
 if [ "${1:-}" = "--images" ]; then
     mkdir -p "$src/images"
-    for pair in DemoMouseV4:VX4 DemoMouseV1:VX2C DemoMouseV3:VX2P DemoMouseV0:VX0 \
-                DemoKeyboard:LT1 DemoPad:MAT1; do
-        folder=${pair%%:*}
-        label=${pair#*:}
-        draw "$src/images/$folder-normal.png" "$label" '#2d3b55' white
-        draw "$src/images/$folder-hot.png" "$label" '#3f5f99' white
-        draw "$src/images/$folder-pushed.png" "$label" '#e07a1f' white
-        draw "$src/images/$folder-absent.png" "$label" '#8a8a8a' '#d0d0d0'
+    for item in DemoMouseV4:VX4:mouse DemoMouseV1:VX2C:mouse DemoMouseV3:VX2P:mouse DemoMouseV0:VX0:mouse \
+                DemoKeyboard:LT1:keyboard DemoPad:MAT1:pad; do
+        folder=${item%%:*}
+        rest=${item#*:}
+        label=${rest%%:*}
+        kind=${rest#*:}
+        draw "$src/images/$folder-normal.png" "$label" "$kind" "$(c raised)" "$(c line)" "$(c textDim)" "$(c text)"
+        draw "$src/images/$folder-hot.png" "$label" "$kind" "$(c raised)" "$(c accentHot)" "$(c text)" "$(c text)"
+        draw "$src/images/$folder-pushed.png" "$label" "$kind" "$(c accentDim)" "$(c accent)" "$(c text)" "$(c text)"
+        draw "$src/images/$folder-absent.png" "$label" "$kind" "$(c panel)" "$(c line)" "$(c textOff)" "$(c textOff)"
     done
 fi
 

@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
 # Fresh machine to running program: installs what is missing, builds the
-# optimised tree and starts the program. Devices are reached through
-# hidapi (the default); HID_TRANSPORT=sim with HID_SIM_DEVICES runs it on
-# virtual devices instead (README, "Devices").
+# optimised tree and starts the program in a window.
+#
+#   bash scripts/run.sh            Brisling
+#   bash scripts/run.sh wrenfold   Wrenfold (once it is part of the tree)
+#
+# HID_TRANSPORT chooses how devices are reached: hidapi (the default) for
+# real devices through hidraw, sim for the virtual devices of
+# HID_SIM_DEVICES. When it is not set and no device of the product line
+# (vendor 30FA) is reachable through hidraw, this script starts the program
+# on the demo line of res/sim-devices.json instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:-brisling}
+case "$program" in
+  brisling|wrenfold) ;;
+  *) echo "usage: $0 [brisling|wrenfold] [program arguments]" >&2; exit 2 ;;
+esac
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set): $program needs an X11 display" >&2
+  exit 1
+fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
-program=${1:-brisling}
-# Virtual devices keep what they save here between runs, as the hardware does.
-export HID_SIM_STATE=${HID_SIM_STATE:-${XDG_STATE_HOME:-$HOME/.local/state}/brisling/sim}
-exe="$root/build/release/apps/$program"
-if [ -x "$exe" ]; then
-  cd "$root/build/release/apps"
-  exec "$exe" "${@:2}"
+exe="$root/build/release/apps/$program/$program"
+if [ ! -x "$exe" ]; then
+  echo "run.sh: $program is not part of the tree yet (no $exe)" >&2
+  exit 1
 fi
-echo "Built everything under build/release. The program '$program' will start from"
-echo "build/release/apps/$program once its main window is part of the tree."
+# Virtual devices keep what they save here between runs, as the hardware does.
+export HID_SIM_STATE=${HID_SIM_STATE:-${XDG_STATE_HOME:-$HOME/.local/state}/$program/sim}
+if [ -z "${HID_TRANSPORT:-}" ]; then
+  if grep -qsi '^HID_ID=[0-9A-F]*:000030FA:' /sys/class/hidraw/*/device/uevent; then
+    export HID_TRANSPORT=hidapi
+  else
+    echo "run.sh: no device of the product line found through hidraw; starting on the demo devices (HID_TRANSPORT=sim)"
+    export HID_TRANSPORT=sim
+    export HID_SIM_DEVICES=${HID_SIM_DEVICES:-$root/res/sim-devices.json}
+  fi
+fi
+exec "$exe" "${@:2}"

@@ -1,0 +1,26 @@
+// Brisling: configures one gaming mouse of the product line.
+#include "core/Edition.h"
+#include "platform/dui/gtk/GtkHost.h"
+#include "platform/win/TerminationSignals.h"
+#include "shell/BrislingProgram.h"
+
+#include <filesystem>
+
+int main(int argc, char** argv) {
+    // Before any thread exists: the termination signals reach the program
+    // as a message, never as a handler in the middle of its work.
+    win::TerminationSignals::Block();
+    SetEdition(Edition::Brisling);
+    DuiLib::gtk::RegisterGtkHost();
+
+    brisling::ProgramOptions options;
+    options.commandLine = brisling::JoinArguments(argc, argv);
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    options.shippedTrees = {
+        exe / "res",
+        exe / ".." / "share" / "brisling" / "res",
+        SHIPPED_RES_DIR,
+    };
+    return brisling::RunBrisling(options);
+}

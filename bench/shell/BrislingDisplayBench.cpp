@@ -1,0 +1,215 @@
+// Two figures of Brisling on an X display (Xvfb under scripts/bench.sh),
+// on the sim devices of the demo line:
+//  (a) start to first painted frame: creating the main window until GTK has
+//      drawn it with the device bar, as a ratio to the same for the UI
+//      library's demo window, measured in the same run (aim: at most 1.5);
+//  (b) CPU time of an idle Brisling over 10 s with a sim mouse selected and
+//      its reader waiting (aim: below 0.5 % of a core; readers block,
+//      nothing polls).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "apps/dui-demo/window/DemoWindow.h"
+#include "core/Edition.h"
+#include "platform/dui/gtk/GtkHost.h"
+#include "platform/dui/gtk/GtkWindow.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ProgramFolder.h"
+#include "platform/win/Text.h"
+#include "platform/win/x11/X11Display.h"
+#include "shell/K317MainWnd.h"
+#include "support/RegisterSim.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 5;
+constexpr auto kIdle = std::chrono::seconds(10);
+constexpr auto kSettle = std::chrono::seconds(2);
+
+std::shared_ptr<DuiLib::gtk::CGtkHost> g_host;
+
+// Handles messages and GTK events until pred holds.
+template <class Pred> bool Pump(Pred pred, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        win::MSG msg;
+        while (win::PeekMessage(msg))
+            if (msg.message != win::WM_QUIT && !DuiLib::CPaintManagerUI::TranslateMessage(&msg))
+                win::DispatchMessage(msg);
+        g_main_context_iteration(nullptr, FALSE);
+        if (Clock::now() > end)
+            return false;
+    }
+    return true;
+}
+
+// Counts GTK's draws of one of our windows, and the draws that showed what
+// `shown` asks for.
+struct DrawCounter {
+    int draws = 0;
+    int drawsShown = 0;
+    std::function<bool()> shown = [] { return true; };
+    // Counts the frames GDK paints for the window (its frame clock's
+    // "after-paint"); the window must be shown.
+    void Attach(win::HWND hwnd) {
+        DuiLib::gtk::CGtkWindow* window = g_host->FindWindow(hwnd);
+        GdkWindow* gdk =
+            window && window->widget() ? gtk_widget_get_window(GTK_WIDGET(window->widget())) : nullptr;
+        GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
+        if (!clock)
+            return;
+        m_clock = clock;
+        m_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                                         auto* me = static_cast<DrawCounter*>(self);
+                                         ++me->draws;
+                                         if (me->shown())
+                                             ++me->drawsShown;
+                                     }),
+                                     this);
+    }
+    ~DrawCounter() {
+        if (m_clock && m_handler)
+            g_signal_handler_disconnect(m_clock, m_handler);
+    }
+    GdkFrameClock* m_clock = nullptr;
+    gulong m_handler = 0;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double DemoStartMs() {
+    const auto start = Clock::now();
+    dui_demo::CDemoWindow window;
+    window.Create(nullptr, L"UI library demo", DuiLib::UI_WNDSTYLE_DIALOG, 0, 100, 100, 320, 240);
+    DrawCounter counter;
+    counter.Attach(window.GetHWND());
+    Pump([&] { return counter.draws > 0; });
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    win::DestroyWindow(window.GetHWND());
+    Pump([] { return win::PendingMessageCount() == 0; });
+    return ms;
+}
+
+void EndBrisling(win::HWND hwnd) {
+    if (win::IsWindow(hwnd))
+        win::DestroyWindow(hwnd);
+    Pump([] { return win::PendingMessageCount() == 0; });
+    win::MSG msg;
+    while (win::PeekMessage(msg)) {
+    }
+    g_FirstScanDone = 0;
+}
+
+CK317MainWnd* StartBrisling(DrawCounter* counter) {
+    auto* window = new CK317MainWnd;
+    window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690);
+    // The frame that counts shows the device bar.
+    counter->shown = [window] {
+        auto* bar = static_cast<DuiLib::CContainerUI*>(window->PM().FindControl(L"layout_device"));
+        return bar && bar->GetCount() > 0;
+    };
+    counter->Attach(window->GetHWND());
+    Pump([&] { return counter->drawsShown > 0; });
+    return window;
+}
+
+double BrislingStartMs() {
+    const auto start = Clock::now();
+    DrawCounter counter;
+    CK317MainWnd* window = StartBrisling(&counter);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EndBrisling(window->GetHWND());
+    return ms;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main() {
+    if (!win::x11::DisplayAvailable()) {
+        std::printf("bench_brisling_display: no X display; run it under xvfb-run\n");
+        return 0;
+    }
+    SetEdition(Edition::Brisling);
+    testsupport::ScopedTempDir dir(true);
+    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
+    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
+    // The VX4 mouse is remembered: it is selected at start and its reader waits.
+    win::WritePrivateProfileString(L"Device", L"ZQ-VX4En", L"1", kSetIni);
+    win::WritePrivateProfileString(L"Device", L"ZQ-VX4", L"0", kSetIni);
+    testsupport::RegisterSim sim;
+    RegisterDeviceSpec mouse = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
+    mouse.generation = 4;
+    sim->AddDevice(mouse);
+    sim->AddDevice(RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
+    g_host = DuiLib::gtk::CGtkHost::Create();
+    if (!g_host) {
+        std::printf("bench_brisling_display: GTK cannot open the display\n");
+        return 1;
+    }
+    DuiLib::SetUIHost(g_host);
+
+    // (a) start to first painted frame, warm caches first.
+    DemoStartMs();
+    BrislingStartMs();
+    std::vector<double> demo, brisling;
+    for (int i = 0; i < kRounds; ++i) {
+        demo.push_back(DemoStartMs());
+        brisling.push_back(BrislingStartMs());
+    }
+    const double demoMs = Median(demo), brislingMs = Median(brisling);
+    std::printf(
+        "start to first painted frame: Brisling %.1f ms, demo window %.1f ms, ratio %.2f (aim <= 1.5)\n",
+        brislingMs, demoMs, brislingMs / demoMs);
+
+    // (b) idle CPU with the mouse selected.
+    DrawCounter counter;
+    CK317MainWnd* window = StartBrisling(&counter);
+    const bool reading = window->EventThreads().CurrentReader() != nullptr;
+    // The start-up's last paints and decodes settle first.
+    const auto settled = Clock::now() + kSettle;
+    Pump([&] { return Clock::now() > settled; });
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto end = Clock::now() + kIdle;
+    std::thread timer([&] {
+        std::this_thread::sleep_until(end);
+        win::PostMessage(window->GetHWND(), win::WM_NULL, 0, 0);
+    });
+    win::MSG msg;
+    while (Clock::now() < end && win::GetMessage(msg))
+        if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
+            win::DispatchMessage(msg);
+    timer.join();
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    std::printf(
+        "idle CPU over %lld s with a sim mouse selected%s: %.3f s, %.3f %% of a core (aim < 0.5 %%)\n",
+        static_cast<long long>(kIdle.count()), reading ? " and its reader waiting" : "", cpu,
+        cpu / static_cast<double>(kIdle.count()) * 100.0);
+    EndBrisling(window->GetHWND());
+    DuiLib::SetUIHost(nullptr);
+    g_host.reset();
+    return 0;
+}

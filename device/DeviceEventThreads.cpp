@@ -1,0 +1,317 @@
+#include "device/DeviceEventThreads.h"
+
+#include "core/Log.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Time.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint8_t kInputReportId = 6;
+constexpr std::uint8_t kFeatureReportId = 7;
+constexpr int kKeyEventBase = 240;
+constexpr int kStateReleased = 0x80;
+constexpr int kMouse = 1;
+constexpr int kRegisterImageGeneration = 4;
+constexpr int kMappedKeys = 12;
+constexpr std::uint32_t kRetryMs = 2;
+
+bool IsMacroCode(int code) {
+    return code == 50 || code >= 150;
+}
+
+// Reads feature report 7 of the given length on the device's write handle.
+bool ReadFeature(hid::Handle write, std::uint8_t* buffer, std::size_t length) {
+    if (!hid::IsValid(write))
+        return false;
+    std::fill(buffer, buffer + length, std::uint8_t{0});
+    buffer[0] = kFeatureReportId;
+    hid::DeviceLock lock(write);
+    return hid::GetFeature(write, buffer, length);
+}
+
+int MappedIndex(const KeyIndexMap& map, int keyNumber, bool* found) {
+    const auto it = map.find(keyNumber);
+    *found = it != map.end();
+    return *found ? it->second : keyNumber;
+}
+
+} // namespace
+
+int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& keyMap) {
+    const std::filesystem::path file = folder / "Config" / "DeviceFeature.ini";
+    int enabled = 0;
+    for (const wchar_t* key :
+         {L"DPI_LHOLD_CFG_CHG_EN", L"DPI_LHOLD_LED_MODE_CHG_EN", L"DPI_LHOLD_LED_ONOFF_EN"})
+        enabled |= win::GetPrivateProfileInt(L"Config", key, 0, file);
+    keyMap.clear();
+    for (int i = 1; i <= kMappedKeys; ++i) {
+        const std::wstring key = L"K" + std::to_wstring(i) + L"_MAP";
+        keyMap.emplace(win::GetPrivateProfileInt(L"KEYMAP", key, 0, file), i - 1);
+    }
+    return enabled == 0 ? 1 : 0;
+}
+
+// ---- reader ----
+
+DeviceReader::DeviceReader(ReaderSetup setup, std::shared_ptr<const KeyIndexMap> keyMap, bool invertState,
+                           DeviceEventQueue& queue, DeviceEventSink& sink)
+    : m_setup(std::move(setup)), m_keyMap(std::move(keyMap)), m_invertState(invertState), m_queue(queue),
+      m_sink(sink) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+DeviceReader::~DeviceReader() {
+    RequestStop();
+    Join();
+}
+
+void DeviceReader::Join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DeviceReader::Run() {
+    std::vector<std::uint8_t> report(std::max<std::size_t>(m_setup.inputLength, 3));
+    while (!m_stop) {
+        std::size_t got = 0;
+        if (!hid::IsValid(m_setup.readHandle))
+            break;
+        if (!hid::ReadInputReport(m_setup.readHandle, report.data(), report.size(), &got)) {
+            // A handle of a device that has gone fails every call: the
+            // reader ends; anything else is retried after a short wait.
+            hid::InterfaceInfo info;
+            if (m_stop || !hid::GetInterfaceInfo(m_setup.readHandle, &info))
+                break;
+            win::Sleep(kRetryMs);
+            continue;
+        }
+        if (m_stop)
+            break; // a newer selection reads another device now
+        HandleReport(report.data(), got);
+    }
+    win::OutputDebugStringA("DEVResponse exit\n");
+    LogInfo("DEVResponse exit");
+    m_finished = true;
+}
+
+void DeviceReader::Queue(int type, int value, int extra) {
+    m_queue.Push(DevEvent{m_setup.deviceId, type, value, extra});
+}
+
+void DeviceReader::HandleReport(const std::uint8_t* report, std::size_t length) {
+    if (m_setup.devType != kMouse || length < 3 || report[0] != kInputReportId)
+        return;
+    const int value = report[1];
+    const int state = report[2];
+    if (!(value > kKeyEventBase || (value == 0 && m_setup.isStore == 0)))
+        return;
+    const int keyNumber = value - kKeyEventBase;
+    if (m_setup.isStore == kRegisterImageGeneration)
+        RegisterImageButton(value, state, keyNumber);
+    else
+        LegacyButton(value, state, keyNumber);
+}
+
+void DeviceReader::RegisterImageButton(int value, int state, int keyNumber) {
+    const int s = m_invertState ? (~state & 0xFF) : state;
+    if (s & kStateReleased) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "***Devrespon****\n msg.devenent >>> %d\n msg.devid >>> %d\n msg.eventvalue1 >>> %d\n",
+                      1, m_setup.deviceId, value);
+        win::OutputDebugStringA(line);
+        Queue(kDevEventButtonState, value, state);
+    }
+    bool found = false;
+    const int button = MappedIndex(*m_keyMap, keyNumber, &found);
+    const ButtonFunction function = m_sink.FunctionOf(m_setup.deviceId, button);
+    const int c = function.code;
+    if (!(state & kStateReleased)) {
+        if (c >= 22 && c <= 26)
+            Queue(kDevEventProfile, value, 0);
+        else if (c == 21 || c == 16)
+            Queue(kDevEventReport, value, 0);
+        else if (IsMacroCode(c) && !function.skip)
+            m_sink.MacroButton(m_setup.deviceId, button, c, true);
+    } else if (IsMacroCode(c) && !function.skip) {
+        m_sink.MacroButton(m_setup.deviceId, button, c, false);
+    }
+}
+
+void DeviceReader::LegacyButton(int value, int state, int keyNumber) {
+    if (value == 0) {
+        if (state == 0)
+            m_sink.AllKeysReleased(m_setup.deviceId);
+        return;
+    }
+    bool found = false;
+    const int button = MappedIndex(*m_keyMap, keyNumber, &found);
+    if (!found)
+        return;
+    const int c = m_sink.FunctionOf(m_setup.deviceId, button).code;
+    const int id = m_setup.deviceId;
+    if (state == kStateReleased) {
+        if (c >= 40)
+            m_sink.MacroButton(id, button, c, false);
+        return;
+    }
+    const bool legacyProtocol = m_setup.isStore == 0;
+    switch (c) {
+    case 21:
+        m_sink.Deliver(DeviceMessage::KeyEvent, button, id);
+        break;
+    case 6:
+    case 8:
+    case 11:
+    case 12:
+        if (legacyProtocol || c == 8)
+            m_sink.Deliver(DeviceMessage::ConfigChanged, c, id);
+        else
+            m_sink.Deliver(DeviceMessage::DpiLevel, state & 7, id);
+        break;
+    case 44:
+        if (legacyProtocol)
+            m_sink.LockWorkstation();
+        else
+            m_sink.MacroButton(id, button, c, true);
+        break;
+    default:
+        if (c >= 29 && c <= 39) {
+            if (!legacyProtocol)
+                m_sink.Deliver(DeviceMessage::ConsumerKey, c, id);
+        } else if (c >= 40) {
+            m_sink.MacroButton(id, button, c, true);
+        }
+        break;
+    }
+}
+
+// ---- consumer and selection ----
+
+DeviceEventThreads::DeviceEventThreads(DeviceEventSink& sink, std::size_t capacity)
+    : m_sink(sink), m_queue(capacity) {}
+
+DeviceEventThreads::~DeviceEventThreads() {
+    StopAll();
+}
+
+void DeviceEventThreads::StartConsumer() {
+    std::lock_guard lock(m_mutex);
+    if (m_consumer.joinable())
+        return;
+    m_consumerFinished = false;
+    m_consumer = std::thread([this] {
+        while (const auto event = m_queue.Pop())
+            Consume(*event);
+        m_consumerFinished = true;
+    });
+}
+
+void DeviceEventThreads::Consume(const DevEvent& event) {
+    char line[48];
+    std::snprintf(line, sizeof line, "msg.devid===%d\n", event.devId);
+    win::OutputDebugStringA(line);
+    const std::shared_ptr<const KeyIndexMap> map = KeyMap();
+    const int keyNumber = event.value - kKeyEventBase;
+    bool found = false;
+    switch (event.type) {
+    case kDevEventButtonState:
+        if (event.value > kKeyEventBase && event.value < 256) {
+            const int index = MappedIndex(*map, keyNumber, &found);
+            if (found)
+                m_sink.Deliver(DeviceMessage::DpiLevel, index * 256 + (event.extra & 7), event.devId);
+        }
+        break;
+    case kDevEventProfile:
+        if (event.value > kKeyEventBase && event.value < 255) {
+            std::array<std::uint8_t, 8> report{};
+            if (!ReadFeature(m_sink.WriteHandleOf(event.devId), report.data(), report.size()))
+                break;
+            const int profile = (report[6] >> 2) & 3;
+            const int index = MappedIndex(*map, keyNumber, &found);
+            if (found)
+                m_sink.Deliver(DeviceMessage::Profile, index * 256 + profile, event.devId);
+        }
+        break;
+    case kDevEventReport:
+        if (event.value < 256) {
+            std::array<std::uint8_t, 16> report{};
+            ReadFeature(m_sink.WriteHandleOf(event.devId), report.data(), report.size());
+            m_sink.Deliver(DeviceMessage::KeyEvent, keyNumber, event.devId);
+        }
+        break;
+    default:
+        break; // readers queue no other type; anything else is dropped
+    }
+}
+
+std::shared_ptr<const KeyIndexMap> DeviceEventThreads::KeyMap() const {
+    std::lock_guard lock(m_mutex);
+    return m_keyMap;
+}
+
+void DeviceEventThreads::SelectDevice(const ReaderSetup& setup) {
+    auto map = std::make_shared<KeyIndexMap>();
+    const bool invert = ReloadDeviceFeatureFlags(setup.folder, *map) == 1;
+    std::lock_guard lock(m_mutex);
+    m_keyMap = map;
+    ReapFinished();
+    if (m_current && !m_current->Finished() && m_current->Setup().deviceId == setup.deviceId &&
+        m_current->Setup().readHandle == setup.readHandle)
+        return; // the device is being read already: keep its reader
+    if (m_current) {
+        m_current->RequestStop();
+        m_stopping.push_back(std::move(m_current));
+    }
+    m_current = std::make_unique<DeviceReader>(setup, map, invert, m_queue, m_sink);
+    win::OutputDebugString(L"创建DEVResponse线程\n");
+    LogInfo("创建DEVResponse线程");
+}
+
+void DeviceEventThreads::ReapFinished() {
+    std::erase_if(m_stopping, [](const std::unique_ptr<DeviceReader>& r) { return r->Finished(); });
+}
+
+void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
+    std::vector<std::unique_ptr<DeviceReader>> readers;
+    std::thread consumer;
+    {
+        std::lock_guard lock(m_mutex);
+        readers = std::move(m_stopping);
+        m_stopping.clear();
+        if (m_current)
+            readers.push_back(std::move(m_current));
+        consumer = std::move(m_consumer);
+    }
+    for (auto& reader : readers)
+        reader->RequestStop();
+    m_queue.Close();
+    const auto allFinished = [&] {
+        for (const auto& reader : readers)
+            if (!reader->Finished())
+                return false;
+        return !consumer.joinable() || m_consumerFinished;
+    };
+    while (whileWaiting && !allFinished()) {
+        whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    readers.clear(); // joins
+    if (consumer.joinable())
+        consumer.join();
+}
+
+std::size_t DeviceEventThreads::ReaderCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping.size() + (m_current ? 1 : 0);
+}
+
+const DeviceReader* DeviceEventThreads::CurrentReader() const {
+    std::lock_guard lock(m_mutex);
+    return m_current.get();
+}

@@ -1,0 +1,156 @@
+// The device event threads of Brisling: the input-report reader of the
+// selected device (DEVResponse) and the event consumer (MacroSendThd).
+//
+// The reader waits in a blocking read of input report 6 on its device's read
+// collection, turns button reports into DevEvents for the consumer and, for
+// the older device generations, carries out the button's function itself.
+// The consumer waits on the event queue, asks the device where the event
+// needs it and tells the main window (through the sink) what happened.
+//
+// Each selection hands the reader a snapshot of what it needs (device id,
+// read handle, generation, report length, key-index map); nothing is read
+// from the device list while the threads run. A new selection of another
+// device stops the old reader explicitly; a selection of the device that is
+// already being read keeps its reader, so no report is lost in the swap.
+// Readers and the consumer stop and join: a reader wakes when its handle is
+// closed (the device list closes every handle before StopAll).
+#pragma once
+
+#include "device/DeviceEventQueue.h"
+#include "platform/hid/Hid.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Device key number (K<i>_MAP value) -> button index (i - 1).
+using KeyIndexMap = std::map<int, int>;
+
+// Reads "<folder>/Config/DeviceFeature.ini": refills `keyMap` from [KEYMAP]
+// K1_MAP..K12_MAP (first insertion of a key number wins) and returns 1 when
+// none of the three DPI long-hold features of [Config] is enabled, else 0.
+int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& keyMap);
+
+// What a button does in the current profile of the selected device.
+struct ButtonFunction {
+    int code = 0;      // function code (0 = none known)
+    bool skip = false; // the button's macro is not to be played in software
+};
+
+// The messages the threads send to the main window.
+enum class DeviceMessage {
+    DpiLevel,      // posted: wParam level + 256 * button index
+    Profile,       // posted: wParam profile + 256 * button index
+    KeyEvent,      // sent (the thread waits): wParam key
+    ConfigChanged, // posted: wParam function code
+    ConsumerKey,   // posted: wParam function code
+};
+
+// The main window's side of the threads. Every call comes from a reader or
+// the consumer thread; implementations reach the UI only by messages.
+class DeviceEventSink {
+public:
+    virtual ~DeviceEventSink() = default;
+    virtual void Deliver(DeviceMessage message, int wParam, int devId) = 0;
+    // The function of button `buttonIndex` of the device.
+    virtual ButtonFunction FunctionOf(int devId, int buttonIndex) = 0;
+    // A button bound to a macro was pressed or released (press and release
+    // rules of the software macro player).
+    virtual void MacroButton(int devId, int buttonIndex, int code, bool pressed) = 0;
+    // An older-generation device reports every key released.
+    virtual void AllKeysReleased(int devId) = 0;
+    virtual void LockWorkstation() = 0;
+    // The current write handle of a device (0 when it has none).
+    virtual hid::Handle WriteHandleOf(int devId) = 0;
+};
+
+// What a reader needs of its device, taken at the selection.
+struct ReaderSetup {
+    int deviceId = -1;
+    hid::Handle readHandle = 0;
+    int devType = 0;
+    int isStore = 0;
+    std::size_t inputLength = 0;  // including the report id byte
+    std::filesystem::path folder; // the device's folder (for DeviceFeature.ini)
+};
+
+// One reader thread (DEVResponse).
+class DeviceReader {
+public:
+    DeviceReader(ReaderSetup setup, std::shared_ptr<const KeyIndexMap> keyMap, bool invertState,
+                 DeviceEventQueue& queue, DeviceEventSink& sink);
+    ~DeviceReader(); // RequestStop + Join
+    DeviceReader(const DeviceReader&) = delete;
+    DeviceReader& operator=(const DeviceReader&) = delete;
+
+    // The reader leaves at its next wake-up (report, or its handle closing).
+    void RequestStop() { m_stop = true; }
+    void Join();
+    bool Finished() const { return m_finished; }
+    const ReaderSetup& Setup() const { return m_setup; }
+
+    // Handles one input report as the thread does (tests drive it directly).
+    void HandleReport(const std::uint8_t* report, std::size_t length);
+
+private:
+    void Run();
+    void Queue(int type, int value, int extra);
+    void RegisterImageButton(int value, int state, int keyNumber);
+    void LegacyButton(int value, int state, int keyNumber);
+
+    ReaderSetup m_setup;
+    std::shared_ptr<const KeyIndexMap> m_keyMap;
+    bool m_invertState;
+    DeviceEventQueue& m_queue;
+    DeviceEventSink& m_sink;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
+
+// The consumer (MacroSendThd) and the reader of the selected device.
+class DeviceEventThreads {
+public:
+    explicit DeviceEventThreads(DeviceEventSink& sink,
+                                std::size_t capacity = DeviceEventQueue::kDefaultCapacity);
+    ~DeviceEventThreads(); // StopAll
+
+    void StartConsumer();
+    // Starts the reader of a selection: the running reader is kept when it
+    // reads the same handle of the same device, else it is told to stop and
+    // a new one starts. The key-index map is read now, once per selection.
+    void SelectDevice(const ReaderSetup& setup);
+    // Stops every reader and the consumer and joins them. The device
+    // handles must be closed first (a reader waiting for a report wakes then).
+    // A thread may be waiting in a message sent to the caller's thread: the
+    // caller gives `whileWaiting`, which handles such sends, and it is called
+    // until every thread has finished.
+    void StopAll(const std::function<void()>& whileWaiting = {});
+
+    // The key-index map of the current selection (empty before the first).
+    std::shared_ptr<const KeyIndexMap> KeyMap() const;
+    DeviceEventQueue& Queue() { return m_queue; }
+    // The consumer's handling of one event (tests drive it directly).
+    void Consume(const DevEvent& event);
+    // Readers started so far and still held (the current one and the
+    // stopping ones that have not ended yet).
+    std::size_t ReaderCount() const;
+    const DeviceReader* CurrentReader() const;
+
+private:
+    void ReapFinished();
+
+    DeviceEventSink& m_sink;
+    DeviceEventQueue m_queue;
+    mutable std::mutex m_mutex; // guards the fields below
+    std::shared_ptr<const KeyIndexMap> m_keyMap = std::make_shared<KeyIndexMap>();
+    std::unique_ptr<DeviceReader> m_current;
+    std::vector<std::unique_ptr<DeviceReader>> m_stopping;
+    std::thread m_consumer;
+    std::atomic<bool> m_consumerFinished{false};
+};

@@ -1,0 +1,26 @@
+// Start with the session: the "Run value" of a program is an XDG autostart
+// entry, $XDG_CONFIG_HOME/autostart/<name>.desktop (~/.config when unset),
+// whose Exec is the quoted program path, followed by " -silent" when the
+// program is to start hidden.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace win {
+
+// The entry for a value name; empty when the name is not a plain file name.
+std::filesystem::path AutostartEntryPath(const std::wstring& name);
+
+// Writes (enable) or removes the entry for `name`. 1 when done; 0 when the
+// name is not a plain file name or the file cannot be written or removed;
+// -1 when asked to remove an entry that does not exist.
+int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const std::filesystem::path& program);
+
+// The Exec line of an entry ("" when it does not exist).
+std::wstring AutostartCommand(const std::wstring& name);
+
+// The running program's own path (/proc/self/exe).
+std::filesystem::path CurrentProgramPath();
+
+} // namespace win

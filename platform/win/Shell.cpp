@@ -1,0 +1,71 @@
+#include "platform/win/Shell.h"
+
+#include "platform/win/Text.h"
+
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace win {
+
+namespace {
+
+std::mutex g_openerMutex;
+std::string g_opener = "xdg-open";
+
+// Starts a program with an argument vector and reaps it when it ends.
+bool Spawn(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    // A short-lived thread waits for it so that no zombie stays behind.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+bool IsWebAddress(std::wstring_view text) {
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    for (std::wstring_view scheme : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
+        if (text.size() > scheme.size() && EqualsNoCase(text.substr(0, scheme.size()), scheme))
+            return true;
+    }
+    return false;
+}
+
+void SetUrlOpener(std::string program) {
+    std::lock_guard lock(g_openerMutex);
+    g_opener = program.empty() ? "xdg-open" : std::move(program);
+}
+
+bool OpenWebAddress(std::wstring_view url) {
+    if (!IsWebAddress(url))
+        return false;
+    std::string program;
+    {
+        std::lock_guard lock(g_openerMutex);
+        program = g_opener;
+    }
+    return Spawn({program, WideToUtf8(url)});
+}
+
+bool LockWorkStation() {
+    return Spawn({"xdg-screensaver", "lock"});
+}
+
+} // namespace win

@@ -1,0 +1,92 @@
+#!/bin/sh
+# Draws the pictures of the skins into res/ with ImageMagick, in the colours
+# of res-src/palette.txt. Run it after changing the palette or a picture,
+# then commit the PNGs:
+#
+#   sh res-src/draw-pictures.sh
+#
+# Each picture is one function below; add yours the same way (see README.md).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+palette="$root/res-src/palette.txt"
+home="$root/res/Home"
+mkdir -p "$home" "$root/packaging"
+
+# c <name>: the palette colour of that name.
+c() {
+    value=$(awk -v n="$1" '$1 == n { print $2 }' "$palette")
+    [ -n "$value" ] || { echo "no colour '$1' in $palette" >&2; exit 1; }
+    printf '%s' "$value"
+}
+
+# Deterministic PNGs: no time stamps, 8 bits per channel with alpha.
+out() {
+    printf '%s' "-depth 8 -strip -define png:exclude-chunks=date,time -define png:color-type=6 $1"
+}
+
+# The program's mark: a small fish (a brisling) on a rounded tile.
+logo() { # <file> <size>
+    s=$2
+    convert -size 256x256 xc:none \
+        -fill "$(c panel)" -draw 'roundrectangle 8,8 247,247 52,52' \
+        -fill "$(c accent)" -draw 'ellipse 118,128 78,44 0,360' \
+        -draw 'polygon 180,128 236,84 236,172' \
+        -fill "$(c accentHot)" -draw 'ellipse 104,112 54,16 180,360' \
+        -fill "$(c window)" -draw 'circle 76,120 86,120' \
+        -fill "$(c panel)" -draw 'polyline 128,100 142,128 128,156' \
+        -resize "${s}x${s}" $(out "$1")
+}
+
+# Caption buttons: 36x36, a glyph in the middle; hot adds a raised tile.
+caption_button() { # <file> <glyph> <glyph colour> <tile colour or none>
+    case "$2" in
+    gear)
+        draw='-stroke COLOUR -strokewidth 2.4 -fill none -draw "circle 18,18 18,12.5"
+              -draw "line 18,7 18,10" -draw "line 18,26 18,29" -draw "line 7,18 10,18" -draw "line 26,18 29,18"
+              -draw "line 10.2,10.2 12.4,12.4" -draw "line 23.6,23.6 25.8,25.8"
+              -draw "line 10.2,25.8 12.4,23.6" -draw "line 23.6,12.4 25.8,10.2"' ;;
+    min)   draw='-stroke COLOUR -strokewidth 2.4 -draw "line 11,19 25,19"' ;;
+    close) draw='-stroke COLOUR -strokewidth 2.4 -draw "line 12,12 24,24" -draw "line 24,12 12,24"' ;;
+    esac
+    draw=$(printf '%s' "$draw" | sed "s/COLOUR/'$3'/g")
+    if [ "$4" = none ]; then
+        eval convert -size 36x36 xc:none $draw $(out "$1")
+    else
+        eval convert -size 36x36 xc:none -fill "'$4'" -draw "'roundrectangle 0,0 35,35 6,6'" $draw $(out "$1")
+    fi
+}
+
+# The red point beside the settings button (an update is available).
+red_point() {
+    convert -size 10x10 xc:none -fill "$(c alert)" -draw 'circle 5,5 5,1' $(out "$home/red_point.png")
+}
+
+# The empty device page: a mouse seen from above, in outline.
+page_device() {
+    convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
+        -draw 'roundrectangle 48,16 112,144 32,32' -draw 'line 80,16 80,64' -draw 'line 48,64 112,64' \
+        -stroke "$(c accentDim)" -strokewidth 6 -draw 'line 80,30 80,46' $(out "$home/page_device.png")
+}
+
+# The empty macro page: three keys and a play mark.
+page_macro() {
+    convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
+        -draw 'roundrectangle 14,52 54,92 8,8' -draw 'roundrectangle 60,52 100,92 8,8' \
+        -draw 'roundrectangle 106,52 146,92 8,8' \
+        -stroke none -fill "$(c accentDim)" -draw 'polygon 68,110 68,146 98,128' $(out "$home/page_macro.png")
+}
+
+logo "$home/logo.png" 64
+logo "$home/logo_small.png" 28
+logo "$root/packaging/brisling.png" 256
+caption_button "$home/btn_set.png" gear "$(c textDim)" none
+caption_button "$home/btn_set_hot.png" gear "$(c text)" "$(c raised)"
+caption_button "$home/btn_min.png" min "$(c textDim)" none
+caption_button "$home/btn_min_hot.png" min "$(c text)" "$(c raised)"
+caption_button "$home/btn_close.png" close "$(c textDim)" none
+caption_button "$home/btn_close_hot.png" close "$(c text)" "$(c alert)"
+red_point
+page_device
+page_macro
+echo "pictures drawn into $home and $root/packaging"

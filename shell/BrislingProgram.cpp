@@ -1,0 +1,135 @@
+#include "shell/BrislingProgram.h"
+
+#include "core/Log.h"
+#include "platform/dui/UIlib.h"
+#include "platform/dui/host/UIHost.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ProgramFolder.h"
+#include "platform/win/SingleInstance.h"
+#include "platform/win/TerminationSignals.h"
+#include "platform/win/Text.h"
+#include "shell/K317MainWnd.h"
+#include "shell/uikit/BrislingMessages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace brisling {
+
+namespace {
+
+constexpr const char* kProgram = "brisling";
+constexpr DuiLib::DWORD kMainWndStyle = 0x96C80000;
+constexpr int kMainWndWidth = 990;
+constexpr int kMainWndHeight = 690;
+
+void PostToMainWindow(win::UINT message) {
+    if (win::HWND main = FindMainWindow())
+        win::PostMessage(main, message, 0, 0);
+}
+
+const char* TransportName() {
+    const char* name = std::getenv("HID_TRANSPORT");
+    return name && *name ? name : "hidapi";
+}
+
+} // namespace
+
+std::wstring JoinArguments(int argc, char** argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            joined += ' ';
+        joined += argv[i];
+    }
+    return win::Utf8ToWide(joined);
+}
+
+int RunBrisling(const ProgramOptions& options) {
+    // The display host goes before the process's static objects do (its
+    // services unregister themselves from them), on every way out.
+    struct HostRelease {
+        ~HostRelease() { DuiLib::SetUIHost(nullptr); }
+    } hostRelease;
+    const char* host = DuiLib::UIHost().GetName();
+    const char* asked = std::getenv("DUI_HOST");
+    if (std::strcmp(host, "headless") == 0 && !(asked && std::strcmp(asked, "headless") == 0)) {
+        std::fprintf(stderr,
+                     "brisling: no X11 display (DISPLAY is unset or cannot be opened); Brisling needs one\n");
+        return 1;
+    }
+
+    std::string error;
+    auto instance = win::SingleInstance::Acquire(
+        kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error);
+    if (!instance) {
+        if (error.empty()) {
+            // Another Brisling runs: it comes forward, this one ends.
+            const bool taken = win::SingleInstance::SendActivate(kProgram);
+            std::printf("brisling: already running; %s\n",
+                        taken ? "brought it forward" : "it did not answer");
+            return 0;
+        }
+        std::fprintf(stderr, "brisling: %s; starting without the single-instance check\n", error.c_str());
+    }
+
+    const std::filesystem::path folder = win::ProgramFolderFor(kProgram);
+    const auto shipped = win::FindShippedTree(options.shippedTrees);
+    if (!shipped) {
+        std::fprintf(stderr, "brisling: the shipped runtime tree (res/) was not found\n");
+        return 1;
+    }
+    const auto copied = win::SeedProgramFolder(folder, *shipped, &error);
+    if (!copied) {
+        std::fprintf(stderr, "brisling: program folder %s: %s\n", folder.c_str(), error.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "brisling: cannot work in %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((folder / "res").string()).c_str());
+    std::printf("brisling: program folder %s (%d new file(s) from %s)\n", folder.c_str(), *copied,
+                shipped->c_str());
+    const char* simDevices = std::getenv("HID_SIM_DEVICES");
+    if (std::strcmp(TransportName(), "sim") == 0)
+        std::printf("brisling: HID transport sim: demo devices from %s\n",
+                    simDevices ? simDevices : "(none)");
+    else
+        std::printf("brisling: HID transport %s\n", TransportName());
+
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
+    const bool hidden = HideAtStart(options.commandLine, open, hide);
+
+    auto* window = new CK317MainWnd;
+    window->SetCommandLine(DuiLib::CDuiString(options.commandLine));
+    const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
+    // A window that cannot be made deletes itself.
+    const win::HWND hwnd =
+        window->Create(nullptr, L"Wrenfold", style, 0, 0, 0, kMainWndWidth, kMainWndHeight);
+    if (!hwnd) {
+        std::fprintf(stderr, "brisling: the main window could not be created\n");
+        return 1;
+    }
+    LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
+                                                     : "HID transport: hidapi");
+    window->CenterWindow();
+    {
+        win::TerminationSignals signals([](int) { PostToMainWindow(WM_SHUTDOWN_REQUEST); });
+        DuiLib::CPaintManagerUI::MessageLoop();
+    }
+    // The loop also ends when the no-device box is confirmed: the window is
+    // destroyed here then, which runs the orderly end.
+    if (win::IsWindow(hwnd))
+        win::DestroyWindow(hwnd);
+    Log::instance().stop();
+    return 0;
+}
+
+} // namespace brisling

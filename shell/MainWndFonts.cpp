@@ -1,0 +1,65 @@
+// The extra fonts of res/Language/ExFont.json: registered for this process
+// at start, removed again at the end.
+#include "device/DeviceCatalogue.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Fonts.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Text.h"
+#include "shell/K317MainWnd.h"
+
+#include <nlohmann/json.hpp>
+
+#include <system_error>
+
+namespace {
+
+constexpr const char* kFontFolder = "./res/Font/";
+
+} // namespace
+
+void CK317MainWnd::InstallFonts(const std::filesystem::path& exFontJson) {
+    const auto bytes = win::ReadFileBytes(exFontJson);
+    if (!bytes)
+        return;
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(*bytes);
+        for (const auto& font : doc.at("Font")) {
+            const std::wstring name = win::Utf8ToWide(font.at("FontName").get<std::string>());
+            const std::wstring file = win::Utf8ToWide(font.at("FontPath").get<std::string>());
+            // The name becomes a file name beside the fonts: one plain component.
+            if (name.empty() || !IsSinglePathComponent(name)) {
+                win::OutputDebugString(L"ExFont.json: font name \"" + name +
+                                       L"\" is not a plain file name\n");
+                continue;
+            }
+            m_ExFonts.emplace(name, std::filesystem::path(win::WideToUtf8(file)));
+        }
+    } catch (const nlohmann::json::exception& e) {
+        // The fonts read before the error are still registered.
+        win::OutputDebugStringA(std::string("ExFont.json: ") + e.what() + "\n");
+    }
+    for (const auto& [name, file] : m_ExFonts) {
+        const std::filesystem::path resource = std::filesystem::path(kFontFolder) / win::WideToUtf8(name);
+        if (!win::CreateScalableFontResource(resource, file))
+            continue;
+        if (!win::AddFontResource(file)) {
+            std::error_code ec;
+            std::filesystem::remove(resource, ec);
+            continue;
+        }
+        m_AddedFonts.emplace(resource, file);
+        win::PostMessage(win::HWND_BROADCAST, win::WM_FONTCHANGE, 0, 0);
+    }
+}
+
+void CK317MainWnd::RemoveInstalledFonts() {
+    for (const auto& [resource, file] : m_AddedFonts) {
+        const bool removed = win::RemoveFontResource(file);
+        std::error_code ec;
+        std::filesystem::remove(resource, ec);
+        if (removed && !m_bShutDown)
+            win::PostMessage(win::HWND_BROADCAST, win::WM_FONTCHANGE, 0, 0);
+    }
+    m_AddedFonts.clear();
+}

@@ -1,0 +1,74 @@
+// The main window's way back from the tray and its one orderly end.
+#include "core/Log.h"
+#include "device/DeviceNotifications.h"
+#include "platform/win/Hotkey.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/RawMouse.h"
+#include "platform/win/Timers.h"
+#include "shell/K317MainWnd.h"
+#include "shell/uikit/MsgWnd.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr UINT kExitWaitMs = 100;
+
+} // namespace
+
+void CK317MainWnd::RestoreWindow() {
+    m_bHidden = 0;
+    ResetSummaryUiDev();
+    SendMessage(win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+    win::InvalidateRect(m_hWnd, nullptr, true);
+}
+
+void CK317MainWnd::OnActivateRequest() {
+    RestoreWindow();
+    win::SetWindowPos(m_hWnd, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    win::SetForegroundWindow(m_hWnd);
+}
+
+void CK317MainWnd::RequestExit() {
+    if (m_pMousePage->IsApplying()) {
+        // The Apply writes the device: it finishes first, then the program ends.
+        m_bExitPending = true;
+        win::SetTimer(m_hWnd, kExitWaitTimer, kExitWaitMs);
+        return;
+    }
+    win::KillTimer(m_hWnd, kExitWaitTimer);
+    m_bExitPending = false;
+    win::DestroyWindow(m_hWnd);
+}
+
+LRESULT CK317MainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    Shutdown();
+    win::PostQuitMessage(0);
+    return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
+void CK317MainWnd::Shutdown() {
+    if (m_bShutDown.exchange(true))
+        return;
+    if (m_pTrayMenu && CMenuWnd::IsMenuAlive(m_pTrayMenu))
+        win::DestroyWindow(m_pTrayMenu->GetHWND());
+    m_pTrayMenu = nullptr;
+    if (CPopPush* push = m_PopPush.Peek())
+        win::DestroyWindow(push->GetHWND());
+    CloseNoDeviceBox();
+    m_Tray.DeleteTrayIcon();
+    RemoveInstalledFonts();
+    if (DeviceNotificationWindow() == m_hWnd)
+        UnregisterDeviceNotifications();
+    if (m_hWnd) {
+        win::UnregisterRawMouseInput(m_hWnd);
+        win::UnregisterHotKey(m_hWnd, kHotkeyId);
+        win::KillTimer(m_hWnd, kExitWaitTimer);
+    }
+    // Closing every device handle wakes the readers; then all threads join.
+    g_hDevWr = hid::kInvalidHandle;
+    m_FindDev.CloseAll();
+    m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
+    LogInfo("Brisling ends");
+    Log::instance().flush();
+}

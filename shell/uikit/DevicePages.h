@@ -1,0 +1,108 @@
+// The pages of Brisling's main window as the main window uses them: the
+// mouse page (behind the device tab "btn_Null") and the macro page (behind
+// "btn_Mac"). The main window calls them only through these interfaces, so
+// the pages live in their own folders and include nothing of the shell but
+// the UI kit. Every call comes on the UI thread. The default bodies do
+// nothing: a page that is not part of the program shows an empty tab.
+#pragma once
+
+#include "platform/dui/core/PaintManager.h"
+#include "platform/dui/string/CDuiString.h"
+#include "shell/uikit/Language.h"
+
+#include <vector>
+
+// What the main window hands a page about the selected device.
+struct SelectedDevice {
+    int index = -1; // in the device list
+    int kind = 0;   // 1 mouse, 2 keyboard, 3 pad
+    int vid = 0;
+    int pid = 0;
+    int isStore = 0;
+    DuiLib::CDuiString folder;      // DevFolder
+    DuiLib::CDuiString devicePath;  // "./res/MouseDock/" + folder
+    DuiLib::CDuiString displayName; // the device button's tooltip
+};
+
+class IMousePage {
+public:
+    virtual ~IMousePage() = default;
+    // "windowinit": binds the page to the main window's controls.
+    virtual void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+    }
+    // A device was chosen ("ClickDevice"): the page keeps it and returns the
+    // control names of its layout files (notifications from those controls
+    // are routed to it).
+    virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
+        (void)device;
+        return {};
+    }
+    // The device tab was chosen again ("ClickOption"): refresh the key texts.
+    virtual void RefreshDevice() {}
+    // WM_DeviceConfig: lParam 1 loads the device's settings into the page,
+    // lParam 2 saves the page's settings.
+    virtual void InitMousePage() {}
+    virtual void SaveMouseSettings() {}
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
+    // The language changed: refresh the texts the language file does not reach.
+    virtual void OnLanguageChanged() {}
+    virtual void OnNotify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    // Mouse messages of the main window (before the UI library sees them);
+    // set handled to swallow one.
+    virtual void OnMainWindowMouse(DuiLib::UINT message, DuiLib::CControlUI* underCursor, bool& handled) {
+        (void)message;
+        (void)underCursor;
+        (void)handled;
+    }
+    // Device events (the device is the selected one).
+    virtual void SelectDpiLevel(int level) { (void)level; }
+    virtual void SelectProfile(int profile) { (void)profile; }
+    virtual void SelectLedMode(int mode) { (void)mode; }
+    virtual void ChangeProfile(int profile) { (void)profile; }
+    virtual void StorePageState() {}
+    // The page is being reset by a device change (set, then cleared).
+    virtual void SetResetting(bool resetting) { (void)resetting; }
+    // Set around the page calls of device events: an Apply started meanwhile
+    // is refused.
+    virtual void SetBusy(bool busy) { (void)busy; }
+    // Whether a device change selects profile 0 afterwards.
+    virtual bool WantsProfileReset() const { return false; }
+    // An Apply is running (the program waits for it before it ends).
+    virtual bool IsApplying() const { return false; }
+};
+
+class IMacroPage {
+public:
+    virtual ~IMacroPage() = default;
+    virtual void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+    }
+    virtual void LoadLanguageText(int languageIndex, const LanguageTexts& texts) {
+        (void)languageIndex;
+        (void)texts;
+    }
+    virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    // A key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP)
+    // for the macro recorder: virtual key and scan code.
+    virtual int OnRecordKey(DuiLib::UINT message, DuiLib::WPARAM virtualKey, DuiLib::LPARAM scanCode) {
+        (void)message;
+        (void)virtualKey;
+        (void)scanCode;
+        return -2;
+    }
+    virtual bool IsRecording() const { return false; }
+    virtual void CancelRecord() {}
+    // Mouse messages of the main window, as for the mouse page.
+    virtual void OnMainWindowMouse(DuiLib::UINT message, DuiLib::CControlUI* underCursor, bool& handled) {
+        (void)message;
+        (void)underCursor;
+        (void)handled;
+    }
+    // WM_RELOAD_MACROS: save the macro store and select the current macro again.
+    virtual void ReloadMacros() {}
+    // WM_INPUTLANGCHANGE while the macro page shows.
+    virtual void OnInputLanguageChange() {}
+};

@@ -1,0 +1,119 @@
+#include "shell/uikit/Language.h"
+
+#include "core/Edition.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+
+#include <array>
+
+namespace {
+
+struct LanguageCode {
+    const wchar_t* code;
+    int number;
+};
+
+// Brisling's table; Wrenfold knows the first 23 codes (numbers 0 to 22).
+constexpr std::array<LanguageCode, 26> kLanguages{{
+    {L"lan_cn", 0},    {L"lan_en", 1},  {L"lan_fr", 2},  {L"lan_bili", 3},  {L"lan_de", 4},
+    {L"lan_sp", 5},    {L"lan_it", 6},  {L"lan_ru", 7},  {L"lan_tu", 8},    {L"lan_po", 9},
+    {L"lan_th", 10},   {L"lan_kr", 11}, {L"lan_jp", 12}, {L"lan_ar", 13},   {L"lan_pl", 14},
+    {L"lan_cz", 15},   {L"lan_se", 16}, {L"lan_nl", 17}, {L"lan_pobr", 18}, {L"lan_cntw", 19},
+    {L"lan_nlbe", 20}, {L"lan_da", 21}, {L"lan_sl", 22}, {L"lan_hun", 26},  {L"lan_ind", 27},
+    {L"lan_gr", 28},
+}};
+constexpr std::size_t kWrenfoldLanguages = 23;
+constexpr const wchar_t* kFallbackCode = L"lan_en";
+
+std::size_t KnownLanguages() {
+    return IsWrenfold() ? kWrenfoldLanguages : kLanguages.size();
+}
+
+std::vector<ControlWidth> ParseControls(const TextTable& entries) {
+    std::vector<ControlWidth> out;
+    for (const auto& [name, rest] : entries) {
+        ControlWidth record;
+        record.name = name;
+        const int comma = rest.Find(L',');
+        if (comma >= 0) {
+            record.type = rest.Left(comma);
+            record.width = static_cast<int>(std::wcstol(rest.Mid(comma + 1).GetData(), nullptr, 10));
+        }
+        out.push_back(record);
+    }
+    return out;
+}
+
+} // namespace
+
+bool LanguageCodeToIndex(std::wstring_view code, int& index) {
+    for (std::size_t i = 0; i < KnownLanguages(); ++i) {
+        if (win::EqualsNoCase(code, kLanguages[i].code)) {
+            index = kLanguages[i].number;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring LanguageCodeOf(int index) {
+    for (std::size_t i = 0; i < KnownLanguages(); ++i)
+        if (kLanguages[i].number == index)
+            return kLanguages[i].code;
+    return kFallbackCode;
+}
+
+std::wstring LanguageFileFor(int index) {
+    return L"res/Language/" + LanguageCodeOf(index) + L".ini";
+}
+
+TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section) {
+    TextTable table;
+    for (auto& [key, value] : win::GetPrivateProfileSection(section, file))
+        table.push_back(TextPair{DuiLib::CDuiString(key), DuiLib::CDuiString(value)});
+    return table;
+}
+
+const DuiLib::CDuiString* FindText(const TextTable& table, std::wstring_view key) {
+    for (const auto& pair : table)
+        if (win::EqualsNoCase(pair.key.str(), key))
+            return &pair.text;
+    return nullptr;
+}
+
+LanguageTexts LanguageTexts::Load(const std::filesystem::path& file) {
+    LanguageTexts texts;
+    texts.file = file;
+    texts.windowName = win::GetPrivateProfileString(L"WindowName", L"WindowName", L"", file);
+    texts.fontName = win::GetPrivateProfileString(L"FontName", L"FontName", L"", file);
+    texts.othersUI = ReadIniSection(file, L"OthersUI");
+    texts.macroUI = ReadIniSection(file, L"MacroUI");
+    texts.macroPopUI = ReadIniSection(file, L"MacroPopUI");
+    texts.mouseUI = ReadIniSection(file, L"MouseUI");
+    texts.mouse = ReadIniSection(file, L"Mouse");
+    texts.macro = ReadIniSection(file, L"Macro");
+    texts.controls = ParseControls(ReadIniSection(file, L"Controls"));
+    return texts;
+}
+
+const TextTable* LanguageTexts::Section(std::wstring_view name) const {
+    const std::pair<const wchar_t*, const TextTable*> sections[] = {
+        {L"OthersUI", &othersUI}, {L"MacroUI", &macroUI}, {L"MacroPopUI", &macroPopUI},
+        {L"MouseUI", &mouseUI},   {L"Mouse", &mouse},     {L"Macro", &macro},
+    };
+    for (const auto& [sectionName, table] : sections)
+        if (win::EqualsNoCase(name, sectionName))
+            return table;
+    return nullptr;
+}
+
+LanguageTexts& CurrentLanguage() {
+    static LanguageTexts texts;
+    return texts;
+}
+
+DuiLib::CDuiString LanguageText(std::wstring_view section, std::wstring_view key) {
+    const TextTable* table = CurrentLanguage().Section(section);
+    const DuiLib::CDuiString* text = table ? FindText(*table, key) : nullptr;
+    return text ? *text : DuiLib::CDuiString();
+}

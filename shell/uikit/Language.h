@@ -1,0 +1,59 @@
+// Languages and UI texts. Every visible text comes from one language file,
+// res/Language/lan_<code>.ini, chosen by a language number (LanguageIndex)
+// kept in res/Set.ini [Set] Language. The main window loads the file into
+// the current texts; pages and popups look their texts up here (on the UI
+// thread) by section and key.
+#pragma once
+
+#include "platform/dui/string/CDuiString.h"
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+// A key text and a value text; a language section is an ordered list of
+// them (lookups find the first of a key, letter case ignored).
+struct TextPair {
+    DuiLib::CDuiString key;
+    DuiLib::CDuiString text;
+};
+using TextTable = std::vector<TextPair>;
+
+// An entry of [Controls]: control name = type,width.
+struct ControlWidth {
+    DuiLib::CDuiString type; // "option", "label", "button" or "edit"
+    DuiLib::CDuiString name;
+    int width = 0;
+};
+
+// The number of a language code (letter case ignored); false, the number
+// untouched, for a code the edition does not know.
+bool LanguageCodeToIndex(std::wstring_view code, int& index);
+// The code of a number ("lan_en" for a number outside the table).
+std::wstring LanguageCodeOf(int index);
+// "res/Language/lan_<code>.ini" for a number (lan_en outside the table).
+std::wstring LanguageFileFor(int index);
+
+// Every entry of a section, each split at its first "=", read whole.
+TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section);
+// The value of the first entry with the key, or null.
+const DuiLib::CDuiString* FindText(const TextTable& table, std::wstring_view key);
+
+struct LanguageTexts {
+    std::filesystem::path file;
+    DuiLib::CDuiString windowName; // [WindowName] WindowName: title and tray tip
+    DuiLib::CDuiString fontName;   // [FontName] FontName: face of every skin font
+    TextTable othersUI, macroUI, macroPopUI, mouseUI, mouse, macro;
+    std::vector<ControlWidth> controls;
+
+    // A missing file or section gives empty texts and tables.
+    static LanguageTexts Load(const std::filesystem::path& file);
+    // The table of a section name ("OthersUI", "Mouse", ...); null for
+    // another name.
+    const TextTable* Section(std::wstring_view name) const;
+};
+
+// The texts of the language in use (empty until the main window loads one).
+LanguageTexts& CurrentLanguage();
+// A text of the language in use; empty when the section or key is missing.
+DuiLib::CDuiString LanguageText(std::wstring_view section, std::wstring_view key);

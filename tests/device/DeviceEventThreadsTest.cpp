@@ -1,0 +1,304 @@
+// The device event threads: what the reader makes of input reports (queued
+// events, software actions), what the consumer tells the main window, and
+// the reader of a selection on virtual devices: reports injected into a sim
+// mouse reach the sink, and a new selection while reports arrive loses none.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "device/DeviceEventThreads.h"
+#include "support/RegisterSim.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using DeviceSpec = RegisterDeviceSpec;
+
+struct Delivered {
+    DeviceMessage message;
+    int wParam;
+    int devId;
+    bool operator==(const Delivered&) const = default;
+};
+
+struct MacroCall {
+    int button;
+    int code;
+    bool pressed;
+    bool operator==(const MacroCall&) const = default;
+};
+
+// Records what the threads report; tests wait for a count of deliveries.
+class RecordingSink : public DeviceEventSink {
+public:
+    std::map<int, ButtonFunction> functions; // button index -> function
+    hid::Handle writeHandle = 0;
+
+    void Deliver(DeviceMessage message, int wParam, int devId) override {
+        std::lock_guard lock(mutex);
+        delivered.push_back({message, wParam, devId});
+        changed.notify_all();
+    }
+    ButtonFunction FunctionOf(int, int buttonIndex) override {
+        const auto it = functions.find(buttonIndex);
+        return it == functions.end() ? ButtonFunction{} : it->second;
+    }
+    void MacroButton(int, int buttonIndex, int code, bool pressed) override {
+        std::lock_guard lock(mutex);
+        macros.push_back({buttonIndex, code, pressed});
+    }
+    void AllKeysReleased(int) override { ++allReleased; }
+    void LockWorkstation() override { ++locks; }
+    hid::Handle WriteHandleOf(int) override { return writeHandle; }
+
+    bool WaitFor(std::size_t count, std::chrono::milliseconds limit = 10s) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return delivered.size() >= count; });
+    }
+    std::vector<Delivered> Delivered_() {
+        std::lock_guard lock(mutex);
+        return delivered;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Delivered> delivered;
+    std::vector<MacroCall> macros;
+    int allReleased = 0;
+    int locks = 0;
+};
+
+// A device folder whose DeviceFeature.ini maps key number i to button i-1,
+// with the three DPI long-hold features off unless asked.
+fs::path WriteFeatureFolder(const testsupport::ScopedTempDir& dir, bool longHold = false) {
+    std::string ini = "[Config]\nDPI_LHOLD_CFG_CHG_EN=" + std::string(longHold ? "1" : "0") + "\n[KEYMAP]\n";
+    for (int i = 1; i <= 12; ++i)
+        ini += "K" + std::to_string(i) + "_MAP=" + std::to_string(i) + "\n";
+    dir.Write("Dev/Config/DeviceFeature.ini", ini);
+    return dir.path() / "Dev";
+}
+
+TEST(DeviceEventQueue, HoldsAtMostItsCapacityAndWakesTheConsumerOnClose) {
+    DeviceEventQueue queue(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(queue.Push({0, 1, 241 + i, 0}));
+    EXPECT_FALSE(queue.Push({0, 1, 250, 0}));
+    EXPECT_EQ(queue.Size(), 3u);
+    EXPECT_EQ(queue.Dropped(), 1u);
+    EXPECT_EQ(queue.Pop()->value, 241); // first in, first out
+    std::thread closer([&] {
+        while (queue.TryPop()) {
+        }
+        queue.Close();
+    });
+    // A consumer waiting on an empty queue wakes when the queue closes.
+    while (queue.Pop()) {
+    }
+    closer.join();
+    EXPECT_FALSE(queue.Push({0, 1, 241, 0}));
+}
+
+TEST(DeviceEventFeatureFlags, KeyMapFirstInsertionWinsAndLongHoldDecidesTheInversion) {
+    testsupport::ScopedTempDir dir;
+    dir.Write("A/Config/DeviceFeature.ini",
+              "[Config]\nDPI_LHOLD_LED_MODE_CHG_EN=1\n[KEYMAP]\nK1_MAP=3\nK2_MAP=3\nK3_MAP=1\n");
+    KeyIndexMap map;
+    EXPECT_EQ(ReloadDeviceFeatureFlags(dir.path() / "A", map), 0);
+    EXPECT_EQ(map.at(3), 0); // K1 and K2 both name key 3: the first wins
+    EXPECT_EQ(map.at(1), 2);
+    EXPECT_EQ(ReloadDeviceFeatureFlags(dir.path() / "missing", map), 1);
+}
+
+// One report on a reader of a given generation, and what follows from it.
+struct ReportCase {
+    const char* name;
+    int isStore;
+    bool invert;      // the three long-hold features are off
+    int value, state; // bytes 1 and 2 of report 6
+    int function;     // code of the button the key maps to
+    std::vector<DevEvent> queued;
+    std::vector<Delivered> delivered;
+    std::vector<MacroCall> macros;
+    int allReleased = 0;
+};
+
+class ReaderReports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReaderReports, BecomeTheRightEventsAndActions) {
+    const ReportCase& c = GetParam();
+    RecordingSink sink;
+    sink.functions[0] = ButtonFunction{c.function, false};
+    DeviceEventQueue queue;
+    auto map = std::make_shared<KeyIndexMap>(KeyIndexMap{{1, 0}, {2, 1}});
+    ReaderSetup setup;
+    setup.deviceId = 2;
+    setup.devType = 1;
+    setup.isStore = c.isStore;
+    setup.inputLength = 8;
+    DeviceReader reader(setup, map, c.invert, queue, sink); // no handle: its thread ends at once
+    const std::uint8_t report[8] = {6, static_cast<std::uint8_t>(c.value),
+                                    static_cast<std::uint8_t>(c.state)};
+    reader.HandleReport(report, sizeof report);
+
+    std::vector<DevEvent> queued;
+    while (auto e = queue.TryPop())
+        queued.push_back(*e);
+    ASSERT_EQ(queued.size(), c.queued.size()) << c.name;
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].type, c.queued[i].type) << c.name;
+        EXPECT_EQ(queued[i].value, c.queued[i].value) << c.name;
+        EXPECT_EQ(queued[i].extra, c.queued[i].extra) << c.name;
+        EXPECT_EQ(queued[i].devId, 2) << c.name;
+    }
+    EXPECT_EQ(sink.Delivered_(), c.delivered) << c.name;
+    EXPECT_EQ(sink.macros, c.macros) << c.name;
+    EXPECT_EQ(sink.allReleased, c.allReleased) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderReports,
+    ::testing::Values(
+        // Register-image generation: the button state is queued by the long-hold rule.
+        ReportCase{"pressInvertedIsQueued", 4, true, 241, 0x00, 0, {{2, 1, 241, 0x00}}, {}, {}},
+        ReportCase{"pressWithLongHoldIsNot", 4, false, 241, 0x00, 0, {}, {}, {}},
+        ReportCase{"profileFunctionAsksForTheProfile", 4, false, 241, 0x00, 23, {{2, 2, 241, 0}}, {}, {}},
+        ReportCase{"lightingKeyAsksForTheReport", 4, false, 241, 0x00, 21, {{2, 4, 241, 0}}, {}, {}},
+        ReportCase{"macroPressAndRelease", 4, false, 241, 0x00, 50, {}, {}, {{0, 50, true}}},
+        ReportCase{"macroRelease", 4, false, 241, 0x80, 155, {{2, 1, 241, 0x80}}, {}, {{0, 155, false}}},
+        ReportCase{"otherReportsAreIgnored", 4, true, 200, 0x00, 50, {}, {}, {}},
+        // Older generations act in software.
+        ReportCase{"legacyDpiUp", 0, false, 241, 0x00, 11, {}, {{DeviceMessage::ConfigChanged, 11, 2}}, {}},
+        ReportCase{"isStore3DpiLevel", 3, false, 241, 0x03, 11, {}, {{DeviceMessage::DpiLevel, 3, 2}}, {}},
+        ReportCase{"doubleClickAlwaysConfig",
+                   3,
+                   false,
+                   241,
+                   0x00,
+                   8,
+                   {},
+                   {{DeviceMessage::ConfigChanged, 8, 2}},
+                   {}},
+        ReportCase{"lightingKeyIsSent", 1, false, 241, 0x00, 21, {}, {{DeviceMessage::KeyEvent, 0, 2}}, {}},
+        ReportCase{
+            "consumerKeyOnNewer", 1, false, 241, 0x00, 33, {}, {{DeviceMessage::ConsumerKey, 33, 2}}, {}},
+        ReportCase{"consumerKeyNotOnLegacy", 0, false, 241, 0x00, 33, {}, {}, {}},
+        ReportCase{"presetMacroPress", 0, false, 241, 0x00, 42, {}, {}, {{0, 42, true}}},
+        ReportCase{"presetMacroRelease", 0, false, 241, 0x80, 42, {}, {}, {{0, 42, false}}},
+        ReportCase{"unmappedKeyDoesNothing", 0, false, 245, 0x00, 11, {}, {}, {}},
+        ReportCase{"allKeysUpStopsAHeldMacro", 0, false, 0, 0x00, 0, {}, {}, {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The consumer: what each event type becomes.
+TEST(DeviceEventConsumer, TurnsEventsIntoMessagesWithTheMappedButton) {
+    testsupport::RegisterSim sim;
+    const auto mouse = sim->AddDevice(DeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    sim->SetProfile(mouse, 2);
+    RecordingSink sink;
+    sink.writeHandle = hid::OpenInterface(sim->InterfacePath(mouse, 0xFF01), hid::Access::Write);
+    testsupport::ScopedTempDir dir;
+    DeviceEventThreads threads(sink);
+    ReaderSetup setup; // no read handle: only the key map of the selection matters here
+    setup.deviceId = 4;
+    setup.folder = WriteFeatureFolder(dir);
+    threads.SelectDevice(setup);
+
+    threads.Consume({4, kDevEventButtonState, 243, 0x85}); // key 3 -> button 2, level 5
+    threads.Consume({4, kDevEventProfile, 242, 0});        // key 2 -> button 1, profile from the device
+    threads.Consume({4, kDevEventProfile, 255, 0});        // value 255: removed without a message
+    threads.Consume({4, kDevEventReport, 244, 0});         // key 4
+    threads.Consume({4, 9, 241, 0});                       // an unknown type is dropped
+    EXPECT_EQ(sink.Delivered_(), (std::vector<Delivered>{{DeviceMessage::DpiLevel, 2 * 256 + 5, 4},
+                                                         {DeviceMessage::Profile, 1 * 256 + 2, 4},
+                                                         {DeviceMessage::KeyEvent, 4, 4}}));
+    threads.StopAll();
+    hid::CloseHandle(sink.writeHandle);
+}
+
+// A sim mouse with its read collection open, and the setup of its reader.
+struct OpenMouse {
+    hid::sim::DeviceId id;
+    hid::Handle read;
+    ReaderSetup setup;
+};
+
+OpenMouse Open(testsupport::RegisterBus& bus, int deviceId, const fs::path& folder) {
+    OpenMouse m;
+    m.id = bus.AddDevice(DeviceSpec::Mouse(static_cast<std::uint16_t>(0x1441 + deviceId), L"Zel_Qor-VX4"));
+    m.read = hid::OpenInterface(bus.InterfacePath(m.id, 0xFF00), hid::Access::Read);
+    m.setup.deviceId = deviceId;
+    m.setup.readHandle = m.read;
+    m.setup.devType = 1;
+    m.setup.isStore = 4;
+    m.setup.inputLength = 64;
+    m.setup.folder = folder;
+    return m;
+}
+
+TEST(DeviceEventThreadsSim, AnInjectedReportReachesTheMainWindowAsADpiLevel) {
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    RecordingSink sink;
+    DeviceEventThreads threads(sink);
+    threads.StartConsumer();
+    OpenMouse mouse = Open(sim.bus(), 0, WriteFeatureFolder(dir));
+    threads.SelectDevice(mouse.setup);
+    sim->InjectInput(mouse.id, {6, 242, 0x02}, 0xFF00); // key 2 pressed; inverted state has bit 7
+    ASSERT_TRUE(sink.WaitFor(1));
+    EXPECT_EQ(sink.Delivered_().front(), (Delivered{DeviceMessage::DpiLevel, 1 * 256 + 2, 0}));
+    // The device closes: its reader wakes and ends; everything joins.
+    hid::CloseHandle(mouse.read);
+    threads.StopAll();
+}
+
+TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    const fs::path folder = WriteFeatureFolder(dir);
+    RecordingSink sink;
+    DeviceEventThreads threads(sink);
+    threads.StartConsumer();
+    OpenMouse a = Open(sim.bus(), 0, folder);
+    OpenMouse b = Open(sim.bus(), 1, folder);
+    threads.SelectDevice(a.setup);
+
+    constexpr int kReports = 40;
+    const auto inject = [&](hid::sim::DeviceId id) {
+        return std::thread([&sim, id] {
+            for (int i = 0; i < kReports; ++i) {
+                sim->InjectInput(id, {6, 241, 0x00}, 0xFF00);
+                std::this_thread::yield();
+            }
+        });
+    };
+    // The selected device chosen again and again while it reports: its
+    // reader stays, every report arrives once.
+    std::thread toA = inject(a.id);
+    for (int i = 0; i < 20; ++i)
+        threads.SelectDevice(a.setup);
+    toA.join();
+    ASSERT_TRUE(sink.WaitFor(kReports));
+    // The other device chosen while it reports: none of its reports is lost.
+    std::thread toB = inject(b.id);
+    threads.SelectDevice(b.setup);
+    toB.join();
+    ASSERT_TRUE(sink.WaitFor(2 * kReports));
+    hid::CloseHandle(a.read);
+    hid::CloseHandle(b.read);
+    threads.StopAll(); // the queue is drained: a report read twice would show now
+    const auto delivered = sink.Delivered_();
+    ASSERT_EQ(delivered.size(), 2u * kReports);
+    for (int i = 0; i < 2 * kReports; ++i)
+        EXPECT_EQ(delivered[static_cast<std::size_t>(i)].devId, i < kReports ? 0 : 1);
+    EXPECT_EQ(threads.ReaderCount(), 0u);
+}
+
+} // namespace

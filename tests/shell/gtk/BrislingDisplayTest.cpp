@@ -1,0 +1,378 @@
+// Brisling under X with the GTK host: the main window shows the device bar
+// of the sim devices and a click on a device button through XTest selects
+// it; the program itself, started twice, raises the first instance and the
+// second ends with 0; SIGTERM ends it in order, leaving no font file and no
+// lock. Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Edition.h"
+#include "platform/dui/gtk/GtkHost.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/ProgramFolder.h"
+#include "platform/win/Text.h"
+#include "platform/win/x11/X11Display.h"
+#include "shell/K317MainWnd.h"
+#include "support/RegisterSim.h"
+#include "support/ScopedTempDir.h"
+
+// X11 last: its macros (None, ...) would spoil the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using DuiLib::gtk::CGtkHost;
+
+bool HaveDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d && win::x11::DisplayAvailable();
+}
+
+// Handles messages and GTK events until pred holds or the limit passes.
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        bool any = false;
+        win::MSG msg;
+        while (win::PeekMessage(msg)) {
+            if (msg.message == win::WM_QUIT)
+                continue;
+            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
+                win::DispatchMessage(msg);
+            any = true;
+        }
+        if (g_main_context_iteration(nullptr, FALSE))
+            any = true;
+        if (std::chrono::steady_clock::now() > end)
+            return pred();
+        if (!any)
+            std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Waits (without a message loop) until pred holds or the limit passes.
+bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::uint32_t Rgb(unsigned long pixel) {
+    return static_cast<std::uint32_t>(pixel) & 0xFFFFFFu;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 8) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+
+std::shared_ptr<CGtkHost>& SuiteHost() {
+    static std::shared_ptr<CGtkHost> host;
+    return host;
+}
+
+// ---- the main window in this process ----
+
+class BrislingOnDisplay : public ::testing::Test {
+protected:
+    BrislingOnDisplay() : dir(true) {}
+    static void TearDownTestSuite() { SuiteHost().reset(); }
+
+    void SetUp() override {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no X display";
+        SetEdition(Edition::Brisling);
+        g_FirstScanDone = 0;
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        ASSERT_TRUE(win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res"));
+        DuiLib::CPaintManagerUI::SetResourcePath(
+            win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
+        if (!SuiteHost())
+            SuiteHost() = CGtkHost::Create();
+        ASSERT_TRUE(SuiteHost());
+        DuiLib::SetUIHost(SuiteHost());
+        probe = win::x11::X11Display::Open();
+        ASSERT_TRUE(probe);
+        const std::pair<std::uint16_t, const wchar_t*> mice[] = {{0x1441, L"Zel_Qor-VX4"},
+                                                                 {0x1442, L"Zel_Qor-VX2"},
+                                                                 {0x1442, L"Zel_Qor-VX2"},
+                                                                 {0x1440, L"Zel_Qor-VX0"}};
+        int n = 0;
+        for (const auto& [pid, product] : mice) {
+            RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(pid, product);
+            spec.generation = n == 0 ? 4 : n == 2 ? 3 : 0;
+            spec.serial = "D" + std::to_string(n++);
+            sim->AddDevice(spec);
+        }
+        window = new CK317MainWnd;
+        ASSERT_TRUE(window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 40, 30, 990, 690));
+        hwnd = window->GetHWND();
+        ASSERT_TRUE(PumpUntil([&] { return Viewable() && Bar() && Bar()->GetCount() == 2; }));
+    }
+
+    void TearDown() override {
+        if (hwnd && win::IsWindow(hwnd))
+            win::DestroyWindow(hwnd);
+        if (SuiteHost())
+            PumpUntil([] { return win::PendingMessageCount() == 0; }, 2s);
+        win::MSG msg;
+        while (win::PeekMessage(msg)) {
+        }
+        DuiLib::SetUIHost(nullptr);
+        g_hDevWr = hid::kInvalidHandle;
+    }
+
+    DuiLib::CContainerUI* Bar() {
+        return static_cast<DuiLib::CContainerUI*>(window->PM().FindControl(L"layout_device"));
+    }
+    unsigned long Xid() { return SuiteHost()->NativeWindowId(hwnd); }
+    bool Viewable() {
+        XWindowAttributes attrs{};
+        return Xid() && XGetWindowAttributes(probe->get(), Xid(), &attrs) && attrs.map_state == IsViewable;
+    }
+    win::POINT Origin() {
+        Window child = 0;
+        win::POINT o{};
+        XTranslateCoordinates(probe->get(), Xid(), DefaultRootWindow(probe->get()), 0, 0, &o.x, &o.y, &child);
+        return o;
+    }
+    win::RECT Rect(const wchar_t* name) {
+        DuiLib::CControlUI* c = window->PM().FindControl(name);
+        return c ? c->GetPos() : win::RECT{};
+    }
+
+    testsupport::ScopedTempDir dir;
+    testsupport::RegisterSim sim;
+    std::shared_ptr<win::x11::X11Display> probe;
+    CK317MainWnd* window = nullptr;
+    win::HWND hwnd = nullptr;
+};
+
+TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
+    Display* d = probe->get();
+    if (DefaultDepth(d, DefaultScreen(d)) < 24)
+        GTEST_SKIP() << "screen without true colour";
+    // Points of the palette the window must show: the sidebar, the caption,
+    // the selected page tab and a tile of each device button.
+    std::vector<std::pair<win::POINT, std::uint32_t>> expected = {
+        {{12, 640}, 0x1A1D23},
+        {{600, 6}, 0x1E2127},
+        {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
+    for (int i = 0; i < 4; ++i) {
+        const win::RECT rc = Rect((L"btn_display" + std::to_wstring(i)).c_str());
+        ASSERT_FALSE(win::IsRectEmpty(rc)) << i;
+        expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
+    }
+    XImage* shot = nullptr;
+    const bool painted = PumpUntil([&] {
+        if (shot)
+            XDestroyImage(shot);
+        const win::POINT o = Origin();
+        shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
+        if (!shot)
+            return false;
+        for (const auto& [p, colour] : expected)
+            if (!Near(Rgb(XGetPixel(shot, p.x, p.y)), colour))
+                return false;
+        return true;
+    });
+    ASSERT_TRUE(shot);
+    // The screenshot, for people to look at.
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 990, 690);
+    unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    for (int y = 0; y < 690; ++y)
+        for (int x = 0; x < 990; ++x)
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
+    cairo_surface_mark_dirty(png);
+    cairo_surface_write_to_png(png, TEST_BINARY_DIR "/brisling-main-window.png");
+    cairo_surface_destroy(png);
+    for (const auto& [p, colour] : expected)
+        EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
+    XDestroyImage(shot);
+    EXPECT_TRUE(painted);
+}
+
+TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {
+    const win::RECT rc = Rect(L"btn_display3");
+    ASSERT_FALSE(win::IsRectEmpty(rc));
+    Display* d = probe->get();
+    const win::POINT o = Origin();
+    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (rc.left + rc.right) / 2, o.y + (rc.top + rc.bottom) / 2,
+                         CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetSelDevice() == 3; }));
+    EXPECT_EQ(window->EventThreads().CurrentReader()->Setup().deviceId, 3);
+}
+
+// ---- the program as a process ----
+
+class BrislingProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no X display";
+        folder = dir.path() / "home";
+        runtime = dir.path() / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        env = {{"BRISLING_PROGRAM_FOLDER", folder.string()},
+               {"XDG_RUNTIME_DIR", runtime.string()},
+               {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+               {"HID_TRANSPORT", "sim"},
+               {"HID_SIM_DEVICES", std::string(SOURCE_ROOT) + "/res/sim-devices.json"},
+               {"DUI_HOST", ""}};
+    }
+    void TearDown() override {
+        for (pid_t pid : started)
+            if (kill(pid, 0) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+
+    // The user's files, there before the first start.
+    void Seed(const fs::path& relative, const std::string& bytes) {
+        fs::create_directories((folder / relative).parent_path());
+        std::ofstream(folder / relative, std::ios::binary) << bytes;
+    }
+
+    pid_t Start(std::vector<std::string> args) {
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!env.count(entry.substr(0, entry.find('='))))
+                entries.push_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            if (!value.empty())
+                entries.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        args.insert(args.begin(), BRISLING_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, BRISLING_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        started.push_back(pid);
+        return pid;
+    }
+
+    // The exit code, or -1 when it did not end in time.
+    static int WaitExit(pid_t pid, std::chrono::milliseconds limit = 60s) {
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool LogHas(const std::string& text) {
+        return testsupport::ScopedTempDir::Read(folder / "TestLog.txt").find(text) != std::string::npos;
+    }
+
+    // The program's main window is mapped on the screen.
+    static bool WindowViewable(const char* title) {
+        auto display = win::x11::X11Display::Open();
+        if (!display)
+            return false;
+        Display* d = display->get();
+        std::function<bool(Window)> search = [&](Window w) {
+            char* name = nullptr;
+            if (XFetchName(d, w, &name) && name) {
+                const bool same = std::string(name) == title;
+                XFree(name);
+                XWindowAttributes attrs{};
+                if (same && XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable)
+                    return true;
+            }
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &count))
+                return false;
+            bool found = false;
+            for (unsigned int i = 0; i < count && !found; ++i)
+                found = search(children[i]);
+            if (children)
+                XFree(children);
+            return found;
+        };
+        return search(DefaultRootWindow(d));
+    }
+
+    testsupport::ScopedTempDir dir;
+    fs::path folder, runtime;
+    std::map<std::string, std::string> env;
+    std::vector<pid_t> started;
+};
+
+TEST_F(BrislingProcess, ASecondStartRaisesTheFirstAndEndsWithZero) {
+    Seed("res/Set.ini",
+         "[Set]\nLanguage=1\nSoftName=Brisling\nAutomaticallyOpenEn=1\nAutomaticallyHideEn=1\n");
+    const pid_t first = Start({"-silent"});
+    ASSERT_TRUE(WaitFor([&] { return LogHas("RegisterHotKey"); })); // its start-up ran, hidden
+    EXPECT_FALSE(WindowViewable("Brisling"));
+    const pid_t second = Start({});
+    EXPECT_EQ(WaitExit(second), 0);
+    EXPECT_TRUE(WaitFor([] { return WindowViewable("Brisling"); }));
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitExit(first), 0);
+}
+
+TEST_F(BrislingProcess, SigtermEndsInOrderLeavingNoFontFileAndNoLock) {
+    const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(font))
+        GTEST_SKIP() << "no DejaVu font";
+    fs::create_directories(folder / "res/Language");
+    fs::copy_file(font, folder / "res/Language/TestMono.ttf");
+    Seed("res/Language/ExFont.json",
+         R"({"Font": [{"FontName": "TestMono", "FontPath": "res/Language/TestMono.ttf"}]})");
+    Seed("res/Font/TestMono", "left behind by a killed run\n");
+    const pid_t program = Start({});
+    ASSERT_TRUE(WaitFor([] { return WindowViewable("Brisling"); }));
+    EXPECT_NE(testsupport::ScopedTempDir::Read(folder / "res/Font/TestMono"),
+              "left behind by a killed run\n");
+    EXPECT_TRUE(fs::exists(runtime / "brisling.lock"));
+    kill(program, SIGTERM);
+    EXPECT_EQ(WaitExit(program), 0);
+    EXPECT_FALSE(fs::exists(folder / "res/Font/TestMono"));
+    EXPECT_FALSE(fs::exists(runtime / "brisling.lock"));
+    EXPECT_FALSE(fs::exists(runtime / "brisling.sock"));
+    EXPECT_TRUE(LogHas("Brisling ends"));
+}
+
+} // namespace
