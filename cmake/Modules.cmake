@@ -61,7 +61,9 @@ function(add_module_tests target)
   if(M_RESOURCE_LOCK)
     string(APPEND properties " RESOURCE_LOCK \"${M_RESOURCE_LOCK}\"")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a sanitized binary on a busy machine can take
+  # longer than the default five seconds.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${target}_TESTS)
   # The properties are set on the discovered tests by a script that runs

@@ -78,9 +78,7 @@ void Log::log(const char* level, const char* format, ...) {
     {
         std::lock_guard lock(mutex_);
         if (!stopped_) {
-            pending_.push_back(
-                [this, lvl = std::move(lvl), message = std::move(message)] { writeLine(lvl, message); });
-            wake_.notify_one();
+            enqueue([this, lvl = std::move(lvl), message = std::move(message)] { writeLine(lvl, message); });
             return;
         }
     }
@@ -91,8 +89,22 @@ void Log::pushTask(Task task) {
     std::lock_guard lock(mutex_);
     if (stopped_)
         return;
-    pending_.push_back(std::move(task));
+    enqueue(std::move(task));
+}
+
+void Log::enqueue(Task task) {
+    pending_.push_back(Queued{std::move(task), std::this_thread::get_id() == writerId_.load()});
     wake_.notify_one();
+}
+
+bool Log::writerLinesOutstanding() const {
+    for (std::size_t i = next_; i < work_.size(); ++i)
+        if (work_[i].fromWriter)
+            return true;
+    for (const Queued& queued : pending_)
+        if (queued.fromWriter)
+            return true;
+    return false;
 }
 
 void Log::writeLine(const std::string& level, const std::string& message) {
@@ -117,20 +129,21 @@ void Log::setSizeLimit(long bytes) {
 }
 
 void Log::flush() {
-    // Lines queued by the tasks themselves (the result line of an open)
-    // count too: wait until the writer finds nothing left behind a marker.
+    // A marker runs after everything queued before it. Lines those tasks
+    // queued in turn may still sit behind it (a task that was running when
+    // the marker was queued adds its line after the marker): then another
+    // marker goes behind them, until a marker finds none left.
     for (;;) {
-        auto idle = std::make_shared<std::promise<bool>>();
-        auto future = idle->get_future();
+        auto done = std::make_shared<std::promise<bool>>();
+        auto future = done->get_future();
         {
             std::lock_guard lock(mutex_);
             if (stopped_)
                 return;
-            pending_.push_back([this, idle] {
+            enqueue([this, done] {
                 std::lock_guard inner(mutex_);
-                idle->set_value(pending_.empty());
+                done->set_value(!writerLinesOutstanding());
             });
-            wake_.notify_one();
         }
         if (future.get())
             return;
@@ -147,6 +160,7 @@ void Log::stop() {
 }
 
 void Log::run() {
+    writerId_ = std::this_thread::get_id();
     while (running_) {
         {
             std::unique_lock lock(mutex_);
@@ -160,15 +174,19 @@ void Log::run() {
 }
 
 void Log::takePending() {
-    for (Task& t : pending_)
-        work_.push_back(std::move(t));
+    for (Queued& queued : pending_)
+        work_.push_back(std::move(queued));
     pending_.clear();
 }
 
 void Log::runWork() {
-    for (Task& t : work_)
-        t();
+    for (next_ = 0; next_ < work_.size();) {
+        Task task = std::move(work_[next_].task);
+        ++next_;
+        task();
+    }
     work_.clear();
+    next_ = 0;
 }
 
 // Runs whatever is still queued, including lines queued by those tasks.

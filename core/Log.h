@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/IoThread.h"
@@ -44,7 +45,9 @@ public:
 
     // A file grown past this many bytes is reopened empty.
     void setSizeLimit(long bytes);
-    // Returns once every line queued before the call has been handled.
+    // Returns once every task queued before the call has run, together
+    // with the lines those tasks queued in turn (the result line of an
+    // open); lines other threads queue meanwhile are not waited for.
     void flush();
     // Ends the writer: queued lines are written, the file closed, the
     // thread joined. Lines logged afterwards go to the console only.
@@ -54,6 +57,17 @@ public:
     static std::string TimeStamp(const std::tm& t);
 
 private:
+    // A queued task and whether the writer itself queued it (a line of a
+    // task: it belongs to the task that queued it).
+    struct Queued {
+        Task task;
+        bool fromWriter = false;
+    };
+
+    void enqueue(Task task); // mutex_ is held
+    // Whether a line queued by a task is still to run: later in the batch
+    // being run, or pending. Writer only, mutex_ held.
+    bool writerLinesOutstanding() const;
     void run();
     void drain();
     // Moves the queued tasks to the writer's list; mutex_ is held.
@@ -65,8 +79,10 @@ private:
 
     std::mutex mutex_; // guards pending_ and stopped_
     std::condition_variable wake_;
-    std::vector<Task> pending_;
-    std::vector<Task> work_; // writer only
+    std::vector<Queued> pending_;
+    std::vector<Queued> work_; // writer only
+    std::size_t next_ = 0;     // writer only: the task of work_ after the one running
+    std::atomic<std::thread::id> writerId_{};
     bool stopped_ = false;
     std::atomic<bool> running_{true};
     std::atomic<long> sizeLimit_{kDefaultSizeLimit};

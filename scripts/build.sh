@@ -4,6 +4,7 @@
 #   scripts/build.sh release-check  -> build/release-check  (the same optimised build with
 #                                      every warning an error; CI runs it)
 #   scripts/build.sh ci             -> build/ci             (AddressSanitizer + UBSan, tests)
+#   scripts/build.sh tsan           -> build/tsan           (ThreadSanitizer, tests; scripts/tsan.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -12,8 +13,9 @@ case "$kind" in
   release-check) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
                         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON) ;;
+  tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON -DBUILD_TESTS=ON -DBUILD_BENCH=OFF) ;;
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
-  *) echo "usage: $0 [release|release-check|ci|debug]" >&2; exit 2 ;;
+  *) echo "usage: $0 [release|release-check|ci|tsan|debug]" >&2; exit 2 ;;
 esac
 # ccache, when present, shares compiled objects between build trees and checkouts.
 if command -v ccache >/dev/null 2>&1; then

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,27 @@ TEST_F(LogTest, UnopenableFileLeavesConsoleOnlyAndSaysSo) {
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("Log::setLogPath failed,<missing-folder/TestLog.txt,w>"), std::string::npos);
     EXPECT_NE(console.find("Info still echoed\n"), std::string::npos);
+}
+
+TEST_F(LogTest, FlushWaitsForWhatEarlierTasksQueueInTurn) {
+    // A task queued before the flush, still running when the flush queues
+    // its marker, queues a line of its own: the flush waits for that line.
+    const auto busy = [] { // keeps the writer on a task for a while
+        for (int k = 0; k < 2000; ++k)
+            std::this_thread::yield();
+    };
+    for (int i = 0; i < 300; ++i) {
+        std::atomic<bool> lineRan{false};
+        log.pushTask([&] {
+            busy(); // the flush arrives meanwhile
+            log.pushTask([&] {
+                busy();
+                lineRan = true;
+            });
+        });
+        log.flush();
+        ASSERT_TRUE(lineRan) << "iteration " << i;
+    }
 }
 
 TEST_F(LogTest, TimeStampedFileName) {

@@ -12,4 +12,7 @@ chmod 700 "$base/runtime"
 export HOME="$base/home" \
        XDG_CONFIG_HOME="$base/config" XDG_DATA_HOME="$base/data" XDG_CACHE_HOME="$base/cache" \
        XDG_STATE_HOME="$base/state" XDG_RUNTIME_DIR="$base/runtime"
+# GTK keeps its settings (the file chooser's among them) in memory, not in
+# dconf: no session bus is needed and nothing is written anywhere.
+export GSETTINGS_BACKEND=memory
 "$@"

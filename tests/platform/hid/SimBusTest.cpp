@@ -145,8 +145,11 @@ TEST_F(SimTest, FeatureReportsReachTheDeviceOnlyThroughTheCollectionThatCarriesT
         Bytes get = c.report;
         EXPECT_FALSE(hid::GetFeature(c.handle, get.data(), get.size())) << ToHex(c.report);
     }
-    std::lock_guard lock(device->mutex);
-    EXPECT_EQ(device->pages, (std::vector<std::uint16_t>{0xFF01}));
+    {
+        // The bus takes the device's lock inside its own: never the other way round.
+        std::lock_guard lock(device->mutex);
+        EXPECT_EQ(device->pages, (std::vector<std::uint16_t>{0xFF01}));
+    }
     EXPECT_EQ(sim->ReportLog(id).size(), 8u); // refused ones are logged too
 }
 

@@ -51,7 +51,9 @@ bool HaveDisplay() {
 }
 
 // Handles messages and GTK events until pred holds or the limit passes.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 20s) {
+// A bound on waiting, generous for sanitized builds on a busy machine; the
+// tests wait for what they check, never for a time.
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 90s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         bool any = false;
