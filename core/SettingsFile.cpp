@@ -74,10 +74,12 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
     return document;
 }
 
-bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error) {
-    const auto text = win::DumpJsonText(document, 4, error);
+bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error,
+                   std::string_view ending) {
+    auto text = win::DumpJsonText(document, 4, error);
     if (!text)
         return false;
+    text->append(ending);
     return win::WriteFileAtomic(file, *text, error);
 }
 

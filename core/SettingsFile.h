@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,9 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
 // cannot be written as text (not UTF-8, or a text too large to be read
 // back) or a failed write leaves the old file in place and gives false;
 // *error says why.
+// `ending` follows the text (the mouse-dock macro lists end with a line end).
 [[nodiscard]] bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
-                                 std::string* error = nullptr);
+                                 std::string* error = nullptr, std::string_view ending = {});
 
 // WriteJsonFile that reports a failure on the debugger output.
 [[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/SettingsFile.h"
 #include "keyboard/KBConfigData.h"
-#include "keyboard/KBJsonValues.h"
-#include "platform/win/AtomicFile.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 
@@ -188,16 +188,21 @@ void KBConfigData::ReadKeyMapIni(const CDuiString& devDir) {
 
 void KBConfigData::ReadExtKeys(const CDuiString& devDir) {
     m_ExtKeys.clear();
-    const auto bytes = win::ReadFileBytes(KBDeviceFile(devDir, L"/Config/ExtKeys.json"));
-    if (!bytes)
+    std::string parseError;
+    const auto document =
+        settingsfile::ReadJsonFile(KBDeviceFile(devDir, L"/Config/ExtKeys.json"), &parseError);
+    if (!document) {
+        if (!parseError.empty())
+            std::cout << parseError << std::endl;
         return;
+    }
     try {
-        const auto document = nlohmann::json::parse(*bytes);
-        if (!document.is_object() || !document.contains("ExtKeys") || !document.at("ExtKeys").is_array())
+        if (!document->is_object() || !document->contains("ExtKeys") || !document->at("ExtKeys").is_array())
             return;
-        for (const auto& element : document.at("ExtKeys")) {
+        for (const auto& element : document->at("ExtKeys")) {
             const auto name = CDuiString(win::Utf8ToWide(element.at("name").get<std::string>()));
-            ExtKey key{JsonInt(element.at("number")), JsonInt(element.at("map"))};
+            ExtKey key{win::JsonNumberAs<int>(element.at("number")),
+                       win::JsonNumberAs<int>(element.at("map"))};
             // An extra key needs a code of its own above the keyboard's codes
             // and a keyboard code (one byte) to stand for it.
             if (key.number < kKBFirstExtKeyCode || key.map < 0 || key.map > 255) {

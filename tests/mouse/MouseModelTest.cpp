@@ -315,10 +315,22 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     nlohmann::json partial;
     FilledRecord().ToJson(partial);
     partial["mouseconfig"]["mousemain"].erase("curporfile");
-    nlohmann::json badProfile;
-    FilledRecord().ToJson(badProfile);
-    badProfile["mouseconfig"]["mousemain"]["curporfile"] = 9;
-    const std::string bad[] = {"{\"mouseconfig\": {", "[]", partial.dump(), badProfile.dump()};
+    // Numbers the record's fields cannot hold are refused, never wrapped
+    // into range or converted with undefined results.
+    const auto with = [](const char* table, const char* member, const nlohmann::json& value) {
+        nlohmann::json doc;
+        FilledRecord().ToJson(doc);
+        doc["mouseconfig"][table][member] = value;
+        return doc.dump();
+    };
+    const std::string bad[] = {
+        "{\"mouseconfig\": {", "[]", partial.dump(), with("mousemain", "curporfile", 9),
+        with("mousemain", "curporfile", 4294967298ULL), with("mouseadv", "cruseldpi", 4294967296ULL),
+        with("mouseadv", "cruseldpi", 1e300), with("mousemain", "random", 70000.5),
+        with("mousekey", "btn_MouseKey_Click0", {-1e20, 1, 2, 3}),
+        with("mouseadv", "ctrl_MouseAdv_Dpi0", {1, 2, 1e10}),
+        // an extra member nested 20,000 levels deep
+        R"({"x": )" + std::string(20000, '[') + std::string(20000, ']') + "}"};
     for (const std::string& text : bad) {
         const auto source = dir.Write("in.Mouse.Config", text);
         Cfg copy = cfg;
@@ -338,6 +350,27 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     Cfg reread;
     ASSERT_TRUE(LoadMouseConfigFile(reread, config));
     EXPECT_EQ(reread.FireValue, 1600);
+}
+
+// The settings file an import writes holds the format's members only.
+TEST(MouseConfigFile, ImportWritesOnlyTheMembersOfTheFormat) {
+    ScopedTempDir dir;
+    const auto config = dir.path() / "MouseConfig.json";
+    nlohmann::json doc;
+    Cfg other = FilledRecord();
+    other.FireValue = 1200;
+    other.ToJson(doc);
+    doc["junk"] = nlohmann::json::parse(std::string(60, '[') + std::string(60, ']'));
+    doc["mouseconfig"]["extra"] = std::string(1000, 'x');
+    doc["mouseconfig"]["mousekey"]["btn_NoSuchKey"] = {1, 2, 3, 4};
+    const auto source = dir.Write("in.Mouse.Config", doc.dump());
+
+    Cfg cfg;
+    ASSERT_TRUE(ImportMouseConfigFile(cfg, source, config));
+    EXPECT_EQ(cfg.FireValue, 1200);
+    nlohmann::json expected;
+    cfg.ToJson(expected);
+    EXPECT_EQ(nlohmann::json::parse(ScopedTempDir::Read(config)), expected);
 }
 
 // ---- key names ----
