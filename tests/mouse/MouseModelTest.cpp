@@ -2,7 +2,10 @@
 // names) and its conversion into the settings model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "core/Edition.h"
 #include "mouse/MouseApply4th.h"
@@ -90,6 +93,42 @@ TEST_F(FeatureFileTest, StartupBlockFollowsTheLightingFlags) {
     cfg.ReadDeviceFeature(folder);
     EXPECT_EQ(cfg.BootLed[0], 4);
     EXPECT_EQ(cfg.CfgLed[3][0], 8);
+}
+
+// A feature file that exists but cannot be read is reported and changes
+// nothing; it is never read as a mouse whose features are all zero.
+TEST_F(FeatureFileTest, UnreadableFileIsReportedAndChangesNothing) {
+    const DuiLib::CDuiString folder((dir.path() / "Dev").wstring());
+    const auto file = dir.path() / "Dev" / "Config" / "DeviceFeature.ini";
+    std::filesystem::create_directories(file.parent_path());
+    Cfg cfg;
+    cfg.KeyNum = 6;
+    cfg.LED_NUM = 3;
+    cfg.CfgLed[0][0] = 9;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [&] { std::filesystem::create_directory(file); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file);
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(cfg.ReadDeviceFeature(folder)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("DeviceFeature.ini cannot be read"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(cfg.KeyNum, 6) << c.what;
+        EXPECT_EQ(cfg.LED_NUM, 3) << c.what;
+        EXPECT_EQ(cfg.CfgLed[0][0], 9) << c.what;
+    }
+    std::filesystem::remove_all(file);
+    EXPECT_TRUE(cfg.ReadDeviceFeature(folder)); // a missing file reads as zeros
+    EXPECT_EQ(cfg.KeyNum, 0);
 }
 
 TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeys) {
