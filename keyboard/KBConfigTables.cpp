@@ -176,11 +176,11 @@ void KBConfigData::InitMacroCodes() {
 
 void KBConfigData::ReadKeyMapIni(const CDuiString& devDir) {
     m_KeyMatrix.clear();
-    const auto file = KeyMapIni(devDir);
+    const win::ProfileSnapshot ini(KeyMapIni(devDir)); // read once for every key
     for (int row = 0; row < kKBMatrixRows; ++row) {
         for (int column = 0; column < kKBMatrixColumns; ++column) {
             const std::wstring key = std::to_wstring(row) + L"_" + std::to_wstring(column);
-            m_KeyMatrix[CDuiString(key)] = win::GetPrivateProfileInt(kIniSection, key, 0, file);
+            m_KeyMatrix[CDuiString(key)] = ini.GetInt(kIniSection, key, 0);
         }
     }
     ReadExtKeys(devDir);
@@ -233,13 +233,13 @@ void KBConfigData::InitKeyTable() {
 
 void KBConfigData::ReadFnIni(const CDuiString& devDir) {
     m_FnValues.clear();
-    const auto file = KeyMapIni(devDir);
+    const win::ProfileSnapshot ini(KeyMapIni(devDir)); // read once for every key
     for (int i = 1; i <= 12; ++i) {
         const std::wstring key = L"FN_F" + std::to_wstring(i);
-        m_FnValues[CDuiString(key)] = win::GetPrivateProfileInt(kIniSection, key, 0, file);
+        m_FnValues[CDuiString(key)] = ini.GetInt(kIniSection, key, 0);
     }
-    const int scroll0 = win::GetPrivateProfileInt(kIniSection, L"SCROLL0", 0, file);
-    const int scroll1 = win::GetPrivateProfileInt(kIniSection, L"SCROLL1", 0, file);
+    const int scroll0 = ini.GetInt(kIniSection, L"SCROLL0", 0);
+    const int scroll1 = ini.GetInt(kIniSection, L"SCROLL1", 0);
     m_FnValues[L"btn_scr0"] = scroll0;
     m_FnValues[L"SCROLL0"] = scroll0;
     m_FnValues[L"btn_scr1"] = scroll1;

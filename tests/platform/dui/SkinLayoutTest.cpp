@@ -330,6 +330,46 @@ TEST_F(SkinLayoutTest, BadSkinsGiveClearErrors) {
     EXPECT_EQ(w->Create(nullptr, L"broken", win::WS_POPUP, 0), nullptr);
 }
 
+// Includes that never end (a file including itself, two including each
+// other, a repeat count of two billion, repeats at every level) stop at the
+// build's limits with a clear error instead of overflowing the stack or
+// stalling.
+TEST_F(SkinLayoutTest, RunawayIncludesStopWithAClearError) {
+    temp.Write("self.xml", R"(<VerticalLayout><Label/><Include source="self.xml"/></VerticalLayout>)");
+    temp.Write("ping.xml", R"(<VerticalLayout><Include source="pong.xml"/></VerticalLayout>)");
+    temp.Write("pong.xml", R"(<HorizontalLayout><Include source="ping.xml"/></HorizontalLayout>)");
+    temp.Write("row.xml", R"(<Label text="row"/>)");
+    temp.Write("fan.xml", R"(<VerticalLayout><Include source="fan.xml" count="10"/></VerticalLayout>)");
+    struct Case {
+        const wchar_t* skin;
+        const wchar_t* error;
+        bool built; // the top control stands (with what was made)
+    };
+    const Case cases[] = {
+        {L"self.xml", L"includes nested deeper than 8 levels", true},
+        {L"ping.xml", L"includes nested deeper than 8 levels", true},
+        {L"<VerticalLayout><Include source=\"row.xml\" count=\"2000000000\"/></VerticalLayout>",
+         L"repeats more than 1000 times", true},
+        {L"<VerticalLayout><Include source=\"row.xml\" count=\"1000\"/></VerticalLayout>", L"", true},
+        {L"fan.xml", L"more than 4096 includes", true},
+    };
+    for (const Case& c : cases) {
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> root(builder.Create(c.skin));
+        EXPECT_EQ(root != nullptr, c.built) << c.skin;
+        const std::wstring error = builder.GetLastErrorMessage().str();
+        EXPECT_EQ(error.empty(), *c.error == L'\0') << error;
+        EXPECT_NE(error.find(c.error), std::wstring::npos) << c.skin << ": " << error;
+    }
+    // The same builder builds a sound skin again afterwards.
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> rows(
+        builder.Create(L"<VerticalLayout><Include source=\"row.xml\" count=\"3\"/></VerticalLayout>"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(static_cast<CContainerUI*>(rows.get())->GetCount(), 3);
+    EXPECT_TRUE(builder.GetLastErrorMessage().IsEmpty());
+}
+
 TEST_F(SkinLayoutTest, MissingImageDrawsNothingAndKeepsGoing) {
     SkinWindow* w = OpenAllControls();
     Find(w, L"lab_image")->SetBkImage(L"file='does_not_exist.png'");
