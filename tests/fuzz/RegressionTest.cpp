@@ -12,9 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,7 +68,8 @@ std::string Choice(int choice, const std::string& file) {
 }
 
 std::string Nested(int levels) {
-    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
 }
 
 // A MouseConfig.json with an extra member of `levels` nested arrays.
@@ -121,7 +122,8 @@ std::string GibibyteArchive(const fs::path& scratch) {
 }
 
 TEST(GeneratedInput, LargeHostileFilesRunThrough) {
-    const fs::path scratch = fs::temp_directory_path() / ("brisling-fuzz-regressions-" + std::to_string(::getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("brisling-fuzz-regressions-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     struct Case {
         const char* what;
@@ -138,8 +140,20 @@ TEST(GeneratedInput, LargeHostileFilesRunThrough) {
          [] { return Choice(0, R"({"MacroGrpInfo": [], "x": )" + Nested(200000) + "}"); }},
         {"legacy file of 32,767 records", "macro", [] { return Choice(3, ManyLegacyRecords()); }},
         {"archive inflating to 1 GiB", "zip", [&] { return GibibyteArchive(scratch); }},
+        {"10,000 children of the largest sizes in one row", "skin",
+         [] {
+             std::string row;
+             for (int i = 0; i < 10000; ++i)
+                 row +=
+                     R"(<Control width="2147483647" height="2147483647" padding="2147483647,1,2147483647,1"/>)";
+             return Choice(0, R"(<Window size="400,300"><HorizontalLayout childpadding="2147483647">)" + row +
+                                  "</HorizontalLayout></Window>");
+         }},
         {"skin including itself 2,000 times at every level", "skin",
-         [] { return Choice(0, R"(<VerticalLayout><Include source="skin.xml" count="2000"/></VerticalLayout>)"); }},
+         [] {
+             return Choice(0,
+                           R"(<VerticalLayout><Include source="skin.xml" count="2000"/></VerticalLayout>)");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

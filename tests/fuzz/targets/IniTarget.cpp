@@ -16,12 +16,16 @@ namespace fuzztargets {
 
 namespace {
 
+// Every key through one reading; the first keys also one by one (each
+// such lookup reads the file again).
 void ProfileFunctions(const std::filesystem::path& file) {
     const win::ProfileSnapshot once(file);
+    int single = 0;
     for (const std::wstring& section : win::GetPrivateProfileSectionNames(file)) {
         for (const auto& [key, value] : win::GetPrivateProfileSection(section, file)) {
             (void)value;
-            win::GetPrivateProfileString(section, key, L"default", file);
+            if (++single <= 8)
+                win::GetPrivateProfileString(section, key, L"default", file);
             once.GetInt(section, key, -1);
         }
         once.GetSectionValues(section);

@@ -232,6 +232,62 @@ TEST(AttributeParserTest, Colours) {
     EXPECT_FALSE(ParseRect(L"1,2,x,4", rc));
 }
 
+// Numbers at the ends of the int range (or past them) are held to the
+// attribute range, so sizes and positions can be summed and scaled.
+TEST(AttributeParserTest, NumbersAreHeldToTheAttributeRange) {
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {L"12", true, 12},
+        {L" -7 ", true, -7},
+        {L"+100000", true, kMaxAttributeNumber},
+        {L"100001", true, 100000},
+        {L"2147483647", true, 100000},
+        {L"-2147483648", true, -100000},
+        {L"99999999999999999999", true, 100000},
+        {L"", false, 0},
+        {L"1x", false, 0},
+        {L"-", false, 0},
+    };
+    for (const Case& c : cases) {
+        int v = 0;
+        EXPECT_EQ(ParseInt(c.text, v), c.ok) << win::WideToUtf8(c.text);
+        EXPECT_EQ(v, c.value) << win::WideToUtf8(c.text);
+    }
+    RECT rc{};
+    EXPECT_TRUE(ParseRect(L"2147483647,-2147483648,0,99999999999", rc));
+    EXPECT_EQ(rc, (RECT{100000, -100000, 0, 100000}));
+    SIZE sz{};
+    EXPECT_TRUE(ParseSize(L"2147483647,2147483647", sz));
+    EXPECT_EQ(sz, (SIZE{100000, 100000}));
+}
+
+// A row of many children of the largest sizes and paddings is laid out in
+// order, without sums that overflow.
+TEST_F(SkinLayoutTest, RowsOfTheLargestChildrenStayInOrder) {
+    std::wstring row;
+    for (int i = 0; i < 2000; ++i)
+        row += L"<Control width=\"2147483647\" padding=\"2147483647,0,2147483647,0\"/>";
+    auto* w = new SkinWindow(
+        L"<Window size=\"400,300\"><HorizontalLayout name=\"row\" childpadding=\"2147483647\">" + row +
+        L"</HorizontalLayout></Window>");
+    ASSERT_NE(w->Create(nullptr, L"row", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+    host->RunUntilIdle();
+    auto* container = static_cast<CContainerUI*>(Find(w, L"row"));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetItemAt(0)->GetPos().left, kMaxAttributeNumber);
+    int left = container->GetItemAt(0)->GetPos().left;
+    for (int i = 1; i < container->GetCount(); ++i) {
+        const RECT rc = container->GetItemAt(i)->GetPos();
+        ASSERT_GE(rc.left, left) << i;
+        ASSERT_GE(rc.right, rc.left) << i;
+        left = rc.left;
+    }
+}
+
 TEST(AttributeParserTest, ImageStrings) {
     TDrawInfo plain = ParseDrawInfo(L"btn.png");
     EXPECT_TRUE(plain.bValid);
