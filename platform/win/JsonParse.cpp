@@ -1,5 +1,6 @@
 #include "platform/win/JsonParse.h"
 
+#include <new>
 #include <streambuf>
 
 namespace win::jsonlimits {
@@ -64,6 +65,9 @@ std::optional<std::string> BoundedText(std::size_t maxBytes, const std::function
     } catch (const nlohmann::json::exception& e) {
         if (error)
             *error = e.what();
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "not enough memory for the JSON text";
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "platform/win/Text.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace win {
@@ -267,35 +268,36 @@ int ProfileSnapshot::GetInt(std::wstring_view section, std::wstring_view key, in
     return LeadingInt(GetString(section, key, L""), defaultValue);
 }
 
-std::vector<std::pair<std::wstring, std::wstring>>
-ProfileSnapshot::GetSection(std::wstring_view section) const {
-    std::vector<std::pair<std::wstring, std::wstring>> entries;
+// Hands every key line of the section to `take`, in file order.
+void ProfileSnapshot::ForEachEntry(
+    std::wstring_view section,
+    const std::function<void(std::wstring_view key, std::optional<std::wstring_view> value)>& take) const {
     if (!doc_)
-        return entries;
+        return;
     const win::Document& doc = doc_->parsed;
     auto range = FindSection(doc, Trim(section));
     if (!range)
-        return entries;
-    for (std::size_t i = range->first; i < range->second; ++i) {
+        return;
+    for (std::size_t i = range->first; i < range->second; ++i)
         if (auto entry = ParseEntry(doc.lines[i].text))
-            entries.emplace_back(std::wstring(entry->key), std::wstring(entry->value.value_or(L"")));
-    }
+            take(entry->key, entry->value);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>>
+ProfileSnapshot::GetSection(std::wstring_view section) const {
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    ForEachEntry(section, [&](std::wstring_view key, std::optional<std::wstring_view> value) {
+        entries.emplace_back(std::wstring(key), std::wstring(value.value_or(L"")));
+    });
     return entries;
 }
 
 std::map<std::wstring, std::wstring> ProfileSnapshot::GetSectionValues(std::wstring_view section) const {
     std::map<std::wstring, std::wstring> values;
-    if (!doc_)
-        return values;
-    const win::Document& doc = doc_->parsed;
-    auto range = FindSection(doc, Trim(section));
-    if (!range)
-        return values;
-    for (std::size_t i = range->first; i < range->second; ++i) {
-        auto entry = ParseEntry(doc.lines[i].text);
-        if (entry && entry->value)
-            values.emplace(ToLower(entry->key), StripQuotes(*entry->value));
-    }
+    ForEachEntry(section, [&](std::wstring_view key, std::optional<std::wstring_view> value) {
+        if (value)
+            values.emplace(ToLower(key), StripQuotes(*value));
+    });
     return values;
 }
 

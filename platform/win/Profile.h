@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,10 @@ public:
 
 private:
     struct Document;
+    void ForEachEntry(
+        std::wstring_view section,
+        const std::function<void(std::wstring_view key, std::optional<std::wstring_view> value)>& take) const;
+
     std::unique_ptr<Document> doc_;
     bool exists_ = false;
     std::string error_;
