@@ -27,7 +27,7 @@ DuiLib::CDuiString Wide(const std::filesystem::path& path) {
 void AnySettingsFile(std::string_view text) {
     const auto file = WriteScratch("settings.json", text);
     if (const auto document = settingsfile::ReadJsonFile(file))
-        settingsfile::WriteJsonFile(file, *document);
+        (void)settingsfile::WriteJsonFile(file, *document); // a refused write is an answer too
 }
 
 void MouseSettings(std::string_view text) {
@@ -57,7 +57,7 @@ void KeyboardSettings(std::string_view text) {
     config.ApplyFnDefaultValues();
     config.ReadOtherKeyJson(Wide(dock));
     config.ReadMainLedJson(Wide(dock / "Config" / "KBconfig.json"));
-    config.SaveJson(Wide(dock / "Config" / "KBconfig.json"));
+    (void)config.SaveJson(Wide(dock / "Config" / "KBconfig.json"));
     KBConfigData other;
     other.LoadKBConfigJson(Wide(dock));
 }
@@ -66,11 +66,11 @@ void LightingSettings(std::string_view text) {
     const auto pad = WriteScratch("Padconfig.json", text);
     PadConfigData padData;
     padData.LoadPadConfig(pad);
-    padData.SavePadConfig(pad);
+    (void)padData.SavePadConfig(pad);
     const auto shared = WriteScratch("PublicLedconfig.json", text);
     PublicLedConfigData sharedData;
     sharedData.LoadPublicLedConfig(shared);
-    sharedData.SavePublicLedConfig(shared);
+    (void)sharedData.SavePublicLedConfig(shared);
 }
 
 void Catalogue(std::string_view text) {
@@ -91,7 +91,8 @@ void KeyNames(std::string_view text) {
 void SimDevices(std::string_view text) {
     hid::sim::Bus bus;
     std::string error;
-    hid::sim::LoadDevices(bus, WriteScratch("sim-devices.json", text), MakeRegisterDeviceFromEntry, {}, &error);
+    hid::sim::LoadDevices(bus, WriteScratch("sim-devices.json", text), MakeRegisterDeviceFromEntry, {},
+                          &error);
 }
 
 } // namespace

@@ -29,20 +29,20 @@ void MacroConfig(std::string_view text) {
             for (int s = 0; s < macro.MacData.num && s < kMacroMaxSteps; ++s)
                 store.FormatStepText(s);
         }
-    store.SaveMacroConfig();
+    (void)store.SaveMacroConfig(); // a refused write is an answer too
     store.LoadMacroConfig();
 }
 
 void MacroList(std::string_view text) {
     const auto file = WriteScratch("PUBG.json", text);
     const auto macros = MacroStore::LoadMacroListJson(Wide(file));
-    MacroStore::SaveMacroListJson(macros, Wide(file));
+    (void)MacroStore::SaveMacroListJson(macros, Wide(file));
 }
 
 void Combinations(std::string_view text) {
     const auto file = WriteScratch("ComboMac.json", text);
     const auto combos = MacroStore::LoadComboMacros(Wide(file));
-    MacroStore::SaveComboMacros(Wide(file), combos);
+    (void)MacroStore::SaveComboMacros(Wide(file), combos);
 }
 
 void LegacyFile(std::string_view text) {
