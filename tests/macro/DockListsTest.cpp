@@ -126,5 +126,15 @@ TEST_F(DockLists, CombinationEdgeCases) {
     ASSERT_EQ(partial.size(), 1u);
     EXPECT_EQ(partial.count(1), 1u);
 
+    // A member name beyond every int ends the load the same way; it is
+    // never wrapped into some other key's number.
+    dir.Write("c.json", json{{"1", {{"0", MacroJson("A", {65})}, {"4294967297", MacroJson("C", {67})}}},
+                             {"99999999999", {{"0", MacroJson("B", {66})}}}}
+                            .dump());
+    const ComboMacroMap beyond = MacroStore::LoadComboMacros(PathOf("c.json"));
+    ASSERT_EQ(beyond.size(), 1u);
+    ASSERT_EQ(beyond.at(1).size(), 1u);
+    EXPECT_EQ(Str(beyond.at(1).at(0).MacroGuid), L"A");
+
     EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("missing.json")).empty());
 }

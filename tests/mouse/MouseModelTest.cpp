@@ -76,6 +76,18 @@ TEST_F(FeatureFileTest, OutOfRangeCountsSlotsAndIndicesAreContained) {
     EXPECT_EQ(cfg.K_MAP[2], 12);
     EXPECT_EQ(cfg.DpiGearNum, kMaxDpiGears);
     EXPECT_EQ(cfg.CfgLed[0][0], 255);
+
+    // Numbers beyond every int (read modulo 2^32, as profile files are) end
+    // in the same ranges; a block's three-character numbers stay bytes.
+    const Cfg beyond = Read("[KEYMAP]\nKeyNum=99999999999\nK1_MAP=-2147483649\n"
+                            "[Chip]\nDPI_GEAR_NUM=2147483647\n"
+                            "[CFG_LED]\n0=-2147483648\n");
+    EXPECT_EQ(beyond.KeyNum, kMouseMappedKeys);
+    EXPECT_EQ(beyond.K_MAP[0], 0);
+    EXPECT_EQ(beyond.DpiGearNum, kMaxDpiGears);
+    const int block[] = {0, 255, 255, 48};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(beyond.CfgLed[0][j], block[j]) << j;
 }
 
 TEST_F(FeatureFileTest, StartupBlockFollowsTheLightingFlags) {

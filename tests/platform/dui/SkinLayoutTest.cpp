@@ -368,6 +368,25 @@ TEST_F(SkinLayoutTest, FontsRebuildWithANewFace) {
     EXPECT_EQ(w->PM().GetFontInfo(77), w->PM().GetDefaultFontInfo());
 }
 
+// Font sizes at the ends of the int range (or past them) are held to a
+// size a face can be made in; the window is built with every font.
+TEST_F(SkinLayoutTest, FontSizesAreHeldToARange) {
+    auto* w = new SkinWindow(
+        LR"(<Window size="400,300"><Font id="0" name="Sans" size="2147483647"/>)"
+        LR"(<Font id="1" name="Sans" size="-2147483648"/><Font id="2" name="Sans" size="99999999999"/>)"
+        LR"(<Font id="3" name="Sans" size="x"/><VerticalLayout><Label font="0" text="a"/>)"
+        LR"(<Label font="1" text="b"/><Label font="2" text="c"/></VerticalLayout></Window>)");
+    ASSERT_NE(w->Create(nullptr, L"fonts", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+    host->RunUntilIdle();
+    const int sizes[] = {1000, 1, 1000, 12};
+    for (int id = 0; id < 4; ++id) {
+        TFontInfo* f = w->PM().GetFontInfo(id);
+        ASSERT_NE(f, w->PM().GetDefaultFontInfo()) << id;
+        EXPECT_EQ(f->iSize, sizes[id]) << id;
+        EXPECT_NE(f->hFont, nullptr) << id;
+    }
+}
+
 TEST_F(SkinLayoutTest, BadSkinsGiveClearErrors) {
     CDialogBuilder builder;
     EXPECT_EQ(builder.Create(Fixture("broken.xml").c_str()), nullptr);
