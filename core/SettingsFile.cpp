@@ -4,31 +4,26 @@
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonParse.h"
 
 namespace settingsfile {
 
 namespace {
 
-enum class FileState { Read, Missing, Unreadable };
+enum class FileState { Read, Missing, Unreadable, TooLarge };
 
 FileState ReadBytes(const std::filesystem::path& file, std::string& bytes) {
-    if (auto content = win::ReadFileBytes(file)) {
+    if (auto content = win::ReadFileBytes(file, win::kMaxJsonBytes)) {
         bytes = std::move(*content);
         return FileState::Read;
     }
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
-    return exists || ec ? FileState::Unreadable : FileState::Missing;
-}
-
-std::optional<nlohmann::json> Parse(const std::string& bytes, std::string* parseError) {
-    try {
-        return nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& e) {
-        if (parseError)
-            *parseError = e.what();
-        return std::nullopt;
-    }
+    if (!exists && !ec)
+        return FileState::Missing;
+    const bool regular = std::filesystem::is_regular_file(file, ec);
+    const auto size = regular ? std::filesystem::file_size(file, ec) : 0;
+    return regular && !ec && size > win::kMaxJsonBytes ? FileState::TooLarge : FileState::Unreadable;
 }
 
 // Renames an invalid file to a free "<name>.invalid[.n]"; false when no
@@ -56,10 +51,19 @@ bool KeepAside(const std::filesystem::path& file) {
 } // namespace
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* parseError) {
-    const auto bytes = win::ReadFileBytes(file);
-    if (!bytes)
+    std::string bytes;
+    switch (ReadBytes(file, bytes)) {
+    case FileState::Read:
+        return win::ParseJsonText(bytes, parseError);
+    case FileState::TooLarge:
+        if (parseError)
+            *parseError = file.string() + ": " + win::jsonlimits::TooLargeMessage(win::kMaxJsonBytes + 1);
         return std::nullopt;
-    return Parse(*bytes, parseError);
+    case FileState::Missing:
+    case FileState::Unreadable:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file) {
@@ -70,16 +74,13 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
     return document;
 }
 
-bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error) {
-    std::string text;
-    try {
-        text = document.dump(4);
-    } catch (const nlohmann::json::exception& e) {
-        if (error)
-            *error = e.what();
+bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error,
+                   std::string_view ending) {
+    auto text = win::DumpJsonText(document, 4, error);
+    if (!text)
         return false;
-    }
-    return win::WriteFileAtomic(file, text, error);
+    text->append(ending);
+    return win::WriteFileAtomic(file, *text, error);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document) {
@@ -109,18 +110,20 @@ void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
         win::OutputDebugStringA("settings file " + file.string() + " cannot be read; defaults used\n");
         ops.setDefaults();
         return;
+    case FileState::TooLarge:
+        break; // no settings file of ours is that large: an invalid file
     case FileState::Read:
+        if (auto document = win::ParseJsonText(bytes)) {
+            ops.read(*document);
+            return;
+        }
         break;
-    }
-    if (auto document = Parse(bytes, nullptr)) {
-        ops.read(*document);
-        return;
     }
     ops.setDefaults();
     const auto factory = FactoryFileFor(file);
     std::string factoryBytes;
     if (!factory.empty() && ReadBytes(factory, factoryBytes) == FileState::Read) {
-        if (auto factoryDocument = Parse(factoryBytes, nullptr))
+        if (auto factoryDocument = win::ParseJsonText(factoryBytes))
             ops.read(*factoryDocument);
     }
     if (KeepAside(file) && !WriteSettingsFile(file, ops.write()))

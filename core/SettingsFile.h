@@ -8,14 +8,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace settingsfile {
 
-// Reads and parses a JSON file. Nothing when the file cannot be read (then
-// `parseError` stays empty) or is not valid JSON (then `parseError`, when
-// given, holds the parser's message).
+// Reads and parses a JSON file (win::ParseJsonText: size and nesting are
+// limited). Nothing when the file cannot be read (then `parseError` stays
+// empty) or is not valid JSON, nests too deeply or is too large (then
+// `parseError`, when given, says why).
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
                                            std::string* parseError = nullptr);
 
@@ -23,10 +25,12 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
 std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file);
 
 // Writes the document with an indent of 4, atomically. A document that
-// cannot be written as text or a failed write leaves the old file in place
-// and gives false; *error says why.
+// cannot be written as text (not UTF-8, or a text too large to be read
+// back) or a failed write leaves the old file in place and gives false;
+// *error says why.
+// `ending` follows the text (the mouse-dock macro lists end with a line end).
 [[nodiscard]] bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
-                                 std::string* error = nullptr);
+                                 std::string* error = nullptr, std::string_view ending = {});
 
 // WriteJsonFile that reports a failure on the debugger output.
 [[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
@@ -68,10 +72,10 @@ template <typename Record>
 // - a missing file is created with the defaults;
 // - a file that exists but cannot be read leaves the defaults in the record
 //   and the file as it is;
-// - a file that is not valid JSON is moved aside (kept next to it as
-//   "<name>.invalid", numbered when that exists) and replaced by the factory
-//   file of the same folder ("Reset" + name) when that one parses, else by
-//   the defaults.
+// - a file that is not valid JSON (or nests too deeply, or is too large) is
+//   moved aside (kept next to it as "<name>.invalid", numbered when that
+//   exists) and replaced by the factory file of the same folder ("Reset" +
+//   name) when that one parses, else by the defaults.
 void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops);
 
 // The factory file that belongs to a settings file: "Reset" + its name in

@@ -1,13 +1,14 @@
 #include "device/DeviceCatalogue.h"
 
 #include <charconv>
-#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Edition.h"
 #include "platform/win/AtomicFile.h"
+#include "platform/win/JsonNumber.h"
+#include "platform/win/JsonParse.h"
 #include "platform/win/JsonText.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
@@ -32,10 +33,10 @@ std::string Where(std::size_t element, const char* key) {
 int ReadInt(const json& value, std::size_t element, const char* key) {
     if (!value.is_number())
         throw CatalogueError(Where(element, key) + " must be a number");
-    const double number = value.get<double>();
-    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+    const auto number = win::CheckedJsonNumber<int>(value);
+    if (!number)
         throw CatalogueError(Where(element, key) + " is out of range");
-    return value.is_number_float() ? static_cast<int>(number) : value.get<int>();
+    return *number;
 }
 
 // A 16-bit id written as hexadecimal digits without prefix ("30FA").
@@ -176,7 +177,11 @@ bool IsSinglePathComponent(std::wstring_view name) {
 std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
                                                           std::vector<std::string>* warnings) {
     try {
-        const json root = json::parse(text);
+        std::string parseError;
+        const auto parsed = win::ParseJsonText(text, &parseError);
+        if (!parsed)
+            throw CatalogueError(parseError);
+        const json& root = *parsed;
         if (!root.is_object() || !root.contains("NDevice") || !root.at("NDevice").is_array())
             throw CatalogueError("the catalogue must be an object whose \"NDevice\" is an array");
         const bool wrenfold = IsWrenfold();
@@ -201,10 +206,11 @@ std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text,
 std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
                                                          std::string* error,
                                                          std::vector<std::string>* warnings) {
-    const auto bytes = win::ReadFileBytes(file);
+    std::string readError;
+    const auto bytes = win::ReadFileBytes(file, kMaxCatalogueBytes, &readError);
     if (!bytes) {
         if (error)
-            *error = "cannot read " + file.string();
+            *error = "cannot read " + readError;
         return std::nullopt;
     }
     return ParseDeviceCatalogue(*bytes, error, warnings);

@@ -3,6 +3,7 @@
 // program supports; its entries replace the built-in device table.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,8 +34,11 @@ std::string CatalogueArchivePassword();
 std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
                                                           std::vector<std::string>* warnings = nullptr);
 
-// Reads and parses a catalogue file; nullopt when it cannot be read or is
-// malformed.
+// The largest catalogue file that is read: a list of devices is small.
+inline constexpr std::size_t kMaxCatalogueBytes = std::size_t{2} << 20;
+
+// Reads and parses a catalogue file; nullopt when it cannot be read, is
+// larger than kMaxCatalogueBytes or is malformed.
 std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
                                                          std::string* error,
                                                          std::vector<std::string>* warnings = nullptr);

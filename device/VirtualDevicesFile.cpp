@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "device/VirtualDeviceState.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -16,10 +17,10 @@ using nlohmann::json;
 // A 16-bit id given as hex text ("30FA") or as a number.
 std::uint16_t ReadId(const json& value, const char* key) {
     if (value.is_number_unsigned() || value.is_number_integer()) {
-        const long long n = value.get<long long>();
-        if (n < 0 || n > 0xFFFF)
+        const auto n = win::CheckedJsonNumber<std::uint16_t>(value);
+        if (!n)
             throw std::runtime_error(std::string(key) + " out of range");
-        return static_cast<std::uint16_t>(n);
+        return *n;
     }
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
@@ -38,10 +39,10 @@ long long ReadInt(const json& object, const char* key, long long def, long long 
         return def;
     if (!it->is_number_integer() && !it->is_number_unsigned())
         throw std::runtime_error(std::string(key) + " must be an integer");
-    const long long n = it->get<long long>();
-    if (n < lo || n > hi)
+    const auto n = win::CheckedJsonNumber<long long>(*it);
+    if (!n || *n < lo || *n > hi)
         throw std::runtime_error(std::string(key) + " out of range");
-    return n;
+    return *n;
 }
 
 RegisterDeviceSpec ReadSpec(const json& e) {
@@ -83,10 +84,10 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> ReadMemory(cons
         const auto address = static_cast<std::uint16_t>(ReadInt(block, "address", 0, 0, 0xFFFF));
         std::vector<std::uint8_t> bytes;
         for (const json& b : block.at("bytes").get_ref<const json::array_t&>()) {
-            const long long v = b.get<long long>();
-            if (v < 0 || v > 0xFF)
-                throw std::runtime_error("memory byte out of range");
-            bytes.push_back(static_cast<std::uint8_t>(v));
+            const auto v = b.is_number() ? win::CheckedJsonNumber<std::uint8_t>(b) : std::nullopt;
+            if (!v)
+                throw std::runtime_error("memory bytes must be numbers from 0 to 255");
+            bytes.push_back(*v);
         }
         if (address + bytes.size() > protocol::kRegisterSpace)
             throw std::runtime_error("memory block past the end of the register space");

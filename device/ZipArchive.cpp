@@ -23,6 +23,8 @@ constexpr std::size_t kMaxRootLength = 260;
 constexpr std::size_t kChunkSize = 16384;
 constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
+// A central directory entry takes at least this many bytes.
+constexpr std::uint64_t kMinCentralEntryBytes = 46;
 
 struct UnzCloser {
     void operator()(void* uf) const noexcept { unzClose(static_cast<unzFile>(uf)); }
@@ -48,6 +50,28 @@ std::chrono::system_clock::time_point FileTimeToClock(std::uint64_t fileTime) {
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             Units(static_cast<std::int64_t>(units))));
+}
+
+// True when the central directory holds as many entries as the archive
+// claims: a count the file is too small for is refused at once, any other
+// is walked entry by entry (each step reads one header of the file). The
+// archive stands on its first entry afterwards.
+bool CentralDirectoryHolds(unzFile uf, std::uint64_t claimed, std::uint64_t fileSize) {
+    if (claimed == 0)
+        return true;
+    if (claimed > fileSize / kMinCentralEntryBytes || unzGoToFirstFile(uf) != UNZ_OK)
+        return false;
+    std::uint64_t seen = 1;
+    while (seen < claimed && unzGoToNextFile(uf) == UNZ_OK)
+        ++seen;
+    return unzGoToFirstFile(uf) == UNZ_OK && seen == claimed;
+}
+
+// The most an entry with this compressed size may inflate to.
+std::uint64_t EntryLimit(std::uint64_t compressed) {
+    const std::uint64_t byRatio =
+        compressed > kZipMaxEntryBytes / kZipMaxRatio ? kZipMaxEntryBytes : compressed * kZipMaxRatio;
+    return std::min(kZipMaxEntryBytes, std::max(kZipRatioFreeBytes, byRatio));
 }
 
 bool IsSeparator(wchar_t c) {
@@ -389,7 +413,10 @@ HZIP OpenZipFile(const std::filesystem::path& file, std::string_view password) {
     HZIP handle(new ZipHandle);
     handle->uf.reset(uf);
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > 0x7FFFFFFF) {
+    std::error_code sizeError;
+    const std::uint64_t fileSize = std::filesystem::file_size(file, sizeError);
+    if (unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > 0x7FFFFFFF || sizeError ||
+        !CentralDirectoryHolds(uf, global.number_entry, fileSize)) {
         g_ZipLastOpenResult = kZipCannotOpen;
         return nullptr;
     }
@@ -452,6 +479,8 @@ std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
     const std::filesystem::path relative = ToRelativePath(name);
     if ((entry.attr & kZipAttrDirectory) || IsSeparator(name.back()))
         return EnsureDirectory(root, relative) ? kZipOk : kZipCannotCreate;
+    if (handle->lastInfo.uncompressed_size > EntryLimit(handle->lastInfo.compressed_size))
+        return kZipInflateFailed; // a catalogue or an image is never this large
 
     if (!relative.has_filename())
         return kZipBadArgument;

@@ -23,6 +23,15 @@ constexpr std::uint32_t kZipWrongKind = 0x80000;       // handle of the wrong ki
 constexpr std::uint32_t kZipCannotOpen = 0x1000000;    // the archive cannot be opened
 constexpr std::uint32_t kZipInflateFailed = 0x5000000; // decompression error
 
+// Limits of one extracted entry: the archive holds the catalogue and small
+// images. An entry announced larger than kZipMaxEntryBytes, or larger than
+// kZipMaxRatio times its compressed size once past kZipRatioFreeBytes, is
+// refused with kZipInflateFailed before anything is written; an entry that
+// inflates to more than it announced is refused the same way.
+constexpr std::uint64_t kZipMaxEntryBytes = std::uint64_t{8} << 20;
+constexpr std::uint64_t kZipMaxRatio = 100;
+constexpr std::uint64_t kZipRatioFreeBytes = std::uint64_t{1} << 20;
+
 // Attribute bits of an entry (the FILE_ATTRIBUTE_* values).
 constexpr std::uint32_t kZipAttrReadOnly = 0x01;
 constexpr std::uint32_t kZipAttrHidden = 0x02;
@@ -54,8 +63,11 @@ using HZIP = std::unique_ptr<ZipHandle, ZipHandleCloser>;
 extern std::atomic<std::uint32_t> g_ZipLastOpenResult;
 
 // Opens an archive for reading. Null when the file cannot be opened or is
-// no zip archive. The password decrypts encrypted entries; the extraction
-// root starts as the current directory.
+// no zip archive, or when its central directory does not hold the number
+// of entries the archive claims (checked once here, so that listing the
+// entries never runs through a count the file cannot hold). The password
+// decrypts encrypted entries; the extraction root starts as the current
+// directory.
 HZIP OpenZipFile(const std::filesystem::path& file, std::string_view password);
 
 // Replaces the extraction root; a separator is appended when the folder

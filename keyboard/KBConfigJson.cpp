@@ -11,8 +11,8 @@
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "keyboard/KBConfigData.h"
-#include "keyboard/KBJsonValues.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
 using DuiLib::CDuiString;
@@ -63,7 +63,7 @@ void KBConfigData::ApplyKeys(const json& document) {
         for (std::size_t i = 0; i < profiles; ++i) {
             auto found = m_ProfileKeys[i].find(key);
             if (found != m_ProfileKeys[i].end())
-                found->second.code = JsonInt(codes.at(i));
+                found->second.code = win::JsonNumberAs<int>(codes.at(i));
         }
     }
     if (!config.contains("KBKeyMacro"))
@@ -86,23 +86,23 @@ void KBConfigData::ApplyKeys(const json& document) {
 void KBConfigData::ApplyMainLed(const json& document) {
     const auto& config = document.at("KBconfig");
     const auto& main = config.at("KBmain");
-    ver = JsonInt(main.at("ver"));
-    curporfile = std::clamp(JsonInt(main.at("curporfile")), 0, kKBProfileCount - 1);
+    ver = win::JsonNumberAs<int>(main.at("ver"));
+    curporfile = std::clamp(win::JsonNumberAs<int>(main.at("curporfile")), 0, kKBProfileCount - 1);
     m_Colours.clear();
     const auto& led = config.at("KBled");
     for (int slot = 0; slot < kKBColourSlots; ++slot) {
         const auto& pair = led.at(ColourMember(slot));
         KBLedColour colour;
-        colour.enabled = JsonInt(pair.at(0));
-        colour.colour = JsonNumber<std::uint32_t>(pair.at(1));
+        colour.enabled = win::JsonNumberAs<int>(pair.at(0));
+        colour.colour = win::JsonNumberAs<std::uint32_t>(pair.at(1));
         m_Colours.push_back(colour);
     }
-    siglecycle_ = JsonInt(led.at("siglecycle_"));
-    colsel_ = JsonInt(led.at("colsel_"));
-    brightnessvalue = JsonInt(led.at("brightnessvalue"));
-    curselmode = JsonInt(led.at("curselmode"));
-    directionsel = JsonInt(led.at("directionsel"));
-    frequencyvalue = JsonInt(led.at("frequencyvalue"));
+    siglecycle_ = win::JsonNumberAs<int>(led.at("siglecycle_"));
+    colsel_ = win::JsonNumberAs<int>(led.at("colsel_"));
+    brightnessvalue = win::JsonNumberAs<int>(led.at("brightnessvalue"));
+    curselmode = win::JsonNumberAs<int>(led.at("curselmode"));
+    directionsel = win::JsonNumberAs<int>(led.at("directionsel"));
+    frequencyvalue = win::JsonNumberAs<int>(led.at("frequencyvalue"));
     issysmetry = led.at("issysmetry").get<bool>();
 }
 
@@ -124,7 +124,7 @@ bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
             for (std::size_t i = 0; i < profiles; ++i) {
                 auto found = m_OtherKeys[i].find(key);
                 if (found != m_OtherKeys[i].end())
-                    found->second.value = JsonInt(values.at(i));
+                    found->second.value = win::JsonNumberAs<int>(values.at(i));
             }
         }
     });

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/SettingsFile.h"
 #include "keyboard/KBConfigData.h"
-#include "keyboard/KBJsonValues.h"
-#include "platform/win/AtomicFile.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 
@@ -176,11 +176,11 @@ void KBConfigData::InitMacroCodes() {
 
 void KBConfigData::ReadKeyMapIni(const CDuiString& devDir) {
     m_KeyMatrix.clear();
-    const auto file = KeyMapIni(devDir);
+    const win::ProfileSnapshot ini(KeyMapIni(devDir)); // read once for every key
     for (int row = 0; row < kKBMatrixRows; ++row) {
         for (int column = 0; column < kKBMatrixColumns; ++column) {
             const std::wstring key = std::to_wstring(row) + L"_" + std::to_wstring(column);
-            m_KeyMatrix[CDuiString(key)] = win::GetPrivateProfileInt(kIniSection, key, 0, file);
+            m_KeyMatrix[CDuiString(key)] = ini.GetInt(kIniSection, key, 0);
         }
     }
     ReadExtKeys(devDir);
@@ -188,16 +188,21 @@ void KBConfigData::ReadKeyMapIni(const CDuiString& devDir) {
 
 void KBConfigData::ReadExtKeys(const CDuiString& devDir) {
     m_ExtKeys.clear();
-    const auto bytes = win::ReadFileBytes(KBDeviceFile(devDir, L"/Config/ExtKeys.json"));
-    if (!bytes)
+    std::string parseError;
+    const auto document =
+        settingsfile::ReadJsonFile(KBDeviceFile(devDir, L"/Config/ExtKeys.json"), &parseError);
+    if (!document) {
+        if (!parseError.empty())
+            std::cout << parseError << std::endl;
         return;
+    }
     try {
-        const auto document = nlohmann::json::parse(*bytes);
-        if (!document.is_object() || !document.contains("ExtKeys") || !document.at("ExtKeys").is_array())
+        if (!document->is_object() || !document->contains("ExtKeys") || !document->at("ExtKeys").is_array())
             return;
-        for (const auto& element : document.at("ExtKeys")) {
+        for (const auto& element : document->at("ExtKeys")) {
             const auto name = CDuiString(win::Utf8ToWide(element.at("name").get<std::string>()));
-            ExtKey key{JsonInt(element.at("number")), JsonInt(element.at("map"))};
+            ExtKey key{win::JsonNumberAs<int>(element.at("number")),
+                       win::JsonNumberAs<int>(element.at("map"))};
             // An extra key needs a code of its own above the keyboard's codes
             // and a keyboard code (one byte) to stand for it.
             if (key.number < kKBFirstExtKeyCode || key.map < 0 || key.map > 255) {
@@ -228,13 +233,13 @@ void KBConfigData::InitKeyTable() {
 
 void KBConfigData::ReadFnIni(const CDuiString& devDir) {
     m_FnValues.clear();
-    const auto file = KeyMapIni(devDir);
+    const win::ProfileSnapshot ini(KeyMapIni(devDir)); // read once for every key
     for (int i = 1; i <= 12; ++i) {
         const std::wstring key = L"FN_F" + std::to_wstring(i);
-        m_FnValues[CDuiString(key)] = win::GetPrivateProfileInt(kIniSection, key, 0, file);
+        m_FnValues[CDuiString(key)] = ini.GetInt(kIniSection, key, 0);
     }
-    const int scroll0 = win::GetPrivateProfileInt(kIniSection, L"SCROLL0", 0, file);
-    const int scroll1 = win::GetPrivateProfileInt(kIniSection, L"SCROLL1", 0, file);
+    const int scroll0 = ini.GetInt(kIniSection, L"SCROLL0", 0);
+    const int scroll1 = ini.GetInt(kIniSection, L"SCROLL1", 0);
     m_FnValues[L"btn_scr0"] = scroll0;
     m_FnValues[L"SCROLL0"] = scroll0;
     m_FnValues[L"btn_scr1"] = scroll1;

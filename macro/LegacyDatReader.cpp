@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
+#include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 
@@ -22,11 +24,11 @@ constexpr int kLedFieldBase = 2281;
 // Field i: the decimal value of its three characters (leading blanks and a
 // sign allowed; past the end of the text or without digits it is 0), kept
 // to one byte.
-std::uint8_t Field(const std::wstring& record, int index) {
+std::uint8_t Field(std::wstring_view record, int index) {
     const std::size_t start = static_cast<std::size_t>(index) * 3;
     if (start >= record.size())
         return 0;
-    const std::wstring field = record.substr(start, 3);
+    const std::wstring_view field = record.substr(start, 3);
     std::size_t i = 0;
     while (i < field.size() && (field[i] == L' ' || field[i] == L'\t'))
         ++i;
@@ -39,35 +41,41 @@ std::uint8_t Field(const std::wstring& record, int index) {
     return static_cast<std::uint8_t>(negative ? -value : value);
 }
 
-std::uint16_t Word(const std::wstring& record, int lowIndex) {
+std::uint16_t Word(std::wstring_view record, int lowIndex) {
     return static_cast<std::uint16_t>(Field(record, lowIndex) + 256 * Field(record, lowIndex + 1));
 }
 
 } // namespace
 
 bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
-    const std::filesystem::path file(ToNarrow(path));
-    const auto macroNum =
-        static_cast<std::int16_t>(win::GetPrivateProfileInt(L"Macros", L"macroNum", 0, file));
-    m_DatMarker = win::GetPrivateProfileString(L"Init", L"MacMd5", L"", file) == L"MacMd5" ? 1 : 0;
+    // The file is read once; its records are looked up in that reading.
+    const win::ProfileSnapshot file(std::filesystem::path(ToNarrow(path)));
+    const auto macroNum = static_cast<std::int16_t>(file.GetInt(L"Macros", L"macroNum", 0));
+    m_DatMarker = file.GetString(L"Init", L"MacMd5", L"") == L"MacMd5" ? 1 : 0;
     m_DatMacros.clear();
-    if (!std::filesystem::exists(file))
+    if (!file.exists())
         return false;
+    if (!file.readable()) {
+        win::OutputDebugStringA("legacy macro file: " + file.error() + "\n");
+        return false;
+    }
 
     // The count comes from the file: never read more records than the
     // section holds record keys.
-    int present = 0;
-    for (const auto& entry : win::GetPrivateProfileSection(L"Macros", file))
-        if (!win::EqualsNoCase(entry.first, L"macroNum"))
-            ++present;
+    const auto records = file.GetSectionValues(L"Macros");
+    const int present = static_cast<int>(records.size()) - (records.contains(L"macronum") ? 1 : 0);
     const int count = std::min<int>(macroNum, present);
 
+    m_DatMacros.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int n = 0; n < count; ++n) {
-        std::wstring record = win::GetPrivateProfileString(L"Macros", std::to_wstring(n), L"", file);
+        const auto found = records.find(std::to_wstring(n));
+        std::wstring_view record =
+            found == records.end() ? std::wstring_view() : std::wstring_view(found->second);
         if (record.size() > kRecordChars)
-            record.resize(kRecordChars);
+            record = record.substr(0, kRecordChars);
 
-        MacroStepTable table{};
+        // Built in place; dropped again below when the record is not taken.
+        MacroStepTable& table = m_DatMacros.emplace_back();
         for (int i = 0; i < kMacroHeadBytes; ++i)
             table.reservedHead[i] = Field(record, i);
         table.rptType = Field(record, 60);
@@ -102,8 +110,8 @@ bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
 
         // A record with more than 50 move steps is not taken (Wrenfold keeps
         // every record).
-        if (moves <= kMacroMaxMoveSteps || IsWrenfold())
-            m_DatMacros.push_back(table);
+        if (moves > kMacroMaxMoveSteps && !IsWrenfold())
+            m_DatMacros.pop_back();
     }
     return true;
 }

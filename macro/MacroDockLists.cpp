@@ -10,7 +10,6 @@
 #include "core/SettingsFile.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 
 namespace {
@@ -54,20 +53,14 @@ int KeyToInt(const std::string& key) {
     }
 }
 
-bool WriteJsonFile(const DuiLib::CDuiString& path, const nlohmann::json& root, const wchar_t* failureText) {
-    std::string text;
-    try {
-        text = root.dump(4) + "\n";
-    } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string(error.what()) + "\n");
-        return false;
-    }
-    if (!win::WriteFileAtomic(FilePath(path), text)) {
-        if (failureText != nullptr)
-            win::OutputDebugString(failureText);
-        return false;
-    }
-    return true;
+// Writes a list file (indent 4 and a line end); a failure leaves the old
+// file and names the file and the reason on the debugger output.
+bool WriteListFile(const DuiLib::CDuiString& path, const nlohmann::json& root) {
+    std::string error;
+    if (settingsfile::WriteJsonFile(FilePath(path), root, &error, "\n"))
+        return true;
+    win::OutputDebugStringA("Failed to write " + FilePath(path).string() + ": " + error + "\n");
+    return false;
 }
 
 std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
@@ -94,7 +87,7 @@ bool MacroStore::SaveMacroListJson(const std::vector<MacroInfo>& macros, const D
     nlohmann::json root; // stays null for an empty list
     for (const MacroInfo& macro : macros)
         root["MacroInfo"].push_back(ListMacroObject(macro));
-    return WriteJsonFile(path, root, L"Failed to open DpiColor.json\n");
+    return WriteListFile(path, root);
 }
 
 bool MacroStore::SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap combos) {
@@ -104,7 +97,7 @@ bool MacroStore::SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap c
         for (const auto& [key, macro] : inner)
             outerObject[std::to_string(key)] = ListMacroObject(macro);
     }
-    return WriteJsonFile(path, root, L"Failed to write ComboMac.json\n");
+    return WriteListFile(path, root);
 }
 
 ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {

@@ -1,9 +1,9 @@
 #include "macro/MacroText.h"
 
-#include <cmath>
 #include <cstring>
 #include <sstream>
 
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
 char* WideToMultiByte(char* buffer, const wchar_t* text, int capacityBytes, unsigned /*codePage*/) {
@@ -31,23 +31,7 @@ nlohmann::json TextToJsonUnits(const DuiLib::CDuiString& text) {
 }
 
 std::uint32_t JsonNumber(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::number_unsigned:
-        return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_integer:
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value.get<std::int64_t>()));
-    case nlohmann::json::value_t::number_float: {
-        const double d = std::trunc(value.get<double>());
-        if (!std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18)
-            return 0;
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
-    }
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>() ? 1u : 0u;
-    default:
-        // Throws the library's "type must be number, but is ..." error.
-        return static_cast<std::uint32_t>(value.get<std::int64_t>());
-    }
+    return win::JsonNumberLowBits<std::uint32_t>(value);
 }
 
 DuiLib::CDuiString JsonUnitsToText(const nlohmann::json& units) {

@@ -34,9 +34,10 @@ inline std::wstring_view TextView(const DuiLib::CDuiString& text) {
     return std::wstring_view(text.GetData(), static_cast<std::size_t>(text.GetLength()));
 }
 
-// A JSON number or boolean as an unsigned value cut to 32 bits (floating
-// point truncated, out-of-range floating point 0); any other type throws
-// nlohmann::json's type error ("type must be number, but is ...").
+// A JSON number or boolean as an unsigned value cut to 32 bits
+// (win::JsonNumberLowBits: floating point truncated); any other type throws
+// nlohmann::json's type error ("type must be number, but is ..."), a
+// floating-point value outside the 64-bit range its out_of_range error.
 std::uint32_t JsonNumber(const nlohmann::json& value);
 
 // Wide <-> narrow (UTF-8) for GUIDs and binding texts.

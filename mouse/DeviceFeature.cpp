@@ -5,22 +5,25 @@
 
 #include "core/Edition.h"
 #include "mouse/MouseConfigData.h"
+#include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 
 namespace {
 
+// The feature file, read once for all its keys.
 class FeatureFile {
 public:
-    explicit FeatureFile(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit FeatureFile(const std::filesystem::path& file) : ini_(file) {}
 
+    const win::ProfileSnapshot& ini() const { return ini_; }
     std::wstring Text(const wchar_t* section, const std::wstring& key) const {
-        return win::GetPrivateProfileString(section, key, L"", file_);
+        return ini_.GetString(section, key, L"");
     }
     int Int(const wchar_t* section, const std::wstring& key) const { return LeadingInt(Text(section, key)); }
 
 private:
-    std::filesystem::path file_;
+    win::ProfileSnapshot ini_;
 };
 
 // A lighting block is written as 68 numbers of three digits each, one after
@@ -52,9 +55,15 @@ std::vector<DuiLib::CDuiString> SplitAtComma(const std::wstring& text) {
 
 } // namespace
 
-void MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
+bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     const std::string base = win::WideToUtf8(folder.GetData());
     const FeatureFile ini(std::filesystem::path(base + "/Config/DeviceFeature.ini"));
+    if (!ini.ini().readable()) {
+        // Zeros would describe a mouse without keys, lighting or DPI gears.
+        win::OutputDebugStringA(
+            "DeviceFeature.ini cannot be read, the features stay as they were: " + ini.ini().error() + "\n");
+        return false;
+    }
     const bool wrenfold = IsWrenfold();
 
     if (!wrenfold)
@@ -114,4 +123,5 @@ void MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     }
     for (int p = 0; p < kMouseProfiles; ++p)
         CfgLed[p] = ParseLedBlock(ini.Text(L"CFG_LED", std::to_wstring(p)));
+    return true;
 }

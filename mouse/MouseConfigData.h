@@ -60,9 +60,12 @@ public:
     MouseConfigData();
 
     // ---- feature part (DeviceFeature.cpp) ----
-    // Reads <folder>/Config/DeviceFeature.ini. A missing file or key reads
-    // as 0 or empty; counts, slots and indices are kept within range.
-    void ReadDeviceFeature(DuiLib::CDuiString folder);
+    // Reads <folder>/Config/DeviceFeature.ini (once, for all its keys). A
+    // missing file or key reads as 0 or empty; counts, slots and indices are
+    // kept within range. A file that exists but cannot be read (no regular
+    // file, too large, no permission) is reported on the debugger output and
+    // changes nothing: false.
+    bool ReadDeviceFeature(DuiLib::CDuiString folder);
 
     std::array<LedBlock, kMouseProfiles> CfgLed{};
     LedBlock BootLed{};

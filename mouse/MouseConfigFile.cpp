@@ -7,6 +7,7 @@
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
 using nlohmann::json;
@@ -25,6 +26,12 @@ std::string DpiMember(int level) {
 }
 std::string ColourMember(int colour) {
     return "ctrl_MouseLed_Col" + std::to_string(colour);
+}
+
+// Every number of the file is an int of the record; one that is no number
+// or that an int cannot hold ends the read like a missing member.
+int Int(const json& value) {
+    return win::JsonNumberAs<int>(value);
 }
 
 void SetError(std::string* error, std::string text) {
@@ -102,10 +109,10 @@ bool MouseConfigData::FromJson(const json& doc) {
                 }
             }
         };
-        forEachKey("mousekey", [](MouseKeyRecord& key, const json& v) { key.Code = v.get<int>(); });
+        forEachKey("mousekey", [](MouseKeyRecord& key, const json& v) { key.Code = Int(v); });
         forEachKey("mousekeyLeftMac", [](MouseKeyRecord& key, const json& v) {
-            key.LeftValEn = v.at("LeftValEn").get<int>();
-            key.MacCorIndex = v.at("MacCorIndex").get<int>();
+            key.LeftValEn = Int(v.at("LeftValEn"));
+            key.MacCorIndex = Int(v.at("MacCorIndex"));
         });
         forEachKey("mousekeyMacro", [](MouseKeyRecord& key, const json& v) {
             key.GrpGuid = Wide(v.at("grpGuid").get<std::string>());
@@ -113,14 +120,14 @@ bool MouseConfigData::FromJson(const json& doc) {
         });
 
         const json& adv = root.at("mouseadv");
-        CurSelDpi = adv.at("cruseldpi").get<int>();
-        FireValue = adv.at("firevalue").get<int>();
-        RateUsbValue = adv.at("rateusbvalue").get<int>();
+        CurSelDpi = Int(adv.at("cruseldpi"));
+        FireValue = Int(adv.at("firevalue"));
+        RateUsbValue = Int(adv.at("rateusbvalue"));
         // The lists are replaced only whole, so they always hold every level.
         std::vector<MouseDpiLevel> dpi;
         for (int i = 0; i < kMouseDpiLevels; ++i) {
             const json& a = adv.at(DpiMember(i));
-            dpi.push_back({a.at(0).get<int>(), a.at(1).get<int>(), a.at(2).get<int>()});
+            dpi.push_back({Int(a.at(0)), Int(a.at(1)), Int(a.at(2))});
         }
         DpiList = std::move(dpi);
 
@@ -128,28 +135,28 @@ bool MouseConfigData::FromJson(const json& doc) {
         std::vector<MouseLedColour> colours;
         for (int i = 0; i < kMouseLedColours; ++i) {
             const json& a = led.at(ColourMember(i));
-            colours.push_back({a.at(0).get<int>(), a.at(1).get<int>()});
+            colours.push_back({Int(a.at(0)), Int(a.at(1))});
         }
         ColList = std::move(colours);
-        CurSelMode = led.at("curselmode").get<int>();
-        BrightnessValue = led.at("brightnessvalue").get<int>();
-        FrequencyValue = led.at("frequencyvalue").get<int>();
+        CurSelMode = Int(led.at("curselmode"));
+        BrightnessValue = Int(led.at("brightnessvalue"));
+        FrequencyValue = Int(led.at("frequencyvalue"));
         IsSymmetry = led.at("issysmetry").get<bool>();
-        DirectionSel = led.at("directionsel").get<int>();
+        DirectionSel = Int(led.at("directionsel"));
         if (led.contains("BLedForCfgEn"))
-            BLedForCfgEn = led.at("BLedForCfgEn").get<int>();
+            BLedForCfgEn = Int(led.at("BLedForCfgEn"));
         if (!IsWrenfold() && led.contains("soundwave")) {
             const json& sound = led.at("soundwave");
             CurTabType = sound.at("curTabType").get<bool>();
             CurStartFlag = sound.at("curStartFlag").get<bool>();
-            CurSoundMode = sound.at("curSoundMode").get<int>();
+            CurSoundMode = Int(sound.at("curSoundMode"));
         }
 
         const json& main = root.at("mousemain");
-        Version = main.at("ver").get<int>();
-        CurProfile = main.at("curporfile").get<int>();
+        Version = Int(main.at("ver"));
+        CurProfile = Int(main.at("curporfile"));
         if (!IsWrenfold() && main.contains("random"))
-            Random = main.at("random").get<std::uint16_t>();
+            Random = win::JsonNumberAs<std::uint16_t>(main.at("random"));
         return true;
     } catch (const std::exception& e) {
         win::OutputDebugStringA(std::string(e.what()) + "\n");
@@ -223,8 +230,13 @@ bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path&
     }
     if (!MouseConfigData::IsValidConfigJson(*doc, error))
         return false;
-    if (!settingsfile::WriteJsonFile(configFile, *doc, error))
+    // The settings file is written from the record the import fills, so it
+    // holds the members of the format only: whatever else the imported file
+    // carries is not kept.
+    MouseConfigData imported = record;
+    imported.FromJson(*doc);
+    if (!SaveMouseConfigFile(imported, configFile, error))
         return false;
-    record.FromJson(*doc);
+    record = std::move(imported);
     return true;
 }

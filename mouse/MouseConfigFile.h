@@ -19,9 +19,11 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
                                        std::string* error = nullptr);
 
 // Takes an outside settings file (an import, or the reset file): it is read
-// and validated whole first; only a valid document replaces `configFile`
-// (atomically) and is loaded into the record. Anything else leaves both the
-// record and `configFile` untouched.
+// and validated whole first (numbers included: one an int cannot hold makes
+// the file invalid); only a valid document is loaded into the record, and
+// `configFile` is replaced (atomically) by the record's settings, so members
+// the format does not have are not carried over. Anything else leaves both
+// the record and `configFile` untouched.
 [[nodiscard]] bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
                                          const std::filesystem::path& configFile,
                                          std::string* error = nullptr);

@@ -19,11 +19,13 @@ const nlohmann::json& Member(const nlohmann::json& object, std::string_view key)
 // array.
 const nlohmann::json& Element(const nlohmann::json& array, std::size_t i);
 
-// A number (or boolean) as int: integers keep their low 32 bits, fractions
-// are cut toward zero and held to the int range. Any other type throws the
-// library's type error "type must be number, but is ...".
+// A number (or boolean) as int (win::JsonNumberAs): fractions are cut
+// toward zero; a number an int cannot hold throws the library's
+// out_of_range error, any other type its type error "type must be number,
+// but is ...".
 int ToInt(const nlohmann::json& value);
-// The same as a 32-bit unsigned value (a colour 0xAARRGGBB).
+// A number (or boolean) converted to a 32-bit colour 0xAARRGGBB: its low 32
+// bits (win::JsonNumberLowBits).
 std::uint32_t ToUInt32(const nlohmann::json& value);
 // Booleans only; anything else throws "type must be boolean, but is ...".
 bool ToBool(const nlohmann::json& value);

@@ -1,7 +1,7 @@
 // The extra fonts of res/Language/ExFont.json: registered for this process
 // at start, removed again at the end.
+#include "core/SettingsFile.h"
 #include "device/DeviceCatalogue.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Fonts.h"
 #include "platform/win/MessageQueue.h"
@@ -19,11 +19,15 @@ constexpr const char* kFontFolder = "./res/Font/";
 } // namespace
 
 void CK317MainWnd::InstallFonts(const std::filesystem::path& exFontJson) {
-    const auto bytes = win::ReadFileBytes(exFontJson);
-    if (!bytes)
+    std::string parseError;
+    const auto read = settingsfile::ReadJsonFile(exFontJson, &parseError);
+    if (!read) {
+        if (!parseError.empty())
+            win::OutputDebugStringA("ExFont.json: " + parseError + "\n");
         return;
+    }
     try {
-        const nlohmann::json doc = nlohmann::json::parse(*bytes);
+        const nlohmann::json& doc = *read;
         for (const auto& font : doc.at("Font")) {
             const std::wstring name = win::Utf8ToWide(font.at("FontName").get<std::string>());
             const std::wstring file = win::Utf8ToWide(font.at("FontPath").get<std::string>());

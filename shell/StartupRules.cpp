@@ -1,6 +1,6 @@
 #include "shell/StartupRules.h"
 
-#include "platform/win/AtomicFile.h"
+#include "core/SettingsFile.h"
 #include "platform/win/Profile.h"
 
 #include <nlohmann/json.hpp>
@@ -103,18 +103,16 @@ std::optional<int> NextLedMode(int mode, const std::array<bool, kLedModes>& pres
 std::array<bool, kLedModes> PresentLedModes(const std::filesystem::path& deviceFolder) {
     std::array<bool, kLedModes> present;
     present.fill(true);
-    const auto bytes = win::ReadFileBytes(deviceFolder / "Config" / "led.json");
-    if (!bytes)
+    const auto read = settingsfile::ReadJsonFile(deviceFolder / "Config" / "led.json");
+    if (!read || !read->is_object())
         return present;
-    const nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!doc.is_object())
-        return present;
+    const nlohmann::json& doc = *read;
     for (int mode = 0; mode < kLedModes; ++mode) {
         const auto it = doc.find(std::to_string(mode));
         bool on = false;
         if (it != doc.end() && it->is_object()) {
             const auto en = it->find("LedEn");
-            on = en != it->end() && en->is_number() && en->get<double>() != 0;
+            on = en != it->end() && en->is_number() && en->get<double>() != 0.0;
         }
         present[static_cast<std::size_t>(mode)] = on;
     }

@@ -1,6 +1,7 @@
 #include "platform/win/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -156,14 +157,24 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
     return false;
 }
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,
+                                         std::string* error) {
+    const auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+        if (error)
+            *error = file.string() + ": " + why;
+        return std::nullopt;
+    };
     // Non-blocking open, so that a FIFO in the file's place cannot hang us.
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
-        return std::nullopt;
+        return refuse(std::strerror(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0)
+        return refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse("not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return refuse("larger than " + std::to_string(maxBytes) + " bytes");
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -173,10 +184,13 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return refuse(std::strerror(errno));
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes)
+            return refuse("larger than " + std::to_string(maxBytes) + " bytes");
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;

@@ -56,8 +56,15 @@ private:
 // removed, false is returned and *error (when given) says why.
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
-// The file's bytes; nullopt when it is missing, not a regular file or
-// cannot be read.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
+// The largest file ReadFileBytes takes unless told otherwise. Every file the
+// programs read is far smaller; anything larger is no file of theirs.
+inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;
+
+// The file's bytes; nullopt when it is missing, not a regular file (a FIFO
+// or a device never blocks the reader), larger than `maxBytes` or cannot be
+// read. *error (when given) then says why.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file,
+                                         std::size_t maxBytes = kMaxReadFileBytes,
+                                         std::string* error = nullptr);
 
 } // namespace win

@@ -8,8 +8,9 @@
 
 namespace win {
 
-// Numbers and booleans are taken as code units, each cut to 16 bits;
-// other elements are skipped; a value that is not an array gives "".
+// Numbers and booleans are taken as code units, each cut to 16 bits
+// (CheckedJsonLowBits); other elements, and floating-point values beyond
+// the 64-bit range, are skipped; a value that is not an array gives "".
 // Surrogate pairs join into one character.
 std::wstring JsonUnitsToWide(const nlohmann::json& array);
 

@@ -4,6 +4,7 @@
 #include "platform/win/Text.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace win {
@@ -184,9 +185,7 @@ std::optional<Document> Load(const std::filesystem::path& file) {
 
 // The stored value of a key, or nullopt when the file, section, key or "="
 // is missing.
-std::optional<std::wstring> Lookup(std::wstring_view section, std::wstring_view key,
-                                   const std::filesystem::path& file) {
-    auto doc = Load(file);
+std::optional<std::wstring> Lookup(std::wstring_view section, std::wstring_view key, const Document* doc) {
     if (!doc)
         return std::nullopt;
     auto range = FindSection(*doc, Trim(section));
@@ -217,17 +216,8 @@ std::mutex& WriteLock() {
     return lock;
 }
 
-} // namespace
-
-std::wstring GetPrivateProfileString(std::wstring_view section, std::wstring_view key,
-                                     std::wstring_view defaultValue, const std::filesystem::path& file) {
-    auto value = Lookup(section, key, file);
-    return value ? StripQuotes(*value) : std::wstring(defaultValue);
-}
-
-int GetPrivateProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
-                         const std::filesystem::path& file) {
-    const std::wstring value = GetPrivateProfileString(section, key, L"", file);
+// GetPrivateProfileInt's reading of a value.
+int LeadingInt(const std::wstring& value, int defaultValue) {
     if (value.empty())
         return defaultValue;
     std::size_t i = 0;
@@ -245,20 +235,85 @@ int GetPrivateProfileInt(std::wstring_view section, std::wstring_view key, int d
     return static_cast<int>(result);
 }
 
+} // namespace
+
+struct ProfileSnapshot::Document {
+    win::Document parsed;
+};
+
+ProfileSnapshot::ProfileSnapshot(const std::filesystem::path& file) {
+    std::string error;
+    if (auto bytes = ReadFileBytes(file, kMaxReadFileBytes, &error)) {
+        exists_ = true;
+        doc_ = std::make_unique<Document>(Document{Parse(*bytes)});
+        return;
+    }
+    std::error_code ec;
+    exists_ = std::filesystem::exists(file, ec) || ec;
+    if (exists_)
+        error_ = error;
+}
+
+ProfileSnapshot::~ProfileSnapshot() = default;
+ProfileSnapshot::ProfileSnapshot(ProfileSnapshot&&) noexcept = default;
+ProfileSnapshot& ProfileSnapshot::operator=(ProfileSnapshot&&) noexcept = default;
+
+std::wstring ProfileSnapshot::GetString(std::wstring_view section, std::wstring_view key,
+                                        std::wstring_view defaultValue) const {
+    auto value = Lookup(section, key, doc_ ? &doc_->parsed : nullptr);
+    return value ? StripQuotes(*value) : std::wstring(defaultValue);
+}
+
+int ProfileSnapshot::GetInt(std::wstring_view section, std::wstring_view key, int defaultValue) const {
+    return LeadingInt(GetString(section, key, L""), defaultValue);
+}
+
+// Hands every key line of the section to `take`, in file order.
+void ProfileSnapshot::ForEachEntry(
+    std::wstring_view section,
+    const std::function<void(std::wstring_view key, std::optional<std::wstring_view> value)>& take) const {
+    if (!doc_)
+        return;
+    const win::Document& doc = doc_->parsed;
+    auto range = FindSection(doc, Trim(section));
+    if (!range)
+        return;
+    for (std::size_t i = range->first; i < range->second; ++i)
+        if (auto entry = ParseEntry(doc.lines[i].text))
+            take(entry->key, entry->value);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>>
+ProfileSnapshot::GetSection(std::wstring_view section) const {
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    ForEachEntry(section, [&](std::wstring_view key, std::optional<std::wstring_view> value) {
+        entries.emplace_back(std::wstring(key), std::wstring(value.value_or(L"")));
+    });
+    return entries;
+}
+
+std::map<std::wstring, std::wstring> ProfileSnapshot::GetSectionValues(std::wstring_view section) const {
+    std::map<std::wstring, std::wstring> values;
+    ForEachEntry(section, [&](std::wstring_view key, std::optional<std::wstring_view> value) {
+        if (value)
+            values.emplace(ToLower(key), StripQuotes(*value));
+    });
+    return values;
+}
+
+std::wstring GetPrivateProfileString(std::wstring_view section, std::wstring_view key,
+                                     std::wstring_view defaultValue, const std::filesystem::path& file) {
+    return ProfileSnapshot(file).GetString(section, key, defaultValue);
+}
+
+int GetPrivateProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
+                         const std::filesystem::path& file) {
+    return ProfileSnapshot(file).GetInt(section, key, defaultValue);
+}
+
 std::vector<std::pair<std::wstring, std::wstring>>
 GetPrivateProfileSection(std::wstring_view section, const std::filesystem::path& file) {
-    std::vector<std::pair<std::wstring, std::wstring>> entries;
-    auto doc = Load(file);
-    if (!doc)
-        return entries;
-    auto range = FindSection(*doc, Trim(section));
-    if (!range)
-        return entries;
-    for (std::size_t i = range->first; i < range->second; ++i) {
-        if (auto entry = ParseEntry(doc->lines[i].text))
-            entries.emplace_back(std::wstring(entry->key), std::wstring(entry->value.value_or(L"")));
-    }
-    return entries;
+    return ProfileSnapshot(file).GetSection(section);
 }
 
 std::vector<std::wstring> GetPrivateProfileSectionNames(const std::filesystem::path& file) {

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +43,44 @@ GetPrivateProfileSection(std::wstring_view section, const std::filesystem::path&
 
 // The section names in file order (each name once).
 std::vector<std::wstring> GetPrivateProfileSectionNames(const std::filesystem::path& file);
+
+// A profile file read once, for readers that look up many keys: the same
+// lookups as the functions above on one reading of the file (a file looked
+// up key by key is read again for every key).
+class ProfileSnapshot {
+public:
+    // Reads the file (win::ReadFileBytes: regular files only, size-capped).
+    // A missing file reads as an empty one.
+    explicit ProfileSnapshot(const std::filesystem::path& file);
+    ~ProfileSnapshot();
+    ProfileSnapshot(ProfileSnapshot&&) noexcept;
+    ProfileSnapshot& operator=(ProfileSnapshot&&) noexcept;
+
+    bool exists() const { return exists_; }
+    // False when the file exists but could not be read (no regular file,
+    // too large, no permission); error() says why. Every lookup then gives
+    // its default.
+    bool readable() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    std::wstring GetString(std::wstring_view section, std::wstring_view key,
+                           std::wstring_view defaultValue) const;
+    int GetInt(std::wstring_view section, std::wstring_view key, int defaultValue) const;
+    std::vector<std::pair<std::wstring, std::wstring>> GetSection(std::wstring_view section) const;
+    // Every key of the section with its value as GetString gives it, keyed
+    // by the key in lower case (the first key of a name counts).
+    std::map<std::wstring, std::wstring> GetSectionValues(std::wstring_view section) const;
+
+private:
+    struct Document;
+    void ForEachEntry(
+        std::wstring_view section,
+        const std::function<void(std::wstring_view key, std::optional<std::wstring_view> value)>& take) const;
+
+    std::unique_ptr<Document> doc_;
+    bool exists_ = false;
+    std::string error_;
+};
 
 // Sets (or, with nullopt, deletes) one key. False when the file cannot be
 // read or written, or when a name or the value would break the file's

@@ -2,10 +2,11 @@
 
 #include "platform/dui/core/Control.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonNumber.h"
+#include "platform/win/JsonParse.h"
 #include "platform/win/Text.h"
 #include "shell/uikit/ControlAttributesFactory.h"
 
-#include <limits>
 #include <stdexcept>
 
 using DuiLib::CControlUI;
@@ -33,14 +34,10 @@ std::int32_t ReadInt(const LayoutJson& info, const char* key) {
         throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
     if (!it->is_number_integer())
         throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" must be an integer");
-    const bool fits =
-        it->is_number_unsigned()
-            ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-            : (it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-               it->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
-    if (!fits)
+    const auto value = win::CheckedJsonNumber<std::int32_t>(*it);
+    if (!value)
         throw std::runtime_error(std::string("\"Containerinfo\".\"") + key + "\" is out of range");
-    return static_cast<std::int32_t>(it->get<std::int64_t>());
+    return *value;
 }
 
 // An image name of the file: empty, or one plain file name.
@@ -61,14 +58,14 @@ CContainerAttributes::~CContainerAttributes() = default;
 void CContainerAttributes::Parse(const nlohmann::json& root) {
     // Objects of this kind of document are sorted by key; their values keep
     // that order.
-    LayoutJson ordered;
-    try {
-        ordered = LayoutJson::parse(root.dump());
-    } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string("layout: ") + error.what() + "\n");
+    std::string error;
+    const auto text = win::DumpJsonText(root, 0, &error);
+    const auto ordered = text ? win::ParseJsonText<LayoutJson>(*text, &error) : std::nullopt;
+    if (!ordered) {
+        win::OutputDebugStringA("layout: " + error + "\n");
         return;
     }
-    Parse(ordered);
+    Parse(*ordered);
 }
 
 void CContainerAttributes::Parse(const LayoutJson& root) {

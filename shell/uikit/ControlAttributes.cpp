@@ -5,6 +5,7 @@
 #include "platform/dui/controls/Edit.h"
 #include "platform/dui/core/Control.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
 #include <iostream>
@@ -34,16 +35,10 @@ std::int64_t ReadPosItem(const LayoutJson& pos, std::size_t index) {
     const LayoutJson& v = pos[index];
     if (!v.is_number_integer())
         throw std::runtime_error("\"pos\" items must be integers");
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            throw std::runtime_error("\"pos\" item out of range");
-        return static_cast<std::int64_t>(u);
-    }
-    const auto s = v.get<std::int64_t>();
-    if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
+    const auto item = win::CheckedJsonNumber<std::int32_t>(v);
+    if (!item)
         throw std::runtime_error("\"pos\" item out of range");
-    return s;
+    return *item;
 }
 
 bool FitsInt32(std::int64_t v) {

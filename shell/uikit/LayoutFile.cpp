@@ -1,27 +1,31 @@
 #include "shell/uikit/LayoutFile.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/JsonParse.h"
 #include "platform/win/Text.h"
 
 #include <filesystem>
-#include <fstream>
 
 using DuiLib::CDuiString;
 using DuiLib::CPaintManagerUI;
 
 LayoutJson ReadLayoutFile(const CDuiString& path) {
-    std::ifstream in(std::filesystem::path(win::WideToUtf8(path.str())), std::ios::binary);
-    if (!in) {
+    const std::filesystem::path file(win::WideToUtf8(path.str()));
+    std::string error;
+    const auto text = win::ReadFileBytes(file, win::kMaxJsonBytes, &error);
+    if (!text) {
+        win::OutputDebugStringA("layout file " + error + "\n");
         win::MessageBox(nullptr, L"无法打开json文件", L"", win::MB_OK);
         return LayoutJson();
     }
-    try {
-        return LayoutJson::parse(in);
-    } catch (const std::exception& error) {
-        win::OutputDebugStringA("layout file " + win::WideToUtf8(path.str()) + ": " + error.what() + "\n");
+    auto document = win::ParseJsonText<LayoutJson>(*text, &error);
+    if (!document) {
+        win::OutputDebugStringA("layout file " + file.string() + ": " + error + "\n");
         return LayoutJson();
     }
+    return std::move(*document);
 }
 
 std::vector<CDuiString> ApplyLayoutFile(CPaintManagerUI* pm, const CDuiString& path,

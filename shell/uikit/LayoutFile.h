@@ -10,10 +10,11 @@
 // The home layout of the main window, relative to the program folder.
 inline constexpr const wchar_t* kHomeLayoutFile = L"./res/Home/Home.json";
 
-// Reads a layout file. A file that cannot be opened shows the system box
-// "无法打开json文件" (empty caption, OK) and gives an empty value; a file
-// that is not valid JSON gives an empty value and a debugger line naming
-// the file and the error.
+// Reads a layout file (a regular file of at most win::kMaxJsonBytes, read
+// without blocking on a FIFO). A file that cannot be opened shows the system
+// box "无法打开json文件" (empty caption, OK) and gives an empty value; a file
+// that is not valid JSON or nests too deeply gives an empty value; both
+// give a debugger line naming the file and the reason.
 LayoutJson ReadLayoutFile(const DuiLib::CDuiString& path);
 
 // Reads the file into `record` (its images found in the file's folder),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/SettingsFile.h"
+#include "platform/win/JsonParse.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -16,18 +17,26 @@ TEST(SettingsFile, ReadTellsAMissingFileFromAnInvalidOne) {
     testsupport::ScopedTempDir dir;
     dir.Write("good.json", R"({"a": [1, 2]})");
     dir.Write("bad.json", R"({"a": [1, )");
+    // An extra key holding 20,000 nested arrays; a file past the size limit.
+    dir.Write("deep.json",
+              R"({"a": [1, 2], "x": )" + std::string(20000, '[') + std::string(20000, ']') + "}");
+    dir.Write("huge.json", R"({"a": [1, 2], "x": ")" + std::string(win::kMaxJsonBytes, 'x') + "\"}");
     struct Case {
         const char* name;
         bool read;
-        bool parseError;
+        const char* parseError; // part of the reason; empty: none
     };
-    const Case cases[] = {
-        {"good.json", true, false}, {"bad.json", false, true}, {"missing.json", false, false}};
+    const Case cases[] = {{"good.json", true, ""},
+                          {"bad.json", false, "parse_error"},
+                          {"deep.json", false, "nested deeper than 64 levels"},
+                          {"huge.json", false, "huge.json: JSON text of"},
+                          {"missing.json", false, ""}};
     for (const Case& c : cases) {
         std::string parseError;
         const auto document = ReadJsonFile(dir.path() / c.name, &parseError);
         EXPECT_EQ(document.has_value(), c.read) << c.name;
-        EXPECT_EQ(!parseError.empty(), c.parseError) << c.name;
+        EXPECT_EQ(parseError.empty(), *c.parseError == '\0') << c.name;
+        EXPECT_NE(parseError.find(c.parseError), std::string::npos) << parseError;
         if (document) {
             EXPECT_EQ((*document)["a"][1], 2);
         }
@@ -50,6 +59,27 @@ TEST(SettingsFile, WriteIndentsByFourAndAFailureKeepsTheOldFile) {
     error.clear();
     EXPECT_FALSE(WriteJsonFile(dir.path() / "no" / "such.json", {{"a", 1}}, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A settings file nested too deeply is an invalid file: it is kept aside
+// whole and the factory file takes its place; nothing of it is written back.
+TEST(SettingsFile, LoadOrCreateKeepsADeeplyNestedFileAside) {
+    testsupport::ScopedTempDir dir;
+    const std::string deep = R"({"v": 1, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const auto file = dir.Write("Padconfig.json", deep);
+    dir.Write("ResetPadconfig.json", R"({"v": 7})");
+    int value = -1;
+    const settingsfile::RecordOps ops{
+        [&] { value = 0; },
+        [&](const nlohmann::json& document) { value = document.at("v").get<int>(); },
+        [&] {
+            return nlohmann::json{{"v", value}};
+        },
+    };
+    settingsfile::LoadOrCreate(file, ops);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(file), "{\n    \"v\": 7\n}");
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "Padconfig.json.invalid"), deep);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ TEST(DeviceCatalogueTest, MalformedCataloguesAreRefusedWhole) {
         R"({"NDevice": [{"Padding": [1, 2, 3, "4"]}]})",
         R"({"NDevice": [{"UITextName": "Zel"}]})",
         R"({"NDevice": [{"DevName": 5}]})",
+        R"({"NDevice": [{"Width": 4294967396}]})",
+        R"({"NDevice": [{"DevType": -1e20}]})",
     };
     for (const char* text : cases) {
         std::string error;
@@ -109,6 +112,25 @@ TEST(DeviceCatalogueTest, NumbersThatMeanNothingRefuseTheCatalogue) {
                                                 {"DevType": 3, "IsStore": 4, "Width": 4096, "Height": 1}]})");
     ASSERT_TRUE(entries);
     EXPECT_EQ((*entries)[1].DevType, DeviceKind::Pad);
+}
+
+// A catalogue nested too deeply or larger than any list of devices is
+// refused with its reason, without being taken in whole.
+TEST(DeviceCatalogueTest, HostileCatalogueFilesAreRefused) {
+    testsupport::ScopedTempDir dir;
+    const std::string deep =
+        R"({"NDevice": [], "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string huge = R"({"NDevice": [], "x": ")" + std::string(kMaxCatalogueBytes, 'x') + "\"}";
+    const std::pair<std::string, const char*> cases[] = {
+        {deep, "nested deeper than 64 levels"},
+        {huge, "larger than 2097152 bytes"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const auto file = dir.Write("Ndevice.json", text);
+        std::string error;
+        EXPECT_FALSE(ReadDeviceCatalogue(file, &error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
 }
 
 TEST(DeviceCatalogueTest, ElementsWithUnsafeNamesAreLeftOut) {

@@ -177,7 +177,10 @@ TEST(VirtualDevicesFile, LoadsDevicesAndRejectsBadFiles) {
          {"{not json", R"({"devices": [{"pid": "XYZ"}]})", R"({"devices": [{"pid": 1, "kind": "toaster"}]})",
           R"({"devices": [{"pid": 1, "memory": [{"address": 65535, "bytes": [1, 2]}]}]})",
           R"({"devices": [{"pid": 1, "memory": [{"address": 0, "bytes": [256]}]}]})",
-          R"({"devices": [{"pid": 70000}]})", R"({"devices": [{"pid": 1, "profile": 4}]})"}) {
+          R"({"devices": [{"pid": 1, "memory": [{"address": 0, "bytes": [1e300]}]}]})",
+          R"({"devices": [{"pid": 1, "profile": 4294967296}]})",
+          R"({"devices": [{"pid": 18446744073709551615}]})", R"({"devices": [{"pid": 70000}]})",
+          R"({"devices": [{"pid": 1, "profile": 4}]})"}) {
         const LoadedDevices bad = Load(dir.Write("bad.json", text));
         EXPECT_FALSE(bad.ok) << text;
         EXPECT_FALSE(bad.error.empty()) << text;

@@ -29,6 +29,54 @@ std::string RandomBytes(std::size_t n) {
     return bytes;
 }
 
+void PutLe(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetLe32(const std::string& in, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The archive with its end record rewritten to claim `entries` entries;
+// counts beyond 16 bits go into a ZIP64 end record, as in a hand-made file.
+std::string ClaimingEntries(const std::string& zip, std::uint64_t entries) {
+    const std::size_t end = zip.size() - 22; // no archive comment
+    const std::uint32_t cdSize = GetLe32(zip, end + 12);
+    const std::uint32_t cdOffset = GetLe32(zip, end + 16);
+    std::string out = zip.substr(0, end);
+    const bool zip64 = entries > 0xFFFE;
+    if (zip64) {
+        const std::size_t record = out.size();
+        PutLe(out, 0x06064b50, 4);
+        PutLe(out, 44, 8);
+        PutLe(out, 45, 2);
+        PutLe(out, 45, 2);
+        PutLe(out, 0, 4);
+        PutLe(out, 0, 4);
+        PutLe(out, entries, 8);
+        PutLe(out, entries, 8);
+        PutLe(out, cdSize, 8);
+        PutLe(out, cdOffset, 8);
+        PutLe(out, 0x07064b50, 4);
+        PutLe(out, 0, 4);
+        PutLe(out, record, 8);
+        PutLe(out, 1, 4);
+    }
+    PutLe(out, 0x06054b50, 4);
+    PutLe(out, 0, 2);
+    PutLe(out, 0, 2);
+    PutLe(out, zip64 ? 0xFFFF : entries, 2);
+    PutLe(out, zip64 ? 0xFFFF : entries, 2);
+    PutLe(out, zip64 ? 0xFFFFFFFF : cdSize, 4);
+    PutLe(out, zip64 ? 0xFFFFFFFF : cdOffset, 4);
+    PutLe(out, 0, 2);
+    return out;
+}
+
 class ZipArchiveTest : public ::testing::Test {
 protected:
     HZIP Open(const std::vector<ZipItem>& items, const char* makePassword, const char* openPassword) {
@@ -205,6 +253,46 @@ TEST_F(ZipArchiveTest, EscapingEntryNamesAreRefused) {
 
     for (const wchar_t* safe : {L"a.png", L"sub/a.png", L"sub\\a.png", L"..a/b..", L"./x"})
         EXPECT_TRUE(IsSafeZipEntryName(safe)) << safe;
+}
+
+// An entry announced larger than a catalogue or an image can be (or
+// expanding far beyond its compressed size) is refused before anything is
+// written; the old file stays.
+TEST_F(ZipArchiveTest, OversizedEntriesAreRefusedAndKeepTheOldFile) {
+    struct Case {
+        std::string data;
+        bool stored;
+        std::uint32_t result;
+    };
+    const Case cases[] = {
+        {std::string(kZipRatioFreeBytes, ' '), false, kZipOk},                // ratio free up to here
+        {std::string(kZipRatioFreeBytes + 1, ' '), false, kZipInflateFailed}, // zeros: ratio ~1000
+        {RandomBytes(300000), false, kZipOk},
+        {std::string(kZipMaxEntryBytes + 1, ' '), true, kZipInflateFailed}, // stored: ratio 1
+    };
+    for (const Case& c : cases) {
+        dir.Write("root/Ndevice.json", "good old catalogue");
+        HZIP zip = Open({{"Ndevice.json", c.data, false, c.stored}}, kPassword, kPassword);
+        ASSERT_TRUE(zip);
+        EXPECT_EQ(UnzipItem(zip.get(), 0, L"Ndevice.json"), c.result) << c.data.size();
+        EXPECT_EQ(fs::file_size(root() / "Ndevice.json"), c.result == kZipOk ? c.data.size() : 18u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(ZipArchiveOpenTest, ArchivesClaimingMoreEntriesThanTheyHoldAreRefused) {
+    ScopedTempDir dir;
+    const auto made = dir.path() / "made.zip";
+    ASSERT_TRUE(MakeZip(made, {{"Ndevice.json", "{}"}}));
+    const std::string zip = ScopedTempDir::Read(made);
+    for (const std::uint64_t claimed :
+         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{0xFFFF},
+          std::uint64_t{0x7FFFFFFF}, std::uint64_t{1} << 40}) {
+        const auto file = dir.Write("claims.zip", ClaimingEntries(zip, claimed));
+        HZIP handle = OpenZipFile(file, "");
+        EXPECT_EQ(static_cast<bool>(handle), claimed == 1) << claimed;
+        EXPECT_EQ(g_ZipLastOpenResult.load(), claimed == 1 ? kZipOk : kZipCannotOpen) << claimed;
+    }
 }
 
 TEST(ZipArchiveOpenTest, MissingOrInvalidArchiveCannotBeOpened) {

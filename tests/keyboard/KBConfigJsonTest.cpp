@@ -57,17 +57,35 @@ TEST_F(KBConfigJsonTest, KeyCodesPerProfileAndOnlyFourProfiles) {
     }
 }
 
-TEST_F(KBConfigJsonTest, NumbersOutsideTheFieldsAreLimited) {
-    WriteJson(R"({"KBconfig": {"KBKey": {"btn_KBKey_Esc": [1e20, -1e20, 4294967296, 3.7]},
-                               "KBmain": {"ver": 18446744073709551615, "curporfile": -9999999999}}})");
-    KBConfigData config = kbtest::MakeConfig({});
-    EXPECT_TRUE(config.ReadKeyJson(Dir()));
-    const int expected[] = {INT32_MAX, INT32_MIN, INT32_MAX, 3};
-    for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(Key(config, L"btn_KBKey_Esc", p).code, expected[p]);
-    config.ReadMainLedJson(File());
-    EXPECT_EQ(config.ver, INT32_MAX);
-    EXPECT_EQ(config.curporfile, 0);
+// A number the field cannot hold is refused like a member of the wrong
+// type: the read ends there and what was read before it stays.
+TEST_F(KBConfigJsonTest, NumbersOutsideTheFieldsAreRefused) {
+    struct Case {
+        const char* escCodes;
+        int readProfiles; // profiles of Esc read before the refused number
+    };
+    const Case cases[] = {{"[1e20, 2, 3, 4]", 0},
+                          {"[1, -1e20, 3, 4]", 1},
+                          {"[1, 2, 4294967296, 4]", 2},
+                          {"[1, 2, 3, 2147483648]", 3},
+                          {"[1, 2, 3, 3.7]", 4}};
+    for (const Case& c : cases) {
+        WriteJson(std::string(R"({"KBconfig": {"KBKey": {"btn_KBKey_Esc": )") + c.escCodes + "}}}");
+        KBConfigData config = kbtest::MakeConfig({});
+        EXPECT_EQ(config.ReadKeyJson(Dir()), c.readProfiles == 4) << c.escCodes;
+        const int read[] = {1, 2, 3, 3};
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(Key(config, L"btn_KBKey_Esc", p).code, p < c.readProfiles ? read[p] : kKBNoFunction)
+                << c.escCodes << " profile " << p;
+    }
+    for (const char* main :
+         {R"({"ver": 18446744073709551615, "curporfile": 1})", R"({"ver": 1, "curporfile": -9999999999})"}) {
+        WriteJson(std::string(R"({"KBconfig": {"KBmain": )") + main + "}}");
+        KBConfigData config = kbtest::MakeConfig({});
+        config.curporfile = 3;
+        EXPECT_FALSE(config.ReadMainLedJson(File())) << main;
+        EXPECT_EQ(config.curporfile, 3) << main;
+    }
 }
 
 TEST_F(KBConfigJsonTest, MissingFileGivesFourDefaultProfilesAndKeepsNoOtherKeyboard) {

@@ -80,7 +80,10 @@ TEST_F(ConfigFile, BadGroupIsDroppedAndEarlierGroupsStay) {
     noData.erase("macData");
     json noNum = MacroJson("M", {});
     noNum["macData"].erase("num");
+    json farDelay = MacroJson("M", {});
+    farDelay["macData"]["macDly"][0] = 1e300; // no 16-bit value
     const Case cases[] = {
+        {"delay beyond every integer", GroupJson("G", {72}, {farDelay})},
         {"name as string", json{{"GrpGuid", "G"}, {"GrpName", "Hi"}}},
         {"name unit not a number", json{{"GrpGuid", "G"}, {"GrpName", json::array({72, "i"})}}},
         {"no GrpGuid", json{{"GrpName", {72}}}},
@@ -110,6 +113,31 @@ TEST_F(ConfigFile, UnreadableFileKeepsWhatWasLoaded) {
     std::filesystem::remove(dir.path() / kConfigFile);
     EXPECT_FALSE(store.LoadMacroConfig());
     EXPECT_EQ(store.m_MacroGroups.size(), 1u);
+}
+
+// A file nested thousands of levels deep is refused whole: the store keeps
+// what it had, a copy of the store (the keyboard apply takes one) and the
+// next save stay small.
+TEST_F(ConfigFile, DeeplyNestedFileIsRefusedWhole) {
+    const json good{{"MacroGrpInfo", {GroupJson("G-0", {65}, {MacroJson("M-0", {66})})}}};
+    for (const int levels : {20000, 200000}) {
+        WriteConfig(good);
+        ASSERT_TRUE(store.LoadMacroConfig());
+        const std::string deep =
+            R"({"MacroGrpInfo": [], "x": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+        WriteText(deep);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.LoadMacroConfig()) << levels;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("nested deeper than 64 levels"), std::string::npos) << err;
+        EXPECT_EQ(ReadConfig(), deep);
+        ASSERT_EQ(store.m_MacroGroups.size(), 1u);
+        EXPECT_EQ(store.m_Json, good);
+        const MacroStore copy = store;
+        EXPECT_EQ(copy.m_Json, good);
+        ASSERT_TRUE(store.SaveMacroConfig());
+        EXPECT_EQ(json::parse(ReadConfig()), good);
+    }
 }
 
 TEST_F(ConfigFile, CountsAboveTheTableAreCut) {

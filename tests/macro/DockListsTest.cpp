@@ -65,6 +65,34 @@ TEST_F(DockLists, ListEdgeCases) {
     EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "combo.json"), "null\n");
 }
 
+// Files other people send: nested too deeply or with numbers beyond every
+// field are refused with a reason; a save that fails names its file.
+TEST_F(DockLists, HostileFilesAreRefusedAndFailedSavesNameTheirFile) {
+    json farOut = MacroJson("F", {70});
+    farOut["macData"]["macDly"][3] = 1e300;
+    const std::pair<std::string, const char*> files[] = {
+        {R"({"MacroInfo": [], "x": )" + std::string(20000, '[') + std::string(20000, ']') + "}",
+         "nested deeper than 64 levels"},
+        {json{{"MacroInfo", {farOut}}}.dump(), "number out of range"},
+    };
+    for (const auto& [text, reason] : files) {
+        dir.Write("PUBG.json", text);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("PUBG.json")).empty());
+        EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("PUBG.json")).empty());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(reason), std::string::npos) << err;
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MacroStore::SaveMacroListJson({Macro(L"A-1", L"Copy", 1)}, PathOf("no/PUBG.json")));
+    EXPECT_FALSE(MacroStore::SaveComboMacros(PathOf("no/ComboMac.json"), {{1, {{2, Macro(L"A", L"B", 1)}}}}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to write ./no/PUBG.json: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Failed to write ./no/ComboMac.json: "), std::string::npos) << err;
+    EXPECT_EQ(err.find("DpiColor"), std::string::npos) << err;
+}
+
 TEST_F(DockLists, CombinationsRoundTrip) {
     ComboMacroMap combos;
     combos[2][10] = Macro(L"C-1", L"Ctrl+C", 4);
@@ -97,6 +125,16 @@ TEST_F(DockLists, CombinationEdgeCases) {
     const ComboMacroMap partial = MacroStore::LoadComboMacros(PathOf("b.json"));
     ASSERT_EQ(partial.size(), 1u);
     EXPECT_EQ(partial.count(1), 1u);
+
+    // A member name beyond every int ends the load the same way; it is
+    // never wrapped into some other key's number.
+    dir.Write("c.json", json{{"1", {{"0", MacroJson("A", {65})}, {"4294967297", MacroJson("C", {67})}}},
+                             {"99999999999", {{"0", MacroJson("B", {66})}}}}
+                            .dump());
+    const ComboMacroMap beyond = MacroStore::LoadComboMacros(PathOf("c.json"));
+    ASSERT_EQ(beyond.size(), 1u);
+    ASSERT_EQ(beyond.at(1).size(), 1u);
+    EXPECT_EQ(Str(beyond.at(1).at(0).MacroGuid), L"A");
 
     EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("missing.json")).empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "MacroTestSupport.h"
 #include "support/ScopedEdition.h"
@@ -112,5 +113,29 @@ TEST(LegacyDat, MarkerMoveLimitAndCounts) {
     }
 
     EXPECT_FALSE(store.ParseDatMacros(L"/nonexistent/old.dat"));
+    EXPECT_TRUE(store.m_DatMacros.empty());
+}
+
+// The file is read once for all its records (32,767 tiny records were once
+// read by reading the whole file again for each); a count beyond the
+// records the file holds reads only those, and a file that cannot be read
+// is refused.
+TEST(LegacyDat, ManyRecordsAreReadInOnePass) {
+    testsupport::ScopedTempDir dir;
+    std::string text = "[Init]\nMacMd5=MacMd5\n[Macros]\nmacroNum=32767\n";
+    for (int n = 0; n < 32767; ++n)
+        text += std::to_string(n) + "=" + std::to_string(n % 10) + "\n";
+    text += "12=099\n"; // a second key of a name does not count
+    const auto file = dir.Write("many.dat", text);
+    MacroStore store;
+    ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
+    EXPECT_EQ(store.m_DatMarker, 1u);
+    ASSERT_EQ(store.m_DatMacros.size(), 32767u);
+    EXPECT_EQ(store.m_DatMacros[12].reservedHead[0], 2);
+    EXPECT_EQ(store.m_DatMacros[32766].reservedHead[0], 6);
+
+    const auto fifo = dir.path() / "fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(store.ParseDatMacros(DuiLib::CDuiString(fifo.wstring())));
     EXPECT_TRUE(store.m_DatMacros.empty());
 }

@@ -2,7 +2,10 @@
 // names) and its conversion into the settings model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "core/Edition.h"
 #include "mouse/MouseApply4th.h"
@@ -73,6 +76,18 @@ TEST_F(FeatureFileTest, OutOfRangeCountsSlotsAndIndicesAreContained) {
     EXPECT_EQ(cfg.K_MAP[2], 12);
     EXPECT_EQ(cfg.DpiGearNum, kMaxDpiGears);
     EXPECT_EQ(cfg.CfgLed[0][0], 255);
+
+    // Numbers beyond every int (read modulo 2^32, as profile files are) end
+    // in the same ranges; a block's three-character numbers stay bytes.
+    const Cfg beyond = Read("[KEYMAP]\nKeyNum=99999999999\nK1_MAP=-2147483649\n"
+                            "[Chip]\nDPI_GEAR_NUM=2147483647\n"
+                            "[CFG_LED]\n0=-2147483648\n");
+    EXPECT_EQ(beyond.KeyNum, kMouseMappedKeys);
+    EXPECT_EQ(beyond.K_MAP[0], 0);
+    EXPECT_EQ(beyond.DpiGearNum, kMaxDpiGears);
+    const int block[] = {0, 255, 255, 48};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(beyond.CfgLed[0][j], block[j]) << j;
 }
 
 TEST_F(FeatureFileTest, StartupBlockFollowsTheLightingFlags) {
@@ -90,6 +105,42 @@ TEST_F(FeatureFileTest, StartupBlockFollowsTheLightingFlags) {
     cfg.ReadDeviceFeature(folder);
     EXPECT_EQ(cfg.BootLed[0], 4);
     EXPECT_EQ(cfg.CfgLed[3][0], 8);
+}
+
+// A feature file that exists but cannot be read is reported and changes
+// nothing; it is never read as a mouse whose features are all zero.
+TEST_F(FeatureFileTest, UnreadableFileIsReportedAndChangesNothing) {
+    const DuiLib::CDuiString folder((dir.path() / "Dev").wstring());
+    const auto file = dir.path() / "Dev" / "Config" / "DeviceFeature.ini";
+    std::filesystem::create_directories(file.parent_path());
+    Cfg cfg;
+    cfg.KeyNum = 6;
+    cfg.LED_NUM = 3;
+    cfg.CfgLed[0][0] = 9;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [&] { std::filesystem::create_directory(file); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file);
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(cfg.ReadDeviceFeature(folder)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("DeviceFeature.ini cannot be read"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(cfg.KeyNum, 6) << c.what;
+        EXPECT_EQ(cfg.LED_NUM, 3) << c.what;
+        EXPECT_EQ(cfg.CfgLed[0][0], 9) << c.what;
+    }
+    std::filesystem::remove_all(file);
+    EXPECT_TRUE(cfg.ReadDeviceFeature(folder)); // a missing file reads as zeros
+    EXPECT_EQ(cfg.KeyNum, 0);
 }
 
 TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeys) {
@@ -315,10 +366,22 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     nlohmann::json partial;
     FilledRecord().ToJson(partial);
     partial["mouseconfig"]["mousemain"].erase("curporfile");
-    nlohmann::json badProfile;
-    FilledRecord().ToJson(badProfile);
-    badProfile["mouseconfig"]["mousemain"]["curporfile"] = 9;
-    const std::string bad[] = {"{\"mouseconfig\": {", "[]", partial.dump(), badProfile.dump()};
+    // Numbers the record's fields cannot hold are refused, never wrapped
+    // into range or converted with undefined results.
+    const auto with = [](const char* table, const char* member, const nlohmann::json& value) {
+        nlohmann::json doc;
+        FilledRecord().ToJson(doc);
+        doc["mouseconfig"][table][member] = value;
+        return doc.dump();
+    };
+    const std::string bad[] = {
+        "{\"mouseconfig\": {", "[]", partial.dump(), with("mousemain", "curporfile", 9),
+        with("mousemain", "curporfile", 4294967298ULL), with("mouseadv", "cruseldpi", 4294967296ULL),
+        with("mouseadv", "cruseldpi", 1e300), with("mousemain", "random", 70000.5),
+        with("mousekey", "btn_MouseKey_Click0", {-1e20, 1, 2, 3}),
+        with("mouseadv", "ctrl_MouseAdv_Dpi0", {1, 2, 1e10}),
+        // an extra member nested 20,000 levels deep
+        R"({"x": )" + std::string(20000, '[') + std::string(20000, ']') + "}"};
     for (const std::string& text : bad) {
         const auto source = dir.Write("in.Mouse.Config", text);
         Cfg copy = cfg;
@@ -338,6 +401,27 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     Cfg reread;
     ASSERT_TRUE(LoadMouseConfigFile(reread, config));
     EXPECT_EQ(reread.FireValue, 1600);
+}
+
+// The settings file an import writes holds the format's members only.
+TEST(MouseConfigFile, ImportWritesOnlyTheMembersOfTheFormat) {
+    ScopedTempDir dir;
+    const auto config = dir.path() / "MouseConfig.json";
+    nlohmann::json doc;
+    Cfg other = FilledRecord();
+    other.FireValue = 1200;
+    other.ToJson(doc);
+    doc["junk"] = nlohmann::json::parse(std::string(60, '[') + std::string(60, ']'));
+    doc["mouseconfig"]["extra"] = std::string(1000, 'x');
+    doc["mouseconfig"]["mousekey"]["btn_NoSuchKey"] = {1, 2, 3, 4};
+    const auto source = dir.Write("in.Mouse.Config", doc.dump());
+
+    Cfg cfg;
+    ASSERT_TRUE(ImportMouseConfigFile(cfg, source, config));
+    EXPECT_EQ(cfg.FireValue, 1200);
+    nlohmann::json expected;
+    cfg.ToJson(expected);
+    EXPECT_EQ(nlohmann::json::parse(ScopedTempDir::Read(config)), expected);
 }
 
 // ---- key names ----

@@ -116,6 +116,24 @@ TEST_F(PadConfigFiles, TypeErrorEndsTheReadAndKeepsTheRest) {
     EXPECT_EQ(saved["Padconfig"]["Padled"]["response"], json::array());
 }
 
+// A number an int cannot hold ends the read like a wrong type: it is never
+// wrapped into range (4294967300 would become 4).
+TEST_F(PadConfigFiles, NumbersAnIntCannotHoldEndTheRead) {
+    for (const json& value : {json(4294967300ULL), json(1e300), json(-1e20), json(2147483648.5)}) {
+        json document = PadDocument(json::array({Group(1, 0x00FF00u)}));
+        document["Padconfig"]["Padled"]["curselmode"] = value;
+        PadConfigData data;
+        data.curselmode = 2;
+        testing::internal::CaptureStdout();
+        data.ReadPadConfig(document);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("number out of range"), std::string::npos) << out;
+        EXPECT_EQ(data.brightnessvalue, 5) << value; // read before the fault
+        EXPECT_EQ(data.curselmode, 2) << value;      // unchanged
+        EXPECT_EQ(data.directionsel, 0) << value;    // after it: unchanged
+    }
+}
+
 TEST_F(PadConfigFiles, IndicesAndStepsAreHeldToTheirRanges) {
     struct Case {
         int singlecycle, colsel, mode, bright, speed, direction;

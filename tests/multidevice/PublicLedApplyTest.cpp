@@ -228,6 +228,9 @@ TEST_F(SharedLighting, LedCountAndColourOrderFromTheDeviceFiles) {
         {"[Config]\r\nLED_NUM=5\r\n", "[Init]\r\nRGBLED=BRG\r\n", 5, L"BRG"},
         {"[Config]\r\nLED_NUM=0\r\n", "[Init]\r\nRGBLED=GRB\r\n", 1, L"GRB"},
         {"[Config]\r\nLED_NUM=99\r\n", "[Init]\r\nRGBLED=GRB\r\n", 16, L"GRB"},
+        // Counts beyond every int still end in the table; the order keeps seven letters.
+        {"[Config]\r\nLED_NUM=99999999999\r\n", "[Init]\r\nRGBLED=RGBRGBRGBRGB\r\n", 16, L"RGBRGBR"},
+        {"[Config]\r\nLED_NUM=-2147483649\r\n", "[Init]\r\nRGBLED=RGB\r\n", 16, L"RGB"},
     };
     int n = 0;
     for (const Case& c : cases) {

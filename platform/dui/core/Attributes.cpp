@@ -5,6 +5,7 @@
 
 #include "platform/win/Text.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace DuiLib {
@@ -52,9 +53,7 @@ bool ParseInt(std::wstring_view text, int& out) {
     for (wchar_t c : text) {
         if (c < L'0' || c > L'9')
             return false;
-        v = v * 10 + (c - L'0');
-        if (v > 0x7FFFFFFF)
-            return false;
+        v = std::min<long long>(v * 10 + (c - L'0'), kMaxAttributeNumber);
     }
     out = static_cast<int>(neg ? -v : v);
     return true;

@@ -11,6 +11,12 @@
 
 namespace DuiLib {
 
+// Every number of an attribute is held to +-kMaxAttributeNumber (more
+// digits included): no skin needs more, and sizes, positions, paddings and
+// ranges far inside the int range keep the layout's and the painter's sums
+// and scalings from overflowing.
+inline constexpr int kMaxAttributeNumber = 100000;
+
 bool ParseInt(std::wstring_view text, int& out);
 bool ParseBool(std::wstring_view text); // "true" (any case) or a non-zero number
 bool ParseRect(std::wstring_view text, RECT& out);

@@ -1,5 +1,6 @@
 #include "platform/dui/core/DialogBuilder.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/Container.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxIncludeDepth = 8;
+constexpr int kMaxIncludeCount = 1000;
+constexpr int kMaxIncludes = 4096;
+constexpr int kMaxControls = 100000;
+constexpr int kMaxFontSize = 1000;
 
 std::wstring W(const char* utf8) {
     return win::Utf8ToWide(utf8 ? utf8 : "");
@@ -26,6 +31,12 @@ bool TagIs(const pugi::xml_node& node, const char* name) {
 }
 
 } // namespace
+
+struct CDialogBuilder::Budget {
+    int includes = kMaxIncludes;
+    int controls = kMaxControls;
+    bool spent = false; // a limit was reached: the build stops
+};
 
 CDialogBuilder::CDialogBuilder() = default;
 CDialogBuilder::~CDialogBuilder() = default;
@@ -86,6 +97,21 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
         return nullptr;
     }
     m_pCallback = callback;
+    // The outermost build owns the budget its includes share.
+    Budget own;
+    const bool outermost = m_budget == nullptr;
+    if (outermost) {
+        m_budget = &own;
+        m_depth = 0;
+    }
+    struct Release {
+        CDialogBuilder& builder;
+        bool outermost;
+        ~Release() {
+            if (outermost)
+                builder.m_budget = nullptr;
+        }
+    } release{*this, outermost};
     pugi::xml_node root = m_doc->document_element();
     if (!root) {
         m_error = L"empty skin";
@@ -160,7 +186,9 @@ void CDialogBuilder::ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* ma
         if (TagIs(child, "Font")) {
             const int id = child.attribute("id").as_int(-1);
             const std::wstring face = W(child.attribute("name").value());
-            const int size = child.attribute("size").as_int(12);
+            int size = 12;
+            ParseInt(W(child.attribute("size").as_string("12")), size);
+            size = std::clamp(size, 1, kMaxFontSize);
             const bool bold = ParseBool(W(child.attribute("bold").value()));
             const bool underline = ParseBool(W(child.attribute("underline").value()));
             const bool italic = ParseBool(W(child.attribute("italic").value()));
@@ -182,7 +210,7 @@ void CDialogBuilder::ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* ma
 CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager) {
     if (++m_depth > kMaxDepth) {
         --m_depth;
-        m_error = L"controls nested too deeply";
+        m_error = CDuiString(L"controls nested deeper than " + std::to_wstring(kMaxDepth) + L" levels");
         return nullptr;
     }
     CControlUI* first = nullptr;
@@ -193,23 +221,17 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
         if (tag == L"Font" || tag == L"Default" || tag == L"Style" || tag == L"Image" || tag == L"Window")
             continue;
         if (tag == L"Include") {
-            if (m_depth > kMaxIncludeDepth) {
-                m_error = L"includes nested too deeply";
-                continue;
-            }
-            const std::wstring source = W(child.attribute("source").value());
-            const int count = std::max(1, child.attribute("count").as_int(1));
-            for (int i = 0; i < count; ++i) {
-                CDialogBuilder sub;
-                CControlUI* c = sub.Create(source.c_str(), nullptr, m_pCallback, manager, parent);
-                if (!c) {
-                    m_error = sub.GetLastErrorMessage();
-                    break;
-                }
-                if (!first)
-                    first = c;
-            }
+            CControlUI* c = Include(child, parent, manager);
+            if (!first)
+                first = c;
+            if (m_budget->spent)
+                break;
             continue;
+        }
+        if (--m_budget->controls < 0) {
+            m_budget->spent = true;
+            m_error = CDuiString(L"more than " + std::to_wstring(kMaxControls) + L" controls");
+            break;
         }
         CControlUI* control = CControlFactory::GetInstance()->CreateControl(CDuiString(tag));
         if (!control)
@@ -246,10 +268,46 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
         }
         if (!first)
             first = control;
-        if (!parent)
-            break; // one root control
+        if (!parent || m_budget->spent)
+            break; // one root control, or the build stops
     }
     --m_depth;
+    return first;
+}
+
+CControlUI* CDialogBuilder::Include(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager) {
+    if (m_includeDepth >= kMaxIncludeDepth) {
+        m_error = CDuiString(L"includes nested deeper than " + std::to_wstring(kMaxIncludeDepth) + L" levels");
+        return nullptr;
+    }
+    const std::wstring source = W(node.attribute("source").value());
+    int count = 1;
+    if (node.attribute("count") && !ParseInt(W(node.attribute("count").value()), count))
+        count = 1;
+    if (count > kMaxIncludeCount) {
+        m_error = CDuiString(L"Include of " + source + L" repeats more than " + std::to_wstring(kMaxIncludeCount) +
+                             L" times");
+        return nullptr;
+    }
+    CControlUI* first = nullptr;
+    for (int i = 0; i < std::max(1, count); ++i) {
+        if (--m_budget->includes < 0) {
+            m_budget->spent = true;
+            m_error = CDuiString(L"more than " + std::to_wstring(kMaxIncludes) + L" includes");
+            break;
+        }
+        CDialogBuilder sub;
+        sub.m_budget = m_budget;
+        sub.m_depth = m_depth;
+        sub.m_includeDepth = m_includeDepth + 1;
+        CControlUI* c = sub.Create(source.c_str(), nullptr, m_pCallback, manager, parent);
+        if (!sub.GetLastErrorMessage().IsEmpty())
+            m_error = sub.GetLastErrorMessage();
+        if (!c || m_budget->spent)
+            break;
+        if (!first)
+            first = c;
+    }
     return first;
 }
 

@@ -5,6 +5,11 @@
 // are registered there), then handed to the callback's CreateControl.
 // Sub-skins (rows, nodes, menus) use the same builder. A malformed file, an unknown tag or a missing file
 // gives a clear error (GetLastErrorMessage) and no partial tree is lost or leaked.
+// A build and the builds of its includes share their limits: controls nest at
+// most 64 deep and includes 8 deep, across files (a file that includes itself
+// stops there), an Include repeats at most 1000 times, one build makes at most
+// 4096 includes and 100000 controls. A limit reached gives its error and the
+// build ends with what it made.
 #pragma once
 
 #include "platform/dui/core/UIDefs.h"
@@ -44,13 +49,17 @@ public:
     const CDuiString& GetLastErrorMessage() const { return m_error; }
 
 private:
+    struct Budget;
     CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
+    CControlUI* Include(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
     void ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager);
 
     std::unique_ptr<pugi::xml_document> m_doc;
     IDialogBuilderCallback* m_pCallback = nullptr;
     CDuiString m_error;
-    int m_depth = 0;
+    int m_depth = 0;            // control nesting, counted on in included files
+    int m_includeDepth = 0;     // includes this build is nested in
+    Budget* m_budget = nullptr; // what the whole build may still make
 };
 
 } // namespace DuiLib

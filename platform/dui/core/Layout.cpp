@@ -28,6 +28,13 @@ struct Axis {
 int ClampTo(int v, int lo, int hi) {
     return std::min(std::max(v, lo), hi);
 }
+
+// Sums over many children are taken in 64 bits and brought back held to a
+// range whose differences and sums still fit an int.
+constexpr long long kMaxCoordinate = 1 << 29;
+int Held(long long v) {
+    return static_cast<int>(std::clamp(v, -kMaxCoordinate, kMaxCoordinate));
+}
 } // namespace
 
 const ControlTag<CVerticalLayoutUI> kVerticalLayoutTag(L"VerticalLayout");
@@ -38,7 +45,8 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
                   int childPadding, UINT align, UINT valign, SIZE scroll) {
     (void)owner;
     const Axis ax{vertical};
-    const SIZE avail{inner.right - inner.left, inner.bottom - inner.top};
+    const SIZE avail{Held(static_cast<long long>(inner.right) - inner.left),
+                     Held(static_cast<long long>(inner.bottom) - inner.top)};
     const int availMain = ax.Main(avail);
     const int availCross = vertical ? avail.cx : avail.cy;
 
@@ -59,10 +67,10 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
 
     // Fixed children take their size; the rest share what is left, and a
     // share outside a child's min/max fixes that child and shares again.
-    int fixedTotal = static_cast<int>(entries.size() - 1) * childPadding;
+    long long fixedTotal = static_cast<long long>(entries.size() - 1) * childPadding;
     for (auto& e : entries) {
         const RECT pad = e.c->GetPadding();
-        fixedTotal += ax.PadBefore(pad) + ax.PadAfter(pad);
+        fixedTotal += static_cast<long long>(ax.PadBefore(pad)) + ax.PadAfter(pad);
         const int m = ax.Main(e.est);
         if (m == 0) {
             e.adjustable = true;
@@ -78,7 +86,7 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
             adjustables += e.adjustable ? 1 : 0;
         if (adjustables == 0)
             break;
-        const int share = std::max(0, availMain - fixedTotal) / adjustables;
+        const int share = Held(std::max(0LL, availMain - fixedTotal) / adjustables);
         for (auto& e : entries) {
             if (!e.adjustable)
                 continue;
@@ -92,24 +100,26 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
         }
         if (!changed) {
             // The last adjustable child also takes the remainder.
-            int remainder = std::max(0, availMain - fixedTotal) - share * adjustables;
+            const int remainder =
+                Held(std::max(0LL, availMain - fixedTotal) - static_cast<long long>(share) * adjustables);
             for (auto& e : entries) {
                 if (!e.adjustable)
                     continue;
                 e.main = share;
                 if (--adjustables == 0)
-                    e.main += remainder;
+                    e.main = Held(static_cast<long long>(e.main) + remainder);
             }
         }
     }
 
-    int total = static_cast<int>(entries.size() - 1) * childPadding;
+    long long wholeTotal = static_cast<long long>(entries.size() - 1) * childPadding;
     for (auto& e : entries) {
         const RECT pad = e.c->GetPadding();
-        total += e.main + ax.PadBefore(pad) + ax.PadAfter(pad);
+        wholeTotal += static_cast<long long>(e.main) + ax.PadBefore(pad) + ax.PadAfter(pad);
     }
+    const int total = Held(wholeTotal);
 
-    int pos = vertical ? inner.top : inner.left;
+    long long pos = vertical ? inner.top : inner.left;
     const int scrollMain = vertical ? scroll.cy : scroll.cx;
     const int scrollCross = vertical ? scroll.cx : scroll.cy;
     if (scrollMain > 0) {
@@ -123,20 +133,22 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
     }
     for (auto& e : entries) {
         const RECT pad = e.c->GetPadding();
-        const int crossRoom = availCross - ax.CrossBefore(pad) - ax.CrossAfter(pad);
+        const int crossRoom =
+            Held(static_cast<long long>(availCross) - ax.CrossBefore(pad) - ax.CrossAfter(pad));
         // Across the stack a child takes its fixed size, or the whole room.
         const int fixedCross = vertical ? e.c->GetFixedWidth() : e.c->GetFixedHeight();
         int cross = fixedCross == 0 ? crossRoom : fixedCross;
         cross = ClampTo(cross, ax.MinCross(e.c), ax.MaxCross(e.c));
-        int crossPos = (vertical ? inner.left : inner.top) - scrollCross + ax.CrossBefore(pad);
+        long long crossPos =
+            static_cast<long long>(vertical ? inner.left : inner.top) - scrollCross + ax.CrossBefore(pad);
         const UINT crossAlign = vertical ? align : valign;
         if (crossAlign & (vertical ? DT_CENTER : DT_VCENTER))
-            crossPos += (crossRoom - cross) / 2;
+            crossPos += (static_cast<long long>(crossRoom) - cross) / 2;
         else if (crossAlign & (vertical ? DT_RIGHT : DT_BOTTOM))
-            crossPos += crossRoom - cross;
-        const int start = pos + ax.PadBefore(pad);
-        RECT rc = vertical ? RECT{crossPos, start, crossPos + cross, start + e.main}
-                           : RECT{start, crossPos, start + e.main, crossPos + cross};
+            crossPos += static_cast<long long>(crossRoom) - cross;
+        const long long start = pos + ax.PadBefore(pad);
+        const int a = Held(start), b = Held(start + e.main), c0 = Held(crossPos), c1 = Held(crossPos + cross);
+        RECT rc = vertical ? RECT{c0, a, c1, b} : RECT{a, c0, b, c1};
         e.c->SetPos(rc, false);
         pos = start + e.main + ax.PadAfter(pad) + childPadding;
     }

@@ -1,25 +1,31 @@
 #include "platform/hid/sim/SimDevicesFile.h"
 
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/win/AtomicFile.h"
+#include "platform/win/JsonParse.h"
+
 namespace hid::sim {
 
 bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactory& factory,
                  const DeviceContext& context, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    const auto text = win::ReadFileBytes(file, win::kMaxJsonBytes, &reason);
+    if (!text) {
         if (error)
-            *error = "cannot open " + file.string();
+            *error = "cannot open " + reason;
         return false;
     }
     try {
         if (!factory)
             throw std::runtime_error("no device factory is registered");
-        const nlohmann::json doc = nlohmann::json::parse(in);
+        auto parsed = win::ParseJsonText(*text, &reason);
+        if (!parsed)
+            throw std::runtime_error(reason);
+        const nlohmann::json doc = std::move(*parsed);
         const nlohmann::json& list = doc.is_array() ? doc : doc.at("devices");
         if (!list.is_array())
             throw std::runtime_error("\"devices\" must be an array");

@@ -232,6 +232,62 @@ TEST(AttributeParserTest, Colours) {
     EXPECT_FALSE(ParseRect(L"1,2,x,4", rc));
 }
 
+// Numbers at the ends of the int range (or past them) are held to the
+// attribute range, so sizes and positions can be summed and scaled.
+TEST(AttributeParserTest, NumbersAreHeldToTheAttributeRange) {
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {L"12", true, 12},
+        {L" -7 ", true, -7},
+        {L"+100000", true, kMaxAttributeNumber},
+        {L"100001", true, 100000},
+        {L"2147483647", true, 100000},
+        {L"-2147483648", true, -100000},
+        {L"99999999999999999999", true, 100000},
+        {L"", false, 0},
+        {L"1x", false, 0},
+        {L"-", false, 0},
+    };
+    for (const Case& c : cases) {
+        int v = 0;
+        EXPECT_EQ(ParseInt(c.text, v), c.ok) << win::WideToUtf8(c.text);
+        EXPECT_EQ(v, c.value) << win::WideToUtf8(c.text);
+    }
+    RECT rc{};
+    EXPECT_TRUE(ParseRect(L"2147483647,-2147483648,0,99999999999", rc));
+    EXPECT_EQ(rc, (RECT{100000, -100000, 0, 100000}));
+    SIZE sz{};
+    EXPECT_TRUE(ParseSize(L"2147483647,2147483647", sz));
+    EXPECT_EQ(sz, (SIZE{100000, 100000}));
+}
+
+// A row of many children of the largest sizes and paddings is laid out in
+// order, without sums that overflow.
+TEST_F(SkinLayoutTest, RowsOfTheLargestChildrenStayInOrder) {
+    std::wstring row;
+    for (int i = 0; i < 2000; ++i)
+        row += L"<Control width=\"2147483647\" padding=\"2147483647,0,2147483647,0\"/>";
+    auto* w = new SkinWindow(
+        L"<Window size=\"400,300\"><HorizontalLayout name=\"row\" childpadding=\"2147483647\">" + row +
+        L"</HorizontalLayout></Window>");
+    ASSERT_NE(w->Create(nullptr, L"row", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+    host->RunUntilIdle();
+    auto* container = static_cast<CContainerUI*>(Find(w, L"row"));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetItemAt(0)->GetPos().left, kMaxAttributeNumber);
+    int left = container->GetItemAt(0)->GetPos().left;
+    for (int i = 1; i < container->GetCount(); ++i) {
+        const RECT rc = container->GetItemAt(i)->GetPos();
+        ASSERT_GE(rc.left, left) << i;
+        ASSERT_GE(rc.right, rc.left) << i;
+        left = rc.left;
+    }
+}
+
 TEST(AttributeParserTest, ImageStrings) {
     TDrawInfo plain = ParseDrawInfo(L"btn.png");
     EXPECT_TRUE(plain.bValid);
@@ -312,6 +368,25 @@ TEST_F(SkinLayoutTest, FontsRebuildWithANewFace) {
     EXPECT_EQ(w->PM().GetFontInfo(77), w->PM().GetDefaultFontInfo());
 }
 
+// Font sizes at the ends of the int range (or past them) are held to a
+// size a face can be made in; the window is built with every font.
+TEST_F(SkinLayoutTest, FontSizesAreHeldToARange) {
+    auto* w = new SkinWindow(
+        LR"(<Window size="400,300"><Font id="0" name="Sans" size="2147483647"/>)"
+        LR"(<Font id="1" name="Sans" size="-2147483648"/><Font id="2" name="Sans" size="99999999999"/>)"
+        LR"(<Font id="3" name="Sans" size="x"/><VerticalLayout><Label font="0" text="a"/>)"
+        LR"(<Label font="1" text="b"/><Label font="2" text="c"/></VerticalLayout></Window>)");
+    ASSERT_NE(w->Create(nullptr, L"fonts", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+    host->RunUntilIdle();
+    const int sizes[] = {1000, 1, 1000, 12};
+    for (int id = 0; id < 4; ++id) {
+        TFontInfo* f = w->PM().GetFontInfo(id);
+        ASSERT_NE(f, w->PM().GetDefaultFontInfo()) << id;
+        EXPECT_EQ(f->iSize, sizes[id]) << id;
+        EXPECT_NE(f->hFont, nullptr) << id;
+    }
+}
+
 TEST_F(SkinLayoutTest, BadSkinsGiveClearErrors) {
     CDialogBuilder builder;
     EXPECT_EQ(builder.Create(Fixture("broken.xml").c_str()), nullptr);
@@ -328,6 +403,46 @@ TEST_F(SkinLayoutTest, BadSkinsGiveClearErrors) {
     // A window whose skin does not load is not created.
     auto* w = new SkinWindow(Fixture("broken.xml"));
     EXPECT_EQ(w->Create(nullptr, L"broken", win::WS_POPUP, 0), nullptr);
+}
+
+// Includes that never end (a file including itself, two including each
+// other, a repeat count of two billion, repeats at every level) stop at the
+// build's limits with a clear error instead of overflowing the stack or
+// stalling.
+TEST_F(SkinLayoutTest, RunawayIncludesStopWithAClearError) {
+    temp.Write("self.xml", R"(<VerticalLayout><Label/><Include source="self.xml"/></VerticalLayout>)");
+    temp.Write("ping.xml", R"(<VerticalLayout><Include source="pong.xml"/></VerticalLayout>)");
+    temp.Write("pong.xml", R"(<HorizontalLayout><Include source="ping.xml"/></HorizontalLayout>)");
+    temp.Write("row.xml", R"(<Label text="row"/>)");
+    temp.Write("fan.xml", R"(<VerticalLayout><Include source="fan.xml" count="10"/></VerticalLayout>)");
+    struct Case {
+        const wchar_t* skin;
+        const wchar_t* error;
+        bool built; // the top control stands (with what was made)
+    };
+    const Case cases[] = {
+        {L"self.xml", L"includes nested deeper than 8 levels", true},
+        {L"ping.xml", L"includes nested deeper than 8 levels", true},
+        {L"<VerticalLayout><Include source=\"row.xml\" count=\"2000000000\"/></VerticalLayout>",
+         L"repeats more than 1000 times", true},
+        {L"<VerticalLayout><Include source=\"row.xml\" count=\"1000\"/></VerticalLayout>", L"", true},
+        {L"fan.xml", L"more than 4096 includes", true},
+    };
+    for (const Case& c : cases) {
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> root(builder.Create(c.skin));
+        EXPECT_EQ(root != nullptr, c.built) << c.skin;
+        const std::wstring error = builder.GetLastErrorMessage().str();
+        EXPECT_EQ(error.empty(), *c.error == L'\0') << error;
+        EXPECT_NE(error.find(c.error), std::wstring::npos) << c.skin << ": " << error;
+    }
+    // The same builder builds a sound skin again afterwards.
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> rows(
+        builder.Create(L"<VerticalLayout><Include source=\"row.xml\" count=\"3\"/></VerticalLayout>"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(static_cast<CContainerUI*>(rows.get())->GetCount(), 3);
+    EXPECT_TRUE(builder.GetLastErrorMessage().IsEmpty());
 }
 
 TEST_F(SkinLayoutTest, MissingImageDrawsNothingAndKeepsGoing) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/SimDevicesFile.h"
@@ -326,6 +327,15 @@ TEST(SimDevicesFile, EveryEntryGoesToTheFactoryAndBadFilesAreRefused) {
     }
     hid::sim::Bus none;
     EXPECT_FALSE(hid::sim::LoadDevices(none, dir.path() / "missing.json", factory, {}, &error));
+    // A FIFO in the file's place is refused, not waited on; a file nested
+    // too deeply is refused whole.
+    const auto fifo = dir.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(hid::sim::LoadDevices(none, fifo, factory, {}, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    const auto deep = dir.Write("deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    EXPECT_FALSE(hid::sim::LoadDevices(none, deep, factory, {}, &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
     EXPECT_FALSE(hid::sim::LoadDevices(none, good, nullptr, {}, &error));
     EXPECT_TRUE(none.Devices().empty());
 }

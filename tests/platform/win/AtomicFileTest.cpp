@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+
 #include "support/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,29 @@ TEST(AtomicFile, ReadFailsForMissingFilesAndFolders) {
     ScopedTempDir dir;
     EXPECT_FALSE(win::ReadFileBytes(dir.path() / "missing"));
     EXPECT_FALSE(win::ReadFileBytes(dir.path()));
+}
+
+// Files that are no regular file or too large are refused with a reason,
+// without blocking on a FIFO nobody writes to.
+TEST(AtomicFile, ReadRefusesFifosAndFilesOverTheLimit) {
+    ScopedTempDir dir;
+    const auto fifo = dir.path() / "MouseConfig.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir.Write("big.json", std::string(1000, 'x'));
+    struct Case {
+        std::filesystem::path file;
+        std::size_t limit;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{fifo, win::kMaxReadFileBytes, "not a regular file"}, Case{big, 999, "larger than 999 bytes"},
+          Case{dir.path() / "missing", win::kMaxReadFileBytes, "No such file"}}) {
+        std::string error;
+        EXPECT_FALSE(win::ReadFileBytes(c.file, c.limit, &error)) << c.file;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.file.filename().string()), std::string::npos) << error;
+    }
+    EXPECT_EQ(win::ReadFileBytes(big, 1000), std::string(1000, 'x'));
 }
 
 } // namespace

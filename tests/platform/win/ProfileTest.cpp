@@ -3,6 +3,9 @@
 #include "support/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
 
 namespace {
 
@@ -95,6 +98,45 @@ TEST(Profile, ListsSectionsAndEntriesInFileOrder) {
     EXPECT_EQ(set[6], std::make_pair(std::wstring(L"NoEquals"), std::wstring()));
     EXPECT_TRUE(win::GetPrivateProfileSection(L"Set", dir.path() / "none.ini").empty());
     EXPECT_TRUE(win::GetPrivateProfileSectionNames(dir.path() / "none.ini").empty());
+}
+
+// One reading of the file answers every lookup the way the single-key
+// functions do; a file that exists but cannot be read is told apart from a
+// missing one.
+TEST(Profile, SnapshotAnswersLikeTheFileFunctions) {
+    ScopedTempDir dir;
+    const auto file = dir.Write("Set.ini", kSetIni);
+    const win::ProfileSnapshot ini(file);
+    EXPECT_TRUE(ini.exists());
+    EXPECT_TRUE(ini.readable());
+    for (const wchar_t* key :
+         {L"Language", L"link_home", L"Quoted", L"Single", L"Half", L"Empty", L"NoEquals"})
+        EXPECT_EQ(ini.GetString(L"set", key, L"def"), win::GetPrivateProfileString(L"set", key, L"def", file))
+            << key;
+    for (const wchar_t* key : {L"0_10", L"0_2", L"neg", L"plus", L"word", L"big", L"none"})
+        EXPECT_EQ(ini.GetInt(L"Device", key, -7), win::GetPrivateProfileInt(L"Device", key, -7, file)) << key;
+    EXPECT_EQ(ini.GetSection(L"Device"), win::GetPrivateProfileSection(L"Device", file));
+    const std::map<std::wstring, std::wstring> values = {
+        {L"language", L"3"},        {L"link_home", L"https://example.com/a=b"},
+        {L"quoted", L"  padded  "}, {L"single", L"x"},
+        {L"half", L"\"open"},       {L"empty", L""}};
+    EXPECT_EQ(ini.GetSectionValues(L"SET"), values);
+
+    const auto fifo = dir.path() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path file;
+        bool exists, readable;
+    };
+    for (const Case& c : {Case{dir.path() / "missing.ini", false, true}, Case{fifo, true, false},
+                          Case{dir.path(), true, false}}) {
+        const win::ProfileSnapshot other(c.file);
+        EXPECT_EQ(other.exists(), c.exists) << c.file;
+        EXPECT_EQ(other.readable(), c.readable) << c.file;
+        EXPECT_EQ(other.error().empty(), c.readable) << c.file;
+        EXPECT_EQ(other.GetString(L"Set", L"Language", L"def"), L"def");
+        EXPECT_TRUE(other.GetSection(L"Set").empty());
+    }
 }
 
 TEST(Profile, ReadsEveryEncoding) {

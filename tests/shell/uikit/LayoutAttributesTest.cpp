@@ -6,6 +6,7 @@
 #include "shell/uikit/LayoutFile.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -194,12 +195,29 @@ TEST_F(LayoutAttributesTest, BrokenContainerPartKeepsTheSkin) {
     }
 }
 
+// A missing file, a FIFO in the file's place (never read, so never waited
+// on) and a folder cannot be opened as layout files.
 TEST_F(LayoutAttributesTest, FileThatCannotBeOpenedShowsTheNoticeAndListsNothing) {
-    auto names = ApplyLayoutFile(pm, CDuiString(win::Utf8ToWide((temp.path() / "missing.json").string())));
-    EXPECT_TRUE(names.empty());
-    const auto texts = host->MessageBoxTexts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find(L"无法打开json文件"), std::wstring::npos);
+    const auto fifo = temp.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(temp.path() / "folder.json");
+    std::size_t shown = 0;
+    for (const char* name : {"missing.json", "fifo.json", "folder.json"}) {
+        auto names = ApplyLayoutFile(pm, CDuiString(win::Utf8ToWide((temp.path() / name).string())));
+        EXPECT_TRUE(names.empty()) << name;
+        const auto texts = host->MessageBoxTexts();
+        ASSERT_EQ(texts.size(), ++shown) << name;
+        EXPECT_NE(texts.back().find(L"无法打开json文件"), std::wstring::npos);
+        EXPECT_EQ(Find(L"layout_root")->GetBkImage(), L"old_bk.png");
+    }
+}
+
+// A layout nested too deeply is refused like invalid JSON: nothing applied.
+TEST_F(LayoutAttributesTest, DeeplyNestedFileAppliesNothing) {
+    const auto file = temp.Write("deep.json", R"({"Containerinfo": )" + std::string(100000, '[') +
+                                                  std::string(100000, ']') + "}");
+    EXPECT_TRUE(ApplyLayoutFile(pm, CDuiString(win::Utf8ToWide(file.string()))).empty());
+    EXPECT_TRUE(host->MessageBoxTexts().empty());
     EXPECT_EQ(Find(L"layout_root")->GetBkImage(), L"old_bk.png");
 }
 

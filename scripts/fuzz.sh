@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of tests/fuzz for a while, all at once.
+#   scripts/fuzz.sh [seconds]     (default 60 seconds per target)
+# Builds build/fuzz with clang (-DFUZZ=ON), seeds each target's corpus from
+# the runtime tree and the tests' fixtures (the first byte of a seed chooses
+# the reader, as in tests/fuzz/targets/FuzzTargets.h), runs the targets side
+# by side and prints how many inputs each ran. An input that crashes, leaks,
+# stalls (20 s) or trips a sanitizer is kept under build/fuzz/findings/ and
+# the script fails; such an input belongs in tests/fuzz/regressions/<family>/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$root/build/fuzz"
+families=(ini json macro zip skin)
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz.sh: clang++ is needed (apt-get install clang libclang-rt-dev)" >&2
+  exit 2
+fi
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF)
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${families[@]/#/fuzz_}" >/dev/null
+
+# seed <family> <choice byte> <file>...: one seed per file, the choice first.
+seed() {
+  local family=$1 choice=$2
+  shift 2
+  local dir="$build/corpus/$family" f
+  mkdir -p "$dir"
+  for f in "$@"; do
+    [ -f "$f" ] || continue
+    { printf "\\$(printf '%03o' "$choice")"; cat "$f"; } >"$dir/seed-$choice-$(basename "$f")-$(cksum <"$f" | cut -d' ' -f1)"
+  done
+}
+# seed_text <family> <choice byte> <name> <text>
+seed_text() {
+  mkdir -p "$build/corpus/$1"
+  { printf "\\$(printf '%03o' "$2")"; printf '%s' "$4"; } >"$build/corpus/$1/seed-$2-$3"
+}
+
+cd "$root"
+shopt -s globstar nullglob
+# INI: the profile functions on every file, then each file by its reader.
+seed ini 0 res/**/*.ini
+seed ini 1 res/**/DeviceFeature.ini
+seed ini 2 res/**/KBconfig.ini
+seed ini 3 res/**/Setup.ini res/**/Config.ini
+# JSON settings files, each by its reader (and any of them as a settings file).
+seed json 0 res/**/*.json
+seed json 1 res/**/MouseConfig.json res/**/ResetMouseConfig.json
+seed json 2 res/**/KBconfig.json res/**/ResetKBConfig.json res/**/ExtKeys.json
+seed json 3 res/**/Padconfig.json res/**/ResetPadconfig.json res/**/PublicLedconfig.json res/**/ResetPublicLedconfig.json
+seed json 4 res-src/catalogue/Ndevice.json
+seed json 5 res/**/LanguageText.json
+seed json 6 res/sim-devices.json
+# Macro files.
+seed macro 0 res/MacroDock/**/*.json
+seed macro 1 res/MouseDock/ShortCutMac.json res/MouseDock/CustomMac.json res/MouseDock/PUBG.json
+seed macro 2 res/**/ComboMac.json
+seed_text macro 3 legacy.dat $'[Init]\r\nDAT_VER=3\r\nMacMd5=MacMd5\r\n[Macros]\r\nmacroNum=2\r\n0=000001002003004005006007008009010011012\r\n1=  1 -2+3 99\r\n'
+# The icon archive (the zip has no choice byte).
+mkdir -p "$build/corpus/zip"
+cp -f res/Home/Icons/Ndevice.zip "$build/corpus/zip/seed-Ndevice.zip"
+# Skins, attribute lists and layout files.
+seed skin 0 res/*.xml apps/dui-demo/skin/*.xml tests/platform/dui/fixtures/*.xml
+seed_text skin 1 attributes $'pos=10,10,200,40\nwidth=120\nheight=30\npadding=1,2,3,4\ninset=2,2,2,2\nchildpadding=4\nfont=1\ntext=Hello\nbkcolor=#FF336699\nbkimage=file=\'a.png\' source=\'0,0,10,10\' corner=\'2,2,2,2\'\nmaxwidth=300\nminheight=5\nvalue=40\nmin=0\nmax=100\nitemheight=20\nfloat=true\n'
+seed skin 2 res/**/Home.json
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
+export HID_TRANSPORT=sim DUI_HOST=headless
+# The targets write every input to files (flushed to disk by the atomic
+# writes); memory-backed scratch folders keep them fast.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
+rm -rf "$build/findings" "$build/logs"
+mkdir -p "$build/logs"
+pids=()
+for family in "${families[@]}"; do
+  mkdir -p "$build/findings/$family"
+  "$build/tests/fuzz/fuzz_$family" "$build/corpus/$family" \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$family/" \
+    >"$build/logs/$family.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!families[@]}"; do
+  family=${families[$i]}
+  status=0
+  wait "${pids[$i]}" || status=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$family.log" | grep -o '[0-9]*$' || true)
+  findings=$(find "$build/findings/$family" -type f | wc -l)
+  printf '%-6s %10s inputs  %s\n' "$family" "${runs:-?}" \
+    "$([ "$status" -eq 0 ] && [ "$findings" -eq 0 ] && echo "no finding" || echo "FINDING (see build/fuzz/logs/$family.log)")"
+  if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
+    failed=1
+  fi
+done
+exit "$failed"

@@ -1,0 +1,64 @@
+#include "FuzzScratch.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fuzztargets {
+
+namespace {
+
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brisling-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace
+
+const std::filesystem::path& ScratchFolder() {
+    static const Scratch scratch;
+    return scratch.path();
+}
+
+std::filesystem::path WriteScratch(const std::filesystem::path& relative, std::string_view bytes) {
+    const auto file = ScratchFolder() / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+void ClearScratch() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ec))
+        std::filesystem::remove_all(entry.path(), ec);
+}
+
+InScratch::InScratch() {
+    std::error_code ec;
+    previous_ = std::filesystem::current_path(ec);
+    std::filesystem::current_path(ScratchFolder(), ec);
+}
+
+InScratch::~InScratch() {
+    std::error_code ec;
+    if (!previous_.empty())
+        std::filesystem::current_path(previous_, ec);
+}
+
+} // namespace fuzztargets

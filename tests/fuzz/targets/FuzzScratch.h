@@ -1,0 +1,45 @@
+// A folder of the fuzzing process for the files the readers take by name,
+// removed when the process ends; and the split of an input into the byte
+// that chooses a reader and the file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace fuzztargets {
+
+const std::filesystem::path& ScratchFolder();
+
+// Writes `bytes` to the file below the scratch folder (its folders made as
+// needed) and returns its path.
+std::filesystem::path WriteScratch(const std::filesystem::path& relative, std::string_view bytes);
+
+// Empties the scratch folder.
+void ClearScratch();
+
+struct Input {
+    std::uint8_t choice = 0;
+    std::string_view file;
+};
+inline Input SplitInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return {};
+    return {data[0], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
+}
+
+// Makes the scratch folder the working directory for its lifetime (the
+// programs read "./res/..." relative to it).
+class InScratch {
+public:
+    InScratch();
+    ~InScratch();
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+} // namespace fuzztargets
