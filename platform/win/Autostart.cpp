@@ -41,6 +41,22 @@ std::string QuoteExec(const std::string& path) {
     return out + "\"";
 }
 
+// The line that marks an entry as written here. An entry without it
+// belongs to another program (or to the user) and is never replaced or
+// removed.
+constexpr const char* kOwnerKey = "X-Run-Value=";
+
+bool IsOurEntry(const fs::path& entry) {
+    const auto bytes = ReadFileBytes(entry);
+    if (!bytes)
+        return false;
+    std::istringstream lines(*bytes);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(kOwnerKey, 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 fs::path AutostartEntryPath(const std::wstring& name) {
@@ -54,8 +70,11 @@ int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const fs::p
     if (entry.empty())
         return 0;
     std::error_code ec;
+    const bool exists = fs::exists(entry, ec);
+    if (exists && !IsOurEntry(entry))
+        return 0;
     if (!enable) {
-        if (!fs::exists(entry, ec))
+        if (!exists)
             return -1;
         return fs::remove(entry, ec) ? 1 : 0;
     }
@@ -64,7 +83,8 @@ int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const fs::p
         exec += " -silent";
     std::ostringstream text;
     text << "[Desktop Entry]\nType=Application\nName=" << WideToUtf8(name) << "\nExec=" << exec
-         << "\nX-GNOME-Autostart-enabled=true\n";
+         << "\nX-GNOME-Autostart-enabled=true\n"
+         << kOwnerKey << WideToUtf8(name) << "\n";
     fs::create_directories(entry.parent_path(), ec);
     return WriteFileAtomic(entry, text.str()) ? 1 : 0;
 }

@@ -13,8 +13,10 @@ namespace win {
 std::filesystem::path AutostartEntryPath(const std::wstring& name);
 
 // Writes (enable) or removes the entry for `name`. 1 when done; 0 when the
-// name is not a plain file name or the file cannot be written or removed;
-// -1 when asked to remove an entry that does not exist.
+// name is not a plain file name, when an entry of that name was not written
+// here (another program's entry is never replaced or removed) or the file
+// cannot be written or removed; -1 when asked to remove an entry that does
+// not exist.
 int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const std::filesystem::path& program);
 
 // The Exec line of an entry ("" when it does not exist).

@@ -148,6 +148,27 @@ TEST(Autostart, EntryMirrorsTheOptionsAndNamesMustBePlain) {
         EXPECT_EQ(win::SetAutoStart(true, bad, false, program), 0);
 }
 
+TEST(Autostart, AnotherProgramsEntryIsNeverReplacedOrRemoved) {
+    ScopedTempDir dir;
+    ScopedEnv home("HOME", dir.path().string());
+    ScopedEnv config("XDG_CONFIG_HOME", "");
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
+    const fs::path other = dir.Write(".config/autostart/Other.desktop", foreign);
+    const fs::path program = "/opt/brisling";
+    // Asked for an entry that is not ours, by any option: refused, untouched.
+    for (const auto& [enable, hidden] : {std::pair{true, false}, {true, true}, {false, false}})
+        EXPECT_EQ(win::SetAutoStart(enable, L"Other", hidden, program), 0);
+    EXPECT_EQ(ScopedTempDir::Read(other), foreign);
+    // Our own entry comes and goes beside it.
+    EXPECT_EQ(win::SetAutoStart(true, L"Brisling", true, program), 1);
+    EXPECT_EQ(ScopedTempDir::Read(dir.path() / ".config/autostart/Brisling.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Brisling\nExec=\"/opt/brisling\" -silent\n"
+              "X-GNOME-Autostart-enabled=true\nX-Run-Value=Brisling\n");
+    EXPECT_EQ(win::SetAutoStart(false, L"Brisling", false, program), 1);
+    EXPECT_EQ(win::SetAutoStart(false, L"Brisling", false, program), -1);
+    EXPECT_EQ(ScopedTempDir::Read(other), foreign);
+}
+
 TEST(Fonts, AFontIsRegisteredForThisProcessAndItsResourceFileComesAndGoes) {
     const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(font))
