@@ -1,6 +1,7 @@
 #include "shell/BrislingProgram.h"
 
 #include "core/Log.h"
+#include "mouse/sound/ui/SpectrumView.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/MessageQueue.h"
@@ -107,6 +108,8 @@ int RunBrisling(const ProgramOptions& options) {
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
     const bool hidden = HideAtStart(options.commandLine, open, hide);
 
+    // The one custom control that Brisling's skins name by class.
+    RegisterSpectrumView();
     auto* window = new CK317MainWnd;
     window->SetCommandLine(DuiLib::CDuiString(options.commandLine));
     const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;

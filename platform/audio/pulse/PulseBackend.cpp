@@ -1,0 +1,325 @@
+#include "platform/audio/pulse/PulseBackend.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace audio::pulse {
+
+namespace {
+
+// How long a server may take to answer one step (connect, a query, the
+// stream becoming ready).
+constexpr std::chrono::milliseconds kAnswerLimit{2000};
+// Peak values per second that the server sends for the record stream: a
+// few per reading at the engine's pace of ten readings a second.
+constexpr std::uint32_t kPeakRate = 50;
+
+std::string PulseError(pa_context* context, const char* what) {
+    return std::string(what) + ": " + pa_strerror(pa_context_errno(context));
+}
+
+// A threaded main loop with a context on it; connected by Connect. Every
+// member call other than Connect runs with the loop locked.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects to the default server without starting one; false with
+    // *error set when none answers in time. The loop is locked afterwards
+    // when it returns true.
+    bool Connect(std::string* error) {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop)
+            return Fail(error, "the PulseAudio main loop could not be made");
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Brisling");
+        if (!m_context)
+            return Fail(error, "the PulseAudio context could not be made");
+        pa_context_set_state_callback(m_context, &Connection::OnContextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return Fail(error, PulseError(m_context, "no sound server"));
+        pa_threaded_mainloop_lock(m_loop);
+        if (pa_threaded_mainloop_start(m_loop) < 0) {
+            pa_threaded_mainloop_unlock(m_loop);
+            return Fail(error, "the PulseAudio main loop could not start");
+        }
+        const bool answered = WaitUntil([this] {
+            const pa_context_state_t s = pa_context_get_state(m_context);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        });
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+            pa_threaded_mainloop_unlock(m_loop);
+            return Fail(error, answered ? PulseError(m_context, "no sound server")
+                                        : std::string("no sound server: it did not answer in time"));
+        }
+        return true;
+    }
+
+    // The monitor source of the default sink; empty with *error set when
+    // the server has no default sink.
+    std::string DefaultSinkMonitor(std::string* error) {
+        std::string sink;
+        bool done = false;
+        struct ServerQuery {
+            std::string* sink;
+            bool* done;
+            Connection* self;
+        } server{&sink, &done, this};
+        Run(pa_context_get_server_info(
+                m_context,
+                [](pa_context*, const pa_server_info* info, void* user) {
+                    auto* q = static_cast<ServerQuery*>(user);
+                    if (info && info->default_sink_name)
+                        *q->sink = info->default_sink_name;
+                    *q->done = true;
+                    q->self->Signal();
+                },
+                &server),
+            done);
+        if (sink.empty()) {
+            Fail(error, "the sound server has no default output");
+            return {};
+        }
+        std::string monitor;
+        done = false;
+        struct SinkQuery {
+            std::string* monitor;
+            bool* done;
+            Connection* self;
+        } sinkQuery{&monitor, &done, this};
+        Run(pa_context_get_sink_info_by_name(
+                m_context, sink.c_str(),
+                [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+                    auto* q = static_cast<SinkQuery*>(user);
+                    if (eol == 0 && info && info->monitor_source_name)
+                        *q->monitor = info->monitor_source_name;
+                    if (eol != 0) {
+                        *q->done = true;
+                        q->self->Signal();
+                    }
+                },
+                &sinkQuery),
+            done);
+        if (monitor.empty())
+            Fail(error, "the default output \"" + sink + "\" has no monitor source");
+        return monitor;
+    }
+
+    // Waits (loop locked) until pred holds, the connection failed or the
+    // answer limit passed; pred's value at the end.
+    bool WaitUntil(const std::function<bool()>& pred) {
+        struct Timeout {
+            bool passed = false;
+            Connection* self;
+        } timeout{false, this};
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        timeval when{};
+        pa_gettimeofday(&when);
+        pa_timeval_add(&when, static_cast<pa_usec_t>(kAnswerLimit.count()) * PA_USEC_PER_MSEC);
+        pa_time_event* event = api->time_new(
+            api, &when,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* user) {
+                auto* t = static_cast<Timeout*>(user);
+                t->passed = true;
+                t->self->Signal();
+            },
+            &timeout);
+        while (!pred() && !timeout.passed && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+            pa_threaded_mainloop_wait(m_loop);
+        api->time_free(event);
+        return pred();
+    }
+
+    void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
+    void Unlock() { pa_threaded_mainloop_unlock(m_loop); }
+    void Lock() { pa_threaded_mainloop_lock(m_loop); }
+    pa_context* Context() const { return m_context; }
+    bool Alive() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)); }
+
+private:
+    static void OnContextState(pa_context*, void* user) { static_cast<Connection*>(user)->Signal(); }
+
+    static bool Fail(std::string* error, std::string text) {
+        if (error)
+            *error = std::move(text);
+        return false;
+    }
+
+    // Waits for an operation to report through done, then releases it.
+    void Run(pa_operation* op, const bool& done) {
+        if (!op)
+            return;
+        WaitUntil([&] { return done || pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+        if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(op);
+        pa_operation_unref(op);
+    }
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+};
+
+// The peak of the monitor stream: the server sends one peak value per
+// 1/kPeakRate s; a reading takes the largest since the previous one.
+class PulseMeter : public OutputMeter {
+public:
+    explicit PulseMeter(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+    ~PulseMeter() override {
+        m_connection->Lock();
+        if (m_stream) {
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        pa_context_set_state_callback(m_connection->Context(), nullptr, nullptr);
+        m_connection->Unlock();
+    }
+
+    // Opens the record stream on the source (loop locked); false with
+    // *error set when the server refuses it.
+    bool Open(const std::string& source, std::string* error) {
+        pa_context* context = m_connection->Context();
+        pa_context_set_state_callback(context, &PulseMeter::OnContextState, this);
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kPeakRate, 1};
+        m_stream = pa_stream_new(context, "Brisling sound level", &spec, nullptr);
+        if (!m_stream) {
+            *error = PulseError(context, "the level stream could not be made");
+            return false;
+        }
+        pa_stream_set_state_callback(m_stream, &PulseMeter::OnStreamState, this);
+        pa_stream_set_read_callback(m_stream, &PulseMeter::OnRead, this);
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(-1);
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = sizeof(float);
+        // Never moved to another source: a stream on a microphone would
+        // light the mouse with the wrong sound.
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_PEAK_DETECT |
+                                                          PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_record(m_stream, source.c_str(), &attr, flags) < 0) {
+            *error = PulseError(context, "the level stream could not connect");
+            return false;
+        }
+        m_connection->WaitUntil([this] {
+            const pa_stream_state_t s = pa_stream_get_state(m_stream);
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        });
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+            *error = PulseError(context, "the level stream did not start");
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<float> ReadPeak() override {
+        if (m_gone.load())
+            return std::nullopt;
+        m_connection->Lock();
+        const float peak = m_peak;
+        m_peak = 0;
+        m_connection->Unlock();
+        return std::clamp(peak, 0.0f, 1.0f);
+    }
+
+private:
+    static void OnContextState(pa_context* context, void* user) {
+        auto* self = static_cast<PulseMeter*>(user);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+            self->m_gone = true;
+        self->m_connection->Signal();
+    }
+    static void OnStreamState(pa_stream* stream, void* user) {
+        auto* self = static_cast<PulseMeter*>(user);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            self->m_gone = true;
+        self->m_connection->Signal();
+    }
+    static void OnRead(pa_stream* stream, std::size_t, void* user) {
+        auto* self = static_cast<PulseMeter*>(user);
+        const void* data = nullptr;
+        std::size_t length = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &length) < 0)
+                return;
+            if (length == 0)
+                return; // nothing yet
+            if (data) {
+                const auto* samples = static_cast<const float*>(data);
+                for (std::size_t i = 0; i < length / sizeof(float); ++i)
+                    if (std::isfinite(samples[i]))
+                        self->m_peak = std::max(self->m_peak, std::fabs(samples[i]));
+            }
+            pa_stream_drop(stream); // also drops a hole (data null)
+        }
+    }
+
+    std::unique_ptr<Connection> m_connection;
+    pa_stream* m_stream = nullptr;
+    float m_peak = 0;                // guarded by the loop lock
+    std::atomic<bool> m_gone{false}; // the server or the source went away
+};
+
+class PulseBackend : public Backend {
+public:
+    const char* Name() const override { return "pulse"; }
+
+    bool HasDefaultOutput() override {
+        auto connection = std::make_unique<Connection>();
+        std::string error;
+        if (!connection->Connect(&error))
+            return false;
+        const bool found = !connection->DefaultSinkMonitor(&error).empty();
+        connection->Unlock();
+        return found;
+    }
+
+    std::unique_ptr<OutputMeter> OpenDefaultOutput(std::string* error) override {
+        std::string ignored;
+        std::string& why = error ? *error : ignored;
+        auto connection = std::make_unique<Connection>();
+        if (!connection->Connect(&why))
+            return nullptr;
+        const std::string monitor = connection->DefaultSinkMonitor(&why);
+        if (monitor.empty()) {
+            connection->Unlock();
+            return nullptr;
+        }
+        Connection* raw = connection.get();
+        auto meter = std::make_unique<PulseMeter>(std::move(connection));
+        const bool opened = meter->Open(monitor, &why);
+        raw->Unlock();
+        if (!opened)
+            return nullptr;
+        return meter;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Backend> MakeBackend() {
+    return std::make_shared<PulseBackend>();
+}
+
+} // namespace audio::pulse
