@@ -62,6 +62,46 @@ red_point() {
     convert -size 10x10 xc:none -fill "$(c alert)" -draw 'circle 5,5 5,1' $(out "$home/red_point.png")
 }
 
+# The key panel of the mouse page (res/MouseKey): check box and radio marks,
+# the ring over the chosen marking colour, the drop-list button of the
+# key-selection popup (res/Control/Combo) and the gun pictures of the gun
+# list (res/MacroDock/Gun/<n>.jpg, one per gun preset).
+key_panel() {
+    keys="$root/res/MouseKey"
+    combo="$root/res/Control/Combo"
+    guns="$root/res/MacroDock/Gun"
+    mkdir -p "$keys" "$combo" "$guns"
+    convert -size 16x16 xc:none -fill none -stroke "$(c textDim)" -strokewidth 1.5 \
+        -draw 'roundrectangle 1,1 14,14 3,3' $(out "$keys/check_off.png")
+    convert -size 16x16 xc:none -fill "$(c accent)" -draw 'roundrectangle 0,0 15,15 3,3' \
+        -fill none -stroke "$(c window)" -strokewidth 2 -draw 'polyline 4,8 7,11 12,5' $(out "$keys/check_on.png")
+    convert -size 16x16 xc:none -fill none -stroke "$(c textDim)" -strokewidth 1.5 \
+        -draw 'circle 8,8 8,1.5' $(out "$keys/radio_off.png")
+    convert -size 16x16 xc:none -fill none -stroke "$(c accent)" -strokewidth 1.5 -draw 'circle 8,8 8,1.5' \
+        -stroke none -fill "$(c accent)" -draw 'circle 8,8 8,4.5' $(out "$keys/radio_on.png")
+    convert -size 22x22 xc:none -fill none -stroke "$(c text)" -strokewidth 2 \
+        -draw 'rectangle 1,1 20,20' -stroke "$(c window)" -strokewidth 1 -draw 'rectangle 3,3 18,18' \
+        $(out "$keys/colour_mark.png")
+    for state in normal:raised:line over:line:accentDim down:accentDim:accent; do
+        name=${state%%:*}; rest=${state#*:}; fill=${rest%%:*}; edge=${rest#*:}
+        convert -size 40x28 xc:none -fill "$(c "$fill")" -stroke "$(c "$edge")" -strokewidth 1 \
+            -draw 'roundrectangle 0.5,0.5 39.5,27.5 3,3' -stroke none -fill "$(c text)" \
+            -draw 'polygon 26,11 34,11 30,16' $(out "$combo/MouseKeySel_$name.png")
+    done
+    # Four rifles in profile: body, stock, barrel and magazine differ.
+    n=0
+    for gun in '14,20 50,30 4,18 30 50,23 92 40,30 48,44' '16,19 54,29 4,17 34 54,22 90 42,29 50,42' \
+               '12,18 58,30 2,16 26 58,22 94 36,30 44,46' '20,18 52,30 10,18 36 52,22 84 34,30 40,40'; do
+        n=$((n + 1))
+        set -- $gun
+        convert -size 96x48 "xc:$(c raised)" -fill "$(c textDim)" \
+            -draw "rectangle $1 $2" -draw "polygon $3 ${1%%,*},${2#*,} ${1%%,*},${1#*,}" \
+            -draw "rectangle $5 ${6},25" -draw "polygon $7 ${7%%,*},${8#*,} $8" \
+            -fill "$(c accent)" -draw "rectangle ${1%%,*},27 $4,29" \
+            -quality 92 "$guns/$n.jpg"
+    done
+}
+
 # The empty device page: a mouse seen from above, in outline.
 page_device() {
     convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
@@ -89,4 +129,5 @@ caption_button "$home/btn_close_hot.png" close "$(c text)" "$(c alert)"
 red_point
 page_device
 page_macro
+key_panel
 echo "pictures drawn into $home and $root/packaging"
