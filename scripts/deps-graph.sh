@@ -4,7 +4,7 @@
 # checks that every arrow points to a lower tier:
 #
 #   0 platform/*   1 core   2 device, macro, shell/uikit
-#   3 mouse, keyboard, multidevice   4 macro/ui, mouse/ui, mouse/sound/ui   5 shell, apps
+#   3 mouse, keyboard, multidevice   4 macro/ui, mouse/ui, mouse/sound/ui   5 shell   6 apps
 #
 # The platform folders may use each other (their own layering is theirs).
 # The UI kit (shell/uikit) sits on the platform and core only, so every page
@@ -28,7 +28,7 @@ folders=(
   "device:2" "macro:2" "shell/uikit:2"
   "mouse:3" "keyboard:3" "multidevice:3"
   "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4"
-  "shell:5" "apps:5"
+  "shell:5" "apps:6"
 )
 
 names=()
