@@ -100,6 +100,22 @@ TEST_F(SharedLightingFiles, ValuesAreHeldToWhatThePageCanSet) {
     }
 }
 
+// A number an int cannot hold ends the read like a wrong type: it is never
+// wrapped into range (4294967296 would become 0, then the length 1).
+TEST_F(SharedLightingFiles, NumbersAnIntCannotHoldEndTheRead) {
+    for (const json& value : {json(4294967296ULL), json(1e300), json(-1e20), json(2147483648.5)}) {
+        json document = SharedDocument();
+        document["PublicLedconfig"]["PublicLed"]["led_num"] = value;
+        PublicLedConfigData data;
+        data.led_num = 40;
+        testing::internal::CaptureStdout();
+        data.ReadPublicLedConfig(document);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("number out of range"), std::string::npos) << out;
+        EXPECT_EQ(data.led_num, 40) << value;
+    }
+}
+
 TEST_F(SharedLightingFiles, PartialFileKeepsAUsableLengthAndSpeed) {
     // The read stops at the missing first member: nothing after it is read.
     json document = SharedDocument();

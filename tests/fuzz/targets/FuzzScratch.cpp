@@ -1,5 +1,7 @@
 #include "FuzzScratch.h"
 
+#include "platform/win/Text.h"
+
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -41,6 +43,10 @@ std::filesystem::path WriteScratch(const std::filesystem::path& relative, std::s
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
+}
+
+DuiLib::CDuiString WidePath(const std::filesystem::path& path) {
+    return DuiLib::CDuiString(win::Utf8ToWide(path.string()));
 }
 
 void ClearScratch() {

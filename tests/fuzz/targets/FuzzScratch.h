@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/dui/string/CDuiString.h"
+
 namespace fuzztargets {
 
 const std::filesystem::path& ScratchFolder();
@@ -15,6 +17,9 @@ const std::filesystem::path& ScratchFolder();
 // Writes `bytes` to the file below the scratch folder (its folders made as
 // needed) and returns its path.
 std::filesystem::path WriteScratch(const std::filesystem::path& relative, std::string_view bytes);
+
+// The path as the readers that take a CDuiString name their files.
+DuiLib::CDuiString WidePath(const std::filesystem::path& path);
 
 // Empties the scratch folder.
 void ClearScratch();

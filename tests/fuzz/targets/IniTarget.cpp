@@ -10,7 +10,6 @@
 #include "multidevice/PadConfigData.h"
 #include "multidevice/PublicLedApply.h"
 #include "platform/win/Profile.h"
-#include "platform/win/Text.h"
 
 namespace fuzztargets {
 
@@ -35,10 +34,6 @@ void ProfileFunctions(const std::filesystem::path& file) {
     win::GetPrivateProfileInt(L"Fuzz", L"Key", 0, file);
 }
 
-DuiLib::CDuiString Wide(const std::filesystem::path& path) {
-    return DuiLib::CDuiString(win::Utf8ToWide(path.string()));
-}
-
 } // namespace
 
 int IniFiles(const std::uint8_t* data, std::size_t size) {
@@ -51,7 +46,7 @@ int IniFiles(const std::uint8_t* data, std::size_t size) {
     case 1: {
         WriteScratch("Dock/Config/DeviceFeature.ini", input.file);
         MouseConfigData config;
-        if (config.ReadDeviceFeature(Wide(dock))) {
+        if (config.ReadDeviceFeature(WidePath(dock))) {
             MouseApply4th model;
             model.LoadFromConfig(config);
         }
@@ -63,11 +58,11 @@ int IniFiles(const std::uint8_t* data, std::size_t size) {
         WriteScratch("Dock/Config/KBconfig.ini", input.file);
         KBConfigData config;
         config.InitMacroCodes();
-        config.ReadKeyMapIni(Wide(dock));
+        config.ReadKeyMapIni(WidePath(dock));
         config.InitKeyTable();
         config.ResetProfileKeyMaps();
         config.AssignKeyPositions();
-        config.ReadFnIni(Wide(dock));
+        config.ReadFnIni(WidePath(dock));
         config.SetFnDefaults();
         config.ApplyFnDefaultValues();
         break;

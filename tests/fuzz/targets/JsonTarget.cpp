@@ -14,15 +14,10 @@
 #include "multidevice/PublicLedConfigData.h"
 #include "platform/hid/sim/SimBus.h"
 #include "platform/hid/sim/SimDevicesFile.h"
-#include "platform/win/Text.h"
 
 namespace fuzztargets {
 
 namespace {
-
-DuiLib::CDuiString Wide(const std::filesystem::path& path) {
-    return DuiLib::CDuiString(win::Utf8ToWide(path.string()));
-}
 
 void AnySettingsFile(std::string_view text) {
     const auto file = WriteScratch("settings.json", text);
@@ -48,18 +43,18 @@ void KeyboardSettings(std::string_view text) {
     WriteScratch("Dock/Config/ExtKeys.json", text);
     KBConfigData config;
     config.InitMacroCodes();
-    config.ReadKeyMapIni(Wide(dock));
+    config.ReadKeyMapIni(WidePath(dock));
     config.InitKeyTable();
-    config.ReadKeyJson(Wide(dock));
+    config.ReadKeyJson(WidePath(dock));
     config.AssignKeyPositions();
-    config.ReadFnIni(Wide(dock));
+    config.ReadFnIni(WidePath(dock));
     config.SetFnDefaults();
     config.ApplyFnDefaultValues();
-    config.ReadOtherKeyJson(Wide(dock));
-    config.ReadMainLedJson(Wide(dock / "Config" / "KBconfig.json"));
-    (void)config.SaveJson(Wide(dock / "Config" / "KBconfig.json"));
+    config.ReadOtherKeyJson(WidePath(dock));
+    config.ReadMainLedJson(WidePath(dock / "Config" / "KBconfig.json"));
+    (void)config.SaveJson(WidePath(dock / "Config" / "KBconfig.json"));
     KBConfigData other;
-    other.LoadKBConfigJson(Wide(dock));
+    other.LoadKBConfigJson(WidePath(dock));
 }
 
 void LightingSettings(std::string_view text) {

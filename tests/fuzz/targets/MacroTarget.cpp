@@ -4,17 +4,12 @@
 #include "FuzzTargets.h"
 
 #include "macro/MacroStore.h"
-#include "platform/win/Text.h"
 
 namespace fuzztargets {
 
 namespace {
 
 constexpr const char* kConfigFile = "res/MacroDock/MacroData/macroConfig.json";
-
-DuiLib::CDuiString Wide(const std::filesystem::path& path) {
-    return DuiLib::CDuiString(win::Utf8ToWide(path.string()));
-}
 
 void MacroConfig(std::string_view text) {
     WriteScratch(kConfigFile, text);
@@ -35,19 +30,19 @@ void MacroConfig(std::string_view text) {
 
 void MacroList(std::string_view text) {
     const auto file = WriteScratch("PUBG.json", text);
-    const auto macros = MacroStore::LoadMacroListJson(Wide(file));
-    (void)MacroStore::SaveMacroListJson(macros, Wide(file));
+    const auto macros = MacroStore::LoadMacroListJson(WidePath(file));
+    (void)MacroStore::SaveMacroListJson(macros, WidePath(file));
 }
 
 void Combinations(std::string_view text) {
     const auto file = WriteScratch("ComboMac.json", text);
-    const auto combos = MacroStore::LoadComboMacros(Wide(file));
-    (void)MacroStore::SaveComboMacros(Wide(file), combos);
+    const auto combos = MacroStore::LoadComboMacros(WidePath(file));
+    (void)MacroStore::SaveComboMacros(WidePath(file), combos);
 }
 
 void LegacyFile(std::string_view text) {
     MacroStore store;
-    store.ParseDatMacros(Wide(WriteScratch("Macros.dat", text)));
+    store.ParseDatMacros(WidePath(WriteScratch("Macros.dat", text)));
 }
 
 } // namespace
