@@ -3,8 +3,7 @@
 // settings into the engine. Silence gives level 0 and the mode 4 silence
 // look; loud sound raises the level; stopping sends the page's current
 // settings back in order with their pauses; the engine ends on its own when
-// the sound server or the device goes; without a sound server there is no
-// mixer and nothing runs.
+// the sound server or the device goes; without a sound server there is no mixer and nothing runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "support/PumpUntil.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedSimAudio.h"
 
@@ -25,24 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 using hid::sim::ToHex;
 
-// Handles this thread's messages until pred holds or a generous limit passes.
+// The engine's loops run in real time; a slow machine gets time.
 template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        win::MSG msg;
-        bool any = false;
-        while (win::PeekMessage(msg)) {
-            win::DispatchMessage(msg);
-            any = true;
-        }
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsupport::PumpUntil(pred, limit);
 }
 
 class SoundWaveTest : public ::testing::Test {
