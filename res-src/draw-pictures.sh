@@ -117,6 +117,17 @@ page_macro() {
         -stroke none -fill "$(c accentDim)" -draw 'polygon 68,110 68,146 98,128' $(out "$home/page_macro.png")
 }
 
+# The spectrum view of the sound-reactive lighting: a pillar (bright at the
+# top), the dim track behind it, and the floor fade over the bottom strip.
+# Each is stretched to the pillar's or the strip's size.
+spectrum() {
+    dir="$home/Spectrum"
+    mkdir -p "$dir"
+    convert -size 8x160 gradient:"$(c accentHot)"-"$(c accentDim)" $(out "$dir/pillar.png")
+    convert -size 8x160 xc:"$(c raised)" $(out "$dir/pillar_back.png")
+    convert -size 8x16 gradient:none-"$(c window)" $(out "$dir/shadow.png")
+}
+
 logo "$home/logo.png" 64
 logo "$home/logo_small.png" 28
 logo "$root/packaging/brisling.png" 256
@@ -130,4 +141,5 @@ red_point
 page_device
 page_macro
 key_panel
+spectrum
 echo "pictures drawn into $home and $root/packaging"

@@ -2,9 +2,9 @@
 // UI thread: a main window answers message 2062 by copying the page's
 // settings into the engine. Silence gives level 0 and the mode 4 silence
 // look; loud sound raises the level; stopping sends the page's current
-// settings back in order with their pauses; the engine ends on its own when
-// the sound server or the device goes; without a sound server there is no
-// mixer and nothing runs.
+// settings back in order with their pauses; no report lands while an apply
+// holds the device; the engine ends on its own when the sound server or the
+// device goes; without a sound server there is no mixer and nothing runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "support/PumpUntil.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedSimAudio.h"
 
@@ -25,24 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using hid::sim::ToHex;
 
-// Handles this thread's messages until pred holds or a generous limit passes.
+// The engine's loops run in real time; a slow machine gets time.
 template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        win::MSG msg;
-        bool any = false;
-        while (win::PeekMessage(msg)) {
-            win::DispatchMessage(msg);
-            any = true;
-        }
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsupport::PumpUntil(pred, limit);
 }
 
 class SoundWaveTest : public ::testing::Test {
@@ -190,6 +176,26 @@ TEST_F(SoundWaveTest, TheEngineEndsWhenTheDeviceGoes) {
     // Stopping afterwards has nothing to send to and returns.
     engine->SendLightSettings();
     EXPECT_FALSE(engine->IsStarted());
+}
+
+TEST_F(SoundWaveTest, TheSenderWaitsWhileAnApplyHoldsTheDevice) {
+    engine->SetSoundMode(3); // sends on every step, no tick needed
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(PumpUntil([&] { return !Sent().empty(); }));
+    {
+        // An apply holds the device's lock for its whole transfer.
+        hid::DeviceLock apply(g_hDevWr.load());
+        sim->ClearLog(id);
+        const std::uint64_t readings = audio->Readings();
+        // Several beats' time (level 0: 480 ms each) while the UI thread
+        // keeps answering the sender's messages.
+        ASSERT_TRUE(PumpUntil([&] { return audio->Readings() >= readings + 12; }));
+        EXPECT_TRUE(Sent().empty()) << "a report landed inside the apply: "
+                                    << ::testing::PrintToString(Sent());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Sent().empty(); })) << "the sender goes on after the apply";
+    engine->SendLightSettings();
+    ExpectRestoreAtTheEnd();
 }
 
 TEST_F(SoundWaveTest, WithoutASoundServerThereIsNoMixerAndNothingRuns) {

@@ -6,6 +6,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/x11/X11Display.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -54,23 +55,6 @@ public:
 
 // Dispatches the calling thread's messages until pred holds (true) or a
 // generous limit passes (false).
-template <class Pred> bool PumpUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        win::MSG msg;
-        bool any = false;
-        while (win::PeekMessage(msg)) {
-            win::DispatchMessage(msg);
-            any = true;
-        }
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!any)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 } // namespace x11test
