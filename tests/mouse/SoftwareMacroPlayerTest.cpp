@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ManualPlaybackClock.h"
+#include "MouseFixture.h"
 #include "device/CommandCodes.h"
 #include "mouse/SoftwareMacroPlayer.h"
 #include "platform/hid/Hid.h"
@@ -24,30 +25,18 @@ namespace {
 
 using Report = std::vector<std::uint8_t>;
 
-struct Step {
-    std::uint8_t code, state;
-    std::uint16_t x = 0, y = 0, delay = 0;
-};
+using mousefixture::Step;
 
-MacroStepTable Table(int loop, int repeat, std::initializer_list<Step> steps) {
-    MacroStepTable t;
-    t.rptType = static_cast<std::uint8_t>(loop);
-    t.macRpt = static_cast<std::uint16_t>(repeat);
-    for (const Step& s : steps) {
-        const auto i = t.num++;
-        t.macVal[i] = s.code;
-        t.macSta[i] = s.state;
-        t.extVal[i] = {s.x, s.y};
-        t.macDly[i] = s.delay;
-    }
-    return t;
+MacroStepTable Table(std::uint8_t loop, std::uint16_t repeat, std::initializer_list<Step> steps) {
+    return mousefixture::Macro(L"m", loop, repeat, steps).MacData;
 }
 
 constexpr std::uint8_t kUsageA = 4, kUsageB = 5;
 constexpr std::uint8_t kVkA = 0x41;
 // A press and a release of A, 5 ms each: one pass, one key press.
 MacroStepTable TapA(int loop, int repeat) {
-    return Table(loop, repeat, {{kUsageA, 1, 0, 0, 5}, {kUsageA, 2, 0, 0, 5}});
+    return Table(static_cast<std::uint8_t>(loop), static_cast<std::uint16_t>(repeat),
+                 {{kUsageA, 1, 0, 0, 5}, {kUsageA, 2, 0, 0, 5}});
 }
 
 class PlayerTest : public ::testing::Test {
@@ -306,12 +295,19 @@ private:
     int m_presses = 0;
 };
 
-TEST(SoftwareMacroPlayerThread, AStartAfterABurstOfStartsAndStopsIsPlayed) {
-    testsupport::ScopedTempDir dir(true);
-    auto input = std::make_shared<CountingInput>();
-    win::SetSyntheticInputService(input);
+// The player on its own thread with the monotonic clock.
+class SoftwareMacroPlayerThread : public ::testing::Test {
+protected:
+    SoftwareMacroPlayerThread() { win::SetSyntheticInputService(input); }
+    ~SoftwareMacroPlayerThread() override { win::SetSyntheticInputService(nullptr); }
+
+    testsupport::ScopedTempDir dir{true};
+    std::shared_ptr<CountingInput> input = std::make_shared<CountingInput>();
     SteadyPlaybackClock clock;
     MacroPlayback playback;
+};
+
+TEST_F(SoftwareMacroPlayerThread, AStartAfterABurstOfStartsAndStopsIsPlayed) {
     // Loop mode 3: each start plays one pass.
     playback.Load(Table(3, 0, {{kUsageA, 1, 0, 0, 0}, {kUsageA, 2, 0, 0, 1}}));
     SoftwareMacroPlayer player(playback, clock, nullptr);
@@ -334,15 +330,9 @@ TEST(SoftwareMacroPlayerThread, AStartAfterABurstOfStartsAndStopsIsPlayed) {
     }
     player.Stop();
     EXPECT_EQ(playback.g_MacroPlaying, 0);
-    win::SetSyntheticInputService(nullptr);
 }
 
-TEST(SoftwareMacroPlayerThread, StopEndsAPlaybackAndReleasesWhatItHolds) {
-    testsupport::ScopedTempDir dir(true);
-    auto input = std::make_shared<CountingInput>();
-    win::SetSyntheticInputService(input);
-    SteadyPlaybackClock clock;
-    MacroPlayback playback;
+TEST_F(SoftwareMacroPlayerThread, StopEndsAPlaybackAndReleasesWhatItHolds) {
     // Held key, then a delay far longer than the test.
     playback.Load(Table(kLoopCount, 1, {{kUsageA, 1, 0, 0, 10000}, {kUsageA, 2, 0, 0, 0}}));
     {
@@ -352,7 +342,6 @@ TEST(SoftwareMacroPlayerThread, StopEndsAPlaybackAndReleasesWhatItHolds) {
         ASSERT_TRUE(input->WaitFor(1));
     } // the player ends with its owner
     EXPECT_EQ(win::GetAsyncKeyState(kVkA) & 0x8000, 0);
-    win::SetSyntheticInputService(nullptr);
 }
 
 } // namespace
