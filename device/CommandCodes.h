@@ -34,6 +34,17 @@ inline constexpr int kMaxRun = 32;
 inline constexpr std::uint8_t kLevelSelect = 0x09;
 inline constexpr std::uint8_t kConsumerKey = 0x17;
 
+// Input reports of device-side macro playback (byte 1): the device acts as
+// the mouse and keyboard the macro plays.
+// Move: [07 0B Xhi Xlo Yhi Ylo 00 00], signed 16-bit amounts.
+inline constexpr std::uint8_t kInputMoveReport = 0x0B;
+// Keys: [07 15 k0 .. k5], the HID usages held (0 = free slot).
+inline constexpr std::uint8_t kInputKeysReport = 0x15;
+// Buttons: [07 16 - b - - - -], b bit 0 left, 1 right, 2 middle; a set bit
+// is a released button.
+inline constexpr std::uint8_t kInputButtonsReport = 0x16;
+inline constexpr std::size_t kInputKeySlots = 6;
+
 // Gets of report 7 are told apart by their length.
 // State: the selected register in byte 1, the profile in bits 2..3 of byte 6.
 inline constexpr std::size_t kStateLength = 8;

@@ -4,9 +4,12 @@
 #include "platform/win/Profile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
+
+std::atomic<unsigned> g_writes{0};
 
 int ValueOf(std::wstring_view text, int empty) {
     if (text.empty())
@@ -46,7 +49,10 @@ RandomDelaySettings ReadRandomDelaySettings() {
 }
 
 bool WriteRandomDelaySwitch(bool use) {
-    return win::WritePrivateProfileString(L"Macro", L"UseRandomDelay", use ? L"1" : L"0", kMacroSettingsFile);
+    const bool written =
+        win::WritePrivateProfileString(L"Macro", L"UseRandomDelay", use ? L"1" : L"0", kMacroSettingsFile);
+    ++g_writes;
+    return written;
 }
 
 bool WriteRandomDelayBounds(RandomDelayBounds bounds) {
@@ -54,5 +60,10 @@ bool WriteRandomDelayBounds(RandomDelayBounds bounds) {
                                                     kMacroSettingsFile);
     const bool min = win::WritePrivateProfileString(L"Macro", L"MinRandomDelay", std::to_wstring(bounds.min),
                                                     kMacroSettingsFile);
+    ++g_writes;
     return max && min;
+}
+
+unsigned RandomDelayWrites() {
+    return g_writes.load();
 }

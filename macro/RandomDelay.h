@@ -36,3 +36,6 @@ RandomDelaySettings ReadRandomDelaySettings();
 bool WriteRandomDelaySwitch(bool use);
 // Writes MaxRandomDelay, then MinRandomDelay; false when a write failed.
 bool WriteRandomDelayBounds(RandomDelayBounds bounds);
+// How many writes of the settings this process has made (a reader that
+// keeps the settings reads them again when the count moves).
+unsigned RandomDelayWrites();

@@ -14,9 +14,11 @@
 #include <map>
 #include <vector>
 
+#include "device/CommandCodes.h"
 #include "device/FindDev.h"
 #include "device/RegisterImage.h"
 #include "macro/MacroRecords.h"
+#include "macro/PlaybackClock.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
@@ -83,6 +85,27 @@ public:
     MouseImage BuildImage();
     // Slots 12 and 13 of every profile take their extra key codes and kinds.
     void TakeExtraSlots();
+
+    // ---- device-side macro playback (MouseDeviceInput.cpp) ----
+    // One step of a macro played by the device itself, as an input report
+    // of feature report 7 on g_hDevWr (nothing is sent while it is -1):
+    // code 246 a move report (states 3 to 6 give the directions, any other
+    // state a move of 0, 0); a HID usage (below 240) state 1 takes the first
+    // free key slot (a seventh key is dropped), state 2 frees its slot (the
+    // later keys move down; a key not held changes nothing), then a keys
+    // report; 241 left, 242 middle, 243 right press (1) or release (2) the
+    // button, then a buttons report.
+    void SendDeviceInput(int code, int state, int x, int y, int yStep, int yStepEn);
+    // Releases every button and key on the device: a pause of 10 ms, a
+    // buttons report with all three released, 10 ms, a keys report with no key.
+    void ReleaseAllInput(PlaybackClock& clock);
+
+    // Device-side input state: key slots (HID usages, 0 free, filled from
+    // the first), buttons (bit 0 left, 1 right, 2 middle; a set bit is a
+    // released button) and the last report sent.
+    std::array<std::uint8_t, protocol::kInputKeySlots> m_InputKeys{};
+    std::uint8_t m_InputButtons = 0x07;
+    std::array<std::uint8_t, 8> m_InputReport{};
 
     // ---- command channel ----
     FindDev m_FindDev;

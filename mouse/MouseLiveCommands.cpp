@@ -1,10 +1,8 @@
 // Key-map preparation (function kinds to device key codes and consumer
 // usages) and the direct commands of the older device generations.
-#include <filesystem>
-
 #include "core/Edition.h"
+#include "macro/RandomDelay.h"
 #include "mouse/MouseApply4th.h"
-#include "platform/win/Profile.h"
 
 namespace {
 
@@ -40,11 +38,6 @@ int ConsumerUsageOfKind(int kind) {
 bool HasSteps(const MacroInfo& macro) {
     const MacroStepTable& t = macro.MacData;
     return t.num != 0 || t.numXY != 0 || t.numWhl != 0 || t.numCpi != 0;
-}
-
-bool UseRandomDelay() {
-    return win::GetPrivateProfileInt(L"Macro", L"UseRandomDelay", 0,
-                                     std::filesystem::path("./res/Set.ini")) != 0;
 }
 
 const MacroInfo* ByGuid(const std::vector<MacroGroup>& groups, const DuiLib::CDuiString& grp,
@@ -96,7 +89,7 @@ void MouseApply4th::PrepareKeyMap() {
     for (auto& profile : m_KeyCode)
         profile.fill(0);
     const bool wrenfold = IsWrenfold();
-    const bool randomDelay = !wrenfold && UseRandomDelay();
+    const bool randomDelay = !wrenfold && ReadRandomDelaySettings().use;
     const auto software = [&](int p, int k, const MacroInfo& macro) {
         return !wrenfold && m_LeftValEn[p][k] != 1 && (macro.MacData.rptType == 5 || randomDelay);
     };
@@ -137,7 +130,7 @@ void MouseApply4th::PrepareKeyMap() {
 
 void MouseApply4th::PrepareShortcutMacros() {
     const bool wrenfold = IsWrenfold();
-    const bool randomDelay = !wrenfold && UseRandomDelay();
+    const bool randomDelay = !wrenfold && ReadRandomDelaySettings().use;
     for (int p = 0; p < kMouseProfiles; ++p) {
         for (int k = 0; k < kMouseButtons; ++k) {
             const int kind = m_Kind[p][k];

@@ -58,8 +58,10 @@ ChipEntry* CK317MainWnd::RecordForKey(const CDuiString& key) {
 
 void CK317MainWnd::SetWriteHandle() {
     // Only a present device's handle is ever the write handle.
-    g_hDevWr = IsPresent(m_SelDevice) ? m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].hDevWr
-                                      : hid::kInvalidHandle;
+    const bool present = IsPresent(m_SelDevice);
+    const DevEntry* entry = present ? &m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)] : nullptr;
+    g_hDevWr = entry ? entry->hDevWr : hid::kInvalidHandle;
+    m_SelIsStore = entry ? entry->IsStore : 0;
 }
 
 void CK317MainWnd::OnInitFindDev() {

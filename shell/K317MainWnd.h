@@ -14,7 +14,9 @@
 #include "device/DeviceEventThreads.h"
 #include "device/FindDev.h"
 #include "macro/MacroRecords.h"
+#include "macro/PlaybackClock.h"
 #include "mouse/MouseConfigData.h"
+#include "mouse/SoftwareMacroPlayer.h"
 #include "platform/dui/UIlib.h"
 #include "shell/StartupRules.h"
 #include "shell/uikit/DevicePages.h"
@@ -234,4 +236,10 @@ private:
     MacroResolver m_MacroResolver;
 
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
+
+    // the software macro player (started at "windowinit"); it plays on the
+    // device itself while the selected entry's IsStore is not 0
+    std::atomic<int> m_SelIsStore{0};
+    SteadyPlaybackClock m_PlaybackClock;
+    std::unique_ptr<SoftwareMacroPlayer> m_MacroPlayer;
 };

@@ -65,6 +65,10 @@ void CK317MainWnd::Shutdown() {
         win::UnregisterHotKey(m_hWnd, kHotkeyId);
         win::KillTimer(m_hWnd, kExitWaitTimer);
     }
+    // A playback ends and releases what it holds, on the device too, while
+    // the write handle is still open.
+    if (m_MacroPlayer)
+        m_MacroPlayer->Stop();
     // Closing every device handle wakes the readers; then all threads join.
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();

@@ -2,6 +2,7 @@
 // "windowinit".
 #include "core/Log.h"
 #include "device/DeviceNotifications.h"
+#include "macro/MacroPlayback.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Hotkey.h"
@@ -85,6 +86,9 @@ void CK317MainWnd::OnWindowInit() {
     m_EventThreads->StartConsumer();
     win::OutputDebugString(L"创建MacroSendThd线程\n");
     LogInfo("创建MacroSendThd线程");
+    m_MacroPlayer = std::make_unique<SoftwareMacroPlayer>(MacroPlayback::Instance(), m_PlaybackClock,
+                                                          [this] { return m_SelIsStore.load() != 0; });
+    m_MacroPlayer->Start();
 
     // The flag says where the window really is (a "-silent" start with
     // autostart-hidden creates it hidden).

@@ -6,6 +6,7 @@
 #include "macro/MacroPlayback.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/SyntheticInput.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -132,6 +133,56 @@ TEST_F(BrislingTest, RemovingTheSelectedDeviceClearsTheFlagsClosesItsWindowsAndA
     EXPECT_TRUE(sim->SetReports(ids[0]).empty()); // no save command to a device that went away
     EXPECT_TRUE(BarRows(w).empty());
 }
+
+// The player the main window starts plays a macro by the selected device:
+// as input reports to a device that plays macros itself (IsStore 4), as
+// synthetic key events for an older one; what it pressed is released.
+struct PlayerCase {
+    Demo device;
+    std::vector<std::string> deviceReports; // keys and buttons reports
+    bool synthetic;
+};
+
+class MainWindowPlayer : public BrislingTest, public ::testing::WithParamInterface<PlayerCase> {};
+
+TEST_P(MainWindowPlayer, PlaysOnTheDeviceOrAsSyntheticInput) {
+    const PlayerCase& c = GetParam();
+    auto input = std::make_shared<win::RecordingSyntheticInput>();
+    win::SetSyntheticInputService(input);
+    const auto ids = AddDevices({c.device});
+    Start();
+    MacroStepTable macro;
+    macro.rptType = kLoopCount;
+    macro.macRpt = 1;
+    macro.num = 1;
+    macro.macVal[0] = 4; // A, pressed and left held
+    macro.macSta[0] = 1;
+    macro.macDly[0] = 1;
+    auto keyReports = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : sim->SetReports(ids[0]))
+            if (r.bytes.size() > 1 && (r.bytes[1] == 0x15 || r.bytes[1] == 0x16))
+                out.push_back(ToHex(r.bytes));
+        return out;
+    };
+    MacroPlayback::Instance().Load(macro);
+    MacroPlayback::Instance().Press();
+    const std::size_t events = c.synthetic ? 2 : 0;
+    ASSERT_TRUE(
+        PumpUntil([&] { return keyReports() == c.deviceReports && input->Events().size() == events; }));
+    if (c.synthetic) {
+        EXPECT_EQ(input->Events()[0].key, (win::SyntheticKey{0x41, 0x1E, 0}));
+        EXPECT_EQ(input->Events()[1].key, (win::SyntheticKey{0x41, 0x1E, win::KEYEVENTF_KEYUP}));
+    }
+    win::SetSyntheticInputService(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MainWindowPlayer,
+                         ::testing::Values(PlayerCase{kVX4,
+                                                      {"07 15 04 00 00 00 00 00", "07 16 04 07 00 00 00 00",
+                                                       "07 15 00 00 00 00 00 00"},
+                                                      false},
+                                           PlayerCase{kVX0, {}, true}));
 
 TEST_F(BrislingTest, HiddenInTheTrayLosingTheLastDeviceShowsNoBox) {
     const auto ids = AddDevices({kVX4});
