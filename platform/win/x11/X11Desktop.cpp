@@ -3,7 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
+
+#include "platform/win/Text.h"
 
 namespace win::x11 {
 namespace {
@@ -30,7 +33,76 @@ std::vector<long> CardinalProperty(Display* display, Window window, const char* 
     return values;
 }
 
+std::vector<Window> WindowListProperty(Display* display, Window window, const char* name) {
+    std::vector<Window> windows;
+    Atom prop = XInternAtom(display, name, True);
+    if (prop == None)
+        return windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, prop, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32) {
+            const unsigned long* ids = reinterpret_cast<const unsigned long*>(data);
+            windows.assign(ids, ids + count);
+        }
+        XFree(data);
+    }
+    return windows;
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    Atom prop = XInternAtom(display, "_NET_WM_NAME", True);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    std::string title;
+    if (prop == None || utf8 == None)
+        return title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, prop, 0, 256, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8)
+            title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
 } // namespace
+
+bool X11Desktop::ActivateProcessWindow(int pid, const std::wstring& title) {
+    auto lock = m_display->lock();
+    Display* display = m_display->get();
+    const std::string wanted = WideToUtf8(title);
+    for (Window window : WindowListProperty(display, m_display->root(), "_NET_CLIENT_LIST")) {
+        const auto pids = CardinalProperty(display, window, "_NET_WM_PID");
+        if (pids.empty() || pids[0] != pid || WindowTitle(display, window) != wanted)
+            continue;
+        // The window manager restores a minimised window it is asked to
+        // activate (source 2: on the user's behalf).
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, m_display->root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XMapRaised(display, window);
+        XFlush(display);
+        return true;
+    }
+    return false;
+}
 
 X11Desktop::X11Desktop(std::shared_ptr<X11Display> display) : m_display(std::move(display)) {}
 
