@@ -11,8 +11,9 @@
 namespace win::x11 {
 namespace {
 
-std::vector<long> CardinalProperty(Display* display, Window window, const char* name) {
-    std::vector<long> values;
+// A property of 32-bit items of the given type (a list of numbers or windows).
+std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom itemType) {
+    std::vector<unsigned long> values;
     Atom prop = XInternAtom(display, name, True);
     if (prop == None)
         return values;
@@ -21,38 +22,21 @@ std::vector<long> CardinalProperty(Display* display, Window window, const char* 
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, prop, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+    if (XGetWindowProperty(display, window, prop, 0, 4096, False, itemType, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-        if (type == XA_CARDINAL && format == 32) {
-            const long* longs = reinterpret_cast<const long*>(data);
-            values.assign(longs, longs + count);
+        if (type == itemType && format == 32) {
+            const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
         }
         XFree(data);
     }
     return values;
 }
 
-std::vector<Window> WindowListProperty(Display* display, Window window, const char* name) {
-    std::vector<Window> windows;
-    Atom prop = XInternAtom(display, name, True);
-    if (prop == None)
-        return windows;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, prop, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        if (type == XA_WINDOW && format == 32) {
-            const unsigned long* ids = reinterpret_cast<const unsigned long*>(data);
-            windows.assign(ids, ids + count);
-        }
-        XFree(data);
-    }
-    return windows;
+std::vector<long> CardinalProperty(Display* display, Window window, const char* name) {
+    const auto values = ListProperty(display, window, name, XA_CARDINAL);
+    return std::vector<long>(values.begin(), values.end());
 }
 
 std::string WindowTitle(Display* display, Window window) {
@@ -82,9 +66,9 @@ bool X11Desktop::ActivateProcessWindow(int pid, const std::wstring& title) {
     auto lock = m_display->lock();
     Display* display = m_display->get();
     const std::string wanted = WideToUtf8(title);
-    for (Window window : WindowListProperty(display, m_display->root(), "_NET_CLIENT_LIST")) {
+    for (Window window : ListProperty(display, m_display->root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
         const auto pids = CardinalProperty(display, window, "_NET_WM_PID");
-        if (pids.empty() || pids[0] != pid || WindowTitle(display, window) != wanted)
+        if (pids.empty() || pids[0] != static_cast<long>(pid) || WindowTitle(display, window) != wanted)
             continue;
         // The window manager restores a minimised window it is asked to
         // activate (source 2: on the user's behalf).
