@@ -11,7 +11,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 palette="$root/res-src/palette.txt"
 home="$root/res/Home"
-mkdir -p "$home" "$root/packaging"
+setting="$root/res/Setting"
+mkdir -p "$home" "$setting" "$root/packaging"
 
 # c <name>: the palette colour of that name.
 c() {
@@ -128,6 +129,20 @@ spectrum() {
     convert -size 8x16 gradient:none-"$(c window)" $(out "$dir/shadow.png")
 }
 
+# The settings window's switches: 46x24, a track with a round knob (left
+# off, right on).
+switch_picture() { # <file> <track colour> <knob colour> <knob centre x>
+    convert -size 46x24 xc:none -fill "$2" -draw 'roundrectangle 0,0 45,23 11.5,11.5' \
+        -fill "$3" -draw "circle $4,12 $4,3" $(out "$1")
+}
+
+# The settings window's language list: a raised box with a chevron.
+combo_box() { # <file> <border colour>
+    convert -size 180x32 xc:none -fill "$(c raised)" -stroke "$2" -strokewidth 1 \
+        -draw 'roundrectangle 0.5,0.5 179.5,31.5 6,6' \
+        -fill none -stroke "$(c textDim)" -strokewidth 2 -draw 'polyline 158,13 163,18 168,13' $(out "$1")
+}
+
 logo "$home/logo.png" 64
 logo "$home/logo_small.png" 28
 logo "$root/packaging/brisling.png" 256
@@ -142,4 +157,9 @@ page_device
 page_macro
 key_panel
 spectrum
+switch_picture "$setting/switch_off.png" "$(c raised)" "$(c textDim)" 12
+switch_picture "$setting/switch_on.png" "$(c accent)" "$(c text)" 34
+switch_picture "$setting/switch_off_disabled.png" "$(c panel)" "$(c line)" 12
+combo_box "$setting/combo.png" "$(c line)"
+combo_box "$setting/combo_hot.png" "$(c accent)"
 echo "pictures drawn into $home and $root/packaging"

@@ -18,6 +18,7 @@
 #include "mouse/MouseConfigData.h"
 #include "mouse/SoftwareMacroPlayer.h"
 #include "platform/dui/UIlib.h"
+#include "platform/net/BackgroundTask.h"
 #include "shell/StartupRules.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
@@ -97,6 +98,17 @@ public:
     void RouteNotify(DuiLib::TNotifyUI& msg);
     void BuildDeviceLayout();
 
+    // ---- settings, version window and updates (MainWndUpdate.cpp) ----
+    // The settings window, modal over this one.
+    void OpenSettings();
+    // The version window, modal over this one.
+    void OpenVersionWindow();
+    // Brings the running updater forward, or starts it from its fixed path
+    // in the program folder; tells the user when it is not there.
+    void StartAutoUpdate();
+    bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
+    bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
+
     // ---- state (read by tests and the entry) ----
     FindDev& Devices() { return m_FindDev; }
     int GetSelDevice() const { return m_SelDevice; }
@@ -146,6 +158,8 @@ private:
     void OnLanguageChange(const wchar_t* code);
     void OnMouseMessage(DuiLib::UINT uMsg, bool& bHandled);
     void TapF13();
+    void OnCheckUpdate(DuiLib::WPARAM wParam);
+    void OnUpdateChecked(bool updateAvailable);
     void OnActivateRequest();
     // device events (MainWndDeviceEvents.cpp)
     void OnDeviceDpiLevel(int wParam, int device);
@@ -242,4 +256,7 @@ private:
     std::atomic<int> m_SelIsStore{0};
     SteadyPlaybackClock m_PlaybackClock;
     std::unique_ptr<SoftwareMacroPlayer> m_MacroPlayer;
+    // the update check runs here, off the UI thread
+    net::BackgroundTask m_UpdateTask;
+    bool m_bUpdateAvailable = false;
 };

@@ -124,6 +124,12 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
             tran->SetVisible(false);
         bHandled = true;
         break;
+    case WM_CHECK_UPDATE:
+        OnCheckUpdate(wParam);
+        break;
+    case WM_UPDATE_CHECKED:
+        OnUpdateChecked(wParam == 1);
+        break;
     case WM_CHANGE_LANGUAGE:
         OnLanguageChange(reinterpret_cast<const wchar_t*>(wParam));
         break;

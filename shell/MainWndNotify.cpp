@@ -29,7 +29,11 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
         CResourceManager::GetInstance()->SetTextQueryInterface(this);
         CResourceManager::GetInstance()->ReloadText();
     } else if (msg.sType == L"click") {
-        if (name == L"btn_close") {
+        if (name.CompareNoCase(L"btn_set") == 0) {
+            OpenSettings();
+        } else if (name == L"modal_popwnd_btn") {
+            OpenVersionWindow();
+        } else if (name == L"btn_close") {
             CloseNoDeviceBox();
             HideToTray();
         } else if (name == L"btn_min") {

@@ -127,6 +127,14 @@ DownloadResult DownloadFile(const std::string& url, const fs::path& folder, cons
         result.error = "cannot create " + folder.string() + ": " + ec.message();
         return result;
     }
+    return DownloadFileAs(url, folder / name, limits, check, cancel);
+}
+
+DownloadResult DownloadFileAs(const std::string& url, const fs::path& target, const RequestLimits& limits,
+                              const DownloadCheck& check, const std::atomic<bool>* cancel) {
+    DownloadResult result;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
     PartFile part(folder, name);
     if (!part.Valid()) {
         result.error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
@@ -166,7 +174,6 @@ DownloadResult DownloadFile(const std::string& url, const fs::path& folder, cons
             result.error = "the file is not what was expected";
         return result;
     }
-    const fs::path target = folder / name;
     if (!part.KeepAs(target)) {
         result.error = "cannot store " + target.string() + ": " + std::strerror(errno);
         return result;

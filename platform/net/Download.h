@@ -31,7 +31,13 @@ struct DownloadResult {
 // Checks a complete download (its temporary path) before it is kept.
 using DownloadCheck = std::function<bool(const std::filesystem::path& file, std::string* why)>;
 
-// Downloads `url` into `folder` (created when missing, one level).
+// Downloads `url` into the file `target` (its folder must exist).
+DownloadResult DownloadFileAs(const std::string& url, const std::filesystem::path& target,
+                              const RequestLimits& limits = {}, const DownloadCheck& check = {},
+                              const std::atomic<bool>* cancel = nullptr);
+
+// Downloads `url` into `folder` (created when missing, one level), named by
+// DownloadFileName.
 DownloadResult DownloadFile(const std::string& url, const std::filesystem::path& folder,
                             const RequestLimits& limits = {}, const DownloadCheck& check = {},
                             const std::atomic<bool>* cancel = nullptr);

@@ -73,6 +73,10 @@ void HideToolTip(HWND owner) {
     Current()->HideToolTip(owner);
 }
 
+bool ActivateProcessWindow(int pid, const std::wstring& title) {
+    return Current()->ActivateProcessWindow(pid, title);
+}
+
 bool GetCursorPos(POINT* pt) {
     if (!pt)
         return false;

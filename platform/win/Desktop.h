@@ -81,6 +81,13 @@ public:
         (void)text;
     }
     virtual void HideToolTip(HWND owner) { (void)owner; }
+    // Restores and raises the top-level window titled `title` of another
+    // process; false when there is none (or the desktop cannot tell).
+    virtual bool ActivateProcessWindow(int pid, const std::wstring& title) {
+        (void)pid;
+        (void)title;
+        return false;
+    }
 };
 
 // Installs the services (null restores the default).
@@ -97,6 +104,7 @@ int GetDisplayScalePercent();
 void SetWindowCursor(HWND hwnd, int cursor);
 void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text);
 void HideToolTip(HWND owner);
+bool ActivateProcessWindow(int pid, const std::wstring& title);
 
 // Key state as the hosts saw it (virtual keys down now).
 void SetKeyDown(UINT vk, bool down);

@@ -1,15 +1,10 @@
 #include "platform/win/Shell.h"
 
+#include "platform/win/Processes.h"
 #include "platform/win/Text.h"
 
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace win {
 
@@ -18,21 +13,8 @@ namespace {
 std::mutex g_openerMutex;
 std::string g_opener = "xdg-open";
 
-// Starts a program with an argument vector and reaps it when it ends.
 bool Spawn(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    // A short-lived thread waits for it so that no zombie stays behind.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
+    return SpawnAndReap(std::move(arguments), true);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ enum : win::UINT {
     WM_HOOK_KEYUP = 2066,
     WM_ACTIVATE_REQUEST = 2070, // a second start asked the running one to come forward
     WM_SHUTDOWN_REQUEST = 2071, // the system asked the program to end
+    WM_UPDATE_CHECKED = 2073,   // the update check is done: wParam 1 newer version
 };
 
 // The main window, found by its class (null while it does not exist).

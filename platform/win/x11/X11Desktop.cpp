@@ -3,13 +3,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
+
+#include "platform/win/Text.h"
 
 namespace win::x11 {
 namespace {
 
-std::vector<long> CardinalProperty(Display* display, Window window, const char* name) {
-    std::vector<long> values;
+// A property of 32-bit items of the given type (a list of numbers or windows).
+std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom itemType) {
+    std::vector<unsigned long> values;
     Atom prop = XInternAtom(display, name, True);
     if (prop == None)
         return values;
@@ -18,19 +22,71 @@ std::vector<long> CardinalProperty(Display* display, Window window, const char* 
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, prop, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+    if (XGetWindowProperty(display, window, prop, 0, 4096, False, itemType, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-        if (type == XA_CARDINAL && format == 32) {
-            const long* longs = reinterpret_cast<const long*>(data);
-            values.assign(longs, longs + count);
+        if (type == itemType && format == 32) {
+            const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
         }
         XFree(data);
     }
     return values;
 }
 
+std::vector<long> CardinalProperty(Display* display, Window window, const char* name) {
+    const auto values = ListProperty(display, window, name, XA_CARDINAL);
+    return std::vector<long>(values.begin(), values.end());
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    Atom prop = XInternAtom(display, "_NET_WM_NAME", True);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    std::string title;
+    if (prop == None || utf8 == None)
+        return title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, prop, 0, 256, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8)
+            title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
 } // namespace
+
+bool X11Desktop::ActivateProcessWindow(int pid, const std::wstring& title) {
+    auto lock = m_display->lock();
+    Display* display = m_display->get();
+    const std::string wanted = WideToUtf8(title);
+    for (Window window : ListProperty(display, m_display->root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const auto pids = CardinalProperty(display, window, "_NET_WM_PID");
+        if (pids.empty() || pids[0] != static_cast<long>(pid) || WindowTitle(display, window) != wanted)
+            continue;
+        // The window manager restores a minimised window it is asked to
+        // activate (source 2: on the user's behalf).
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, m_display->root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XMapRaised(display, window);
+        XFlush(display);
+        return true;
+    }
+    return false;
+}
 
 X11Desktop::X11Desktop(std::shared_ptr<X11Display> display) : m_display(std::move(display)) {}
 

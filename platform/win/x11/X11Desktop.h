@@ -21,6 +21,7 @@ public:
     UINT GetDoubleClickTime() override { return m_doubleClickTime; }
     std::optional<std::wstring> FileDialog(const FileDialogRequest&) override { return std::nullopt; }
     int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+    bool ActivateProcessWindow(int pid, const std::wstring& title) override;
 
     void SetDoubleClickTime(UINT ms) { m_doubleClickTime = ms; }
 

@@ -24,9 +24,13 @@
 
 #include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
+#include "platform/dui/host/UIHost.h"
+#include "platform/win/Autostart.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Profile.h"
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/Text.h"
+#include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
 #include "support/RegisterSim.h"
@@ -96,6 +100,19 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 8) {
             tolerance)
             return false;
     return true;
+}
+
+// Writes the first width x height pixels of a screenshot as a PNG.
+void WritePng(XImage* shot, int width, int height, const char* file) {
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
+    cairo_surface_mark_dirty(png);
+    cairo_surface_write_to_png(png, file);
+    cairo_surface_destroy(png);
 }
 
 std::shared_ptr<CGtkHost>& SuiteHost() {
@@ -210,15 +227,7 @@ TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
     });
     ASSERT_TRUE(shot);
     // The screenshot, for people to look at.
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 990, 690);
-    unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    for (int y = 0; y < 690; ++y)
-        for (int x = 0; x < 990; ++x)
-            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
-    cairo_surface_mark_dirty(png);
-    cairo_surface_write_to_png(png, TEST_BINARY_DIR "/brisling-main-window.png");
-    cairo_surface_destroy(png);
+    WritePng(shot, 990, 690, TEST_BINARY_DIR "/brisling-main-window.png");
     for (const auto& [p, colour] : expected)
         EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
     XDestroyImage(shot);
@@ -237,6 +246,126 @@ TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {
     XSync(d, False);
     ASSERT_TRUE(PumpUntil([&] { return window->GetSelDevice() == 3; }));
     EXPECT_EQ(window->EventThreads().CurrentReader()->Setup().deviceId, 3);
+}
+
+// A hidden window of the test whose timer runs a step at a time, also
+// while a modal window of the program runs its own loop.
+class StepTimerWindow : public DuiLib::CWindowWnd {
+public:
+    std::function<bool()> step; // true when it is done
+    DuiLib::LPCTSTR GetWindowClassName() const override { return L"TestStepTimer"; }
+    win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (uMsg == win::WM_TIMER && step && step())
+            step = nullptr;
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
+TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWriteTheOptions) {
+    Display* d = probe->get();
+    if (DefaultDepth(d, DefaultScreen(d)) < 24)
+        GTEST_SKIP() << "screen without true colour";
+    const auto click = [&](win::HWND owner, const wchar_t* name) {
+        DuiLib::CPaintManagerUI* pm = DuiLib::FindPaintManager(owner);
+        DuiLib::CControlUI* c = pm ? pm->FindControl(name) : nullptr;
+        if (!c || win::IsRectEmpty(c->GetPos()))
+            return false;
+        const win::RECT rc = c->GetPos();
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(owner), DefaultRootWindow(d),
+                              (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, &x, &y, &child);
+        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        return true;
+    };
+    // The settings window's pixels (640 x 440) as a PNG for people to look at;
+    // true when the given points show the given colours.
+    const auto shoot = [&](win::HWND owner, const char* file,
+                           const std::vector<std::pair<win::POINT, std::uint32_t>>& expected) {
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(owner), DefaultRootWindow(d), 0, 0, &x, &y,
+                              &child);
+        XImage* shot = XGetImage(d, DefaultRootWindow(d), x, y, 640, 440, AllPlanes, ZPixmap);
+        if (!shot)
+            return false;
+        bool ok = true;
+        for (const auto& [p, colour] : expected)
+            ok = ok && Near(Rgb(XGetPixel(shot, p.x, p.y)), colour);
+        if (ok)
+            WritePng(shot, 640, 440, file);
+        XDestroyImage(shot);
+        return ok;
+    };
+    const auto setting = [] { return win::FindWindow(L"setting", nullptr); };
+    const auto viewable = [&](win::HWND h) {
+        XWindowAttributes attrs{};
+        const unsigned long xid = h ? SuiteHost()->NativeWindowId(h) : 0;
+        return xid && XGetWindowAttributes(d, xid, &attrs) && attrs.map_state == IsViewable;
+    };
+    int stage = 0;
+    int retries = 0;
+    bool shaded = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    StepTimerWindow steps;
+    ASSERT_TRUE(steps.Create(nullptr, L"steps", 0, 0, 0, 0, 1, 1));
+    steps.step = [&] {
+        const win::HWND s = setting();
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "stuck at stage " << stage << " open="
+                          << win::WideToUtf8(
+                                 win::GetPrivateProfileString(L"Set", L"AutomaticallyOpenEn", L"", kSetIni))
+                          << " clicks=" << retries;
+            if (s)
+                shoot(s, TEST_BINARY_DIR "/brisling-settings-stuck.png", {});
+            if (s)
+                win::PostMessage(s, win::WM_CLOSE, 0, 0);
+            return true;
+        }
+        switch (stage) {
+        case 0: // the window is up: turn "start with the desktop" on
+            if (!viewable(s))
+                return false;
+            shaded = window->PM().FindControl(L"tranWnd")->IsVisible();
+            stage = 1;
+            return false;
+        case 1: { // written at once
+            if (win::GetPrivateProfileString(L"Set", L"AutomaticallyOpenEn", L"", kSetIni) != L"1") {
+                // A window that has just come up may miss a click: it is
+                // given again until the option takes it.
+                if (retries++ % 100 == 0)
+                    click(s, L"opt_automaticallyOpen");
+                return false;
+            }
+            // The window as it stands, for people to look at.
+            shoot(s, TEST_BINARY_DIR "/brisling-settings-general.png", {});
+            stage = 3;
+            win::PostMessage(s, win::WM_CLOSE, 0, 0);
+            return true;
+        }
+        }
+        return true;
+    };
+    win::SetTimer(steps.GetHWND(), 1, 20);
+    ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
+    const win::RECT set = Rect(L"btn_set");
+    ASSERT_FALSE(win::IsRectEmpty(set));
+    const win::POINT o = Origin();
+    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (set.left + set.right) / 2,
+                         o.y + (set.top + set.bottom) / 2, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    // The settings window runs its modal loop inside this pump.
+    EXPECT_TRUE(PumpUntil([&] { return stage == 3 && !setting(); }, 70s));
+    win::KillTimer(steps.GetHWND(), 1);
+    win::DestroyWindow(steps.GetHWND());
+    EXPECT_TRUE(shaded);
+    EXPECT_FALSE(window->PM().FindControl(L"tranWnd")->IsVisible());
+    EXPECT_EQ(win::AutostartCommand(L"Brisling"), L"\"" + win::CurrentProgramPath().wstring() + L"\"");
 }
 
 // ---- the program as a process ----

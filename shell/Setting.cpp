@@ -1,0 +1,280 @@
+#include "shell/Setting.h"
+
+#include "core/Log.h"
+#include "platform/dui/controls/Combo.h"
+#include "platform/win/Autostart.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Shell.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "shell/K317MainWnd.h"
+#include "shell/StartupRules.h"
+#include "shell/uikit/BrislingMessages.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr const wchar_t* kIconFolder = L"./res/Home/Icons/";
+
+int ReadSetFlag(const wchar_t* key) {
+    return win::GetPrivateProfileInt(L"Set", key, 0, kSetIni);
+}
+
+void WriteSetFlag(const wchar_t* key, int value) {
+    if (!win::WritePrivateProfileString(L"Set", key, std::to_wstring(value), kSetIni))
+        LogError(("cannot write [Set] " + win::WideToUtf8(key)).c_str());
+}
+
+} // namespace
+
+Setting::Setting() = default;
+
+Setting::~Setting() {
+    // The text lookups must not reach a window that is gone.
+    if (CResourceManager::GetInstance()->GetTextQueryInterface() == this)
+        CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
+    if (m_hWnd && win::IsWindow(m_hWnd))
+        win::DestroyWindow(m_hWnd);
+}
+
+LPCTSTR Setting::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+    if (!lpstrId)
+        return nullptr;
+    const CDuiString* text = FindText(m_OthersUI, lpstrId);
+    return text ? text->GetData() : nullptr;
+}
+
+void Setting::InitWindow() {
+    m_OthersUI = CurrentLanguage().othersUI;
+    CResourceManager::GetInstance()->SetTextQueryInterface(this);
+    CResourceManager::GetInstance()->ReloadText();
+}
+
+void Setting::SelectOption(const wchar_t* name, bool selected) {
+    if (auto* option = static_cast<COptionUI*>(m_pm.FindControl(name)))
+        option->Selected(selected, true);
+}
+
+void Setting::BringToFront() {
+    constexpr UINT kKeep = win::SWP_NOMOVE | win::SWP_NOSIZE;
+    win::SetWindowPos(m_hWnd, win::HWND_TOPMOST, 0, 0, 0, 0, kKeep);
+    win::SetWindowPos(m_hWnd, win::HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+}
+
+void Setting::ReadFlags() {
+    m_DpiPopEn = ReadSetFlag(L"DpiPopEn") != 0;
+    m_AutomaticallyOpenEn = ReadSetFlag(L"AutomaticallyOpenEn") != 0;
+    m_AutomaticallyHideEn = ReadSetFlag(L"AutomaticallyHideEn") != 0;
+    m_OverallLightControlEn = ReadSetFlag(L"OverallLightControlEn") != 0;
+    m_PlayEn = ReadSetFlag(L"PlayEn") != 0;
+    m_nLanguage = ReadSetFlag(L"Language");
+}
+
+void Setting::OnWindowInit() {
+    ReadFlags();
+    SelectOption(L"opt_play", m_PlayEn);
+    if (CControlUI* point = m_pm.FindControl(L"setting_red_point"))
+        point->SetVisible(m_bUpdate != 0);
+    if (auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"))) {
+        const std::wstring code = LanguageCodeOf(m_nLanguage);
+        for (int i = 0; i < combo->GetCount(); ++i)
+            if (combo->GetItemAt(i)->GetName() == code.c_str()) {
+                // The language in use is shown, not chosen again.
+                combo->SelectItem(i, false, false);
+                break;
+            }
+    }
+    SelectOption(L"opt_automaticallyOpen", m_AutomaticallyOpenEn);
+    if (!m_AutomaticallyOpenEn)
+        if (CControlUI* hide = m_pm.FindControl(L"opt_automaticallyHide"))
+            hide->SetEnabled(false);
+    SelectOption(L"opt_automaticallyHide", m_AutomaticallyHideEn);
+    SelectOption(L"opt_dpipopck", m_DpiPopEn);
+    if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
+        phone->SetVisible(false);
+}
+
+void Setting::Notify(TNotifyUI& msg) {
+    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+    if (msg.sType == L"windowinit")
+        OnWindowInit();
+    else if (msg.sType == L"itemselect" && name == L"btn_language")
+        OnLanguageSelected();
+    else if (msg.sType == L"click")
+        OnClick(name);
+    WindowImplBase::Notify(msg);
+}
+
+void Setting::OnLanguageSelected() {
+    auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"));
+    if (!combo || combo->GetCurSel() < 0)
+        return;
+    const CDuiString code = combo->GetItemAt(combo->GetCurSel())->GetName();
+    win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
+                     reinterpret_cast<WPARAM>(code.GetData()), 0);
+    // The main window has switched the texts: show them here too.
+    m_OthersUI = CurrentLanguage().othersUI;
+    CResourceManager::GetInstance()->SetTextQueryInterface(this);
+    CResourceManager::GetInstance()->ReloadText();
+    win::InvalidateRect(m_hWnd, nullptr, true);
+}
+
+void Setting::OnClick(const CDuiString& name) {
+    if (name == L"btn_close") {
+        Close();
+    } else if (name == L"opt_routine") {
+        m_nLanguage = ReadSetFlag(L"Language");
+        SelectOption(L"opt_automaticallyOpen", m_AutomaticallyOpenEn);
+        SelectOption(L"opt_automaticallyHide", m_AutomaticallyHideEn);
+        SelectOption(L"opt_dpipopck", m_DpiPopEn);
+    } else if (name == L"opt_hard") {
+        BuildDeviceGrid();
+    } else if (name == L"opt_more") {
+        SelectOption(L"opt_lightmode", m_OverallLightControlEn);
+    } else if (name == L"opt_about") {
+        if (CControlUI* point = m_pm.FindControl(L"setting_about_red_point"))
+            point->SetVisible(m_bUpdate != 0);
+    } else if (name.Find(L"btn_display") >= 0) {
+        OnDeviceButton(name);
+    } else if (name == L"opt_automaticallyOpen") {
+        OnAutomaticallyOpen();
+    } else if (name == L"opt_automaticallyHide") {
+        OnAutomaticallyHide();
+    } else if (name == L"opt_dpipopck") {
+        m_DpiPopEn = !m_DpiPopEn;
+        WriteSetFlag(L"DpiPopEn", m_DpiPopEn);
+        BringToFront();
+    } else if (name == L"opt_play") {
+        m_PlayEn = !m_PlayEn;
+        WriteSetFlag(L"PlayEn", m_PlayEn);
+        BringToFront();
+    } else if (name == L"opt_lightmode") {
+        m_OverallLightControlEn = !m_OverallLightControlEn;
+        WriteSetFlag(L"OverallLightControlEn", m_OverallLightControlEn);
+        BringToFront();
+    } else if (name.Find(L"link_") >= 0) {
+        const std::wstring target = win::GetPrivateProfileString(L"Set", name.str(), L"", kSetIni);
+        // Only web addresses are opened, by the desktop's browser.
+        if (!win::OpenWebAddress(target))
+            LogInfo((L"link not opened: " + name.str()).c_str());
+    } else if (name == L"btn_update") {
+        win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHECK_UPDATE, 1, 0);
+        Close();
+    }
+}
+
+void Setting::OnAutomaticallyOpen() {
+    m_AutomaticallyOpenEn = !m_AutomaticallyOpenEn;
+    if (CControlUI* hide = m_pm.FindControl(L"opt_automaticallyHide")) {
+        hide->SetEnabled(m_AutomaticallyOpenEn != 0);
+        if (!m_AutomaticallyOpenEn)
+            SelectOption(L"opt_automaticallyHide", false);
+    }
+    if (!m_AutomaticallyOpenEn)
+        m_AutomaticallyHideEn = 0;
+    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    if (win::SetAutoStart(m_AutomaticallyOpenEn != 0, softName, m_AutomaticallyHideEn != 0,
+                          win::CurrentProgramPath()) == 0)
+        LogError("SetAutoStart Error");
+    WriteSetFlag(L"AutomaticallyOpenEn", m_AutomaticallyOpenEn);
+    BringToFront();
+    WriteSetFlag(L"AutomaticallyHideEn", m_AutomaticallyHideEn);
+    BringToFront();
+}
+
+void Setting::OnAutomaticallyHide() {
+    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    m_AutomaticallyHideEn = !m_AutomaticallyHideEn;
+    if (win::SetAutoStart(true, softName, m_AutomaticallyHideEn != 0, win::CurrentProgramPath()) == 0)
+        LogError("SetAutoStart Error");
+    WriteSetFlag(L"AutomaticallyHideEn", m_AutomaticallyHideEn);
+    BringToFront();
+}
+
+void Setting::BuildDeviceGrid() {
+    auto* grid = static_cast<CContainerUI*>(m_pm.FindControl(L"setting_layout_device"));
+    if (!grid || !m_Links.m_PresentDevs || !m_Links.m_QorDeive)
+        return;
+    grid->RemoveAll();
+    const std::vector<DevEntry>& entries = *m_Links.m_QorDeive;
+    const int selected = m_Links.SelDevice ? *m_Links.SelDevice : -1;
+    for (const auto& row : DeviceBarRows(*m_Links.m_PresentDevs)) {
+        auto* line = new CHorizontalLayoutUI;
+        line->SetFixedHeight(entries.empty() ? 50 : entries.front().Height / 2);
+        grid->Add(line);
+        for (int d : row) {
+            if (d < 0 || d >= static_cast<int>(entries.size()))
+                continue;
+            const DevEntry& entry = entries[static_cast<std::size_t>(d)];
+            auto* button = new CButtonUI;
+            button->SetName(CDuiString(L"btn_display" + std::to_wstring(d)));
+            const std::wstring icons = kIconFolder;
+            // The selected device shows its hot picture.
+            const CDuiString& normal = d == selected ? entry.HotImage : entry.NormalImage;
+            button->SetNormalImage((icons + normal.str()).c_str());
+            button->SetHotImage((icons + entry.HotImage.str()).c_str());
+            button->SetPushedImage((icons + entry.PushedImage.str()).c_str());
+            button->SetFixedWidth(entry.Width / 2);
+            button->SetFixedHeight(entry.Height / 2);
+            button->SetPadding(
+                RECT{entry.Padding[0] / 2, entry.Padding[1] / 2, entry.Padding[2] / 2, entry.Padding[3] / 2});
+            button->SetVisible(true);
+            button->SetCursor(32649); // IDC_HAND
+            button->SetToolTip(entry.UITextName);
+            line->Add(button);
+        }
+    }
+}
+
+void Setting::OnDeviceButton(const CDuiString& name) {
+    if (!m_Links.m_PresentDevs || !m_Links.SelDevice || !m_Links.oldDevice)
+        return;
+    for (int d : *m_Links.m_PresentDevs)
+        if (name == CDuiString(L"btn_display" + std::to_wstring(d))) {
+            *m_Links.oldDevice = *m_Links.SelDevice;
+            *m_Links.SelDevice = d;
+        }
+    // The grid is rebuilt once the click is over: the clicked button is
+    // one of the controls the rebuild deletes.
+    m_ChosenButton = name;
+    win::PostMessage(m_hWnd, kDeviceChosen, 0, 0);
+}
+
+void Setting::OnDeviceChosen() {
+    BuildDeviceGrid();
+    settingDevChangeProgress progress(m_ChosenButton);
+    if (!progress.Create(m_hWnd, L"settingDevChangeProgress", 0x96C80000, 0))
+        return;
+    progress.CenterWindow();
+    progress.ShowModal();
+}
+
+LRESULT Setting::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+    bHandled = false;
+    if (uMsg == win::WM_CLOSE) {
+        if (HWND main = brisling::FindMainWindow())
+            win::PostMessage(main, brisling::WM_RESET_SUMMARY, 0, 0);
+        // The window's own handling closes it.
+    } else if (uMsg == kDeviceChosen) {
+        OnDeviceChosen();
+        bHandled = true;
+    } else if (uMsg == WM_SETTING_PHONE) {
+        if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
+            phone->SetVisible(false);
+        bHandled = true;
+    }
+    return 0;
+}
+
+void settingDevChangeProgress::Notify(TNotifyUI& msg) {
+    if (msg.sType == L"windowinit") {
+        // The main window selects the device of SelDevice when the message
+        // arrives; this window is done.
+        if (HWND main = brisling::FindMainWindow())
+            win::PostMessage(main, brisling::WM_CLICKDEVICE, 0, 0);
+        Close();
+    }
+    WindowImplBase::Notify(msg);
+}

@@ -1,0 +1,63 @@
+#include "shell/VersionFiles.h"
+
+#include "core/SettingsFile.h"
+
+namespace {
+
+// A version text longer than this is not a version.
+constexpr std::size_t kMaxVersionText = 256;
+
+std::optional<std::string> StringAt(const nlohmann::json& document, const char* object, const char* key,
+                                    std::size_t maxLength) {
+    if (!document.is_object())
+        return std::nullopt;
+    const auto outer = document.find(object);
+    if (outer == document.end() || !outer->is_object())
+        return std::nullopt;
+    const auto value = outer->find(key);
+    if (value == outer->end() || !value->is_string() ||
+        value->get_ref<const std::string&>().size() > maxLength)
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+} // namespace
+
+std::optional<LocalVersion> ReadLocalVersion(const std::filesystem::path& file) {
+    const auto document = settingsfile::ReadJsonFile(file);
+    if (!document)
+        return std::nullopt;
+    auto current = StringAt(*document, "LocalVersion", "CurVersion", kMaxVersionText);
+    auto address = StringAt(*document, "LocalVersion", "SeverCenterURL", 2048);
+    if (!current || !address)
+        return std::nullopt;
+    return LocalVersion{std::move(*current), std::move(*address)};
+}
+
+std::optional<std::string> ReadMaxVersion(const std::filesystem::path& file) {
+    const auto document = settingsfile::ReadJsonFile(file);
+    if (!document)
+        return std::nullopt;
+    return StringAt(*document, "SeverVersion", "MaxVersion", kMaxVersionText);
+}
+
+std::filesystem::path GetProgramFolder() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}
+
+std::wstring FormatVersionLine(const std::wstring& pattern, const std::wstring& current,
+                               const std::wstring& latest) {
+    std::wstring out;
+    const std::wstring* values[] = {&current, &latest};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'%' && i + 1 < pattern.size() && pattern[i + 1] == L's' && next < 2) {
+            out += *values[next++];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}

@@ -1,0 +1,28 @@
+// The version files of the program folder: Version/LocalVersion.json (the
+// installed version and the address of the server's version file) and
+// SeverVersion.json (the server's newest version, downloaded from that
+// address).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Version/LocalVersion.json: {"LocalVersion": {"CurVersion", "SeverCenterURL"}}.
+struct LocalVersion {
+    std::string CurVersion;
+    std::string SeverCenterURL;
+};
+std::optional<LocalVersion> ReadLocalVersion(const std::filesystem::path& file);
+
+// SeverVersion.json: {"SeverVersion": {"MaxVersion"}}; nothing when the file
+// is missing or not of that form.
+std::optional<std::string> ReadMaxVersion(const std::filesystem::path& file);
+
+// The program folder (the working directory, where "./res" lives).
+std::filesystem::path GetProgramFolder();
+
+// "Current version %s, latest version: %s": each "%s" of the pattern, in
+// order, becomes the next value; nothing else of the pattern is read.
+std::wstring FormatVersionLine(const std::wstring& pattern, const std::wstring& current,
+                               const std::wstring& latest);

@@ -1,0 +1,439 @@
+// The settings window, the version window and the update check over
+// Brisling's main window on the headless host; the update server is a
+// local HTTP server of the test.
+#include "BrislingTestSupport.h"
+
+#include "platform/dui/host/UIHost.h"
+#include "platform/win/Autostart.h"
+#include "platform/win/Processes.h"
+#include "shell/UpdateCheck.h"
+#include "shell/uikit/BrislingMessages.h"
+#include "support/LocalHttpServer.h"
+
+#include <csignal>
+
+using namespace brislingtest;
+using testsupport::LocalHttpServer;
+using Reply = LocalHttpServer::Reply;
+
+namespace {
+
+// Clicks the middle of a named control of any of our windows.
+bool ClickControl(CHeadlessHost& host, HWND hwnd, const wchar_t* name) {
+    CPaintManagerUI* pm = FindPaintManager(hwnd);
+    if (!pm)
+        return false;
+    pm->UpdateLayout();
+    CControlUI* c = pm->FindControl(name);
+    if (!c || !c->IsVisible())
+        return false;
+    const RECT rc = c->GetPos();
+    host.Click(hwnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    return true;
+}
+
+CControlUI* ControlOf(HWND hwnd, const wchar_t* name) {
+    CPaintManagerUI* pm = FindPaintManager(hwnd);
+    return pm ? pm->FindControl(name) : nullptr;
+}
+
+// An updater program that leaves a mark when it runs.
+fs::path MakeUpdater(const fs::path& folder, const fs::path& relative) {
+    const fs::path program = folder / relative;
+    fs::create_directories(program.parent_path());
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\necho started > \"" << (folder / "updater-ran").string() << "\"\n";
+    }
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    return program;
+}
+
+} // namespace
+
+class SettingWindowTest : public BrislingTest {
+protected:
+    // Steps that run inside the modal loops, one at each idle point; a step
+    // that answers false is tried again at the next one (while a worker is
+    // still busy). After the last step, or when a step never succeeds, the
+    // window of class `closeClass` is closed.
+    void QueueSteps(std::vector<std::function<bool()>> steps, const wchar_t* closeClass) {
+        auto index = std::make_shared<std::size_t>(0);
+        auto tick = std::make_shared<std::function<void()>>();
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        // The queued actions own the step runner; it knows itself weakly.
+        std::weak_ptr<std::function<void()>> self = tick;
+        *tick = [this, steps = std::move(steps), index, self, end, closeClass] {
+            if (*index < steps.size()) {
+                if (steps[*index]())
+                    ++*index;
+                else
+                    std::this_thread::sleep_for(2ms);
+                if (std::chrono::steady_clock::now() < end) {
+                    host->QueueIdleAction([next = self.lock()] { (*next)(); });
+                    return;
+                }
+                ADD_FAILURE() << "step " << *index << " never succeeded";
+            }
+            if (HWND h = win::FindWindow(closeClass, nullptr))
+                win::PostMessage(h, win::WM_CLOSE, 0, 0);
+        };
+        host->QueueIdleAction([tick] { (*tick)(); });
+    }
+
+    static HWND SettingWnd() { return win::FindWindow(L"setting", nullptr); }
+    bool ClickSetting(const wchar_t* name) { return ClickControl(*host, SettingWnd(), name); }
+    static bool Selected(const wchar_t* name) {
+        auto* option = static_cast<COptionUI*>(ControlOf(SettingWnd(), name));
+        return option && option->IsSelected();
+    }
+};
+
+TEST_F(SettingWindowTest, EachOptionWritesItsSetKeyAtOnce) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    struct Case {
+        const wchar_t* tab; // null: the first tab
+        const wchar_t* option;
+        const wchar_t* key;
+        std::wstring before, after;
+    } cases[] = {
+        {nullptr, L"opt_dpipopck", L"DpiPopEn", L"1", L"0"},
+        {nullptr, L"opt_play", L"PlayEn", L"0", L"1"},
+        {L"opt_more", L"opt_lightmode", L"OverallLightControlEn", L"0", L"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.option));
+        EXPECT_EQ(Option(L"Set", c.key), c.before);
+        bool shaded = false;
+        std::wstring written;
+        QueueSteps({[&] {
+                        shaded = Find(w, L"tranWnd")->IsVisible();
+                        return !c.tab || ClickSetting(c.tab);
+                    },
+                    [&] { return ClickSetting(c.option); },
+                    [&] {
+                        written = Option(L"Set", c.key); // while the window is still open
+                        return true;
+                    }},
+                   L"setting");
+        ASSERT_TRUE(Click(w, L"btn_set"));
+        EXPECT_TRUE(shaded);
+        EXPECT_EQ(written, c.after);
+        EXPECT_FALSE(Find(w, L"tranWnd")->IsVisible());
+        EXPECT_EQ(SettingWnd(), nullptr);
+    }
+    // The window shows the stored state when it opens again.
+    bool dpi = true, play = false;
+    QueueSteps({[&] {
+                   dpi = Selected(L"opt_dpipopck");
+                   play = Selected(L"opt_play");
+                   return true;
+               }},
+               L"setting");
+    Click(w, L"btn_set");
+    EXPECT_FALSE(dpi);
+    EXPECT_TRUE(play);
+}
+
+TEST_F(SettingWindowTest, StartWithTheDesktopWritesOurEntryAndTurningItOffClearsHidden) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    const std::string foreign = "[Desktop Entry]\nExec=/usr/bin/other\n";
+    const fs::path other = dir.Write("config/autostart/Other.desktop", foreign);
+    const std::wstring quoted = L"\"" + win::CurrentProgramPath().wstring() + L"\"";
+    struct Seen {
+        std::wstring exec, open, hide;
+        bool hideEnabled = false, hideSelected = false;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        auto* hide = ControlOf(SettingWnd(), L"opt_automaticallyHide");
+        seen.push_back({win::AutostartCommand(L"Brisling"), Option(L"Set", L"AutomaticallyOpenEn"),
+                        Option(L"Set", L"AutomaticallyHideEn"), hide->IsEnabled(),
+                        Selected(L"opt_automaticallyHide")});
+        return true;
+    };
+    QueueSteps({look, [&] { return ClickSetting(L"opt_automaticallyOpen"); }, look,
+                [&] { return ClickSetting(L"opt_automaticallyHide"); }, look,
+                [&] { return ClickSetting(L"opt_automaticallyOpen"); }, look},
+               L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    ASSERT_EQ(seen.size(), 4u);
+    const Seen expected[] = {
+        {L"", L"0", L"0", false, false},
+        {quoted, L"1", L"0", true, false},
+        {quoted + L" -silent", L"1", L"1", true, true},
+        {L"", L"0", L"0", false, false}, // off removes the entry and clears hidden
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].exec, expected[i].exec);
+        EXPECT_EQ(seen[i].open, expected[i].open);
+        EXPECT_EQ(seen[i].hide, expected[i].hide);
+        EXPECT_EQ(seen[i].hideEnabled, expected[i].hideEnabled);
+        EXPECT_EQ(seen[i].hideSelected, expected[i].hideSelected);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "config/autostart/Brisling.desktop"));
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(other), foreign);
+}
+
+TEST_F(SettingWindowTest, ChoosingALanguageSendsItsCodeAndTheWindowFollows) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    std::wstring before, after;
+    QueueSteps({[&] {
+                    before = ControlOf(SettingWnd(), L"lab_setting_title")->GetText().str();
+                    auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                    return combo->SelectItem(1, false, true); // lan_cn
+                },
+                [&] {
+                    after = ControlOf(SettingWnd(), L"lab_setting_title")->GetText().str();
+                    return true;
+                }},
+               L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    EXPECT_EQ(before, L"Settings");
+    EXPECT_EQ(after, L"设置");
+    EXPECT_EQ(Option(L"Set", L"Language"), L"0");
+    EXPECT_EQ(w->GetLanguageIndex(), 0);
+}
+
+TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMainWindow) {
+    AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(w, L"btn_display0"));
+    std::vector<std::vector<std::wstring>> rows;
+    int width = 0, selectedBefore = -1;
+    QueueSteps({[&] { return ClickSetting(L"opt_hard"); },
+                [&] {
+                    auto* grid =
+                        static_cast<CContainerUI*>(ControlOf(SettingWnd(), L"setting_layout_device"));
+                    for (int r = 0; r < grid->GetCount(); ++r) {
+                        auto* row = static_cast<CContainerUI*>(grid->GetItemAt(r));
+                        rows.emplace_back();
+                        for (int i = 0; i < row->GetCount(); ++i)
+                            rows.back().push_back(row->GetItemAt(i)->GetName().str());
+                    }
+                    width = ControlOf(SettingWnd(), L"btn_display3")->GetFixedWidth();
+                    selectedBefore = w->GetSelDevice();
+                    return true;
+                },
+                [&] { return ClickSetting(L"btn_display3"); }},
+               L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    host->RunUntilIdle();
+    const std::vector<std::vector<std::wstring>> expected = {
+        {L"btn_display0", L"btn_display1", L"btn_display2"}, {L"btn_display3", L"btn_display4"}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(width, w->Devices().m_QorDeive[3].Width / 2);
+    EXPECT_EQ(selectedBefore, 0);
+    EXPECT_EQ(w->GetSelDevice(), 3);
+    EXPECT_EQ(win::FindWindow(L"settingDevChangeProgress", nullptr), nullptr);
+}
+
+TEST_F(SettingWindowTest, TheUpdateButtonStartsTheUpdaterOrSaysItIsMissing) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        if (present)
+            MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+        const std::size_t boxes = host->MessageBoxTexts().size();
+        QueueSteps({[&] { return ClickSetting(L"opt_about"); }, [&] { return ClickSetting(L"btn_update"); }},
+                   L"setting");
+        ASSERT_TRUE(Click(w, L"btn_set"));
+        EXPECT_EQ(SettingWnd(), nullptr); // the button closes the window
+        if (present) {
+            EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+            EXPECT_EQ(host->MessageBoxTexts().size(), boxes);
+        } else {
+            ASSERT_EQ(host->MessageBoxTexts().size(), boxes + 1);
+            EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+        }
+    }
+}
+
+TEST_F(SettingWindowTest, AnUpdaterThatOthersMayChangeIsNotStarted) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    const fs::path program = MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    fs::permissions(program, fs::perms::others_write, fs::perm_options::add);
+    w->StartAutoUpdate();
+    host->RunUntilIdle();
+    EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
+    ASSERT_FALSE(host->MessageBoxTexts().empty());
+    EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+}
+
+TEST_F(SettingWindowTest, ARunningUpdaterIsNotStartedASecondTime) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    const fs::path program = dir.path() / "AutoUpdate/AutoUpdate";
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/bin/sleep", program);
+    ASSERT_TRUE(win::StartProgram(program, {"60"}));
+    ASSERT_TRUE(PumpUntil([&] { return win::FindProcesses(program).size() == 1; }));
+    w->StartAutoUpdate();
+    const std::vector<int> running = win::FindProcesses(program);
+    EXPECT_EQ(running.size(), 1u);
+    for (int pid : running)
+        kill(pid, SIGTERM);
+}
+
+// ---- the update check ----------------------------------------------------------
+
+class UpdateCheckTest : public SettingWindowTest {
+protected:
+    void WriteVersionInfo(const std::string& updateUrl) {
+        dir.Write("AutoUpdate/res/version/VersionInfo.json",
+                  R"({"product_name":"brisling","version":"1.4.2","update_url":")" + updateUrl + "\"}");
+    }
+    LocalHttpServer server;
+};
+
+TEST(UpdateReply, OnlyCode200WithANewerVersionCounts) {
+    const std::tuple<long, std::string, bool> cases[] = {
+        {200, R"({"code":200,"data":{"total":3}})", true},
+        {200, R"({"code":200,"data":{"total":1}})", true},
+        {200, R"({"code":200,"data":{"total":0}})", false},
+        {200, R"({"code":500,"data":{"total":3}})", false},
+        {200, R"({"code":"200","data":{"total":3}})", false},
+        {200, R"({"code":200,"data":{"total":"3"}})", false},
+        {200, R"({"code":200})", false},
+        {200, R"({"code":200,"data":{"tot)", false},
+        {200, "[]", false},
+        {404, R"({"code":200,"data":{"total":3}})", false},
+    };
+    for (const auto& [status, body, update] : cases)
+        EXPECT_EQ(ReplyReportsUpdate(status, body), update) << status << " " << body;
+}
+
+TEST_F(UpdateCheckTest, TheServersAnswerDecidesAndFailuresMeanNoUpdate) {
+    server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
+    server.Set("/same/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":0}})"));
+    server.Set("/bad/brisling/1.4.2", Reply::Body(200, "<html>oops"));
+    server.Set("/moved/brisling/1.4.2", Reply::Redirect(server.Url("/api/brisling/1.4.2")));
+    server.Set("/silent/brisling/1.4.2", Reply::Silent());
+    net::RequestLimits limits;
+    limits.timeout = 1500ms;
+    const std::pair<std::string, bool> cases[] = {
+        {"/api/", true},  {"/same/", false}, {"/missing/", false},
+        {"/bad/", false}, {"/moved/", true}, {"/silent/", false},
+    };
+    for (const auto& [base, update] : cases) {
+        SCOPED_TRACE(base);
+        WriteVersionInfo(server.Url(base));
+        EXPECT_EQ(CheckUpdate(limits), update);
+    }
+    fs::remove(kVersionInfoFile);
+    EXPECT_FALSE(CheckUpdate(limits)); // no version file: nothing asked
+}
+
+TEST_F(UpdateCheckTest, TheMainWindowChecksOffItsThreadAndStartsTheUpdaterOnlyForANewerVersion) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    server.Set("/same/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":0}})"));
+    server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
+    for (const auto& [base, update] : {std::pair{"/same/", false}, {"/missing/", false}, {"/api/", true}}) {
+        SCOPED_TRACE(base);
+        WriteVersionInfo(server.Url(base));
+        win::PostMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+        host->RunUntilIdle();
+        ASSERT_TRUE(PumpUntil([&] { return !w->IsCheckingForUpdate(); }));
+        host->RunUntilIdle();
+        EXPECT_EQ(w->IsUpdateAvailable(), update);
+        if (update)
+            EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+        else
+            EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
+    }
+}
+
+TEST_F(UpdateCheckTest, AServerThatNeverAnswersDoesNotHoldTheWindow) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    server.Set("/silent/brisling/1.4.2", Reply::Silent());
+    WriteVersionInfo(server.Url("/silent/"));
+    win::PostMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+    host->RunUntilIdle(); // returns while the request waits
+    EXPECT_TRUE(w->IsCheckingForUpdate());
+    // The window goes on handling its messages meanwhile.
+    SetOption(L"Set", L"AutomaticallyOpenEn", L"0");
+    win::PostMessage(w->GetHWND(), brisling::WM_RESET_SUMMARY, 0, 0);
+    EXPECT_GE(host->RunUntilIdle(), 1);
+    EXPECT_TRUE(w->IsCheckingForUpdate());
+    // The end of the window cancels the request and joins its thread.
+    w->Shutdown();
+    EXPECT_FALSE(w->IsCheckingForUpdate());
+}
+
+// ---- the version window ----------------------------------------------------------
+
+TEST_F(UpdateCheckTest, TheVersionWindowShowsTheLocalAndTheServersVersion) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    server.Set("/v/good.json", Reply::Body(200, R"({"SeverVersion":{"MaxVersion":"1.5.0"}})"));
+    server.Set("/v/bad.json", Reply::Body(200, "<html>not json</html>"));
+    server.Set("/v/cut.json", Reply::Cut(R"({"SeverVersion":{"MaxVersion":"9.9.9"}})", 12));
+    const auto local = [&](const std::string& path) {
+        dir.Write("Version/LocalVersion.json",
+                  R"({"LocalVersion":{"CurVersion":"1.4.2","SeverCenterURL":")" + server.Url(path) + "\"}}");
+    };
+    const auto label = [] {
+        return ControlOf(win::FindWindow(L"SoftVersion", nullptr), L"lab_IndexVersion")->GetText().str();
+    };
+    const auto click = [&](const wchar_t* name) {
+        return [this, name] { return ClickControl(*host, win::FindWindow(L"SoftVersion", nullptr), name); };
+    };
+    const auto requests = [&](std::size_t n) { return [this, n] { return server.Requests().size() >= n; }; };
+    std::vector<std::wstring> labels;
+    const auto keepLabel = [&] {
+        labels.push_back(label());
+        return true;
+    };
+    const auto boxes = [&](std::size_t n) {
+        return [this, n] { return host->MessageBoxTexts().size() >= n; };
+    };
+    local("/v/bad.json");
+    QueueSteps({// Before anything was fetched: 0 and 0, and the missing file is told.
+                click(L"btn_IndexVersion"), keepLabel,
+                // A reply that is no version file is not stored.
+                click(L"btn_DownVersion"), boxes(2), click(L"btn_IndexVersion"), keepLabel,
+                [&] {
+                    local("/v/cut.json");
+                    return true;
+                },
+                click(L"btn_DownVersion"), boxes(4), click(L"btn_IndexVersion"), keepLabel,
+                [&] {
+                    local("/v/good.json");
+                    return true;
+                },
+                click(L"btn_DownVersion"), requests(3),
+                [&] { return fs::exists(dir.path() / "SeverVersion.json"); }, click(L"btn_IndexVersion"),
+                keepLabel},
+               L"SoftVersion");
+    ASSERT_TRUE(Click(w, L"modal_popwnd_btn"));
+    const std::wstring missing = LanguageText(L"OthersUI", L"version_file_missing").str();
+    const std::wstring failed = LanguageText(L"OthersUI", L"version_download_failed").str();
+    EXPECT_EQ(host->MessageBoxTexts(),
+              (std::vector<std::wstring>{missing, failed, missing, failed, missing}));
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Current version 0, latest version: 0",
+                                                 L"Current version 1.4.2, latest version: 0",
+                                                 L"Current version 1.4.2, latest version: 0",
+                                                 L"Current version 1.4.2, latest version: 1.5.0"}));
+    EXPECT_EQ(win::FindWindow(L"SoftVersion", nullptr), nullptr);
+}
