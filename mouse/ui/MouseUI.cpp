@@ -78,6 +78,10 @@ std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
     m_MouseApply4th.m_ShortcutMacros =
         MacroStore::LoadComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"));
     m_MouseCtrlNames = LoadMousePositions(m_DevicePath);
+    SetControlText(L"lab_mouse_name", m_DeviceName);
+    // The page's text ids answer from the [MouseUI] texts now that the
+    // device page is open.
+    CResourceManager::GetInstance()->ReloadText();
     return m_MouseCtrlNames;
 }
 

@@ -128,6 +128,8 @@ private:
     // Colour buttons enabled by their slots (all seven in mode 11).
     void UpdateColourButtons();
     void OnColourChosen(DuiLib::DWORD colour);
+    // Shows or hides the lighting-mode list under its button.
+    void ToggleLedModeList();
     SoundLightSettings PageLightSettings() const;
     DuiLib::CDuiString GearText(int gear) const;
     void SetControlText(const wchar_t* name, const DuiLib::CDuiString& text);

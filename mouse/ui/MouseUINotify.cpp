@@ -49,6 +49,8 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
             SelectKeyForEdit(msg.pSender, name);
         else if (IsDpiSwitch(text))
             ToggleDpiLevel(name);
+        else if (text == L"btn_MouseLed_LedModeBut")
+            ToggleLedModeList();
     } else if (msg.sType == L"selectchanged") {
         OnSelectChanged(msg.pSender);
     } else if (msg.sType == L"movevaluechanged" || msg.sType == L"valuechanged") {
@@ -57,6 +59,22 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
         OnItemSelect(msg.pSender);
     } else if (msg.sType == L"popcolor_ok") {
         OnColourChosen(static_cast<DWORD>(msg.lParam));
+    }
+}
+
+void MouseUI::ToggleLedModeList() {
+    auto* list = static_cast<CListUI*>(m_pm ? m_pm->FindControl(L"btn_MouseLed_LedMode") : nullptr);
+    if (!list)
+        return;
+    if (list->IsVisible()) {
+        list->SetVisible(false);
+        return;
+    }
+    list->SetVisible(true);
+    // The first showing marks the current lighting mode.
+    if (!m_LedListOpened) {
+        list->SelectItem(m_MouseConfig.CurSelMode, false, false);
+        m_LedListOpened = 1;
     }
 }
 
