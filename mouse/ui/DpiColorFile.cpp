@@ -7,20 +7,6 @@
 
 namespace {
 
-// A member name of decimal digits only, small enough for an int.
-bool KeyNumber(const std::string& name, int& key) {
-    if (name.empty() || name.size() > 9)
-        return false;
-    int value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    key = value;
-    return true;
-}
-
 std::uint32_t SwatchOf(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();
@@ -36,21 +22,16 @@ std::uint32_t SwatchOf(const nlohmann::json& value) {
 
 } // namespace
 
-DpiColorFileResult ReadDpiColorFile(const std::filesystem::path& file, CustomColourMap& colours,
-                                    std::string* error) {
+pagejson::ReadResult ReadDpiColorFile(const std::filesystem::path& file, CustomColourMap& colours,
+                                      std::string* error) {
     pagejson::ReadResult result{};
-    const auto document = pagejson::Read(file, result, error);
-    if (result == pagejson::ReadResult::Missing)
-        return DpiColorFileResult::Missing;
-    if (!document || !document->is_object()) {
-        if (document && error)
-            *error = "DpiColor.json is not one JSON object";
-        return DpiColorFileResult::Malformed;
-    }
+    const auto document = pagejson::ReadObject(file, result, error);
+    if (!document)
+        return result;
     CustomColourMap read;
     for (const auto& [name, value] : document->items()) {
-        int key = 0;
-        if (!KeyNumber(name, key) || !value.is_object())
+        const std::optional<int> key = pagejson::DecimalName(name, std::numeric_limits<int>::max());
+        if (!key || !value.is_object())
             continue;
         const auto list = value.find("dpiCustColor");
         if (list == value.end() || !list->is_array())
@@ -59,10 +40,10 @@ DpiColorFileResult ReadDpiColorFile(const std::filesystem::path& file, CustomCol
         swatches.fill(kBlankSwatch);
         for (std::size_t i = 0; i < swatches.size() && i < list->size(); ++i)
             swatches[i] = SwatchOf((*list)[i]);
-        read[key] = swatches;
+        read[*key] = swatches;
     }
     colours = std::move(read);
-    return DpiColorFileResult::Read;
+    return result;
 }
 
 bool WriteDpiColorFile(const std::filesystem::path& file, const CustomColourMap& colours,

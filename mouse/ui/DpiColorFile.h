@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "mouse/ui/PageJsonFile.h"
+
 inline constexpr int kCustomSwatches = 8;
 // What a swatch shows when the file holds no colour for it.
 inline constexpr std::uint32_t kBlankSwatch = 0xFFFFFFFF;
@@ -17,14 +19,13 @@ inline constexpr std::uint32_t kBlankSwatch = 0xFFFFFFFF;
 using SwatchColours = std::array<std::uint32_t, kCustomSwatches>;
 using CustomColourMap = std::map<int, SwatchColours>;
 
-enum class DpiColorFileResult { Read, Missing, Malformed };
-
 // Reads the file into `colours`, which is replaced only when the file was
-// read. Members whose name is not a decimal number, or whose value has no
+// read (the result says why not). Members whose name is not a number in
+// plain decimal, or whose value has no
 // "dpiCustColor" array, are skipped; elements that are no 32-bit unsigned
 // number, and the places of a short array, read as kBlankSwatch.
-DpiColorFileResult ReadDpiColorFile(const std::filesystem::path& file, CustomColourMap& colours,
-                                    std::string* error = nullptr);
+pagejson::ReadResult ReadDpiColorFile(const std::filesystem::path& file, CustomColourMap& colours,
+                                      std::string* error = nullptr);
 
 // Writes every key in order with its eight colours, atomically.
 [[nodiscard]] bool WriteDpiColorFile(const std::filesystem::path& file, const CustomColourMap& colours,

@@ -40,22 +40,6 @@ constexpr std::pair<const char*, DuiLib::CDuiString LedModeEntry::*> kTextKeys[]
     {"LedGif", &LedModeEntry::LedGif},
 };
 
-// "0" .. "13" exactly (no sign, blanks or leading zeros): the mode number.
-bool ModeNumber(std::string_view name, int& mode) {
-    if (name.empty() || name.size() > 2 || (name.size() == 2 && name[0] == '0'))
-        return false;
-    int value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value >= kLedModeCount)
-        return false;
-    mode = value;
-    return true;
-}
-
 LedModeEntry ReadEntry(const nlohmann::json& object) {
     LedModeEntry entry;
     for (const auto& [key, field] : kTextKeys) {
@@ -89,25 +73,20 @@ nlohmann::json EntryObject(const LedModeEntry& entry) {
 
 } // namespace
 
-LedFileResult ReadLedTable(const std::filesystem::path& file, LedModeTable& table, std::string* error) {
+pagejson::ReadResult ReadLedTable(const std::filesystem::path& file, LedModeTable& table,
+                                  std::string* error) {
     pagejson::ReadResult result{};
-    const auto document = pagejson::Read(file, result, error);
-    if (result == pagejson::ReadResult::Missing)
-        return LedFileResult::Missing;
-    if (!document || !document->is_object()) {
-        if (document && error)
-            *error = "led.json is not one JSON object";
-        return LedFileResult::Malformed;
-    }
+    const auto document = pagejson::ReadObject(file, result, error);
+    if (!document)
+        return result;
     LedModeTable read;
     for (const auto& [name, value] : document->items()) {
-        int mode = 0;
-        if (!ModeNumber(name, mode) || !value.is_object())
-            continue;
-        read.emplace(mode, ReadEntry(value));
+        const std::optional<int> mode = pagejson::DecimalName(name, kLedModeCount);
+        if (mode && value.is_object())
+            read.emplace(*mode, ReadEntry(value));
     }
     table = std::move(read);
-    return LedFileResult::Read;
+    return result;
 }
 
 bool WriteLedTable(const std::filesystem::path& file, const LedModeTable& table, std::string* error) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "mouse/ui/PageJsonFile.h"
 #include "platform/dui/string/CDuiString.h"
 
 inline constexpr int kLedModeCount = 14;
@@ -42,20 +43,14 @@ struct LedModeEntry {
 // Mode number -> entry.
 using LedModeTable = std::map<int, LedModeEntry>;
 
-enum class LedFileResult {
-    Read,
-    Missing,   // the file cannot be opened
-    Malformed, // not JSON, or not one object (*error says why)
-};
-
 // Reads led.json into `table` (which is replaced only when the file was
-// read). Members whose name is not a mode number (0 to 13 in decimal) or
-// whose value is no object are skipped; a key that is missing or holds
-// something other than what it should reads as 0 (or an empty text), and
-// the two arrays are padded with zeros or cut to seven elements. A mode
-// listed twice keeps its first entry.
-LedFileResult ReadLedTable(const std::filesystem::path& file, LedModeTable& table,
-                           std::string* error = nullptr);
+// read; the result says why not: Missing when it cannot be opened,
+// Malformed when it is no JSON object, *error then saying why). Members whose name is not a mode number (0 to
+// 13 in decimal) or whose value is no object are skipped; a key that is missing or holds something other than
+// what it should reads as 0 (or an empty text), and the two arrays are padded with zeros or cut to seven
+// elements. A mode listed twice keeps its first entry.
+pagejson::ReadResult ReadLedTable(const std::filesystem::path& file, LedModeTable& table,
+                                  std::string* error = nullptr);
 
 // Writes every entry with all its keys (members and keys ordered by their
 // names as text), indented by four spaces and ended by a line end,

@@ -125,6 +125,8 @@ private:
     void ShowJsonWarning();
     void ApplyBackgroundLight(bool requireLabel);
     void RebindKeyPanel();
+    // The level becomes the current one; the slider and its label show it.
+    void MakeDpiLevelCurrent(int level);
     // Colour buttons enabled by their slots (all seven in mode 11).
     void UpdateColourButtons();
     void OnColourChosen(DuiLib::DWORD colour);

@@ -74,13 +74,13 @@ void MouseUI::LoadLedTable() {
     const std::filesystem::path file = PathOf(m_DevicePath) / "Config" / "led.json";
     std::string error;
     switch (ReadLedTable(file, m_LedModes, &error)) {
-    case LedFileResult::Missing:
+    case pagejson::ReadResult::Missing:
         ShowJsonWarning();
         return;
-    case LedFileResult::Malformed:
+    case pagejson::ReadResult::Malformed:
         std::fprintf(stderr, "Failed to parse JSON: %s\n", error.c_str());
         return;
-    case LedFileResult::Read:
+    case pagejson::ReadResult::Read:
         break;
     }
     // A register-image mouse says itself which modes it offers; led.json

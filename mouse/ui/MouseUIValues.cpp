@@ -64,6 +64,10 @@ void MouseUI::SelectDpiLevel(int level) {
     if (level < 0 || level >= kMouseDpiLevels)
         return;
     SetSelectedOptionIndex(m_pm, L"MouseDPIOption", level);
+    MakeDpiLevelCurrent(level);
+}
+
+void MouseUI::MakeDpiLevelCurrent(int level) {
     m_MouseConfig.CurSelDpi = level;
     m_MouseConfig.DpiList.resize(kMouseDpiLevels);
     const int gear = m_MouseConfig.DpiList[static_cast<std::size_t>(level)].Value;
@@ -106,12 +110,7 @@ void MouseUI::OnSelectChanged(CControlUI* control) {
     if (group == L"MouseDPIOption") {
         if (index >= kMouseDpiLevels)
             return;
-        m_MouseConfig.CurSelDpi = index;
-        m_MouseConfig.DpiList.resize(kMouseDpiLevels);
-        const int gear = m_MouseConfig.DpiList[static_cast<std::size_t>(index)].Value;
-        if (auto* slider = Find<CSliderUI>(m_pm, L"btn_MouseAdv_DpiSlider", L"Slider"))
-            slider->SetValue(gear);
-        SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(gear));
+        MakeDpiLevelCurrent(index);
     } else if (group == L"MouseUsbRate") {
         m_MouseConfig.RateUsbValue = index;
     } else if (group == L"MouseDirect") {

@@ -33,6 +33,32 @@ bool Write(const std::filesystem::path& file, const nlohmann::json& document, st
     return win::WriteFileAtomic(file, text, error);
 }
 
+std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file, ReadResult& result,
+                                         std::string* error) {
+    auto document = Read(file, result, error);
+    if (document && !document->is_object()) {
+        result = ReadResult::Malformed;
+        if (error)
+            *error = file.filename().string() + " is not one JSON object";
+        return std::nullopt;
+    }
+    return document;
+}
+
+std::optional<int> DecimalName(std::string_view name, int limit) {
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0'))
+        return std::nullopt;
+    int value = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value >= limit)
+        return std::nullopt;
+    return value;
+}
+
 int IntOf(const nlohmann::json& value, int fallback) {
     if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,15 @@ std::optional<nlohmann::json> Read(const std::filesystem::path& file, ReadResult
 // the file cannot be written; *error says why.
 [[nodiscard]] bool Write(const std::filesystem::path& file, const nlohmann::json& document,
                          std::string* error = nullptr);
+
+// The document when it is one JSON object; otherwise nothing, `result`
+// saying why (a document of another kind is Malformed).
+std::optional<nlohmann::json> ReadObject(const std::filesystem::path& file, ReadResult& result,
+                                         std::string* error = nullptr);
+
+// A member name that is a number in plain decimal (digits only, no leading
+// zero) below `limit`; nothing for any other name.
+std::optional<int> DecimalName(std::string_view name, int limit);
 
 // A value read as an int, or `fallback` when it is no integer or does not
 // fit an int.

@@ -78,13 +78,13 @@ void CPopColorWnd::ShowColorValues(std::uint32_t colour) {
 void CPopColorWnd::LoadCustomColors() {
     std::string error;
     switch (ReadDpiColorFile(FilePath(), m_CustomColours, &error)) {
-    case DpiColorFileResult::Missing:
+    case pagejson::ReadResult::Missing:
         win::MessageBox(m_hWnd, L"error", L"json is missing", 0);
         break;
-    case DpiColorFileResult::Malformed:
+    case pagejson::ReadResult::Malformed:
         std::printf("Failed to parse JSON: %s\n", error.c_str());
         break;
-    case DpiColorFileResult::Read:
+    case pagejson::ReadResult::Read:
         break;
     }
 }

@@ -204,7 +204,8 @@ TEST_P(LedJson, DecidesTheOfferedModes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LedJson, ::testing::ValuesIn(kLedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, LedJson, ::testing::ValuesIn(kLedCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MousePageTest, GearAboveTheCountIsLoweredAndStaysLowered) {
     EditJson("DemoMouseV0", "MouseConfig.json", [](nlohmann::json& d) {
@@ -242,7 +243,8 @@ TEST_P(LightingMode, ElevenEnablesEveryColourButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LightingMode, ::testing::Values(ModeCase{1, false}, ModeCase{11, true}));
+INSTANTIATE_TEST_SUITE_P(Modes, LightingMode, ::testing::Values(ModeCase{1, false}, ModeCase{11, true}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST_F(MousePageTest, EachProfileShowsItsOwnKeyTexts) {
     ASSERT_TRUE(StartWithPage({kVX4}));
@@ -371,12 +373,13 @@ TEST_P(ColourPicker, ResultReachesTheLevelAndCustomColoursAreSaved) {
         if (c.customSwatch >= 0) {
             CustomColourMap saved;
             ASSERT_EQ(ReadDpiColorFile(Folder("DemoMouseV4") / "DpiColor.json", saved),
-                      DpiColorFileResult::Read);
+                      pagejson::ReadResult::Read);
             EXPECT_EQ(saved.at(2)[static_cast<std::size_t>(c.customSwatch)], c.colour);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ColourPicker, ::testing::ValuesIn(kPickerCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ColourPicker, ::testing::ValuesIn(kPickerCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

@@ -123,7 +123,7 @@ TEST(DpiColorFileTest, OddContentNeverBreaksTheSwatches) {
         "12": {"dpiCustColor": [1, 2, 3, 4, 5, 6, 7, 8, 9]}
     })");
     CustomColourMap colours;
-    ASSERT_EQ(ReadDpiColorFile(file, colours), DpiColorFileResult::Read);
+    ASSERT_EQ(ReadDpiColorFile(file, colours), pagejson::ReadResult::Read);
     ASSERT_EQ(colours.size(), 2u);
     const SwatchColours three = colours.at(3);
     EXPECT_EQ(three[0], 0xFFFF0000u);
@@ -134,7 +134,7 @@ TEST(DpiColorFileTest, OddContentNeverBreaksTheSwatches) {
     // Written back it reads the same, one object per key with eight colours.
     ASSERT_TRUE(WriteDpiColorFile(file, colours));
     CustomColourMap again;
-    ASSERT_EQ(ReadDpiColorFile(file, again), DpiColorFileResult::Read);
+    ASSERT_EQ(ReadDpiColorFile(file, again), pagejson::ReadResult::Read);
     EXPECT_EQ(again, colours);
     EXPECT_EQ(Read(file).back(), '\n');
 }
@@ -143,11 +143,11 @@ TEST(DpiColorFileTest, MissingAndMalformedFilesKeepTheColours) {
     ScopedTempDir dir;
     CustomColourMap colours{{1, SwatchColours{1, 2, 3, 4, 5, 6, 7, 8}}};
     const CustomColourMap before = colours;
-    EXPECT_EQ(ReadDpiColorFile(dir.path() / "none.json", colours), DpiColorFileResult::Missing);
+    EXPECT_EQ(ReadDpiColorFile(dir.path() / "none.json", colours), pagejson::ReadResult::Missing);
     Write(dir.path() / "bad.json", "{\"1\": ");
-    EXPECT_EQ(ReadDpiColorFile(dir.path() / "bad.json", colours), DpiColorFileResult::Malformed);
+    EXPECT_EQ(ReadDpiColorFile(dir.path() / "bad.json", colours), pagejson::ReadResult::Malformed);
     Write(dir.path() / "array.json", "[1, 2]");
-    EXPECT_EQ(ReadDpiColorFile(dir.path() / "array.json", colours), DpiColorFileResult::Malformed);
+    EXPECT_EQ(ReadDpiColorFile(dir.path() / "array.json", colours), pagejson::ReadResult::Malformed);
     EXPECT_EQ(colours, before);
 }
 
@@ -175,7 +175,7 @@ TEST(LedModeTableTest, OddMembersAreSkippedAndShortArraysPadded) {
         "5": 3
     })");
     LedModeTable table;
-    ASSERT_EQ(ReadLedTable(file, table), LedFileResult::Read);
+    ASSERT_EQ(ReadLedTable(file, table), pagejson::ReadResult::Read);
     ASSERT_EQ(table.size(), 2u);
     const LedModeEntry& zero = table.at(0);
     EXPECT_EQ(zero.LedName, L"opt_MouseLed_Mode0");
@@ -201,7 +201,7 @@ TEST(LedModeTableTest, WriteKeepsUtf8AllKeysAndTextOrder) {
     EXPECT_NE(text.find("\"LedCoverValEn\""), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
     LedModeTable again;
-    ASSERT_EQ(ReadLedTable(file, again), LedFileResult::Read);
+    ASSERT_EQ(ReadLedTable(file, again), pagejson::ReadResult::Read);
     EXPECT_EQ(again, table);
 }
 
@@ -227,10 +227,10 @@ TEST(LedModeTableTest, MissingAndMalformedFilesKeepTheTable) {
     LedModeTable table;
     table[3].LedEn = 1;
     const LedModeTable before = table;
-    EXPECT_EQ(ReadLedTable(dir.path() / "none.json", table), LedFileResult::Missing);
+    EXPECT_EQ(ReadLedTable(dir.path() / "none.json", table), pagejson::ReadResult::Missing);
     Write(dir.path() / "bad.json", "{\"0\": {");
     std::string error;
-    EXPECT_EQ(ReadLedTable(dir.path() / "bad.json", table, &error), LedFileResult::Malformed);
+    EXPECT_EQ(ReadLedTable(dir.path() / "bad.json", table, &error), pagejson::ReadResult::Malformed);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(table, before);
 }
