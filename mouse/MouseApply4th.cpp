@@ -5,13 +5,13 @@
 #include "device/LightingLevels.h"
 #include "macro/MacroStore.h"
 
-namespace {
-
 std::array<int, 3> ColourNibbles(int rgb) {
     const auto colour = static_cast<std::uint32_t>(rgb);
     return {InvertedLevel(colour, kRedShift), InvertedLevel(colour, kGreenShift),
             InvertedLevel(colour, kBlueShift)};
 }
+
+namespace {
 
 // Report interval in milliseconds minus 1, from the saved polling value.
 std::uint8_t PollingCode(int rateValue) {

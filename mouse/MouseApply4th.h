@@ -36,6 +36,10 @@ inline constexpr int kMouseLedBlockMaxCount = 16; // n * 4 + 3 bytes fit a 68-by
 inline constexpr int kMouseSubBlockLimit = 16385;
 inline constexpr int kMouseFirstGunKind = 150; // function kind 150 + n binds gun macro n
 
+// A colour (0xRRGGBB) as the device takes it: the inverted 4-bit levels of
+// red, green and blue (0 full, 15 off).
+std::array<int, 3> ColourNibbles(int rgb);
+
 // Outcome of building the image.
 enum class MouseImageStatus {
     Ok,

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "mouse/sound/ui/SpectrumView.h"
+#include "mouse/ui/MousePage.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/MessageQueue.h"
@@ -110,7 +111,7 @@ int RunBrisling(const ProgramOptions& options) {
 
     // The one custom control that Brisling's skins name by class.
     RegisterSpectrumView();
-    auto* window = new CK317MainWnd;
+    auto* window = new CK317MainWnd(MakeMousePage());
     window->SetCommandLine(DuiLib::CDuiString(options.commandLine));
     const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
     // A window that cannot be made deletes itself.

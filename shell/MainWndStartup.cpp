@@ -81,7 +81,8 @@ void CK317MainWnd::OnWindowInit() {
     m_bWindowInitDone = true;
     LoadHomeLayout(&m_pm);
     m_pMacroPage->Init(&m_pm, m_hWnd);
-    m_pMousePage->Init(&m_pm, m_hWnd);
+    m_pMousePage->Init(&m_pm, m_hWnd, m_pMacroPage->GetMacroStore());
+    m_pMousePage->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelDevice);
 
     m_EventThreads->StartConsumer();
     win::OutputDebugString(L"创建MacroSendThd线程\n");

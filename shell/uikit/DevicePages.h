@@ -12,6 +12,11 @@
 
 #include <vector>
 
+// The pages know these by name only: the mouse page is handed the macro
+// page's store and the main window's device list.
+class MacroStore;
+struct DevEntry;
+
 // What the main window hands a page about the selected device.
 struct SelectedDevice {
     int index = -1; // in the device list
@@ -27,10 +32,18 @@ struct SelectedDevice {
 class IMousePage {
 public:
     virtual ~IMousePage() = default;
-    // "windowinit": binds the page to the main window's controls.
-    virtual void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+    // "windowinit": binds the page to the main window's controls and to the
+    // macro page's store (null when the program has no macro page).
+    virtual void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd, MacroStore* macros) {
         (void)pm;
         (void)mainWnd;
+        (void)macros;
+    }
+    // "windowinit": the main window's device list and its selected index,
+    // both living as long as the main window.
+    virtual void SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
+        (void)devices;
+        (void)selected;
     }
     // A device was chosen ("ClickDevice"): the page keeps it and returns the
     // control names of its layout files (notifications from those controls
@@ -85,6 +98,9 @@ public:
         (void)texts;
     }
     virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    // The macro store the page owns (the mouse page works on it); null when
+    // the page has none.
+    virtual MacroStore* GetMacroStore() { return nullptr; }
     // A key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP)
     // for the macro recorder: virtual key and scan code.
     virtual int OnRecordKey(DuiLib::UINT message, DuiLib::WPARAM virtualKey, DuiLib::LPARAM scanCode) {

@@ -1,0 +1,36 @@
+// The settings exchange files of a mouse ("*.Mouse.Config"): the device's
+// MouseConfig.json with one more member, "MouseName", the device name as
+// an array of its UTF-16 code units. Export writes one where the user says;
+// import takes one back for the device of the same name.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/dui/string/CDuiString.h"
+#include "platform/win/WindowTypes.h"
+
+// The texts of the page's boxes about exchange files and saves.
+struct ExchangeTexts {
+    DuiLib::CDuiString error;         // "Error": title
+    DuiLib::CDuiString importErr;     // "ImportErr"
+    DuiLib::CDuiString exportErr;     // "ExportErr"
+    DuiLib::CDuiString messageOK;     // "MessageOK"
+    DuiLib::CDuiString messageCancel; // "MessageCancel"
+};
+
+// Lets the user pick an exchange file. A file of this device (the name
+// compared without regard to case) whose settings are valid replaces
+// `configFile` atomically: 1. A cancelled dialog or an unreadable file: 0
+// and no message. A file that is no JSON, names no device or another one,
+// or holds no valid settings: 0 and the "ImportErr" box over `owner`.
+// `configFile` is touched only on success.
+int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
+                      const std::filesystem::path& configFile);
+
+// Lets the user name an exchange file (".Mouse.Config" is added when the
+// name lacks it) and writes `configFile` with the device name into it,
+// atomically. A cancelled dialog writes nothing; an unreadable `configFile`
+// or a failed write shows the "ExportErr" box over `owner`. True when the
+// file was written.
+bool ExportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
+                       const std::filesystem::path& configFile);

@@ -1,0 +1,247 @@
+// The page object: construction, the one-time set-up with the language
+// texts, the device a selection hands over, the per-device initialisation
+// and the settings file.
+#include "mouse/ui/MouseUI.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/SettingsFile.h"
+#include "mouse/MouseConfigFile.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+#include "shell/uikit/MsgWnd.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr const wchar_t* kKeyNamesFile = L"./res/MouseDock/Language/LanguageText.json";
+const std::filesystem::path kSetIni = "./res/Set.ini";
+
+std::filesystem::path PathOf(const CDuiString& text) {
+    return std::filesystem::path(win::WideToUtf8(text.str()));
+}
+
+} // namespace
+
+MouseUI::MouseUI() = default;
+MouseUI::~MouseUI() = default;
+
+void MouseUI::SetKeyPanel(std::unique_ptr<MouseKeyPanel> panel) {
+    m_pKeyPanel = std::move(panel);
+}
+
+void MouseUI::SetSoundEngine(std::unique_ptr<MouseSoundEngine> engine) {
+    m_pSoundWave = std::move(engine);
+}
+
+MacroStore& MouseUI::Macros() {
+    if (m_pMacroStore)
+        return *m_pMacroStore;
+    if (!m_OwnMacroStore)
+        m_OwnMacroStore = std::make_unique<MacroStore>();
+    return *m_OwnMacroStore;
+}
+
+int MouseUI::SelectedDeviceKind() const {
+    return m_Device.isStore;
+}
+
+const CDuiString* MouseUI::MouseText(std::wstring_view key) const {
+    return FindText(m_MousePairs, key);
+}
+
+void MouseUI::SetControlText(const wchar_t* name, const CDuiString& text) {
+    if (CControlUI* control = m_pm ? m_pm->FindControl(name) : nullptr)
+        control->SetText(text);
+}
+
+// ---- what the main window calls ----
+
+void MouseUI::Init(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
+    LoadLanguageText(pm, mainWnd, macros);
+}
+
+void MouseUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
+    m_pDevices = devices;
+    m_pSelDevice = selected;
+}
+
+std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
+    m_Device = device;
+    m_DevicePath = device.devicePath;
+    m_DeviceName = device.displayName;
+    m_ControlState.deviceFolder = device.devicePath;
+    // The keyboard shortcuts this mouse's buttons carry.
+    m_MouseApply4th.m_ShortcutMacros =
+        MacroStore::LoadComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"));
+    m_MouseCtrlNames = LoadMousePositions(m_DevicePath);
+    SetControlText(L"lab_mouse_name", m_DeviceName);
+    // The page's text ids answer from the [MouseUI] texts now that the
+    // device page is open.
+    CResourceManager::GetInstance()->ReloadText();
+    return m_MouseCtrlNames;
+}
+
+void MouseUI::RefreshDevice() {
+    RefreshKeyTexts();
+    ShowProfileKeyTexts();
+}
+
+void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
+    m_MousePairs = texts.mouse;
+    m_MouseUIPairs = texts.mouseUI;
+    SetLanguageTexts();
+}
+
+// ---- set-up ----
+
+std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
+    m_pm = pm;
+    m_hMainWnd = mainWnd;
+    m_MouseApply4th.m_hMainWnd = mainWnd;
+    m_pMacroStore = macros;
+
+    m_MouseApply4th.LoadMacroPresets();
+    if (m_pKeyPanel)
+        m_pKeyPanel->SetGunMacros(m_MouseApply4th.m_GunMacros);
+
+    std::string error;
+    if (const auto names = settingsfile::ReadJsonFile(PathOf(CDuiString(kKeyNamesFile)), &error))
+        m_MouseConfig.LoadKeyNames(*names);
+    else if (!error.empty())
+        win::OutputDebugStringA("LanguageText.json: " + error + "\n"); // the key names stay as they were
+
+    SetLanguageTexts();
+    if (CControlUI* keySel = m_pm ? m_pm->FindControl(L"ver_mousekeysel") : nullptr)
+        keySel->SetVisible(false);
+    if (CControlUI* hint = m_pm ? m_pm->FindControl(L"ver_mousehid") : nullptr)
+        hint->SetVisible(true);
+    return m_MouseCtrlNames;
+}
+
+void MouseUI::SetLanguageTexts() {
+    struct Target {
+        const wchar_t* key;
+        CDuiString* text;
+    };
+    ExchangeTexts& exchange = m_ControlState.texts;
+    const Target targets[] = {
+        {L"Json Warn", &m_Texts.jsonWarn},
+        {L"Tip", &m_Texts.tip},
+        {L"OnlyOneKey", &m_Texts.onlyOneKey},
+        {L"Error", &exchange.error},
+        {L"ImportErr", &exchange.importErr},
+        {L"ExportErr", &exchange.exportErr},
+        {L"MessageOK", &m_Texts.messageOK},
+        {L"MessageCancel", &m_Texts.messageCancel},
+        {L"NoDevice", &m_Texts.noDevice},
+        {L"CloseWarn", &m_Texts.closeWarn},
+        {L"SoundWarn", &m_Texts.soundWarn},
+        {L"OnlyLeft", &m_Texts.onlyLeft},
+        {L"NoRandomDelay", &m_Texts.noRandomDelay},
+        {L"Choose_first", &m_Texts.chooseFirst},
+        {L"Choose_fix", &m_Texts.chooseFix},
+        {L"reopenwarn", &m_Texts.reopenWarn},
+        {L"reopenend", &m_Texts.reopenEnd},
+        {L"text_combo", &m_Texts.textCombo},
+        {L"mouseBk_text", &m_Texts.mouseBkText},
+        {L"mouseBk_text2", &m_Texts.mouseBkText2},
+        {L"SaveErr", &m_Texts.saveErr},
+    };
+    for (const TextPair& pair : m_MousePairs)
+        for (const Target& target : targets)
+            if (win::EqualsNoCase(pair.key.str(), target.key))
+                *target.text = pair.text;
+    exchange.messageOK = m_Texts.messageOK;
+    exchange.messageCancel = m_Texts.messageCancel;
+}
+
+// ---- per-device initialisation ----
+
+void MouseUI::InitMousePage() {
+    m_Busy = 1;
+    // Start from the factory record: a device without a settings file shows
+    // its feature defaults, never what the device shown before had.
+    MouseConfigData fresh;
+    fresh.KeyNames = std::move(m_MouseConfig.KeyNames);
+    m_MouseConfig = std::move(fresh);
+    m_MouseConfig.ReadDeviceFeature(m_DevicePath);
+    LoadMouseConfig(m_DevicePath);
+    m_MouseConfig.RefreshKeyNames();
+    RefreshKeyTexts();
+    m_MouseApply4th.TakeFeatures(m_MouseConfig);
+    FillLedModeList();
+    if (auto* profiles = static_cast<CComboUI*>(m_pm ? m_pm->FindControl(L"btn_Mouse_SelProfile") : nullptr))
+        profiles->SelectItem(m_MouseConfig.CurProfile, false);
+    ShowProfileKeyTexts();
+    RefreshDpiControls();
+    RefreshLightControls();
+    m_Busy = 0;
+    ApplyBackgroundLight(false);
+}
+
+void MouseUI::ApplyBackgroundLight(bool requireLabel) {
+    if (!m_pm)
+        return;
+    const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, kSetIni);
+    if (auto* box = static_cast<CCheckBoxUI*>(m_pm->FindControl(L"check_mouseBk")); box && !requireLabel)
+        box->SetCheck(on != 0, false);
+    CControlUI* key = m_pm->FindControl(L"gif_key2");
+    CControlUI* light = m_pm->FindControl(L"gif_light2");
+    CControlUI* label = m_pm->FindControl(L"label_mouseBk");
+    if (!key || !light || (requireLabel && !label))
+        return;
+    const CDuiString picture(m_DevicePath.str() +
+                             (on ? L"/mouseled/LED_LightOn.png" : L"/mouseled/LED_LightOff.png"));
+    key->SetBkImage(picture);
+    light->SetBkImage(picture);
+    if (label)
+        label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
+}
+
+// Values read from a file are brought into the ranges the page and the
+// device know before anything uses them.
+static void KeepSettingsInRange(MouseConfigData& config) {
+    config.CurSelDpi = std::clamp(config.CurSelDpi, 0, kMouseDpiLevels - 1);
+    config.CurProfile = std::clamp(config.CurProfile, 0, kMouseProfiles - 1);
+    config.CurSelMode = std::clamp(config.CurSelMode, 0, kLedModeCount - 1);
+    config.BrightnessValue = std::clamp(config.BrightnessValue, 0, 7);
+    config.FrequencyValue = std::clamp(config.FrequencyValue, 0, 6);
+    config.DirectionSel = std::clamp(config.DirectionSel, 0, 3);
+    config.CurSoundMode = std::clamp(config.CurSoundMode, 2, 4);
+}
+
+void MouseUI::LoadMouseConfig(const CDuiString& folder) {
+    const std::filesystem::path file = PathOf(folder) / "Config" / "MouseConfig.json";
+    std::string error;
+    if (!LoadMouseConfigFile(m_MouseConfig, file, &error) && !error.empty())
+        win::OutputDebugStringA("MouseConfig.json: " + error + "\n");
+    KeepSettingsInRange(m_MouseConfig);
+}
+
+bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file) {
+    std::string error;
+    if (SaveMouseConfigFile(config, file, &error))
+        return true;
+    win::OutputDebugStringA("MouseConfig.json not saved: " + error + "\n");
+    ShowMsgBoxModeless(m_hMainWnd, m_Texts.tip, m_Texts.saveErr, m_Texts.messageOK, m_Texts.messageCancel);
+    return false;
+}
+
+std::vector<CDuiString> MouseUI::SplitString(const CDuiString& text, const CDuiString& separator) {
+    std::vector<CDuiString> pieces;
+    const std::wstring& whole = text.str();
+    const std::wstring& sep = separator.str();
+    if (sep.empty())
+        return {text};
+    std::size_t start = 0;
+    for (std::size_t at = whole.find(sep); at != std::wstring::npos; at = whole.find(sep, start)) {
+        pieces.emplace_back(whole.substr(start, at - start));
+        start = at + sep.size();
+    }
+    pieces.emplace_back(whole.substr(start));
+    return pieces;
+}

@@ -1,0 +1,169 @@
+// The mouse settings page of Brisling: a plain object inside the main
+// window (no window of its own) that owns what the page shows and edits:
+// the loaded settings of the selected mouse, the settings model written to
+// the device, the lighting modes of led.json, the key-assignment panel, the
+// sound-reactive lighting engine, and the page's texts. It reaches the
+// main window's controls through the main window's paint manager.
+//
+// Its parts live in several files: the object, its texts and the
+// per-device initialisation (MouseUI.cpp), filling the controls and the
+// layout (MouseUIControls.cpp), profiles, key buttons and macro bindings
+// (MouseUIKeys.cpp), value edits, DPI levels and sound mode
+// (MouseUIValues.cpp) and the notifications (MouseUINotify.cpp).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "macro/MacroStore.h"
+#include "mouse/MouseApply4th.h"
+#include "mouse/MouseConfigData.h"
+#include "mouse/ui/LedModeTable.h"
+#include "mouse/ui/MouseConfigExchange.h"
+#include "mouse/ui/MouseKeyPanel.h"
+#include "mouse/ui/MouseSoundEngine.h"
+#include "platform/dui/UIlib.h"
+#include "shell/uikit/DevicePages.h"
+#include "shell/uikit/Language.h"
+
+class MouseUI : public IMousePage {
+public:
+    MouseUI();
+    ~MouseUI() override;
+
+    // The key-assignment panel and the sound engine the page works with.
+    void SetKeyPanel(std::unique_ptr<MouseKeyPanel> panel);
+    void SetSoundEngine(std::unique_ptr<MouseSoundEngine> engine);
+
+    // ---- what the main window calls (IMousePage) ----
+    void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd, MacroStore* macros) override;
+    void SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) override;
+    std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) override;
+    void RefreshDevice() override;
+    void InitMousePage() override;
+    void SetLanguageTexts(const LanguageTexts& texts) override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
+    void SelectDpiLevel(int level) override;
+    void SelectProfile(int profile) override;
+    void SelectLedMode(int mode) override;
+    void ChangeProfile(int profile) override;
+    void StorePageState() override;
+    void SetResetting(bool resetting) override { m_Resetting = resetting ? 1 : 0; }
+    void SetBusy(bool busy) override { m_Busy = busy ? 1 : 0; }
+
+    // ---- object and initialisation (MouseUI.cpp) ----
+    // Binds the page to the main window and its macro store, loads the
+    // settings model's presets and the key names, and returns the names of
+    // the controls the page's layout files place.
+    std::vector<DuiLib::CDuiString> LoadLanguageText(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd,
+                                                     MacroStore* macros);
+    // Takes the page's texts from the [Mouse] pairs.
+    void SetLanguageTexts();
+    // Reads <folder>/Config/MouseConfig.json into the loaded settings.
+    void LoadMouseConfig(const DuiLib::CDuiString& folder);
+    // Writes the settings to `file` atomically; a failed write keeps the old
+    // file and is reported to the user. False when it failed.
+    bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file);
+    // The pieces of `text` between the separators, in order.
+    static std::vector<DuiLib::CDuiString> SplitString(const DuiLib::CDuiString& text,
+                                                       const DuiLib::CDuiString& separator);
+
+    // ---- controls and layout (MouseUIControls.cpp) ----
+    void LoadLedTable();
+    void FillLedModeList();
+    void ApplyLedModeControls(int mode);
+    void RefreshDpiControls();
+    void RefreshLightControls();
+    std::vector<DuiLib::CDuiString> LoadMousePositions(const DuiLib::CDuiString& folder);
+
+    // ---- profiles, key buttons and macro bindings (MouseUIKeys.cpp) ----
+    void ShowProfileKeyTexts();
+    void SelectKeyForEdit(DuiLib::CControlUI* sender, DuiLib::CDuiString name);
+    void RefreshKeyTexts();
+    // The text of a macro assignment in profile `profile` ("Macro_Null"
+    // when the macro is gone).
+    DuiLib::CDuiString GetMacroAssignText(const DuiLib::CDuiString& groupGuid,
+                                          const DuiLib::CDuiString& macroGuid, int prefixFlag,
+                                          int profile) const;
+    void UpdateMacroBindings();
+
+    // ---- value edits, DPI levels and sound mode (MouseUIValues.cpp) ----
+    void ToggleDpiLevel(const DuiLib::CDuiString& name);
+    void OnSelectChanged(DuiLib::CControlUI* option);
+    void OnItemSelect(DuiLib::CControlUI* control);
+    void OnValueChanged(DuiLib::CControlUI* slider);
+    void SetSoundMode(int restore);
+    void StartSoundWave();
+
+    // ---- state (read by the main window and tests) ----
+    MouseConfigData& Config() { return m_MouseConfig; }
+    const LedModeTable& LedModes() const { return m_LedModes; }
+    MouseApply4th& Model() { return m_MouseApply4th; }
+    int SelectedKeyIndex() const { return m_SelKeyIndex; }
+    DuiLib::CControlUI* SelectedKeyButton() const { return m_pSelKeyButton; }
+    const DuiLib::CDuiString& DevicePath() const { return m_DevicePath; }
+    bool IsBusy() const { return m_Busy != 0; }
+
+private:
+    // The page's message texts, filled from the [Mouse] pairs.
+    struct MessageTexts {
+        DuiLib::CDuiString jsonWarn, tip, onlyOneKey, messageOK, messageCancel, noDevice, closeWarn,
+            soundWarn, onlyLeft, noRandomDelay, chooseFirst, chooseFix, reopenWarn, reopenEnd, textCombo,
+            mouseBkText, mouseBkText2, saveErr;
+    };
+    // What the shared page operations (exchange files, lighting controls)
+    // work with.
+    struct ControlState {
+        DuiLib::CDuiString deviceFolder;
+        LedModeTable ledModes;
+        ExchangeTexts texts;
+    };
+
+    MacroStore& Macros();
+    int SelectedDeviceKind() const; // IsStore of the selected device
+    void ShowJsonWarning();
+    void ApplyBackgroundLight(bool requireLabel);
+    void RebindKeyPanel();
+    // The level becomes the current one; the slider and its label show it.
+    void MakeDpiLevelCurrent(int level);
+    // Colour buttons enabled by their slots (all seven in mode 11).
+    void UpdateColourButtons();
+    void OnColourChosen(DuiLib::DWORD colour);
+    // Shows or hides the lighting-mode list under its button.
+    void ToggleLedModeList();
+    SoundLightSettings PageLightSettings() const;
+    DuiLib::CDuiString GearText(int gear) const;
+    void SetControlText(const wchar_t* name, const DuiLib::CDuiString& text);
+    const DuiLib::CDuiString* MouseText(std::wstring_view key) const;
+
+    std::vector<DuiLib::CDuiString> m_MouseCtrlNames;  // every control the layout files place
+    std::vector<DuiLib::CDuiString> m_KeySelCtrlNames; // the key panel's (MouseKeySel.json)
+    LedModeTable m_LedModes;
+    int m_LedListOpened = 0;
+    MouseConfigData m_MouseConfig;
+    ControlState m_ControlState;
+    MacroStore* m_pMacroStore = nullptr;
+    std::unique_ptr<MacroStore> m_OwnMacroStore; // when the program has no macro page
+    std::unique_ptr<MouseKeyPanel> m_pKeyPanel;
+    std::unique_ptr<MouseSoundEngine> m_pSoundWave;
+    DuiLib::DWORD m_SelKeyColour = 0;
+    DuiLib::DWORD m_SelKeyColourOverride = 0;
+    std::vector<DuiLib::CDuiString> m_MarkImages; // selected images of the 13 key marks
+    int m_SelKeyIndex = 0;
+    TextTable m_MousePairs;   // [Mouse]
+    TextTable m_MouseUIPairs; // [MouseUI]
+    DuiLib::CControlUI* m_pSelKeyButton = nullptr;
+    DuiLib::CDuiString m_ColourTarget;
+    DuiLib::CDuiString m_DevicePath; // ./res/MouseDock/<folder>
+    DuiLib::CDuiString m_DeviceName;
+    MouseApply4th m_MouseApply4th;
+    int m_Busy = 0;
+    int m_Resetting = 0;
+    MessageTexts m_Texts;
+    DuiLib::HWND m_hMainWnd = nullptr;
+    DuiLib::CPaintManagerUI* m_pm = nullptr;
+    SelectedDevice m_Device;
+    const std::vector<DevEntry>* m_pDevices = nullptr;
+    const int* m_pSelDevice = nullptr;
+};

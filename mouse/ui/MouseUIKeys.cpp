@@ -1,0 +1,201 @@
+// Profiles, the key buttons and the texts of macro assignments, and which
+// mouse buttons each macro of the macro store is bound to.
+#include <string>
+
+#include "mouse/ui/MouseUI.h"
+#include "shell/uikit/MsgWnd.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr std::wstring_view kMarkPrefix = L"btn_MouseKey_Mark";   // 17 characters
+constexpr std::wstring_view kClickPrefix = L"btn_MouseKey_Click"; // 18 characters
+constexpr int kFirstMacroCode = 50;
+constexpr int kLeftClick = 1;
+const CDuiString kMacroNull(L"Macro_Null");
+
+// The number after a prefix at the start of a name (0 when there is none).
+int NumberAfter(const std::wstring& name, std::wstring_view prefix) {
+    int value = 0;
+    for (std::size_t i = prefix.size(); i < name.size() && name[i] >= L'0' && name[i] <= L'9' && value < 1000;
+         ++i)
+        value = value * 10 + (name[i] - L'0');
+    return value;
+}
+
+COptionUI* Option(CPaintManagerUI* pm, const std::wstring& name) {
+    CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr;
+    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+}
+
+const MacroInfo* FindByGuid(const std::map<int, MacroInfo>& slots, const CDuiString& guid) {
+    for (const auto& [slot, macro] : slots)
+        if (macro.MacroGuid == guid)
+            return &macro;
+    return nullptr;
+}
+
+} // namespace
+
+void MouseUI::ShowProfileKeyTexts() {
+    if (!m_pm)
+        return;
+    for (const auto& [name, key] :
+         m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)])
+        if (CControlUI* button = m_pm->FindControl(name))
+            button->SetText(key.Caption);
+}
+
+void MouseUI::SelectProfile(int profile) {
+    auto* profiles = static_cast<CComboUI*>(m_pm ? m_pm->FindControl(L"btn_Mouse_SelProfile") : nullptr);
+    if (!profiles)
+        return;
+    profiles->SelectItem(profile & 3, false);
+    m_MouseConfig.CurProfile = profile & 3;
+    ShowProfileKeyTexts();
+}
+
+void MouseUI::ChangeProfile(int profile) {
+    m_MouseConfig.CurProfile = profile & 3;
+    ShowProfileKeyTexts();
+    if (m_pSelKeyButton)
+        RebindKeyPanel();
+}
+
+void MouseUI::RebindKeyPanel() {
+    if (!m_pKeyPanel || !m_pSelKeyButton)
+        return;
+    m_pKeyPanel->InitForKey(m_pSelKeyButton, m_MouseConfig, Macros(), m_pm, m_hMainWnd, m_Texts.tip,
+                            m_Texts.onlyOneKey, m_Texts.messageOK, m_Texts.messageCancel,
+                            m_Texts.noRandomDelay, 0, m_pSelDevice ? *m_pSelDevice : m_Device.index,
+                            m_pDevices ? *m_pDevices : std::vector<DevEntry>(), m_Texts.onlyLeft,
+                            m_Texts.textCombo);
+}
+
+void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
+    if (!m_pm)
+        return;
+    std::wstring text = name.str();
+    if (text.find(kMarkPrefix) != std::wstring::npos && text.size() >= kMarkPrefix.size())
+        text = std::wstring(kClickPrefix) + text.substr(kMarkPrefix.size());
+
+    // A warning when the last left click of a profile other than the first
+    // is about to change; the key opens all the same.
+    const MouseKeyList& keys = m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)];
+    int leftClicks = 0;
+    for (const auto& [keyName, key] : keys)
+        leftClicks += key.Code == kLeftClick ? 1 : 0;
+    const auto clicked = keys.find(CDuiString(text));
+    if (leftClicks <= 1 && clicked != keys.end() && clicked->second.Code == kLeftClick &&
+        (m_MouseConfig.CurProfile & 3) != 0)
+        ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.onlyLeft, 0, m_Texts.messageOK, m_Texts.messageCancel);
+
+    m_pSelKeyButton = sender;
+    if (CControlUI* panel = m_pm->FindControl(L"ver_mousekeysel"))
+        panel->SetVisible(true);
+    if (CControlUI* hint = m_pm->FindControl(L"ver_mousehid"))
+        hint->SetVisible(false);
+
+    const std::wstring senderName = sender ? sender->GetName().str() : std::wstring();
+    int index = 0;
+    if (senderName.rfind(kMarkPrefix, 0) == 0)
+        index = NumberAfter(senderName, kMarkPrefix);
+    else if (senderName.rfind(kClickPrefix, 0) == 0)
+        index = NumberAfter(senderName, kClickPrefix);
+    if (index >= kMouseUiKeys)
+        index = 0;
+    m_SelKeyIndex = index;
+    const std::wstring keyName = std::wstring(kClickPrefix) + std::to_wstring(index);
+    m_pSelKeyButton = m_pm->FindControl(keyName.c_str());
+
+    if (COptionUI* mark = Option(m_pm, std::wstring(kMarkPrefix) + std::to_wstring(index));
+        mark && mark->IsVisible()) {
+        const CDuiString& image = m_MarkImages.size() > static_cast<std::size_t>(index)
+                                      ? m_MarkImages[static_cast<std::size_t>(index)]
+                                      : CDuiString();
+        mark->SetSelectedImage(image);
+        mark->SetPushedImage(image);
+        mark->SetHotImage(image);
+        mark->Selected(false, true);
+        mark->Selected(true, true);
+    }
+    if (COptionUI* key = Option(m_pm, keyName); key && key->IsVisible()) {
+        key->SetSelectedTextColor(m_SelKeyColour);
+        key->SetHotTextColor(m_SelKeyColour);
+        key->SetPushedTextColor(m_SelKeyColour);
+        key->Selected(false, true);
+        key->Selected(true, true);
+    }
+    if (m_pSelKeyButton && m_pSelKeyButton->GetParent())
+        m_pSelKeyButton->GetParent()->NeedUpdate();
+    RebindKeyPanel();
+}
+
+void MouseUI::RefreshKeyTexts() {
+    for (int p = 0; p < kMouseProfiles; ++p) {
+        for (auto& [name, key] : m_MouseConfig.KeyLists[static_cast<std::size_t>(p)]) {
+            if (key.Code < kFirstMacroCode)
+                continue;
+            key.Caption = GetMacroAssignText(key.GrpGuid, key.MacGuid, key.LeftValEn, p);
+            if (key.Caption == kMacroNull) {
+                // The macro is gone: the button falls back to its default.
+                key.Code = key.DefFunc;
+                key.Caption = m_MouseConfig.GetKeyShowName(key.DefFunc);
+            }
+        }
+    }
+}
+
+CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiString& macroGuid,
+                                       int prefixFlag, int profile) const {
+    const MacroStore* store = m_pMacroStore ? m_pMacroStore : m_OwnMacroStore.get();
+    if (store) {
+        for (const MacroGroup& group : store->m_MacroGroups) {
+            if (group.GrpGuid != groupGuid)
+                continue;
+            for (const MacroInfo& macro : group.Macros)
+                if (macro.MacroGuid == macroGuid)
+                    return CDuiString((prefixFlag ? L"C:" : L"M:") + macro.MacroName.str());
+        }
+    }
+    for (const MacroInfo& gun : m_MouseApply4th.m_GunMacros)
+        if (gun.MacroGuid == macroGuid)
+            return CDuiString(L"C:" + gun.MacroName.str());
+    // A recorded key combination: among the shortcuts of the key's own
+    // profile, those the device's file holds and those recorded since.
+    const auto quoted = [](const MacroInfo& macro) {
+        return CDuiString(L"'" + macro.MacroName.str() + L"'");
+    };
+    if (const auto it = m_MouseApply4th.m_ShortcutMacros.find(profile);
+        it != m_MouseApply4th.m_ShortcutMacros.end())
+        if (const MacroInfo* macro = FindByGuid(it->second, macroGuid))
+            return quoted(*macro);
+    if (m_pKeyPanel) {
+        const ComboMacroMap& recorded = m_pKeyPanel->RecordedShortcuts();
+        if (const auto it = recorded.find(profile); it != recorded.end())
+            if (const MacroInfo* macro = FindByGuid(it->second, macroGuid))
+                return quoted(*macro);
+    }
+    return kMacroNull;
+}
+
+void MouseUI::UpdateMacroBindings() {
+    for (MacroGroup& group : Macros().m_MacroGroups) {
+        for (MacroInfo& macro : group.Macros) {
+            macro.BindKeysInfo.erase(m_DeviceName);
+            MacroBindingList pairs;
+            for (int p = 0; p < kMouseProfiles; ++p) {
+                for (const auto& [name, key] : m_MouseConfig.KeyLists[static_cast<std::size_t>(p)]) {
+                    if (key.GrpGuid.IsEmpty() || key.MacGuid.IsEmpty() || key.GrpGuid != group.GrpGuid ||
+                        key.MacGuid != macro.MacroGuid)
+                        continue;
+                    pairs.emplace_back(CDuiString(L"MouseProfile" + std::to_wstring(p + 1)),
+                                       m_MouseConfig.GetKeyShowName(key.DefFunc));
+                }
+            }
+            if (!pairs.empty())
+                macro.BindKeysInfo[m_DeviceName] = std::move(pairs);
+        }
+    }
+}

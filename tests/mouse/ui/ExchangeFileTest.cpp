@@ -1,0 +1,148 @@
+// The settings exchange files ("*.Mouse.Config"): export adds the device
+// name, import takes back only a valid file of the same device, and a
+// cancelled dialog writes nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "mouse/MouseConfigFile.h"
+#include "mouse/ui/MouseConfigExchange.h"
+#include "platform/dui/UIlib.h"
+#include "platform/dui/headless/HeadlessHost.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedTempDir;
+using namespace DuiLib;
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ExchangeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = CHeadlessHost::Install(true);
+        CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
+        config = dir.path() / "MouseConfig.json";
+        fs::copy_file(fs::path(SOURCE_ROOT) / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json", config);
+        texts.error = L"Error";
+        texts.importErr = L"ImportErr";
+        texts.exportErr = L"ExportErr";
+    }
+    void TearDown() override {
+        for (HWND h : win::EnumWindows())
+            win::DestroyWindow(h);
+        host->RunUntilIdle();
+        SetUIHost(nullptr);
+    }
+    bool ErrorShown() {
+        host->RunUntilIdle();
+        return win::FindWindow(L"MsgWnd", nullptr) != nullptr;
+    }
+    std::wstring Wide(const fs::path& p) { return win::Utf8ToWide(p.string()); }
+
+    ScopedTempDir dir;
+    std::shared_ptr<CHeadlessHost> host;
+    fs::path config;
+    ExchangeTexts texts;
+};
+
+TEST_F(ExchangeFileTest, ExportAddsTheNameAndTheExtension) {
+    host->QueueFileDialogAnswer(Wide(dir.path() / "mine"));
+    EXPECT_TRUE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
+    const fs::path written = dir.path() / "mine.Mouse.Config";
+    ASSERT_TRUE(fs::exists(written));
+    const auto document = nlohmann::json::parse(Read(written));
+    EXPECT_EQ(document["MouseName"], nlohmann::json::array({77, 111, 117, 115, 101, 32, 65}));
+    EXPECT_TRUE(document.contains("mouseconfig"));
+    const auto requests = host->FileDialogRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_TRUE(requests[0].overwritePrompt);
+    EXPECT_EQ(requests[0].defaultExtension, L"Config");
+    EXPECT_FALSE(ErrorShown());
+}
+
+TEST_F(ExchangeFileTest, CancelledDialogsWriteNothing) {
+    host->QueueFileDialogAnswer(std::nullopt);
+    EXPECT_FALSE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
+    const std::string before = Read(config);
+    host->QueueFileDialogAnswer(std::nullopt);
+    EXPECT_EQ(ImportMouseConfig(texts, nullptr, L"Mouse A", config), 0);
+    EXPECT_EQ(Read(config), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(ErrorShown());
+}
+
+TEST_F(ExchangeFileTest, ImportTakesOnlyAValidFileOfTheSameDevice) {
+    // An exported file of "Mouse A" with one setting changed.
+    const fs::path exported = dir.path() / "a.Mouse.Config";
+    host->QueueFileDialogAnswer(Wide(exported));
+    ASSERT_TRUE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
+    auto document = nlohmann::json::parse(Read(exported));
+    MouseConfigData original;
+    ASSERT_TRUE(LoadMouseConfigFile(original, config));
+
+    struct Case {
+        const char* what;
+        std::function<std::string()> content;
+        const wchar_t* device;
+        int result;
+    };
+    auto withName = [&](nlohmann::json name) {
+        auto d = document;
+        d["MouseName"] = std::move(name);
+        return d.dump();
+    };
+    const Case cases[] = {
+        {"another device", [&] { return document.dump(); }, L"Mouse B", 0},
+        {"no JSON", [] { return std::string("{\"MouseName\": ["); }, L"Mouse A", 0},
+        {"no name",
+         [&] {
+             auto d = document;
+             d.erase("MouseName");
+             return d.dump();
+         },
+         L"Mouse A", 0},
+        {"a name that is no number",
+         [&] {
+             return withName({77, "o"});
+         },
+         L"Mouse A", 0},
+        {"settings that are no settings",
+         [] { return std::string(R"({"MouseName": [65], "mouseconfig": 3})"); }, L"A", 0},
+        {"the same device, case ignored", [&] { return document.dump(); }, L"mouse a", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Read(config);
+        const fs::path source = dir.path() / "in.Mouse.Config";
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << c.content();
+        host->QueueFileDialogAnswer(Wide(source));
+        EXPECT_EQ(ImportMouseConfig(texts, nullptr, c.device, config), c.result);
+        EXPECT_EQ(ErrorShown(), c.result == 0);
+        if (c.result == 0) {
+            EXPECT_EQ(Read(config), before);
+        } else {
+            MouseConfigData imported;
+            ASSERT_TRUE(LoadMouseConfigFile(imported, config));
+            EXPECT_EQ(imported.CurProfile, original.CurProfile);
+        }
+        for (HWND h : win::EnumWindows())
+            win::DestroyWindow(h);
+        host->RunUntilIdle();
+    }
+}
+
+} // namespace
