@@ -130,4 +130,5 @@ red_point
 page_device
 page_macro
 key_panel
+. "$root/res-src/macro-pictures.sh"
 echo "pictures drawn into $home and $root/packaging"
