@@ -63,7 +63,10 @@ TEST_F(Reset, EveryResetKeepsItsOwnBackupAndLoadsTheDefaults) {
     // A second reset (within the same second, too) keeps the first backup.
     ASSERT_TRUE(store.ResetMacroConfig());
     ASSERT_EQ(Backups().size(), 2u);
-    EXPECT_EQ(testsupport::ScopedTempDir::Read(Backups()[0]), mine);
+    int keptMine = 0;
+    for (const fs::path& backup : Backups())
+        keptMine += testsupport::ScopedTempDir::Read(backup) == mine ? 1 : 0;
+    EXPECT_EQ(keptMine, 1);
 }
 
 TEST_F(Reset, WithoutDefaultsTheGroupsGoAndTheRestStays) {
