@@ -13,8 +13,6 @@
 
 namespace {
 
-const wchar_t kConfigPath[] = L"./res/MacroDock/MacroData/macroConfig.json";
-
 void ReportJsonError(const char* where, const std::exception& error) {
     win::OutputDebugStringA(std::string(where) + ": " + error.what() + "\n");
 }
@@ -38,30 +36,17 @@ MacroBindingMap ReadBindings(const nlohmann::json& bindKeysInfo) {
 
 } // namespace
 
-bool MacroStore::LoadMacroConfig() {
-    m_ConfigPath = kConfigPath;
-    std::string parseError;
-    auto tree = settingsfile::ReadJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), &parseError);
-    if (!tree) {
-        // Unreadable or not JSON: the tree and the groups loaded earlier stay.
-        if (!parseError.empty())
-            win::OutputDebugStringA("macroConfig.json: " + parseError + "\n");
-        return false;
-    }
-    m_Json = std::move(*tree);
-    m_MacroGroups.clear();
-
+bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups) {
     try {
-        if (!m_Json.is_object() || !m_Json.contains("MacroGrpInfo"))
+        if (!tree.is_object() || !tree.contains("MacroGrpInfo"))
             return true;
-        for (const nlohmann::json& groupJson : m_Json.at("MacroGrpInfo")) {
+        for (const nlohmann::json& groupJson : tree.at("MacroGrpInfo")) {
             MacroGroup group;
             group.GrpName = groupJson.contains("GrpName") ? JsonUnitsToText(groupJson.at("GrpName"))
                                                           : DuiLib::CDuiString();
             group.GrpGuid = FromNarrow(groupJson.at("GrpGuid").get<std::string>());
             if (!IsWrenfold() && groupJson.contains("bEncrypt"))
                 group.bEncrypt = static_cast<std::int32_t>(JsonNumber(groupJson.at("bEncrypt")));
-            m_ScratchMacros.clear();
 
             if (groupJson.contains("MacroInfo")) {
                 for (const nlohmann::json& macroJson : groupJson.at("MacroInfo")) {
@@ -73,12 +58,11 @@ bool MacroStore::LoadMacroConfig() {
                         macro.BindKeys = static_cast<std::int32_t>(JsonNumber(macroJson.at("BindKeys")));
                     if (macroJson.contains("BindKeysInfo"))
                         macro.BindKeysInfo = ReadBindings(macroJson.at("BindKeysInfo"));
-                    ReadStepJson(macroJson.at("macData"), macro.MacData);
-                    m_ScratchMacros.push_back(std::move(macro));
+                    MacroStore::ReadStepJson(macroJson.at("macData"), macro.MacData);
+                    group.Macros.push_back(std::move(macro));
                 }
             }
-            group.Macros = m_ScratchMacros;
-            m_MacroGroups.push_back(std::move(group));
+            groups.push_back(std::move(group));
         }
     } catch (const std::exception& error) {
         // The groups completed before the error stay; the one being read is dropped.
@@ -88,8 +72,24 @@ bool MacroStore::LoadMacroConfig() {
     return true;
 }
 
+bool MacroStore::LoadMacroConfig() {
+    m_ConfigPath = kMacroConfigPath;
+    std::string parseError;
+    auto tree = settingsfile::ReadJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), &parseError);
+    if (!tree) {
+        // Unreadable or not JSON: the tree and the groups loaded earlier stay.
+        if (!parseError.empty())
+            win::OutputDebugStringA("macroConfig.json: " + parseError + "\n");
+        return false;
+    }
+    m_Json = std::move(*tree);
+    m_MacroGroups.clear();
+    m_ScratchMacros.clear();
+    return ReadMacroGroups(m_Json, m_MacroGroups);
+}
+
 bool MacroStore::SaveMacroConfig() {
-    m_ConfigPath = kConfigPath;
+    m_ConfigPath = kMacroConfigPath;
     std::string why;
     if (!settingsfile::WriteJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), m_Json, &why)) {
         win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");

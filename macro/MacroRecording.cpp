@@ -67,6 +67,9 @@ DuiLib::CDuiString MacroStore::AddRecordedKey(std::uint32_t message, std::uint32
         m_HeldKeys[static_cast<std::size_t>(held)] = scanCode;
         m_HeldKeyCount = held + 1;
         t.macSta[n] = kStatePress;
+        // Presses are counted here, where they are recorded: the step list
+        // is not rebuilt while a recording runs.
+        ++m_PressStepCount;
     } else {
         int slot = 0;
         while (slot < held && m_HeldKeys[static_cast<std::size_t>(slot)] != scanCode)

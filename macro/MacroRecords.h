@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -133,3 +134,11 @@ struct MacroStepInput {
 
 // 1 mouse button (241..245), 2 move (246), 3 delay (253), 0 anything else.
 int ClassifyStepCode(int code);
+
+// The text of a move step by its state: "[←]:X,[↓]:Y" (3), "[←]:X,[↑]:Y"
+// (4), "[→]:X,[↓]:Y" (5), "[→]:X,[↑]:Y" (6); "[X]:eeror,[Y]:eeror" else.
+DuiLib::CDuiString MoveStepText(std::uint8_t state, unsigned x, unsigned y);
+// X and Y of a move step's text: X from its fifth character up to the
+// first comma, Y from the fifth character after that comma to the end, each
+// read as a decimal integer (cut to 16 bits); 0 where there is none.
+void ParseMoveText(std::wstring_view text, std::uint16_t& x, std::uint16_t& y);

@@ -27,7 +27,15 @@ DuiLib::CDuiString Printf(const wchar_t* format, unsigned a, unsigned b = 0) {
     return DuiLib::CDuiString(buffer);
 }
 
-DuiLib::CDuiString MoveText(std::uint8_t state, unsigned x, unsigned y) {
+std::uint16_t ReadAmount(std::wstring_view text) {
+    const std::wstring digits(text);
+    const long value = std::wcstol(digits.c_str(), nullptr, 10);
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+DuiLib::CDuiString MoveStepText(std::uint8_t state, unsigned x, unsigned y) {
     switch (state) {
     case kStateMoveLeftDown:
         return Printf(L"[\u2190]:%u,[\u2193]:%u", x, y);
@@ -41,6 +49,18 @@ DuiLib::CDuiString MoveText(std::uint8_t state, unsigned x, unsigned y) {
         return DuiLib::CDuiString(L"[X]:eeror,[Y]:eeror");
     }
 }
+
+void ParseMoveText(std::wstring_view text, std::uint16_t& x, std::uint16_t& y) {
+    x = y = 0;
+    if (text.size() <= 4)
+        return;
+    const std::size_t comma = text.find(L',', 4);
+    x = ReadAmount(text.substr(4, comma == std::wstring_view::npos ? std::wstring_view::npos : comma - 4));
+    if (comma != std::wstring_view::npos && comma + 5 <= text.size())
+        y = ReadAmount(text.substr(comma + 5));
+}
+
+namespace {
 
 const wchar_t* DpiText(unsigned level) {
     switch (level) {
@@ -133,7 +153,7 @@ MacroStepView MacroStore::FormatStepText(int step) {
         view.text = L"[Delay]";
         break;
     case kStepMove:
-        view.text = MoveText(view.state, first, second);
+        view.text = MoveStepText(view.state, first, second);
         break;
     case kStepDpi:
         if (view.state == kStateDpiSet)

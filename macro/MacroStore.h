@@ -33,6 +33,9 @@ std::uint32_t MillisecondsSinceMidnightUtc();
 // Keyboard combinations of one mouse: outer key -> inner key -> macro.
 using ComboMacroMap = std::map<int, std::map<int, MacroInfo>>;
 
+// The configuration file, relative to the program folder.
+inline constexpr wchar_t kMacroConfigPath[] = L"./res/MacroDock/MacroData/macroConfig.json";
+
 inline constexpr int kMacroHeldKeySlots = 9;
 inline constexpr int kMacroMaxRecordedSteps = 200;
 inline constexpr int kMacroMaxRecordedPresses = 100;
@@ -66,7 +69,7 @@ public:
     MacVkAndText m_KeyTables;
     std::int32_t m_HeldKeyCount = 0;                            // keys pressed and not yet released
     std::int32_t m_ReleaseStepCount = 0;                        // counted by FormatStepText
-    std::int32_t m_PressStepCount = 0;                          // counted by FormatStepText
+    std::int32_t m_PressStepCount = 0;                          // counted by FormatStepText and by recording
     std::array<std::uint32_t, kMacroHeldKeySlots> m_HeldKeys{}; // scan codes, in press order
     std::uint32_t m_DatMarker = 0;                              // 1: last legacy file carried "MacMd5"
     DuiLib::CDuiString m_BasePath;                              // "./res/MacroDock/MacroData/"
@@ -103,6 +106,15 @@ public:
     [[nodiscard]] bool SaveMacroConfig();
     // Writes the current macro into entry (group, macro) of the tree and saves.
     [[nodiscard]] bool SaveMacroSteps(int group, int macro);
+    // Replaces the configuration with the shipped defaults
+    // (./res/MacroDock/MacroDataReset/macroReset.json; without that file,
+    // the configuration loses its groups) and reloads the store. The old
+    // file is kept first as a backup of its own, named by the time of the
+    // reset ("macroConfig.json.YYYYMMDD-HHMMSS.bak", numbered when that
+    // exists), so no reset overwrites an earlier backup. A defaults file
+    // that does not load, or a backup or write that fails, changes nothing
+    // and gives false.
+    [[nodiscard]] bool ResetMacroConfig();
     // Reads a legacy macro record file into m_DatMacros and sets m_DatMarker.
     bool ParseDatMacros(const DuiLib::CDuiString& path);
 
@@ -163,6 +175,11 @@ private:
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
     nlohmann::json GroupObject(const MacroGroup& group) const;
 };
+
+// Reads the groups of a parsed macroConfig.json tree (appended to
+// `groups`); false when a JSON error ended the reading (the groups read
+// before it stay, the one being read is dropped).
+bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups);
 
 // The last key event accepted by recording is remembered process-wide (a new
 // recording whose first event repeats it has that event refused); this

@@ -43,23 +43,6 @@ bool GuidInUse(const nlohmann::json& objects, const char* key, const std::string
     });
 }
 
-std::uint16_t ReadAmount(std::wstring_view text) {
-    const std::wstring digits(text);
-    const long value = std::wcstol(digits.c_str(), nullptr, 10);
-    return static_cast<std::uint16_t>(value);
-}
-
-// X and Y of a move step's display text "[←]:X,[↓]:Y".
-void ParseMoveText(std::wstring_view text, std::uint16_t& x, std::uint16_t& y) {
-    x = y = 0;
-    if (text.size() <= 4)
-        return;
-    const std::size_t comma = text.find(L',', 4);
-    x = ReadAmount(text.substr(4, comma == std::wstring_view::npos ? std::wstring_view::npos : comma - 4));
-    if (comma != std::wstring_view::npos && comma + 5 <= text.size())
-        y = ReadAmount(text.substr(comma + 5));
-}
-
 template <typename T> void Lower(T& counter) {
     if (counter > 0)
         --counter;

@@ -162,4 +162,5 @@ switch_picture "$setting/switch_on.png" "$(c accent)" "$(c text)" 34
 switch_picture "$setting/switch_off_disabled.png" "$(c panel)" "$(c line)" 12
 combo_box "$setting/combo.png" "$(c line)"
 combo_box "$setting/combo_hot.png" "$(c accent)"
+. "$root/res-src/macro-pictures.sh"
 echo "pictures drawn into $home and $root/packaging"

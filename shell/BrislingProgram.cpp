@@ -1,6 +1,7 @@
 #include "shell/BrislingProgram.h"
 
 #include "core/Log.h"
+#include "macro/ui/MacroPage.h"
 #include "mouse/sound/ui/SpectrumView.h"
 #include "mouse/ui/MousePage.h"
 #include "platform/dui/UIlib.h"
@@ -111,7 +112,7 @@ int RunBrisling(const ProgramOptions& options) {
 
     // The one custom control that Brisling's skins name by class.
     RegisterSpectrumView();
-    auto* window = new CK317MainWnd(MakeMousePage());
+    auto* window = new CK317MainWnd(MakeMousePage(), std::make_unique<MacroPage>());
     window->SetCommandLine(DuiLib::CDuiString(options.commandLine));
     const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
     // A window that cannot be made deletes itself.

@@ -152,7 +152,7 @@ private:
     void HideToTray();
     // hub (MainWndMessages.cpp)
     void OnTrayNotify(DuiLib::LPARAM mouseMessage);
-    void OnMenuClick(const wchar_t* item);
+    void OnMenuClick(const DuiLib::MenuCmd* cmd);
     void OnDeviceChange(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRawInput(DuiLib::WPARAM wParam);
     void OnLanguageChange(const wchar_t* code);

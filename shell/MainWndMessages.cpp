@@ -66,7 +66,7 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_MENU_CLICK: {
         const auto* cmd = reinterpret_cast<const MenuCmd*>(wParam);
         if (cmd)
-            OnMenuClick(cmd->szName);
+            OnMenuClick(cmd);
         bHandled = true;
         break;
     }
@@ -280,8 +280,8 @@ void CK317MainWnd::OnTrayNotify(LPARAM mouseMessage) {
     }
 }
 
-void CK317MainWnd::OnMenuClick(const wchar_t* item) {
-    const std::wstring name = item ? item : L"";
+void CK317MainWnd::OnMenuClick(const MenuCmd* cmd) {
+    const std::wstring name = cmd->szName;
     if (name == L"exit") {
         RequestExit();
     } else if (name == L"show") {
@@ -293,7 +293,8 @@ void CK317MainWnd::OnMenuClick(const wchar_t* item) {
                 : 0;
         CControlUI sender;
         sender.SetName(KindControlName(kind));
-        TNotifyUI msg = MakeNotify(L"MyMenuClick", 0, 0, &sender);
+        // The record stays valid during the call.
+        TNotifyUI msg = MakeNotify(L"MyMenuClick", reinterpret_cast<WPARAM>(cmd), 0, &sender);
         RouteNotify(msg);
     }
 }
@@ -334,7 +335,10 @@ void CK317MainWnd::OnDeviceChange(WPARAM wParam, LPARAM) {
 
 void CK317MainWnd::OnRawInput(WPARAM wParam) {
     const win::RawMouseInput* input = win::RawMouseInputFromMessage(wParam);
-    if (!input || !(input->buttonFlags & win::RI_MOUSE_MIDDLE_BUTTON_DOWN))
+    if (!input)
+        return;
+    m_pMacroPage->OnRawMouseButtons(input->buttonFlags);
+    if (!(input->buttonFlags & win::RI_MOUSE_MIDDLE_BUTTON_DOWN))
         return;
     if (win::ToUpper(input->deviceName).find(kF13Receiver) == std::wstring::npos)
         return;

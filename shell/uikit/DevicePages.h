@@ -121,4 +121,6 @@ public:
     virtual void ReloadMacros() {}
     // WM_INPUTLANGCHANGE while the macro page shows.
     virtual void OnInputLanguageChange() {}
+    // The buttons of a raw mouse event (RI_MOUSE_* flags), for the recorder.
+    virtual void OnRawMouseButtons(DuiLib::UINT buttonFlags) { (void)buttonFlags; }
 };

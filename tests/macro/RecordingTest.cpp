@@ -112,6 +112,22 @@ TEST_F(Recording, StopsAtTwoHundredStepsAndAtOneHundredPresses) {
     EXPECT_EQ(store.m_RecordStepCount, 2);
 }
 
+TEST_F(Recording, TheHundredPressLimitCountsThePressesOfTheRecordingItself) {
+    // Eight keys held, then 92 taps of a ninth: 192 steps, 100 presses.
+    std::uint32_t at = 0;
+    for (std::uint32_t scan = 0x10; scan < 0x18; ++scan)
+        ASSERT_NE(Key(kDown, scan, at += 5), L"Error");
+    for (int i = 0; i < 92; ++i) {
+        ASSERT_EQ(Key(kDown, kA, at += 5), L"A");
+        ASSERT_EQ(Key(kUp, kA, at += 5), L"A");
+    }
+    EXPECT_EQ(store.m_RecordStepCount, 192);
+    EXPECT_EQ(store.m_PressStepCount, 100);
+    EXPECT_EQ(Key(kDown, kB, at += 5), L"Over");
+    EXPECT_EQ(Key(kUp, 0x10, at += 5), L"Q"); // a release is still recorded
+    EXPECT_EQ(store.m_RecordStepCount, 193);
+}
+
 TEST_F(Recording, ScanCodesWithoutUsageAreRecordedAsFF) {
     EXPECT_EQ(Key(kDown, 0xE036, 5), L"R-Shift");
     EXPECT_EQ(steps().macVal[0], 0xE5);

@@ -302,16 +302,16 @@ bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
         return true;
     int index = GetCount();
     if (parent) {
-        // After the last row of the parent's subtree other than this node.
+        // After the subtree of the sibling before it (its place among the
+        // parent's children), or right after the parent when it is first.
         CTreeNodeUI* last = parent;
-        for (int i = parent->GetCountChild() - 1; i >= 0; --i) {
+        for (int i = 0; i < parent->GetCountChild() && parent->GetChildNode(i) != node; ++i) {
             CTreeNodeUI* c = parent->GetChildNode(i);
-            if (c != node && GetItemIndex(c) >= 0) {
-                last = c->GetLastDescendant();
-                while (last != c && GetItemIndex(last) < 0)
-                    last = last->GetParentNode();
-                break;
-            }
+            if (GetItemIndex(c) < 0)
+                continue;
+            last = c->GetLastDescendant();
+            while (last != c && GetItemIndex(last) < 0)
+                last = last->GetParentNode();
         }
         const int at = GetItemIndex(last);
         if (at >= 0)

@@ -90,7 +90,8 @@ public:
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;
     bool RemoveAt(int index, bool doNotDestroy = false) override;
     void RemoveAll() override;
-    // Inserts the node right after its parent's subtree (used by nodes).
+    // Inserts the node among its parent's rows at its place among the
+    // parent's children (used by nodes).
     bool InsertNode(CTreeNodeUI* node);
     // Shows or hides the rows of a node's subtree after an expand change.
     void UpdateSubtree(CTreeNodeUI* node);

@@ -242,7 +242,12 @@ void CMenuWnd::ResizeMenu() {
 }
 
 void CMenuWnd::Notify(TNotifyUI& msg) {
-    (void)msg;
+    // Clicks on other controls of a menu (options, buttons) are the
+    // receiver's to handle; items report through ItemChosen.
+    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender || msg.pSender->GetInterface(L"MenuElement"))
+        return;
+    if (m_pReceiver && CPaintManagerUI::IsAlive(m_pReceiver))
+        m_pReceiver->SendNotify(msg.pSender, DUI_MSGTYPE_CLICK, msg.wParam, msg.lParam);
 }
 
 void CMenuWnd::ItemChosen(CMenuElementUI* item) {

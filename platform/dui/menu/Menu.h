@@ -4,7 +4,9 @@
 // receiving paint manager (sender: the item, wParam: the MenuCmd record,
 // valid during the call) and posts UIMSG_MENUCLICK to the receiver's window
 // with a MenuCmd that the message owns (wParam points to it; its first field
-// is the item name). The menu window closes and deletes itself.
+// is the item name). The menu window closes and deletes itself. Clicks on
+// other controls of the menu (options, buttons) go to the receiver as
+// "click" notifications; the menu stays open.
 #pragma once
 
 #include "platform/dui/controls/List.h"

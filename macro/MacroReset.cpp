@@ -1,0 +1,85 @@
+// The reset of the whole macro configuration to the shipped defaults.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "core/SettingsFile.h"
+#include "macro/MacroStore.h"
+#include "macro/MacroText.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Debug.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kDefaultsPath[] = "./res/MacroDock/MacroDataReset/macroReset.json";
+
+// "macroConfig.json.20240131-235959.bak" beside the file, numbered
+// ("...-235959-2.bak") when a backup of that second exists.
+fs::path BackupPathFor(const fs::path& config) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char stamp[32] = {};
+    if (const std::tm* local = std::localtime(&now))
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+    const std::string base = config.filename().string() + "." + stamp;
+    fs::path candidate = config.parent_path() / (base + ".bak");
+    std::error_code ec;
+    for (int n = 2; fs::exists(candidate, ec); ++n)
+        candidate = config.parent_path() / (base + "-" + std::to_string(n) + ".bak");
+    return candidate;
+}
+
+// Keeps the configuration as it is now: the file's bytes, or the tree in
+// memory when there is no file. Nothing to keep is no failure.
+bool KeepBackup(const fs::path& config, const nlohmann::json& tree) {
+    std::string bytes;
+    if (auto file = win::ReadFileBytes(config))
+        bytes = std::move(*file);
+    else if (!tree.is_null())
+        bytes = tree.dump(4);
+    else
+        return true;
+    std::string why;
+    if (!win::WriteFileAtomic(BackupPathFor(config), bytes, &why)) {
+        win::OutputDebugStringA("macro reset: no backup written: " + why + "\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MacroStore::ResetMacroConfig() {
+    const fs::path config(ToNarrow(DuiLib::CDuiString(kMacroConfigPath)));
+
+    // The new configuration, parsed and checked before anything changes.
+    nlohmann::json next;
+    std::string parseError;
+    if (auto defaults = settingsfile::ReadJsonFile(kDefaultsPath, &parseError)) {
+        next = std::move(*defaults);
+    } else if (!parseError.empty()) {
+        win::OutputDebugStringA("macroReset.json: " + parseError + "\n");
+        return false;
+    } else {
+        // No defaults shipped: the configuration keeps everything but its groups.
+        next = m_Json.is_object() ? m_Json : nlohmann::json::object();
+        next.erase("MacroGrpInfo");
+    }
+    std::vector<MacroGroup> groups;
+    if (!ReadMacroGroups(next, groups))
+        return false;
+
+    if (!KeepBackup(config, m_Json))
+        return false;
+    std::string why;
+    if (!settingsfile::WriteJsonFile(config, next, &why)) {
+        win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
+        return false;
+    }
+    m_ConfigPath = kMacroConfigPath;
+    m_Json = std::move(next);
+    m_MacroGroups = std::move(groups);
+    return true;
+}

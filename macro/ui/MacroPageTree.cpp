@@ -1,0 +1,341 @@
+// The macro page's group tree: building it from the store, finding the
+// group and macro of a node, selection, the tree menus and renaming.
+//
+// A node shows the group's or macro's name but is found by its place in
+// the tree, which mirrors the store's order, and checked by the GUID it
+// carries as user data. Its control name is fixed ("mac_group_node",
+// "mac_macro_node"): a user's name never becomes a control name, which
+// could shadow a control of the window.
+#include "macro/ui/MacroPage.h"
+
+#include "core/Edition.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Desktop.h"
+
+using namespace DuiLib;
+
+namespace {
+
+const wchar_t kGroupNodeSkin[] = L"node.xml";
+const wchar_t kMacroNodeSkin[] = L"node2.xml";
+const wchar_t kGroupMenuSkin[] = L"marco_group_menu.xml";
+const wchar_t kMacroMenuSkin[] = L"marco_menu.xml";
+// Where the name starts inside a node (the rename edit covers it).
+constexpr int kGroupTextLeft = 46;
+constexpr int kMacroTextLeft = 76;
+constexpr DWORD kMenuAlignment = eMenuAlignment_Left | eMenuAlignment_Top;
+
+CTreeNodeUI* AsNode(CControlUI* control) {
+    return control ? static_cast<CTreeNodeUI*>(control->GetInterface(L"TreeNode")) : nullptr;
+}
+
+} // namespace
+
+CTreeNodeUI* MacroPage::CreateTreeNode(int tag, const CDuiString& name) {
+    CDialogBuilder builder;
+    auto* node = AsNode(builder.Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr,
+                                       nullptr, m_pm, nullptr));
+    if (!node) {
+        // Without the skin the node is a plain one.
+        node = new CTreeNodeUI;
+    }
+    node->SetTag(static_cast<UINT_PTR>(tag));
+    node->SetName(tag == kGroupNodeTag ? L"mac_group_node" : L"mac_macro_node");
+    node->GetItemButton()->SetAttribute(L"noprefix", L"true");
+    node->SetItemText(name);
+    return node;
+}
+
+void MacroPage::BuildGroupTree() {
+    CloseRenameEdit();
+    m_pRenameNode = nullptr;
+    if (!m_pTree)
+        return;
+    m_pTree->RemoveAll();
+    for (const MacroGroup& group : m_Store.m_MacroGroups) {
+        CTreeNodeUI* groupNode = CreateTreeNode(kGroupNodeTag, group.GrpName);
+        groupNode->SetUserData(group.GrpGuid);
+        if (CControlUI* marker = m_pm->FindSubControlByName(groupNode, L"Encrypt"))
+            marker->SetVisible(!IsWrenfold() && group.bEncrypt == 1);
+        m_pTree->Add(groupNode);
+        for (const MacroInfo& macro : group.Macros) {
+            CTreeNodeUI* macroNode = CreateTreeNode(kMacroNodeTag, macro.MacroName);
+            macroNode->SetUserData(macro.MacroGuid);
+            groupNode->AddChildNode(macroNode);
+            macroNode->SetVisibleFolderBtn(true);
+        }
+        groupNode->Expand(false);
+    }
+}
+
+CTreeNodeUI* MacroPage::GroupNode(int group) const {
+    if (!m_pTree || group < 0)
+        return nullptr;
+    int seen = 0;
+    for (int i = 0; i < m_pTree->GetCount(); ++i) {
+        CTreeNodeUI* node = AsNode(m_pTree->GetItemAt(i));
+        if (node && node->GetTag() == kGroupNodeTag && seen++ == group)
+            return node;
+    }
+    return nullptr;
+}
+
+CTreeNodeUI* MacroPage::MacroNode(int group, int macro) const {
+    CTreeNodeUI* groupNode = GroupNode(group);
+    return groupNode ? groupNode->GetChildNode(macro) : nullptr;
+}
+
+std::optional<MacroPage::NodeRef> MacroPage::RefOf(CTreeNodeUI* node) const {
+    if (!node || !m_pTree)
+        return std::nullopt;
+    NodeRef ref;
+    CTreeNodeUI* groupNode = node->GetTag() == kMacroNodeTag ? node->GetParentNode() : node;
+    if (!groupNode)
+        return std::nullopt;
+    for (int i = 0, seen = 0; i < m_pTree->GetCount(); ++i) {
+        CTreeNodeUI* row = AsNode(m_pTree->GetItemAt(i));
+        if (row == groupNode) {
+            ref.group = seen;
+            break;
+        }
+        if (row && row->GetTag() == kGroupNodeTag)
+            ++seen;
+    }
+    const auto& groups = m_Store.m_MacroGroups;
+    if (ref.group < 0 || ref.group >= static_cast<int>(groups.size()))
+        return std::nullopt;
+    const MacroGroup& group = groups[static_cast<std::size_t>(ref.group)];
+    ref.groupGuid = group.GrpGuid;
+    if (groupNode->GetUserData() != ref.groupGuid)
+        return std::nullopt;
+    if (node->GetTag() == kMacroNodeTag) {
+        for (int m = 0; m < groupNode->GetCountChild(); ++m)
+            if (groupNode->GetChildNode(m) == node)
+                ref.macro = m;
+        if (ref.macro < 0 || ref.macro >= static_cast<int>(group.Macros.size()))
+            return std::nullopt;
+        ref.macroGuid = group.Macros[static_cast<std::size_t>(ref.macro)].MacroGuid;
+        if (node->GetUserData() != ref.macroGuid)
+            return std::nullopt;
+    }
+    return ref;
+}
+
+std::optional<MacroPage::NodeRef> MacroPage::Resolve(const NodeRef& ref) const {
+    const auto& groups = m_Store.m_MacroGroups;
+    const auto findIndex = [](const auto& items, int hint, const CDuiString& guid, auto guidOf) {
+        if (hint >= 0 && hint < static_cast<int>(items.size()) &&
+            guidOf(items[static_cast<std::size_t>(hint)]) == guid)
+            return hint;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (guidOf(items[i]) == guid)
+                return static_cast<int>(i);
+        return -1;
+    };
+    NodeRef now = ref;
+    now.group = findIndex(groups, ref.group, ref.groupGuid, [](const MacroGroup& g) { return g.GrpGuid; });
+    if (now.group < 0)
+        return std::nullopt;
+    if (ref.macro >= 0 || !ref.macroGuid.IsEmpty()) {
+        const auto& macros = groups[static_cast<std::size_t>(now.group)].Macros;
+        now.macro =
+            findIndex(macros, ref.macro, ref.macroGuid, [](const MacroInfo& m) { return m.MacroGuid; });
+        if (now.macro < 0)
+            return std::nullopt;
+    }
+    return now;
+}
+
+void MacroPage::SelectNode(CTreeNodeUI* node) {
+    if (!node || !m_pTree)
+        return;
+    if (CTreeNodeUI* parent = node->GetParentNode(); parent && !parent->IsExpanded())
+        parent->Expand(true);
+    const int row = m_pTree->GetItemIndex(node);
+    // Selected without a notification: the selection is handled here, also
+    // while the page is not in front.
+    m_pTree->SelectItem(row, false);
+    m_pTree->EnsureVisible(row);
+    OnTreeSelect();
+}
+
+void MacroPage::InsertGroupNode(int group, const CDuiString& name) {
+    if (!m_pTree)
+        return;
+    // After the subtree of the group before it (the tree mirrors the store).
+    int row = 0;
+    if (CTreeNodeUI* previous = GroupNode(group - 1))
+        row = m_pTree->GetItemIndex(previous->GetLastDescendant()) + 1;
+    if (group > 0 && !GroupNode(group - 1)) {
+        win::OutputDebugString(L"添加节点错误 -1\n");
+        return;
+    }
+    CTreeNodeUI* node = CreateTreeNode(kGroupNodeTag, name);
+    node->SetUserData(m_Store.m_MacroGroups[static_cast<std::size_t>(group)].GrpGuid);
+    if (CControlUI* marker = m_pm->FindSubControlByName(node, L"Encrypt"))
+        marker->SetVisible(false);
+    m_pTree->AddAt(node, row);
+    node->Expand(false);
+    SelectNode(node);
+}
+
+void MacroPage::InsertMacroNode(int group, int macro, const CDuiString& name) {
+    CTreeNodeUI* groupNode = GroupNode(group);
+    if (!groupNode || macro > groupNode->GetCountChild()) {
+        win::OutputDebugString(L"添加节点错误 -2\n");
+        return;
+    }
+    CTreeNodeUI* node = CreateTreeNode(kMacroNodeTag, name);
+    node->SetUserData(m_Store.m_MacroGroups[static_cast<std::size_t>(group)]
+                          .Macros[static_cast<std::size_t>(macro)]
+                          .MacroGuid);
+    groupNode->AddChildNodeAt(node, macro);
+    node->SetVisibleFolderBtn(true);
+    groupNode->Expand(true);
+    SelectNode(node);
+}
+
+void MacroPage::OnTreeSelect() {
+    CloseRenameEdit();
+    if (!m_pTree)
+        return;
+    const std::optional<NodeRef> ref = RefOf(AsNode(m_pTree->GetItemAt(m_pTree->GetCurSel())));
+    if (!ref)
+        return;
+    if (ref->macro >= 0) {
+        SetVisible(L"Edit_Macro_Time", true);
+        ShowLoopOptions(true);
+        m_SelGroup = ref->group;
+        m_SelMacro = ref->macro;
+        m_Store.SelectMacro(m_SelGroup, m_SelMacro);
+        if (IsEncrypted(m_SelGroup)) {
+            ShowBox(m_strIsEncrypted);
+            return;
+        }
+        RefreshStepList();
+    } else {
+        m_SelGroup = ref->group;
+        ShowGroupOnly();
+    }
+}
+
+void MacroPage::ShowGroupOnly() {
+    m_SelMacro = -1;
+    ClearStepList();
+    SetVisible(L"label_bindkeys", false);
+    SetVisible(L"label_bindkeys_num", false);
+    SetVisible(L"VLayout_BindKeys_Info", false);
+    ShowLoopOptions(false);
+    ShowRepeatCountIdle();
+}
+
+void MacroPage::OpenTreeMenu(CTreeNodeUI* node) {
+    m_MenuRef = RefOf(node);
+    if (!m_MenuRef)
+        return;
+    POINT pt{};
+    win::GetCursorPos(&pt);
+    auto* menu = new CMenuWnd;
+    const bool group = node->GetTag() == kGroupNodeTag;
+    // A menu that cannot be made deletes itself.
+    menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kMenuAlignment);
+}
+
+// ---- renaming --------------------------------------------------------------------
+
+void MacroPage::OpenRenameEdit() {
+    const std::optional<NodeRef> ref = m_MenuRef ? Resolve(*m_MenuRef) : std::nullopt;
+    if (!ref)
+        return;
+    CTreeNodeUI* node = ref->macro >= 0 ? MacroNode(ref->group, ref->macro) : GroupNode(ref->group);
+    if (!node)
+        return;
+    CloseRenameEdit();
+    m_pRenameNode = node;
+    m_RenameRef = ref;
+    CEditUI* edit = nullptr;
+    if (IsWrenfold()) {
+        // Each node carries its own edit.
+        edit = static_cast<CEditUI*>(
+            m_pm->FindSubControlByName(node, ref->macro >= 0 ? L"EditMacNode" : L"EditGrpNode"));
+        if (!edit)
+            return;
+        edit->SetVisible(true);
+    } else {
+        edit = Find<CEditUI>(L"EditGrpNodeAll");
+        if (!edit)
+            return;
+        edit->SetEnabled(true);
+        m_pm->UpdateLayout();
+        RECT rc = node->GetPos();
+        rc.left += ref->macro >= 0 ? kMacroTextLeft : kGroupTextLeft;
+        RECT parent{};
+        if (CControlUI* p = edit->GetParent())
+            parent = p->GetPos();
+        CDuiString pos;
+        pos.Format(L"%d,%d,%d,%d", rc.left - parent.left, rc.top - parent.top, rc.right - parent.left,
+                   rc.bottom - parent.top);
+        edit->SetAttribute(L"pos", pos);
+    }
+    const CDuiString text = node->GetItemText();
+    edit->SetUserData(text);
+    edit->SetText(text);
+    edit->SetFocus();
+    edit->SetSelAll();
+}
+
+void MacroPage::CloseRenameEdit() {
+    if (IsWrenfold()) {
+        if (m_pRenameNode && m_pm)
+            for (const wchar_t* name : {L"EditGrpNode", L"EditMacNode"})
+                if (CControlUI* edit = m_pm->FindSubControlByName(m_pRenameNode, name))
+                    edit->SetVisible(false);
+        m_pRenameNode = nullptr;
+        m_RenameRef.reset();
+        return;
+    }
+    auto* edit = Find<CEditUI>(L"EditGrpNodeAll");
+    if (!edit || !edit->IsEnabled())
+        return;
+    edit->SetEnabled(false);
+    edit->SetAttribute(L"pos", L"0,0,0,0");
+    edit->SetText(L"");
+    m_pRenameNode = nullptr;
+    m_RenameRef.reset();
+}
+
+void MacroPage::CommitRename(CControlUI* edit) {
+    if (!edit || !m_pRenameNode || !m_RenameRef)
+        return;
+    const CDuiString typed = edit->GetText();
+    if (typed.IsEmpty()) {
+        // Nothing typed: the node keeps its name and the edit stays open.
+        m_pRenameNode->SetItemText(edit->GetUserData());
+        return;
+    }
+    const std::optional<NodeRef> ref = Resolve(*m_RenameRef);
+    if (typed != edit->GetUserData() && ref) {
+        const StoreState before = Snapshot();
+        auto& group = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)];
+        CDuiString name;
+        bool saved = false;
+        if (ref->macro < 0) {
+            group.GrpName = L"";
+            name = m_Store.UniqueGroupName(typed);
+            saved = m_Store.RenameGroup(L"", name, ref->group);
+        } else {
+            group.Macros[static_cast<std::size_t>(ref->macro)].MacroName = L"";
+            name = m_Store.UniqueMacroName(ref->group, typed);
+            m_Store.SelectMacro(ref->group, ref->macro);
+            saved = m_Store.RenameMacro(ref->group, ref->macro, name);
+            if (m_SelMacro >= 0 && (m_SelGroup != ref->group || m_SelMacro != ref->macro))
+                m_Store.SelectMacro(m_SelGroup, m_SelMacro);
+        }
+        CTreeNodeUI* node = m_pRenameNode;
+        CloseRenameEdit();
+        if (Committed(saved, before))
+            node->SetItemText(name);
+        return;
+    }
+    CloseRenameEdit();
+}

@@ -1,0 +1,505 @@
+// The macro page in Brisling's main window on the headless host: groups
+// and macros, the step popups, recording, loop options and the random
+// delay, with macroConfig.json read back after every change.
+#include "shell/BrislingTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "macro/MacroText.h"
+#include "macro/ui/MacroPage.h"
+#include "macro/ui/MacroStepPopups.h"
+#include "platform/win/Window.h"
+#include "shell/uikit/BrislingMessages.h"
+
+namespace brislingtest {
+namespace {
+
+const char kConfig[] = "res/MacroDock/MacroData/macroConfig.json";
+
+std::wstring W(const CDuiString& s) {
+    return s.str();
+}
+
+class MacroPageTest : public BrislingTest {
+protected:
+    void SetUp() override {
+        BrislingTest::SetUp();
+        AddDevices({kVX4});
+        auto owned = std::make_unique<MacroPage>();
+        page = owned.get();
+        page->Store().m_RecordClock = [this] { return clock; };
+        window = new CK317MainWnd(nullptr, std::move(owned));
+        ASSERT_NE(window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690), nullptr);
+        host->RunUntilIdle();
+        ASSERT_TRUE(Click(window, L"btn_Mac"));
+    }
+
+    HWND Hwnd() const { return window->GetHWND(); }
+
+    // The tree as it shows: "group" rows and "  macro" rows.
+    std::vector<std::wstring> TreeRows() {
+        std::vector<std::wstring> rows;
+        auto* tree = static_cast<CTreeViewUI*>(Find(window, L"tre_Macro_GroupDisplay"));
+        for (int i = 0; i < tree->GetCount(); ++i) {
+            auto* node = static_cast<CTreeNodeUI*>(tree->GetItemAt(i)->GetInterface(L"TreeNode"));
+            rows.push_back((node->GetParentNode() ? L"  " : L"") + W(node->GetItemText()));
+        }
+        return rows;
+    }
+    // The tree the file describes, in the same form.
+    static std::vector<std::wstring> FileRows() {
+        MacroStore store;
+        EXPECT_TRUE(store.LoadMacroConfig());
+        std::vector<std::wstring> rows;
+        for (const MacroGroup& g : store.m_MacroGroups) {
+            rows.push_back(W(g.GrpName));
+            for (const MacroInfo& m : g.Macros)
+                rows.push_back(L"  " + W(m.MacroName));
+        }
+        return rows;
+    }
+    // The file holds what the page's store holds, and the tree shows it.
+    void ExpectFileMatchesPage() {
+        MacroStore store;
+        ASSERT_TRUE(store.LoadMacroConfig());
+        const auto& mine = page->Store().m_MacroGroups;
+        ASSERT_EQ(store.m_MacroGroups.size(), mine.size());
+        for (std::size_t g = 0; g < mine.size(); ++g) {
+            EXPECT_EQ(W(store.m_MacroGroups[g].GrpGuid), W(mine[g].GrpGuid));
+            ASSERT_EQ(store.m_MacroGroups[g].Macros.size(), mine[g].Macros.size());
+            for (std::size_t m = 0; m < mine[g].Macros.size(); ++m) {
+                const MacroInfo& a = store.m_MacroGroups[g].Macros[m];
+                const MacroInfo& b = mine[g].Macros[m];
+                EXPECT_EQ(W(a.MacroGuid), W(b.MacroGuid));
+                EXPECT_EQ(std::memcmp(&a.MacData, &b.MacData, sizeof a.MacData), 0) << "macro " << m;
+            }
+        }
+        EXPECT_EQ(TreeRows(), FileRows());
+    }
+
+    CTreeNodeUI* NodeAt(int row) {
+        auto* tree = static_cast<CTreeViewUI*>(Find(window, L"tre_Macro_GroupDisplay"));
+        CControlUI* item = tree->GetItemAt(row);
+        return item ? static_cast<CTreeNodeUI*>(item->GetInterface(L"TreeNode")) : nullptr;
+    }
+    int RowOf(const std::wstring& text) {
+        const auto rows = TreeRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == text)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The row shown: its group opened as the folder arrow does.
+    CTreeNodeUI* ShownNode(int row) {
+        CTreeNodeUI* node = NodeAt(row);
+        if (CTreeNodeUI* parent = node->GetParentNode(); parent && !parent->IsExpanded())
+            parent->Expand(true);
+        static_cast<CTreeViewUI*>(Find(window, L"tre_Macro_GroupDisplay"))->EnsureVisible(row);
+        return node;
+    }
+    POINT Middle(CControlUI* c) {
+        window->PM().UpdateLayout();
+        const RECT rc = c->GetPos();
+        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+    void ClickRow(const std::wstring& text) {
+        const int row = RowOf(text);
+        ASSERT_GE(row, 0) << testing::PrintToString(text);
+        const POINT p = Middle(ShownNode(row));
+        host->Click(Hwnd(), p.x, p.y);
+        host->RunUntilIdle();
+    }
+    // Right-clicks a tree row and chooses a menu item.
+    // `answer` (when given) runs in the message box the item opens.
+    void TreeMenu(const std::wstring& text, const wchar_t* item, const wchar_t* answer = nullptr) {
+        const int row = RowOf(text);
+        ASSERT_GE(row, 0) << testing::PrintToString(text);
+        const POINT p = Middle(ShownNode(row));
+        host->RightClick(Hwnd(), p.x, p.y);
+        host->RunUntilIdle();
+        if (answer)
+            host->QueueIdleAction([this, answer] { ClickIn(win::FindWindow(L"MsgWnd", L"msgwnd"), answer); });
+        ChooseMenuItem(item);
+    }
+    void ChooseMenuItem(const wchar_t* item) {
+        const HWND menu = win::FindWindow(L"MenuWnd", nullptr);
+        ASSERT_NE(menu, nullptr);
+        CPaintManagerUI* pm = FindPaintManager(menu);
+        pm->UpdateLayout();
+        CControlUI* c = pm->FindControl(item);
+        ASSERT_NE(c, nullptr) << testing::PrintToString(std::wstring(item));
+        const RECT rc = c->GetPos();
+        host->Click(menu, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        host->RunUntilIdle();
+    }
+    // Renames through the menu: the edit opens, the name is typed, and a
+    // click on the tree ends the edit.
+    void Rename(const std::wstring& row, const wchar_t* item, const std::wstring& name) {
+        TreeMenu(row, item);
+        auto* edit = static_cast<CEditUI*>(Find(window, L"EditGrpNodeAll"));
+        ASSERT_TRUE(edit->IsEnabled());
+        edit->SetText(name.c_str());
+        ClickControlAway();
+    }
+    void ClickControlAway() {
+        const POINT p = Middle(Find(window, L"list_Macro_KeyDisplay"));
+        host->Click(Hwnd(), p.x, p.y);
+        host->RunUntilIdle();
+    }
+    std::vector<std::wstring> StepTexts() {
+        std::vector<std::wstring> rows;
+        auto* list = static_cast<CListUI*>(Find(window, L"list_Macro_KeyDisplay"));
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CControlUI* row = list->GetItemAt(i);
+            rows.push_back(W(window->PM().FindSubControlByName(row, L"key")->GetText()) + L"|" +
+                           W(window->PM().FindSubControlByName(row, L"delay")->GetText()));
+        }
+        return rows;
+    }
+    // Runs `inPopup` on the popup that the click opens, then lets it finish.
+    void WithPopup(const std::function<void()>& open, const std::function<void(HWND)>& inPopup) {
+        bool seen = false;
+        host->QueueIdleAction([&] {
+            HWND popup = win::FindWindow(nullptr, kMacroStepPopupName);
+            if (!popup)
+                popup = win::FindWindow(nullptr, kMacroDelayPopupName);
+            ASSERT_NE(popup, nullptr);
+            seen = true;
+            inPopup(popup);
+        });
+        open();
+        host->RunUntilIdle();
+        EXPECT_TRUE(seen);
+    }
+    void ClickIn(HWND hwnd, const wchar_t* name) {
+        CPaintManagerUI* pm = hwnd ? FindPaintManager(hwnd) : nullptr;
+        ASSERT_NE(pm, nullptr) << "no window for " << testing::PrintToString(std::wstring(name));
+        pm->UpdateLayout();
+        CControlUI* c = pm->FindControl(name);
+        ASSERT_NE(c, nullptr) << testing::PrintToString(std::wstring(name));
+        const RECT rc = c->GetPos();
+        host->Click(hwnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+    void InsertThroughMenu(const wchar_t* position, const wchar_t* item,
+                           const std::function<void(HWND)>& inPopup) {
+        ASSERT_TRUE(Click(window, L"btn_Macro_InsertKey"));
+        if (position) {
+            ClickIn(win::FindWindow(L"MenuWnd", nullptr), position);
+            host->RunUntilIdle();
+        }
+        WithPopup([&] { ChooseMenuItem(item); }, inPopup);
+    }
+    nlohmann::json FileMacro(int group, int macro) {
+        const auto tree = nlohmann::json::parse(testsupport::ScopedTempDir::Read(dir.path() / kConfig));
+        return tree.at("MacroGrpInfo").at(group).at("MacroInfo").at(macro);
+    }
+
+    std::wstring TextOfControl(const wchar_t* name) { return W(Find(window, name)->GetText()); }
+    static std::wstring TextOfIn(HWND hwnd, const wchar_t* name) {
+        return W(FindPaintManager(hwnd)->FindControl(name)->GetText());
+    }
+    // Text put into an edit as typing does ("textchanged" follows).
+    static void SetEditText(HWND hwnd, const wchar_t* name, const wchar_t* text) {
+        CPaintManagerUI* pm = FindPaintManager(hwnd);
+        CControlUI* edit = pm->FindControl(name);
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(text);
+        pm->SendNotify(edit, L"textchanged");
+    }
+
+    MacroPage* page = nullptr;
+    CK317MainWnd* window = nullptr;
+    std::uint32_t clock = 1000;
+};
+
+TEST_F(MacroPageTest, GroupsAndMacrosAreCreatedRenamedAndDeletedWithTheFileFollowing) {
+    // The shipped configuration, first group selected.
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste"}));
+    EXPECT_EQ(page->SelectedGroup(), 0);
+    EXPECT_EQ(page->SelectedMacro(), -1);
+    EXPECT_EQ(TextOfControl(L"Edit_Macro_Time"), L"1");
+    EXPECT_FALSE(Find(window, L"Edit_Macro_Time")->IsEnabled());
+
+    // A new group comes with a new macro, which is selected.
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddMacGroup"));
+    EXPECT_EQ(TreeRows(),
+              (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"New Group", L"  New Macro"}));
+    EXPECT_EQ(page->SelectedGroup(), 1);
+    EXPECT_EQ(page->SelectedMacro(), 0);
+    ExpectFileMatchesPage();
+
+    // A macro node selected: the new macro goes right after it.
+    ClickRow(L"  Copy");
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(TreeRows()[2], L"  New Macro");
+    EXPECT_EQ(page->SelectedMacro(), 1);
+    // A group node selected: at the end of that group; names stay unique.
+    ClickRow(L"Office");
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  New Macro", L"  Paste",
+                                                     L"  New Macro0", L"New Group", L"  New Macro"}));
+    ExpectFileMatchesPage();
+
+    // Renames: CJK kept; a taken name gets the smallest free number; an
+    // unchanged name changes nothing.
+    Rename(L"New Group", L"group_rename", L"射击 宏");
+    Rename(L"  New Macro0", L"marco_rename", L"Copy");
+    Rename(L"  Paste", L"marco_rename", L"Paste");
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  New Macro", L"  Paste",
+                                                     L"  Copy0", L"射击 宏", L"  New Macro"}));
+    ExpectFileMatchesPage();
+    // An empty name keeps the old one and the edit open.
+    TreeMenu(L"Office", L"group_rename");
+    auto* edit = static_cast<CEditUI*>(Find(window, L"EditGrpNodeAll"));
+    edit->SetText(L"");
+    ClickControlAway();
+    EXPECT_EQ(TreeRows()[0], L"Office");
+    EXPECT_TRUE(edit->IsEnabled());
+    ClickRow(L"  Copy");
+    EXPECT_FALSE(edit->IsEnabled());
+
+    // Deletes: a macro without bindings and a group go without a question;
+    // the menu's node is the one deleted, whatever is selected.
+    ClickRow(L"  Copy");
+    TreeMenu(L"  Copy0", L"marco_delete");
+    TreeMenu(L"射击 宏", L"GroupDelete");
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  New Macro", L"  Paste"}));
+    ExpectFileMatchesPage();
+    TreeMenu(L"Office", L"GroupDelete");
+    EXPECT_TRUE(TreeRows().empty());
+    ExpectFileMatchesPage();
+    // From an empty tree, a new macro makes its group first.
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"New Group", L"  New Macro"}));
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageTest, StepsAreInsertedBeforeAndAfterAndEditedInThePopups) {
+    ClickRow(L"  Copy");
+    const std::size_t before = StepTexts().size();
+    ASSERT_GE(before, 2u);
+    auto* list = static_cast<CListUI*>(Find(window, L"list_Macro_KeyDisplay"));
+    ASSERT_EQ(list->GetCurSel(), -1);
+
+    // No row selected: the new step goes first. The menu opens on "after".
+    InsertThroughMenu(nullptr, L"menu_Macro_InsertDelay", [&](HWND popup) {
+        EXPECT_EQ(TextOfIn(popup, L"lab_Motify_Title"), L"Insert step");
+        EXPECT_EQ(TextOfIn(popup, L"edit_Motify_Delay"), L"10");
+        SetEditText(popup, L"edit_Motify_Delay", L"12000");
+        EXPECT_EQ(TextOfIn(popup, L"edit_Motify_Delay"), L"10000");
+        SetEditText(popup, L"edit_Motify_Delay", L"0250");
+        ClickIn(popup, L"btn_Motify_Apply");
+    });
+    EXPECT_EQ(page->InsertPosition(), kInsertAfter);
+    ASSERT_EQ(StepTexts().size(), before + 1);
+    EXPECT_EQ(StepTexts()[0], L"[Delay]|250 ms");
+    EXPECT_EQ(list->GetCurSel(), 0);
+
+    // After the selected row: the new row is selected.
+    InsertThroughMenu(L"opt_InsertAfter", L"menu_Macro_InsertMouse", [&](HWND popup) {
+        EXPECT_EQ(static_cast<CComboUI*>(FindPaintManager(popup)->FindControl(L"btn_Modify_ListKeyType"))
+                      ->GetCurSel(),
+                  0);
+        ClickIn(popup, L"btn_Motify_Apply");
+    });
+    EXPECT_EQ(StepTexts()[1], L"Left Click|10 ms");
+    EXPECT_EQ(list->GetCurSel(), 1);
+    // Before it: the new row takes its place.
+    InsertThroughMenu(L"opt_InsertBefor", L"menu_Macro_InsertXY", [&](HWND popup) {
+        EXPECT_EQ(TextOfIn(popup, L"edit_Motify_Xvalue"), L"0");
+        EXPECT_EQ(TextOfIn(popup, L"edit_Motify_Yvalue"), L"1");
+        // A move stops where the device's signed 16-bit field does.
+        SetEditText(popup, L"edit_Motify_Xvalue", L"65535");
+        ClickIn(popup, L"btn_Motify_Apply");
+    });
+    EXPECT_EQ(page->InsertPosition(), kInsertBefore);
+    EXPECT_EQ(StepTexts()[1], L"[\u2190]:32767,[\u2191]:1|10 ms");
+    EXPECT_EQ(StepTexts()[2], L"Left Click|10 ms");
+    EXPECT_EQ(list->GetCurSel(), 1);
+    ExpectFileMatchesPage();
+    const auto file = FileMacro(0, 0).at("macData");
+    EXPECT_EQ(file.at("num").get<int>(), static_cast<int>(before) + 3);
+
+    // Editing row 2 in the popup: the left click becomes a right release.
+    CControlUI* modify = window->PM().FindSubControlByName(list->GetItemAt(2), L"modify");
+    WithPopup([&] { host->Click(Hwnd(), Middle(modify).x, Middle(modify).y); },
+              [&](HWND popup) {
+                  EXPECT_EQ(TextOfIn(popup, L"lab_Motify_Title"), L"Edit step");
+                  static_cast<CComboUI*>(FindPaintManager(popup)->FindControl(L"btn_Modify_MouseType"))
+                      ->SelectItem(2, false);
+                  static_cast<CCheckBoxUI*>(FindPaintManager(popup)->FindControl(L"btn_Motify_Status"))
+                      ->SetCheck(true);
+                  ClickIn(popup, L"btn_Motify_Apply");
+              });
+    EXPECT_EQ(StepTexts()[2], L"Right Click|10 ms");
+    const MacroStepTable& steps = page->Store().m_CurMacro.MacData;
+    EXPECT_EQ(steps.macVal[2], kStepMouseRight);
+    EXPECT_EQ(steps.macSta[2], kStateRelease);
+    ExpectFileMatchesPage();
+
+    // Deleting the selected row selects the next one.
+    list->SelectItem(1, false);
+    ASSERT_TRUE(Click(window, L"btn_Macro_Delete"));
+    EXPECT_EQ(StepTexts()[1], L"Right Click|10 ms");
+    EXPECT_EQ(list->GetCurSel(), 1);
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageTest, APopupResultIsTakenOnlyFromThePopupThatIsOpen) {
+    ClickRow(L"  Copy");
+    const std::size_t before = StepTexts().size();
+    // A result that no open popup sent changes nothing.
+    MacroStepView stray;
+    stray.code = kStepDelay;
+    stray.text = L"[Delay]";
+    win::SendMessage(Hwnd(), brisling::WM_MACSET_CLOSE, kInsertAfter, reinterpret_cast<LPARAM>(&stray));
+    host->RunUntilIdle();
+    EXPECT_EQ(StepTexts().size(), before);
+    // Cancel inserts nothing.
+    InsertThroughMenu(nullptr, L"menu_Macro_InsertKB",
+                      [&](HWND popup) { ClickIn(popup, L"btn_Motify_Cancel"); });
+    EXPECT_EQ(StepTexts().size(), before);
+}
+
+TEST_F(MacroPageTest, KeysTypedWhileRecordingBecomeRowsAndSteps) {
+    // Recording needs a macro.
+    ClickRow(L"Office");
+    host->QueueIdleAction([&] { ClickIn(win::FindWindow(L"MsgWnd", L"msgwnd"), L"confirm_btn"); });
+    ASSERT_TRUE(Click(window, L"btn_Macro_Record"));
+    EXPECT_FALSE(page->IsRecording());
+    EXPECT_FALSE(static_cast<COptionUI*>(Find(window, L"btn_Macro_Record"))->IsSelected());
+
+    ClickRow(L"  Paste");
+    ASSERT_TRUE(Click(window, L"btn_Macro_Record"));
+    ASSERT_TRUE(page->IsRecording());
+    EXPECT_TRUE(StepTexts().empty());
+    const struct {
+        bool down;
+        UINT vk;
+        std::uint32_t at;
+    } keys[] = {{true, 'A', 1000}, {false, 'A', 1080}, {true, win::VK_TAB, 1200}, {false, win::VK_TAB, 1230}};
+    for (const auto& k : keys) {
+        clock = k.at;
+        k.down ? host->KeyDown(Hwnd(), k.vk) : host->KeyUp(Hwnd(), k.vk);
+        host->RunUntilIdle();
+    }
+    // Each row shows at once; the last one has the provisional 20 ms.
+    EXPECT_EQ(StepTexts(), (std::vector<std::wstring>{L"A|80 ms", L"A|120 ms", L"Tab|30 ms", L"Tab|20 ms"}));
+    ASSERT_TRUE(Click(window, L"btn_Macro_Record"));
+    EXPECT_FALSE(page->IsRecording());
+    EXPECT_FALSE(static_cast<COptionUI*>(Find(window, L"btn_Macro_Record"))->IsSelected());
+    const auto data = FileMacro(0, 1).at("macData");
+    EXPECT_EQ(data.at("num").get<int>(), 4);
+    EXPECT_EQ(data.at("macRpt").get<int>(), 1);
+    ExpectFileMatchesPage();
+    // The recorded steps read back: presses and releases of A and Tab.
+    const MacroStepTable& steps = page->Store().m_CurMacro.MacData;
+    EXPECT_EQ(steps.macVal[0], 0x04);
+    EXPECT_EQ(steps.macSta[0], kStatePress);
+    EXPECT_EQ(steps.macSta[1], kStateRelease);
+    EXPECT_EQ(steps.macVal[2], 0x2B);
+    EXPECT_EQ(steps.macDly[1], 120);
+    // Not recording: Enter answers 0, other keys -2.
+    EXPECT_EQ(page->OnRecordKey(win::WM_KEYDOWN, win::VK_RETURN, 0x1C), 0);
+    EXPECT_EQ(page->OnRecordKey(win::WM_KEYDOWN, 'B', 0x30), -2);
+}
+
+TEST_F(MacroPageTest, LoopOptionsAndTheRepeatCountAreSaved) {
+    ClickRow(L"  Copy");
+    const struct {
+        const wchar_t* option;
+        int rptType;
+        bool countEnabled;
+    } cases[] = {
+        {L"opt_Macro_CycleUntilRelease", 2, false},
+        {L"opt_Macro_CycleUntilClick", 1, false},
+        {L"opt_Macro_ClickUntilRelease", 5, false},
+        {L"opt_Macro_CycleTimes", 0, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Click(window, c.option));
+        EXPECT_EQ(FileMacro(0, 0).at("macData").at("rptType").get<int>(), c.rptType) << W(c.option);
+        EXPECT_EQ(Find(window, L"Edit_Macro_Time")->IsEnabled(), c.countEnabled) << W(c.option);
+    }
+    // The count edit holds 1..65535; the count is saved when the edit loses focus.
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* shown;
+    } counts[] = {{L"0", L"1"}, {L"70000", L"65535"}, {L"007", L"7"}};
+    for (const auto& c : counts) {
+        SetEditText(Hwnd(), L"Edit_Macro_Time", c.typed);
+        EXPECT_EQ(TextOfControl(L"Edit_Macro_Time"), c.shown);
+    }
+    Find(window, L"Edit_Macro_Time")->SetFocus();
+    ClickControlAway();
+    EXPECT_EQ(FileMacro(0, 0).at("macData").at("macRpt").get<int>(), 7);
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageTest, RandomDelayEditsAreCheckedOnAClickElsewhere) {
+    ASSERT_TRUE(Click(window, L"opt_Macro_RandomDelay"));
+    EXPECT_EQ(Option(L"Macro", L"UseRandomDelay"), L"1");
+    EXPECT_TRUE(Find(window, L"edit_Macro_MinRandomDelay")->IsEnabled());
+    const struct {
+        const wchar_t* min;
+        const wchar_t* max;
+        const wchar_t* savedMin;
+        const wchar_t* savedMax;
+    } cases[] = {
+        {L"30", L"500", L"30", L"500"},
+        {L"20", L"600", L"30", L"600"},
+        {L"700", L"600", L"30", L"600"},
+        {L"40", L"", L"40", L"600"},
+    };
+    for (const auto& c : cases) {
+        Find(window, L"edit_Macro_MinRandomDelay")->SetText(c.min);
+        Find(window, L"edit_Macro_MaxRandomDelay")->SetText(c.max);
+        ClickControlAway();
+        EXPECT_EQ(Option(L"Macro", L"MinRandomDelay"), c.savedMin) << W(c.min);
+        EXPECT_EQ(Option(L"Macro", L"MaxRandomDelay"), c.savedMax) << W(c.min);
+        EXPECT_EQ(TextOfControl(L"edit_Macro_MinRandomDelay"), c.savedMin);
+    }
+    ASSERT_TRUE(Click(window, L"opt_Macro_RandomDelay"));
+    EXPECT_EQ(Option(L"Macro", L"UseRandomDelay"), L"0");
+    EXPECT_FALSE(Find(window, L"edit_Macro_MinRandomDelay")->IsEnabled());
+}
+
+TEST_F(MacroPageTest, ResetAsksFirstAndKeepsABackup) {
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddMacGroup"));
+    // Declined: nothing changes.
+    TreeMenu(L"New Group", L"group_reset", L"cancel_btn");
+    EXPECT_EQ(TreeRows().size(), 5u);
+    TreeMenu(L"New Group", L"group_reset", L"confirm_btn");
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste"}));
+    ExpectFileMatchesPage();
+    // The backup holds the configuration as it was before the reset.
+    int backups = 0;
+    for (const auto& e : fs::directory_iterator(dir.path() / "res/MacroDock/MacroData"))
+        if (e.path().extension() == ".bak") {
+            ++backups;
+            const auto kept = nlohmann::json::parse(testsupport::ScopedTempDir::Read(e.path()));
+            EXPECT_EQ(kept.at("MacroGrpInfo").size(), 2u);
+        }
+    EXPECT_EQ(backups, 1);
+}
+
+TEST_F(MacroPageTest, AFailedSaveIsReportedAndThePageShowsWhatTheFileHolds) {
+    // The configuration cannot be replaced any more: a folder took its name.
+    fs::remove(dir.path() / kConfig);
+    fs::create_directories(dir.path() / kConfig / "blocker");
+    const std::vector<std::wstring> shown = TreeRows();
+    std::wstring told;
+    host->QueueIdleAction([&] {
+        const HWND box = win::FindWindow(L"MsgWnd", L"msgwnd");
+        ASSERT_NE(box, nullptr);
+        told = TextOfIn(box, L"MessageText");
+        ClickIn(box, L"confirm_btn");
+    });
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(told, L"The macros could not be saved; the last saved state is shown.");
+    EXPECT_EQ(TreeRows(), shown);
+    EXPECT_EQ(page->Store().m_MacroGroups[0].Macros.size(), 2u);
+}
+
+} // namespace
+} // namespace brislingtest
