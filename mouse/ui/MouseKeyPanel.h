@@ -4,6 +4,7 @@
 // only marks it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "device/FindDev.h"
@@ -26,6 +27,9 @@ public:
     // A notification of one of the panel's own controls (those its layout
     // file lists).
     virtual void Notify(DuiLib::TNotifyUI& msg) = 0;
+    // A key the main window captured for the combination recorder: virtual
+    // key, scan code, 256 down or 257 up.
+    virtual void ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int message) = 0;
     // The gun macros the panel edits, replaced by the settings model's.
     virtual void SetGunMacros(const std::vector<MacroInfo>& guns) = 0;
     // The keyboard shortcuts recorded in the panel (profile -> device key

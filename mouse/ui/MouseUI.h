@@ -125,6 +125,9 @@ private:
     void ShowJsonWarning();
     void ApplyBackgroundLight(bool requireLabel);
     void RebindKeyPanel();
+    // Shows the key panel in place of the hint (and the picture), or hides it.
+    void ShowKeyPanel(bool show);
+    bool InKeyPanel(const DuiLib::CControlUI* control) const;
     // The level becomes the current one; the slider and its label show it.
     void MakeDpiLevelCurrent(int level);
     // Colour buttons enabled by their slots (all seven in mode 11).

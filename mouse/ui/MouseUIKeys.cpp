@@ -63,6 +63,19 @@ void MouseUI::ChangeProfile(int profile) {
         RebindKeyPanel();
 }
 
+void MouseUI::ShowKeyPanel(bool show) {
+    if (!m_pm)
+        return;
+    if (CControlUI* panel = m_pm->FindControl(L"ver_mousekeysel"))
+        panel->SetVisible(show);
+    if (CControlUI* hint = m_pm->FindControl(L"ver_mousehid"))
+        hint->SetVisible(!show);
+    // The panel takes the room of the mouse picture while it is open; the
+    // key list beside it still chooses the key.
+    if (CControlUI* picture = m_pm->FindControl(L"ver_mousekey_piccol"); picture && m_pKeyPanel)
+        picture->SetVisible(!show);
+}
+
 void MouseUI::RebindKeyPanel() {
     if (!m_pKeyPanel || !m_pSelKeyButton)
         return;
@@ -92,10 +105,7 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
         ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.onlyLeft, 0, m_Texts.messageOK, m_Texts.messageCancel);
 
     m_pSelKeyButton = sender;
-    if (CControlUI* panel = m_pm->FindControl(L"ver_mousekeysel"))
-        panel->SetVisible(true);
-    if (CControlUI* hint = m_pm->FindControl(L"ver_mousehid"))
-        hint->SetVisible(false);
+    ShowKeyPanel(true);
 
     const std::wstring senderName = sender ? sender->GetName().str() : std::wstring();
     int index = 0;

@@ -1,6 +1,7 @@
 // The notifications the main window hands the page: those of the page's
 // controls, and "popcolor_ok" built from the colour picker's result.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "mouse/ui/MousePageHelpers.h"
@@ -26,11 +27,38 @@ bool IsDpiSwitch(const std::wstring& name) {
 
 } // namespace
 
+// The panel fills its function lists at binding, so their rows' names are
+// not in the layout file: anything inside the panel's area is the panel's.
+bool MouseUI::InKeyPanel(const CControlUI* control) const {
+    const CControlUI* area = m_pm ? m_pm->FindControl(L"ver_mousekeysel") : nullptr;
+    for (const CControlUI* c = control; c && area; c = c->GetParent())
+        if (c == area)
+            return true;
+    return false;
+}
+
 void MouseUI::OnNotify(TNotifyUI& msg) {
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
     const std::wstring& text = name.str();
+    if (msg.sType == L"Combina_KeyDown" || msg.sType == L"Combina_KeyUp") {
+        if (m_pKeyPanel)
+            m_pKeyPanel->ShowRecordKey(static_cast<std::uint32_t>(msg.wParam),
+                                       static_cast<std::uint32_t>(msg.lParam),
+                                       msg.sType == L"Combina_KeyDown" ? 256 : 257);
+        return;
+    }
+    if (msg.sType == L"PopSetValue") {
+        // The panel committed (1): the buttons show the functions the
+        // current profile now holds. Cancelled (2): the panel closes.
+        if (msg.lParam == 1)
+            ShowProfileKeyTexts();
+        else if (msg.lParam == 2)
+            ShowKeyPanel(false);
+        return;
+    }
     if (!text.empty() &&
-        std::find(m_KeySelCtrlNames.begin(), m_KeySelCtrlNames.end(), name) != m_KeySelCtrlNames.end()) {
+        (std::find(m_KeySelCtrlNames.begin(), m_KeySelCtrlNames.end(), name) != m_KeySelCtrlNames.end() ||
+         InKeyPanel(msg.pSender))) {
         if (m_pKeyPanel)
             m_pKeyPanel->Notify(msg);
         return;

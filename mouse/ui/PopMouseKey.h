@@ -25,12 +25,13 @@
 #include "mouse/ui/GunMacroFields.h"
 #include "mouse/ui/KeyCombination.h"
 #include "mouse/ui/KeyEntries.h"
+#include "mouse/ui/MouseKeyPanel.h"
 #include "platform/dui/UIlib.h"
 
-class PopMouseKey {
+class PopMouseKey : public MouseKeyPanel {
 public:
     PopMouseKey();
-    ~PopMouseKey();
+    ~PopMouseKey() override;
     PopMouseKey(const PopMouseKey&) = delete;
     PopMouseKey& operator=(const PopMouseKey&) = delete;
 
@@ -42,16 +43,16 @@ public:
                     const DuiLib::CDuiString& onlyOneKey, const DuiLib::CDuiString& messageOK,
                     const DuiLib::CDuiString& messageCancel, const DuiLib::CDuiString& noRandomDelay,
                     int interaction, int selDevice, std::vector<DevEntry> devices,
-                    const DuiLib::CDuiString& onlyLeft, const DuiLib::CDuiString& textCombo);
+                    const DuiLib::CDuiString& onlyLeft, const DuiLib::CDuiString& textCombo) override;
     // The language changed.
     void SetMessageTexts(const DuiLib::CDuiString& title, const DuiLib::CDuiString& onlyOneKey,
                          const DuiLib::CDuiString& messageOK, const DuiLib::CDuiString& messageCancel);
 
     // Every notification of the panel's controls (the page routes them).
-    void Notify(DuiLib::TNotifyUI& msg);
+    void Notify(DuiLib::TNotifyUI& msg) override;
     // A key of the recorder's capture: virtual key, scan code (0xE000 added
     // for an extended key), 256 down or 257 up.
-    void ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int message);
+    void ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int message) override;
     // Commits the choice of the open page into the key entry; returns the
     // text shown on the button, empty when nothing was stored.
     DuiLib::CDuiString ApplySelection();
@@ -63,14 +64,14 @@ public:
     bool IsRecording() const { return m_Capture != nullptr; }
 
     // Gun macros (from the gun presets) and the gun the controls show.
-    void SetGunMacros(const std::vector<MacroInfo>& guns);
+    void SetGunMacros(const std::vector<MacroInfo>& guns) override;
     const std::vector<MacroInfo>& GunMacros() const { return m_GunMacros; }
     unsigned CurrentGun() const { return m_CurGun; }
     // Recorded shortcut macros, profile -> device key index -> macro (the
     // page seeds them with the device's saved combinations, so an Apply
     // never drops those).
     void SetShortcutMacros(ComboMacroMap macros) { m_ShortcutMacros = std::move(macros); }
-    const ComboMacroMap& RecordedShortcuts() const { return m_ShortcutMacros; }
+    const ComboMacroMap& RecordedShortcuts() const override { return m_ShortcutMacros; }
 
 private:
     // ---- binding and pages (PopMouseKey.cpp)
