@@ -63,7 +63,7 @@ public:
     bool SetFeature(const hid::InterfaceInfo& iface, const std::uint8_t* data, std::size_t length) override;
     bool GetFeature(const hid::InterfaceInfo& iface, std::uint8_t* data, std::size_t length) override;
 
-    // The spec with the current report word, generation and profile.
+    // The device description with the current report word, generation and profile.
     RegisterDeviceSpec Spec() const;
     hid::sim::DeviceDescription Description() const;
 
