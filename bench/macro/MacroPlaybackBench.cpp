@@ -1,10 +1,13 @@
 // How closely real software playback keeps its step delays: 1,000 steps of
 // 5 ms (250 steps played four times) on the player's own thread, each
 // step's synthetic key event stamped by the monotonic clock as it goes
-// out. A step's error is its lateness against its due time (the first
-// step's time plus 5 ms per step before it); the drift is the last step's
-// error, which a player that sleeps a fixed time per step would let grow
-// by every wake-up's lateness.
+// out. A step's error is its lateness against its due time: the playback's
+// start plus 5 ms per step before it. The start is not seen from here, and
+// the first step may itself be late, so it is taken from the step that came
+// closest to the 5 ms grid (a wait until a due time never ends early, so no
+// step is ahead of its due time). The drift is the last step's error, which
+// a player that sleeps a fixed time per step would let grow by every
+// wake-up's lateness.
 #include "macro/MacroPlayback.h"
 #include "macro/PlaybackClock.h"
 #include "mouse/SoftwareMacroPlayer.h"
@@ -94,12 +97,17 @@ int main() {
     std::vector<double> errors;
     std::vector<double> intervals;
     for (int k = 0; k < kSteps; ++k) {
-        const auto due = times[0] + std::chrono::milliseconds(kStepMs * k);
-        errors.push_back(Ms(times[static_cast<std::size_t>(k)] - due));
+        const auto onGrid = times[0] + std::chrono::milliseconds(kStepMs * k);
+        errors.push_back(Ms(times[static_cast<std::size_t>(k)] - onGrid));
         if (k > 0)
             intervals.push_back(
                 Ms(times[static_cast<std::size_t>(k)] - times[static_cast<std::size_t>(k) - 1]));
     }
+    // Against the first step every later step would look early by the
+    // first step's own lateness; anchor the grid at the earliest step.
+    const double anchor = *std::min_element(errors.begin(), errors.end());
+    for (double& error : errors)
+        error -= anchor;
     std::printf("software macro playback: %d steps of %d ms against the monotonic clock\n", kSteps, kStepMs);
     std::printf("  step error (lateness against the due time): median %.3f ms, 99th percentile %.3f ms, "
                 "max %.3f ms\n",
