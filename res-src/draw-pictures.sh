@@ -163,4 +163,5 @@ switch_picture "$setting/switch_off_disabled.png" "$(c panel)" "$(c line)" 12
 combo_box "$setting/combo.png" "$(c line)"
 combo_box "$setting/combo_hot.png" "$(c accent)"
 . "$root/res-src/macro-pictures.sh"
+. "$root/res-src/lighting-pictures.sh"
 echo "pictures drawn into $home and $root/packaging"

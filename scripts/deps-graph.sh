@@ -4,7 +4,8 @@
 # checks that every arrow points to a lower tier:
 #
 #   0 platform/*   1 core   2 device, macro, shell/uikit
-#   3 mouse, keyboard, multidevice   4 macro/ui, mouse/ui, mouse/sound/ui   5 shell   6 apps
+#   3 mouse, keyboard, multidevice   4 macro/ui, mouse/ui, mouse/sound/ui, multidevice/ui
+#   5 shell   6 apps
 #
 # The platform folders may use each other (their own layering is theirs).
 # The UI kit (shell/uikit) sits on the platform and core only, so every page
@@ -27,7 +28,7 @@ folders=(
   "core:1"
   "device:2" "macro:2" "shell/uikit:2"
   "mouse:3" "keyboard:3" "multidevice:3"
-  "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4"
+  "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4" "multidevice/ui:4"
   "shell:5" "apps:6"
 )
 

@@ -71,6 +71,8 @@ void CapplyProgressWnd::FinishApply(ApplyResult result) {
         return;
     m_Finished = true;
     m_Result = result;
+    if (m_pOutcome)
+        *m_pOutcome = result;
     // The worker posted this as its last act: the join returns at once.
     m_Worker.Join();
     m_Running = false;

@@ -10,13 +10,15 @@
 // then WM_APPLY_DONE with the outcome). A close request from the window
 // manager while the worker runs is ignored: the window closes when the
 // worker is done, after joining it, so the UI thread never waits on a
-// worker that is still writing.
+// worker that is still writing. While the window exists the shared-lighting
+// synchronisation is paused, so no live frame lands inside the transfer.
 #pragma once
 
 #include <functional>
 
 #include "device/ApplyThread.h"
 #include "platform/dui/window/WindowImplBase.h"
+#include "shell/uikit/SharedLightingTimer.h"
 
 class CapplyProgressWnd : public DuiLib::WindowImplBase {
 public:
@@ -40,6 +42,9 @@ public:
     // runs for data that does not fit: the main window warns about that
     // itself.
     std::function<void(ApplyResult)> m_OnFailed;
+    // When set, receives the outcome as the apply ends (the window deletes
+    // itself when it closes).
+    ApplyResult* m_pOutcome = nullptr;
 
     DuiLib::LPCTSTR GetWindowClassName() const override { return L"popApplyProgress"; }
     void OnFinalMessage(win::HWND hWnd) override;
@@ -72,4 +77,6 @@ private:
     bool m_Finished = false;                           // UI thread: the first outcome counts
     ApplyResult m_Result = ApplyResult::DeviceRefused; // a failure until the worker says otherwise
     ApplyWorker m_Worker;
+    // No shared-lighting synchronisation while the window exists.
+    SharedLightingPause m_SyncPause;
 };

@@ -1,0 +1,388 @@
+#include "multidevice/ui/PadUI.h"
+
+#include <array>
+#include <string>
+
+#include "core/SettingsFile.h"
+#include "multidevice/PadWriter.h"
+#include "multidevice/ui/ColourSlots.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Text.h"
+#include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/MsgWnd.h"
+#include "shell/uikit/PageControls.h"
+#include "shell/uikit/SharedLightingTimer.h"
+
+using namespace DuiLib;
+using namespace pagecontrols;
+
+namespace {
+
+constexpr const wchar_t* kDirectionGroup = L"PadLedDirtect";
+constexpr const wchar_t* kChoiceGroup = L"PadLedColSel";
+constexpr const wchar_t* kColourTypeGroup = L"PadLedColType";
+
+enum class Panel { Null, ByColourType, Choice };
+
+// Which lighting controls a mode shows.
+struct ModeControls {
+    bool colours, enables, brightness, speed, symmetryDirection, twoway, cover;
+    Panel panel;
+};
+
+constexpr std::array<ModeControls, kPadModeCount> kModeControls{{
+    {false, false, false, false, false, false, false, Panel::Null},     // 0 Mute
+    {true, true, true, true, false, false, false, Panel::ByColourType}, // 1 Breathing
+    {true, true, true, true, false, false, false, Panel::Choice},       // 2 Constant
+    {false, false, true, false, false, false, false, Panel::Null},      // 3 Response
+    {false, false, true, true, false, false, false, Panel::Null},       // 4 Neon
+    {false, false, true, true, true, false, false, Panel::Null},        // 5 Ambilight
+    {true, true, true, true, true, true, false, Panel::ByColourType},   // 6 CometTail
+    {true, true, true, true, true, true, false, Panel::ByColourType},   // 7 Single
+    {true, true, true, true, true, true, true, Panel::ByColourType},    // 8 Flow
+    {true, false, true, true, false, false, false, Panel::Null},        // 9 Flashing
+    {false, false, true, true, true, false, false, Panel::Null},        // 10 Wave
+    {false, false, true, false, false, false, false, Panel::Null},      // 11 Partition
+}};
+
+std::wstring Indexed(const wchar_t* prefix, int i) {
+    return prefix + std::to_wstring(i);
+}
+
+std::filesystem::path PathOf(const CDuiString& text) {
+    return std::filesystem::path(win::WideToUtf8(text.str()));
+}
+
+} // namespace
+
+PadUI::PadUI() = default;
+PadUI::~PadUI() = default;
+
+void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
+    m_pDevices = devices;
+    m_pSelDevice = selected;
+}
+
+void PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
+    m_pm = pm;
+    m_hMainWnd = mainWnd;
+    const auto text = [this](const wchar_t* key, const wchar_t* fallback) {
+        const CDuiString* found = FindText(m_Pairs, key);
+        return found ? *found : CDuiString(fallback);
+    };
+    m_Texts.error = text(L"Error", L"Error");
+    m_Texts.importErr = text(L"ImportErr", L"The file could not be imported.");
+    m_Texts.exportErr = text(L"ExportErr", L"The settings could not be exported.");
+    m_Texts.messageOK = text(L"MessageOK", L"OK");
+    m_Texts.messageCancel = text(L"MessageCancel", L"Cancel");
+    m_Texts.saveErr = text(L"SaveErr", L"The settings could not be saved.");
+    m_Texts.resetErr = text(L"ResetErr", L"The factory settings file could not be read.");
+    m_Texts.applyErr = text(L"ApplyErr", L"The settings could not be written to the pad.");
+}
+
+void PadUI::SetLanguageTexts(const LanguageTexts& texts) {
+    m_Pairs = ReadIniSection(texts.file, L"PadUI");
+    if (m_pm)
+        Init(m_pm, m_hMainWnd);
+}
+
+std::vector<CDuiString> PadUI::OpenDevice(const SelectedDevice& device) {
+    m_DockFolder = CDuiString(L"./res/PadDock/" + device.folder.str());
+    const DevEntry* entry = SelectedPad();
+    m_DevName = entry ? entry->DevName : device.displayName;
+    m_PadName = m_DevName;
+    return LoadLayout(m_DockFolder);
+}
+
+std::vector<CDuiString> PadUI::LoadLayout(const CDuiString& dockFolder) {
+    std::vector<CDuiString> names;
+    for (const wchar_t* file :
+         {L"/Position/Pad_main.json", L"/Position/Pad_base.json", L"/Position/Padlight.json"}) {
+        const std::vector<CDuiString> some = ApplyLayoutFile(m_pm, CDuiString(dockFolder.str() + file));
+        names.insert(names.end(), some.begin(), some.end());
+    }
+    return names;
+}
+
+std::filesystem::path PadUI::ConfigFile() const {
+    return PathOf(m_DockFolder) / "Config" / "Padconfig.json";
+}
+
+std::filesystem::path PadUI::FactoryFile() const {
+    return PathOf(m_DockFolder) / "Config" / "ResetPadconfig.json";
+}
+
+const DevEntry* PadUI::SelectedPad() const {
+    if (!m_pDevices || !m_pSelDevice || *m_pSelDevice < 0 ||
+        *m_pSelDevice >= static_cast<int>(m_pDevices->size()))
+        return nullptr;
+    const DevEntry& entry = (*m_pDevices)[static_cast<std::size_t>(*m_pSelDevice)];
+    return entry.DevType == DeviceKind::Pad ? &entry : nullptr;
+}
+
+void PadUI::ShowConfig() {
+    m_Settings.LoadPadConfig(ConfigFile());
+    for (int i = 0; i < kPadColourSlots; ++i) {
+        const PadColourGroup& group = m_Settings.ledcolorgroup[static_cast<std::size_t>(i)];
+        if (CControlUI* button = m_pm->FindControl(Indexed(L"btn_PadLed_ColVal", i).c_str()))
+            button->SetBkColor(group.ledcolor);
+        SetCheck(m_pm, Indexed(L"chk_PadLed_ColEn", i), group.enable != 0);
+        SetEnabled(m_pm, Indexed(L"btn_PadLed_ColVal", i), group.enable != 0);
+        SetEnabled(m_pm, Indexed(L"opt_PadLed_ColSel", i), group.enable != 0);
+    }
+    m_BrightMax = PadConfigData::ReadBrightMax(PathOf(m_DockFolder));
+    m_Settings.brightnessvalue = std::min(m_Settings.brightnessvalue, m_BrightMax);
+    ShowLevel(m_pm, L"slider_PadLed_BrightVal", L"label_PadLed_BrightValText", m_Settings.brightnessvalue,
+              m_BrightMax);
+    ShowLevel(m_pm, L"slider_PadLed_SpeedVal", L"label_PadLed_SpeedValText", m_Settings.frequencyvalue);
+    SetCheck(m_pm, L"Chk_PadLed_SymnetryVal", m_Settings.issysmetry);
+    if (auto* list = static_cast<CListUI*>(m_pm->FindControl(L"btn_PadLed_LedMode"))) {
+        const int mode = m_Settings.curselmode;
+        list->SelectItem(mode >= 0 && mode < list->GetCount() ? mode : -1, false);
+    }
+    ShowModeControls(m_Settings.curselmode);
+    // Selected without notifications: the loaded values stay as they are.
+    SelectIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
+    SelectIndex(m_pm, kChoiceGroup, m_Settings.colsel, false);
+    SelectIndex(m_pm, kColourTypeGroup, m_Settings.singlecycle, false);
+    ShowModeControls(m_Settings.curselmode);
+}
+
+bool PadUI::SavePadSettings() {
+    if (m_DockFolder.IsEmpty())
+        return false;
+    if (m_Settings.SavePadConfig(ConfigFile()))
+        return true;
+    ShowBox(m_Texts.saveErr);
+    return false;
+}
+
+void PadUI::ShowModeControls(int mode) {
+    if (mode < 0 || mode >= kPadModeCount)
+        return;
+    const ModeControls& c = kModeControls[static_cast<std::size_t>(mode)];
+    for (int i = 0; i < kPadColourSlots; ++i) {
+        SetVisible(m_pm, Indexed(L"btn_PadLed_ColVal", i), c.colours);
+        SetVisible(m_pm, Indexed(L"chk_PadLed_ColEn", i), c.enables);
+    }
+    SetVisible(m_pm, {L"label_PadLed_BrightText", L"slider_PadLed_BrightVal", L"label_PadLed_BrightValText"},
+               c.brightness);
+    SetVisible(m_pm, {L"label_PadLed_SpeedText", L"slider_PadLed_SpeedVal", L"label_PadLed_SpeedValText"},
+               c.speed);
+    SetVisible(m_pm,
+               {L"label_PadLed_SymmeText", L"Chk_PadLed_SymnetryVal", L"label_PadLed_DirtectText",
+                L"opt_PadLed_BackwardVal", L"opt_PadLed_PositiveVal"},
+               c.symmetryDirection);
+    SetVisible(m_pm, L"opt_PadLed_TwowayVal", c.twoway);
+    SetVisible(m_pm, L"opt_PadLed_CoverVal", c.cover);
+    switch (c.panel) {
+    case Panel::Null:
+        ShowColourPanel(L"NullUI");
+        break;
+    case Panel::Choice:
+        ShowColourPanel(L"SelUI");
+        break;
+    case Panel::ByColourType:
+        ShowColourPanel(m_Settings.singlecycle == 0   ? L"SigleUI"
+                        : m_Settings.singlecycle == 1 ? L"CycleUI"
+                                                      : L"");
+        break;
+    }
+}
+
+void PadUI::ShowColourPanel(const wchar_t* name) {
+    const std::wstring panel = name;
+    bool bar = false, choices = false;
+    if (panel == L"SigleUI")
+        bar = choices = true;
+    else if (panel == L"CycleUI")
+        bar = true;
+    else if (panel != L"SelUI" && panel != L"NullUI")
+        return;
+    else
+        choices = panel == L"SelUI";
+    SetVisible(m_pm, {L"opt_PadLed_SigleCycleBar", L"opt_PadLed_SigleColor", L"opt_PadLed_CycleColor"}, bar);
+    for (int i = 0; i < kPadColourSlots; ++i)
+        SetVisible(m_pm, Indexed(L"opt_PadLed_ColSel", i), choices);
+}
+
+void PadUI::Notify(TNotifyUI& msg) {
+    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+    if (msg.sType == L"setfocus" && name.Find(L"btn_PadLed_ColVal") == 0) {
+        OpenColourPicker(msg.pSender);
+    } else if (msg.sType == L"popcolor_ok") {
+        OnColourChosen(static_cast<std::uint32_t>(msg.lParam));
+    } else if (msg.sType == L"click") {
+        OnClick(msg.pSender);
+    } else if (msg.sType == L"selectchanged") {
+        OnSelectChanged(msg.pSender);
+    } else if (msg.sType == L"valuechanged" || msg.sType == L"movevaluechanged") {
+        OnValueChanged(msg.pSender);
+    } else if (msg.sType == L"itemselect" && name == L"btn_PadLed_LedMode") {
+        OnModeSelected(msg.pSender);
+    } else if (msg.sType == L"MyMenuClick") {
+        // The menu's record, valid during the call.
+        if (const auto* cmd = reinterpret_cast<const MenuCmd*>(msg.wParam))
+            OnMenuCommand(CDuiString(cmd->szName));
+    }
+}
+
+void PadUI::OpenColourPicker(CControlUI* button) {
+    if (CControlUI* sink = m_pm->FindControl(L"btn_Pad_Temp"))
+        sink->SetFocus();
+    m_ColourButton = button->GetName();
+    if (m_Windows.pickColour)
+        m_Windows.pickColour(m_hMainWnd, button->GetBkColor(), kPadColourTarget);
+}
+
+void PadUI::OnColourChosen(std::uint32_t colour) {
+    const int slot = TrailingDigit(m_ColourButton);
+    if (slot < 0 || slot >= kPadColourSlots)
+        return;
+    if (CControlUI* button = m_pm->FindControl(m_ColourButton))
+        button->SetBkColor(colour);
+    m_Settings.ledcolorgroup[static_cast<std::size_t>(slot)].ledcolor = colour;
+}
+
+void PadUI::OnClick(CControlUI* sender) {
+    if (!sender)
+        return;
+    const CDuiString name = sender->GetName();
+    if (name == L"btn_Pad_apply") {
+        ApplyToPad();
+    } else if (name.Find(L"chk_PadLed_ColEn") == 0) {
+        ToggleColourEnable(name);
+    } else if (name == L"Chk_PadLed_SymnetryVal") {
+        // The click comes before the box toggles.
+        m_Settings.issysmetry = !IsChecked(m_pm, name.str());
+    } else if (name == L"btn_Pad_More") {
+        OpenMoreMenu(sender);
+    }
+}
+
+void PadUI::ToggleColourEnable(const CDuiString& boxName) {
+    const int slot = TrailingDigit(boxName);
+    if (slot < 0 || slot >= kPadColourSlots)
+        return;
+    std::array<int, kColourSlotCount> enables{};
+    for (int i = 0; i < kPadColourSlots; ++i)
+        enables[static_cast<std::size_t>(i)] = m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable;
+    // The click comes before the box toggles: the new state is the opposite.
+    const ColourSlotToggle t =
+        ToggleColourSlot(enables, slot, !IsChecked(m_pm, boxName.str()), m_Settings.colsel);
+    for (int i = 0; i < kPadColourSlots; ++i)
+        m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable = enables[static_cast<std::size_t>(i)];
+    if (t.refused) {
+        SetCheck(m_pm, boxName.str(), false); // the click checks it again
+        return;
+    }
+    if (t.choice != m_Settings.colsel) {
+        m_Settings.colsel = t.choice;
+        SelectIndex(m_pm, kChoiceGroup, t.choice, false);
+    }
+    SetEnabled(m_pm, Indexed(L"btn_PadLed_ColVal", slot), t.on);
+    SetEnabled(m_pm, Indexed(L"opt_PadLed_ColSel", slot), t.on);
+}
+
+void PadUI::OnSelectChanged(CControlUI* control) {
+    COptionUI* option = OptionOf(control);
+    if (!option)
+        return;
+    const CDuiString group = option->GetGroup();
+    if (group == kDirectionGroup) {
+        m_Settings.directionsel = std::max(SelectedIndex(m_pm, kDirectionGroup), 0);
+    } else if (group == kChoiceGroup) {
+        m_Settings.colsel = std::max(SelectedIndex(m_pm, kChoiceGroup), 0);
+    } else if (group == kColourTypeGroup) {
+        m_Settings.singlecycle = std::max(SelectedIndex(m_pm, kColourTypeGroup), 0);
+        ShowColourPanel(m_Settings.singlecycle == 0 ? L"SigleUI" : L"CycleUI");
+        ShowModeControls(m_Settings.curselmode);
+    }
+}
+
+void PadUI::OnValueChanged(CControlUI* slider) {
+    const CDuiString name = slider ? slider->GetName() : CDuiString();
+    if (name == L"slider_PadLed_BrightVal") {
+        m_Settings.brightnessvalue = LevelOf(slider);
+        SetText(m_pm, L"label_PadLed_BrightValText", std::to_wstring(m_Settings.brightnessvalue));
+    } else if (name == L"slider_PadLed_SpeedVal") {
+        m_Settings.frequencyvalue = LevelOf(slider);
+        SetText(m_pm, L"label_PadLed_SpeedValText", std::to_wstring(m_Settings.frequencyvalue));
+    }
+}
+
+void PadUI::OnModeSelected(CControlUI* control) {
+    auto* list = static_cast<CListUI*>(control);
+    const int mode = list->GetCurSel();
+    if (mode < 0 || mode >= kPadModeCount)
+        return;
+    m_Settings.curselmode = mode;
+    // A new mode starts from the first direction.
+    SelectIndex(m_pm, kDirectionGroup, 0, false);
+    m_Settings.directionsel = 0;
+    ShowModeControls(mode);
+}
+
+void PadUI::OpenMoreMenu(CControlUI* button) {
+    const RECT rc = button->GetPos();
+    POINT pt{rc.left, rc.bottom};
+    win::ClientToScreen(m_hMainWnd, &pt);
+    auto* menu = new CMenuWnd;
+    // A menu that cannot be made deletes itself.
+    if (menu->Init(nullptr, L"mouse_exmenu.xml", pt, m_pm, nullptr, eMenuAlignment_Top | eMenuAlignment_Left))
+        menu->ResizeMenu();
+}
+
+void PadUI::ShowBox(const CDuiString& message) {
+    ShowMsgBoxModeless(m_hMainWnd, m_Texts.error, message, m_Texts.messageOK, m_Texts.messageCancel);
+}
+
+ApplyResult PadUI::WriteToPad() {
+    const DevEntry* pad = SelectedPad();
+    m_PadApply.m_DevName = pad ? pad->DevName : m_DevName;
+    m_PadApply.SetSettings(m_Settings);
+    if (!m_Windows.runApply)
+        return ApplyResult::NoDevice;
+    const hid::Handle handle = pad && pad->Exist == 1 ? pad->hDevWr : hid::kInvalidHandle;
+    return m_Windows.runApply(m_hMainWnd, [this, handle](ApplyProgressSink* sink) {
+        ApplyJob job;
+        job.writer = std::make_unique<PadWriter>(m_PadApply);
+        job.handle = handle;
+        job.sink = sink;
+        return job;
+    });
+}
+
+ApplyResult PadUI::ApplyToPad() {
+    StopSharedLightingTimer(m_hMainWnd);
+    SavePadSettings();
+    return WriteToPad();
+}
+
+ApplyResult PadUI::ResetToFactory() {
+    StopSharedLightingTimer(m_hMainWnd);
+    // The factory file is read and checked before it replaces the settings.
+    bool copied = false;
+    if (const auto factory = settingsfile::ReadJsonFile(FactoryFile())) {
+        PadConfigData check;
+        check.ReadPadConfig(*factory);
+        copied = factory->is_object() && factory->contains("Padconfig") &&
+                 settingsfile::WriteJsonFile(ConfigFile(), *factory);
+    }
+    if (!copied) {
+        win::OutputDebugStringA("pad reset: the factory file could not be used; defaults written\n");
+        PadConfigData defaults = m_Settings;
+        defaults.SetDefaults();
+        if (!defaults.SavePadConfig(ConfigFile()))
+            ShowBox(m_Texts.saveErr);
+    }
+    ShowConfig();
+    if (!copied)
+        ShowBox(m_Texts.resetErr);
+    return WriteToPad();
+}
+
+void PadUI::OnMenuCommand(const CDuiString& item) {
+    if (item == L"Reset")
+        ResetToFactory();
+}

@@ -1,0 +1,98 @@
+// Wrenfold's mouse-pad lighting page: a plain object inside the main window
+// (no window of its own) that shows and edits the selected pad's lighting
+// (mode, seven colours with their enable boxes, one chosen or cycling
+// colours, brightness, speed, symmetry, direction), keeps it in the pad's
+// Config/Padconfig.json and writes it to the pad through PadApply under the
+// apply progress window. Its More menu imports, exports and resets the
+// settings. Every call comes on the UI thread.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "device/FindDev.h"
+#include "multidevice/PadApply.h"
+#include "multidevice/PadConfigData.h"
+#include "multidevice/ui/LightingPageWindows.h"
+#include "platform/dui/UIlib.h"
+#include "shell/uikit/DevicePages.h"
+#include "shell/uikit/Language.h"
+
+// Result target of the pad page's colour picker.
+inline constexpr int kPadColourTarget = 3;
+
+class PadUI {
+public:
+    PadUI();
+    ~PadUI();
+
+    // The colour picker and the progress window the page opens.
+    void SetWindows(LightingPageWindows windows) { m_Windows = std::move(windows); }
+    // The main window's device list and its selection (the pad written by
+    // Apply and Reset is the selected entry).
+    void SetDeviceList(const std::vector<DevEntry>* devices, const int* selected);
+
+    // "windowinit": binds the page to the main window and takes its texts.
+    void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
+    // The [PadUI] texts of the language in use.
+    void SetLanguageTexts(const LanguageTexts& texts);
+    // A pad was chosen: its dock folder and names; the page's layout files
+    // are applied. Returns the names of the page's controls.
+    std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device);
+    // Applies the three layout files of the dock folder, in order.
+    std::vector<DuiLib::CDuiString> LoadLayout(const DuiLib::CDuiString& dockFolder);
+    // WM_DeviceConfig 3: loads and shows the settings (1), saves them (2).
+    void ShowConfig();
+    bool SavePadSettings();
+    void Notify(DuiLib::TNotifyUI& msg);
+
+    // ---- parts of the page (public for the main window's tests) ----
+    void ShowModeControls(int mode);
+    void ShowColourPanel(const wchar_t* name);
+    void ToggleColourEnable(const DuiLib::CDuiString& boxName);
+    void OnMenuCommand(const DuiLib::CDuiString& item);
+    // Saves, then writes the settings to the selected pad under the
+    // progress window (after stopping the shared-lighting timer).
+    ApplyResult ApplyToPad();
+    // The factory file replaces the settings (the defaults when it cannot
+    // be used, which the user is told), and the pad is written at once.
+    ApplyResult ResetToFactory();
+
+    PadConfigData& Settings() { return m_Settings; }
+    const DuiLib::CDuiString& DockFolder() const { return m_DockFolder; }
+    int BrightMax() const { return m_BrightMax; }
+
+private:
+    struct Texts {
+        DuiLib::CDuiString error, importErr, exportErr, messageOK, messageCancel, saveErr, resetErr, applyErr;
+    };
+
+    std::filesystem::path ConfigFile() const;
+    std::filesystem::path FactoryFile() const;
+    const DevEntry* SelectedPad() const;
+    void OnClick(DuiLib::CControlUI* sender);
+    void OnSelectChanged(DuiLib::CControlUI* option);
+    void OnValueChanged(DuiLib::CControlUI* slider);
+    void OnModeSelected(DuiLib::CControlUI* list);
+    void OpenColourPicker(DuiLib::CControlUI* button);
+    void OnColourChosen(std::uint32_t colour);
+    void OpenMoreMenu(DuiLib::CControlUI* button);
+    void ShowColourChoice();
+    void ShowBox(const DuiLib::CDuiString& message);
+    ApplyResult WriteToPad();
+
+    PadApply m_PadApply;
+    DuiLib::CPaintManagerUI* m_pm = nullptr;
+    DuiLib::HWND m_hMainWnd = nullptr;
+    Texts m_Texts;
+    TextTable m_Pairs; // [PadUI]
+    int m_BrightMax = kPadBrightMaxDefault;
+    PadConfigData m_Settings;
+    DuiLib::CDuiString m_DockFolder; // ./res/PadDock/<DevFolder>
+    DuiLib::CDuiString m_PadName;    // the name the exchange files carry
+    DuiLib::CDuiString m_DevName;    // the name the pad must carry
+    DuiLib::CDuiString m_ColourButton;
+    LightingPageWindows m_Windows;
+    const std::vector<DevEntry>* m_pDevices = nullptr;
+    const int* m_pSelDevice = nullptr;
+};

@@ -1,0 +1,342 @@
+#include "multidevice/ui/PublicLedUI.h"
+
+#include <array>
+#include <string>
+
+#include "multidevice/ui/ColourSlots.h"
+#include "multidevice/ui/SyncPeriod.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Text.h"
+#include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/MsgWnd.h"
+#include "shell/uikit/PageControls.h"
+#include "shell/uikit/SharedLightingTimer.h"
+
+using namespace DuiLib;
+using namespace pagecontrols;
+
+namespace {
+
+constexpr const wchar_t* kModeGroup = L"PublicLedMode";
+constexpr const wchar_t* kDirectionGroup = L"PublicLedDirtect";
+constexpr const wchar_t* kChoiceGroup = L"PublicLedColSel";
+constexpr int kPictureWidth = 120;
+constexpr int kPictureHeight = 80;
+
+// Which controls a shared mode shows.
+struct ModeControls {
+    bool colourText, colours, choices, brightness, speed, direction, twoway;
+};
+
+constexpr std::array<ModeControls, kPublicLedModeCount> kModeControls{{
+    {true, true, false, true, true, false, false},     // 0
+    {true, true, true, true, false, false, false},     // 1
+    {true, true, false, true, true, true, true},       // 2
+    {true, true, false, true, true, true, true},       // 3
+    {true, true, false, true, true, true, true},       // 4
+    {false, false, false, true, true, false, false},   // 5
+    {false, false, false, true, true, true, false},    // 6
+    {false, false, false, false, false, false, false}, // 7
+}};
+
+std::wstring Indexed(const wchar_t* prefix, int i) {
+    return prefix + std::to_wstring(i);
+}
+
+// A picture name is one path component of the pictures' folder.
+bool PlainName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"/\\") == std::wstring::npos && name.find(L"..") == std::wstring::npos;
+}
+
+bool PictureExists(const std::wstring& relative) {
+    std::error_code ec;
+    const std::filesystem::path file =
+        std::filesystem::path(win::WideToUtf8(CPaintManagerUI::GetResourcePath().str())) /
+        win::WideToUtf8(relative);
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+// The picture of a device kind: <name><value>_1.png (present) or _2.png
+// (absent), <name>_NULL.png when none was ever seen; a kind without its
+// own picture for the value takes the kind's picture <name>_1.png or
+// _2.png.
+std::wstring PictureOf(const PublicLedDevice& device) {
+    const std::wstring folder = L"Home/LightShow/";
+    const std::wstring name = device.name.str();
+    if (device.value == -1)
+        return folder + name + L"_NULL.png";
+    const std::wstring state = device.present ? L"_1.png" : L"_2.png";
+    const std::wstring own = folder + name + std::to_wstring(device.value) + state;
+    return PictureExists(own) ? own : folder + name + state;
+}
+
+} // namespace
+
+PublicLedUI::PublicLedUI() {
+    m_Writer.m_ColourOrder = L"RGB";
+    m_Writer.m_LedCount = kSharedMouseLedDefault;
+    m_Writer.m_ConstantWord = 0x3FFF;
+}
+
+void PublicLedUI::SetLanguageTexts(const LanguageTexts& texts) {
+    m_Pairs = ReadIniSection(texts.file, L"PublicLedUI");
+    const auto text = [this](const wchar_t* key, const wchar_t* fallback) {
+        const CDuiString* found = FindText(m_Pairs, key);
+        return found ? *found : CDuiString(fallback);
+    };
+    m_Texts.error = text(L"Error", L"Error");
+    m_Texts.messageOK = text(L"MessageOK", L"OK");
+    m_Texts.messageCancel = text(L"MessageCancel", L"Cancel");
+    m_Texts.saveErr = text(L"SaveErr", L"The lighting settings could not be saved.");
+    m_Texts.syncErr = text(L"SyncErr", L"The lighting could not be written to every device.");
+}
+
+std::vector<CDuiString> PublicLedUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
+    m_pm = pm;
+    m_hMainWnd = mainWnd;
+    return ApplyLayoutFile(m_pm, CDuiString(kPublicLedLayoutFile));
+}
+
+void PublicLedUI::SetDeviceList(const std::vector<DevEntry>& devices) {
+    m_Devices = devices;
+}
+
+void PublicLedUI::ShowConfig(const CDuiString& path) {
+    m_Settings.LoadPublicLedConfig(std::filesystem::path(win::WideToUtf8(path.str())));
+    for (int i = 0; i < kPublicLedColourSlots; ++i) {
+        const PublicLedColour& slot = m_Settings.colours[static_cast<std::size_t>(i)];
+        if (CControlUI* button = m_pm->FindControl(Indexed(L"btn_PublicLed_ColVal", i).c_str()))
+            button->SetBkColor(slot.colour);
+        SetCheck(m_pm, Indexed(L"chk_PublicLed_ColEn", i), slot.enable != 0);
+        SetColourEnabled(i, slot.enable != 0);
+    }
+    SelectIndex(m_pm, kChoiceGroup, m_Settings.colsel_, false);
+    ShowLevel(m_pm, L"slider_PublicLed_BrightVal", L"label_PublicLed_BrightValText",
+              m_Settings.brightnessvalue);
+    ShowLevel(m_pm, L"slider_PublicLed_SpeedVal", L"label_PublicLed_SpeedValText", m_Settings.frequencyvalue);
+    SetCheck(m_pm, L"Chk_PublicLed_SymnetryVal", m_Settings.issysmetry);
+    // Selected without notifications: the loaded values stay as they are.
+    SelectIndex(m_pm, kModeGroup, m_Settings.curselmode, false);
+    ShowModeControls(m_Settings.curselmode);
+    SelectIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
+}
+
+void PublicLedUI::SetColourEnabled(int slot, bool on) {
+    SetEnabled(m_pm, Indexed(L"btn_PublicLed_ColVal", slot), on);
+    SetEnabled(m_pm, Indexed(L"opt_PublicLed_ColSel", slot), on);
+}
+
+void PublicLedUI::ShowModeControls(int mode) {
+    SelectIndex(m_pm, kDirectionGroup, 0, false);
+    if (mode == 1)
+        SetEnabled(m_pm, L"btn_PublicLed_ColVal0", true);
+    else
+        SetEnabled(m_pm, L"btn_PublicLed_ColVal0", IsChecked(m_pm, L"chk_PublicLed_ColEn0"));
+    if (mode < 0 || mode >= kPublicLedModeCount)
+        return;
+    const ModeControls& c = kModeControls[static_cast<std::size_t>(mode)];
+    SetVisible(m_pm, L"label_PublicLed_ColText", c.colourText);
+    for (int i = 0; i < kPublicLedColourSlots; ++i) {
+        SetVisible(m_pm, Indexed(L"btn_PublicLed_ColVal", i), c.colours);
+        SetVisible(m_pm, Indexed(L"chk_PublicLed_ColEn", i), c.colours);
+        SetVisible(m_pm, Indexed(L"opt_PublicLed_ColSel", i), c.choices);
+    }
+    SetVisible(
+        m_pm,
+        {L"label_PublicLed_BrightText", L"slider_PublicLed_BrightVal", L"label_PublicLed_BrightValText"},
+        c.brightness);
+    SetVisible(m_pm,
+               {L"label_PublicLed_SpeedText", L"slider_PublicLed_SpeedVal", L"label_PublicLed_SpeedValText"},
+               c.speed);
+    SetVisible(m_pm,
+               {L"label_PublicLed_DirtectText", L"opt_PublicLed_BackwardVal", L"opt_PublicLed_PositiveVal"},
+               c.direction);
+    SetVisible(m_pm, L"opt_PublicLed_TwowayVal", c.twoway);
+    SetVisible(m_pm, {L"label_PublicLed_SymmeText", L"Chk_PublicLed_SymnetryVal"}, false);
+}
+
+void PublicLedUI::ShowDevices(const std::vector<PublicLedDevice>& devices) {
+    auto* row = static_cast<CContainerUI*>(m_pm ? m_pm->FindControl(L"btn_PublicLed_DevShow") : nullptr);
+    if (!row)
+        return;
+    row->RemoveAll();
+    for (const PublicLedDevice& device : devices) {
+        if (!PlainName(device.name.str()))
+            continue; // the name comes from the catalogue: never a path
+        auto* picture = new CButtonUI;
+        picture->SetName(L"showDev");
+        picture->SetFixedWidth(kPictureWidth);
+        picture->SetFixedHeight(kPictureHeight);
+        picture->SetMouseEnabled(false);
+        picture->SetBkImage(PictureOf(device).c_str());
+        picture->SetToolTip(device.name);
+        row->Add(picture);
+    }
+    row->SetPos(row->GetPos());
+}
+
+void PublicLedUI::Notify(TNotifyUI& msg) {
+    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+    if (msg.sType == L"setfocus" && name.Find(L"btn_PublicLed_ColVal") == 0) {
+        OpenColourPicker(msg.pSender);
+    } else if (msg.sType == L"click") {
+        OnClick(msg.pSender);
+    } else if (msg.sType == L"ledSwitchSync") {
+        SwitchToNextMode();
+    } else if (msg.sType == L"selectchanged") {
+        OnSelectChanged(msg.pSender);
+    } else if (msg.sType == L"valuechanged" || msg.sType == L"movevaluechanged") {
+        OnValueChanged(msg.pSender);
+    } else if (msg.sType == L"popcolor_ok") {
+        OnColourChosen(static_cast<std::uint32_t>(msg.lParam));
+    }
+}
+
+void PublicLedUI::OnClick(CControlUI* sender) {
+    if (!sender)
+        return;
+    const CDuiString name = sender->GetName();
+    if (name == L"btn_PublicLed_Apply") {
+        ApplyScheme();
+    } else if (name == L"btn_PublicLed_Cancel") {
+        ShowConfig(CDuiString(kPublicLedResetFile));
+    } else if (name.Find(L"chk_PublicLed_ColEn") == 0) {
+        ToggleColourEnable(name);
+    } else if (name == L"Chk_PublicLed_SymnetryVal") {
+        // The click comes before the box toggles.
+        m_Settings.issysmetry = !IsChecked(m_pm, name.str());
+    }
+}
+
+void PublicLedUI::ScheduleSync(int mode) {
+    const unsigned period = SyncPeriodMs(m_Settings, mode);
+    if (period == 0) {
+        // One colour holds still: nothing to keep in step.
+        StopSharedLightingTimer(m_hMainWnd);
+        m_TimerPeriod = 0;
+    } else {
+        m_TimerPeriod = StartSharedLightingTimer(m_hMainWnd, period);
+    }
+}
+
+ApplyResult PublicLedUI::ApplyScheme() {
+    ScheduleSync(m_Settings.curselmode);
+    if (!m_Settings.SavePublicLedConfig(std::filesystem::path(win::WideToUtf8(kPublicLedConfigFile))))
+        ShowBox(m_Texts.saveErr);
+    const ApplyResult result = Sync(true);
+    if (!Succeeded(result) && result != ApplyResult::NoDevice)
+        ShowBox(m_Texts.syncErr);
+    return result;
+}
+
+void PublicLedUI::SwitchToNextMode() {
+    const int options = GroupSize(m_pm, kModeGroup);
+    int next = m_Settings.curselmode + 1;
+    if (next >= options)
+        next = 0;
+    if (next >= options)
+        return; // no mode options at all
+    ScheduleSync(next);
+    SelectIndex(m_pm, kModeGroup, next, false);
+    m_Settings.curselmode = next;
+    m_Settings.directionsel = 0;
+    ShowModeControls(next);
+    Sync(true);
+}
+
+void PublicLedUI::SyncToDevices() {
+    Sync(false);
+}
+
+ApplyResult PublicLedUI::Sync(bool persistent) {
+    if (SharedLightingPaused()) {
+        // An apply is writing: nothing now; a register write waits for the
+        // next tick.
+        m_PendingPersistent = m_PendingPersistent || persistent;
+        return ApplyResult::NoDevice;
+    }
+    m_Writer.m_WriteToMemory = (persistent || m_PendingPersistent) ? 1 : 0;
+    m_PendingPersistent = false;
+    FindDev devices;
+    devices.m_QorDeive = m_Devices;
+    const ApplyResult result = m_Writer.ApplyAll(std::move(devices), m_Settings);
+    if (!Succeeded(result))
+        win::OutputDebugStringA("shared lighting: a device refused a report\n");
+    return result;
+}
+
+void PublicLedUI::ToggleColourEnable(const CDuiString& boxName) {
+    const int slot = TrailingDigit(boxName);
+    if (slot < 0 || slot >= kPublicLedColourSlots)
+        return;
+    std::array<int, kColourSlotCount> enables{};
+    for (int i = 0; i < kPublicLedColourSlots; ++i)
+        enables[static_cast<std::size_t>(i)] = m_Settings.colours[static_cast<std::size_t>(i)].enable;
+    // The click comes before the box toggles: the new state is the opposite.
+    const ColourSlotToggle t =
+        ToggleColourSlot(enables, slot, !IsChecked(m_pm, boxName.str()), m_Settings.colsel_);
+    for (int i = 0; i < kPublicLedColourSlots; ++i)
+        m_Settings.colours[static_cast<std::size_t>(i)].enable = enables[static_cast<std::size_t>(i)];
+    if (t.refused) {
+        SetCheck(m_pm, boxName.str(), false); // the click checks it again
+        return;
+    }
+    if (t.choice != m_Settings.colsel_) {
+        m_Settings.colsel_ = t.choice;
+        SelectIndex(m_pm, kChoiceGroup, t.choice, false);
+    }
+    SetColourEnabled(slot, t.on);
+}
+
+void PublicLedUI::OnSelectChanged(CControlUI* control) {
+    COptionUI* option = OptionOf(control);
+    if (!option)
+        return;
+    const CDuiString group = option->GetGroup();
+    if (group == kModeGroup) {
+        const int mode = SelectedIndex(m_pm, kModeGroup);
+        if (mode < 0)
+            return;
+        m_Settings.curselmode = mode;
+        // A new mode starts from the first direction.
+        m_Settings.directionsel = 0;
+        ShowModeControls(mode);
+    } else if (group == kDirectionGroup) {
+        m_Settings.directionsel = std::max(SelectedIndex(m_pm, kDirectionGroup), 0);
+    } else if (group == kChoiceGroup) {
+        m_Settings.colsel_ = SelectedIndex(m_pm, kChoiceGroup);
+    }
+}
+
+void PublicLedUI::OnValueChanged(CControlUI* slider) {
+    const CDuiString name = slider ? slider->GetName() : CDuiString();
+    if (name == L"slider_PublicLed_BrightVal") {
+        m_Settings.brightnessvalue = LevelOf(slider);
+        SetText(m_pm, L"label_PublicLed_BrightValText", std::to_wstring(m_Settings.brightnessvalue));
+    } else if (name == L"slider_PublicLed_SpeedVal") {
+        m_Settings.frequencyvalue = LevelOf(slider);
+        SetText(m_pm, L"label_PublicLed_SpeedValText", std::to_wstring(m_Settings.frequencyvalue));
+    }
+}
+
+void PublicLedUI::OpenColourPicker(CControlUI* button) {
+    if (CControlUI* sink = m_pm->FindControl(L"btn_Mouse_Temp"))
+        sink->SetFocus();
+    m_ColourButton = button->GetName();
+    if (m_Windows.pickColour)
+        m_Windows.pickColour(m_hMainWnd, button->GetBkColor(), kPublicLedColourTarget);
+}
+
+void PublicLedUI::OnColourChosen(std::uint32_t colour) {
+    const int slot = TrailingDigit(m_ColourButton);
+    if (slot < 0 || slot >= kPublicLedColourSlots)
+        return;
+    if (CControlUI* button = m_pm->FindControl(m_ColourButton))
+        button->SetBkColor(colour);
+    m_Settings.colours[static_cast<std::size_t>(slot)].colour = colour;
+}
+
+void PublicLedUI::ShowBox(const CDuiString& message) {
+    ShowMsgBoxModeless(m_hMainWnd, m_Texts.error, message, m_Texts.messageOK, m_Texts.messageCancel);
+}

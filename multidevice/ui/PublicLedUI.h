@@ -1,0 +1,100 @@
+// Wrenfold's shared-lighting page (the console tab): one lighting scheme
+// for every connected device. The user picks a mode, up to seven colours
+// with their enable boxes and a chosen colour, brightness, speed and
+// direction; Apply saves the scheme to PublicLedconfig.json, writes it into
+// every present device's registers and sends the live frames, and keeps the
+// devices in step with timer 1 of the main window (SharedLightingTimer.h),
+// whose ticks come back as SyncToDevices. A row of pictures shows which
+// kinds of device take part. Every call comes on the UI thread.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "device/FindDev.h"
+#include "multidevice/PublicLedApply.h"
+#include "multidevice/PublicLedConfigData.h"
+#include "multidevice/ui/LightingPageWindows.h"
+#include "platform/dui/UIlib.h"
+#include "shell/uikit/DevicePages.h"
+#include "shell/uikit/Language.h"
+
+// Result target of the shared-lighting page's colour picker.
+inline constexpr int kPublicLedColourTarget = 4;
+
+inline constexpr const wchar_t* kPublicLedConfigFile = L"./res/Home/LightShow/PublicLedconfig.json";
+inline constexpr const wchar_t* kPublicLedResetFile = L"./res/Home/LightShow/ResetPublicLedconfig.json";
+inline constexpr const wchar_t* kPublicLedLayoutFile = L"./res/Home/LightShow/PublicLed.json";
+
+// One picture of the device row: a kind's name, whether a device of it is
+// present, and its value (-1 when none was ever seen).
+struct PublicLedDevice {
+    DuiLib::CDuiString name;
+    bool present = false;
+    int value = -1;
+};
+
+class PublicLedUI {
+public:
+    PublicLedUI();
+
+    void SetWindows(LightingPageWindows windows) { m_Windows = std::move(windows); }
+    void SetLanguageTexts(const LanguageTexts& texts);
+    // "windowinit": binds the page and applies its layout file; returns the
+    // names of its controls.
+    std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
+    // A copy of the main window's device list, taken when the page opens
+    // and when devices come and go.
+    void SetDeviceList(const std::vector<DevEntry>& devices);
+    // Loads and shows the settings of a file (created with the defaults
+    // when it is missing).
+    void ShowConfig(const DuiLib::CDuiString& path);
+    void ShowDevices(const std::vector<PublicLedDevice>& devices);
+    void Notify(DuiLib::TNotifyUI& msg);
+    // A tick of the timer: the live frames of the current scheme to every
+    // present device (registers too when a write waits from a paused
+    // synchronisation). Nothing is sent while an apply runs.
+    void SyncToDevices();
+
+    // ---- parts of the page (public for the tests) ----
+    void ShowModeControls(int mode);
+    // Apply: timer, save, registers and live frames. The outcome of the
+    // devices' writes; a failure is told to the user.
+    ApplyResult ApplyScheme();
+    // The device's lighting switch: the next mode, applied.
+    void SwitchToNextMode();
+    // The synchronisation timer's period; 0 while it is stopped.
+    unsigned TimerPeriod() const { return m_TimerPeriod; }
+    PublicLedConfigData& Settings() { return m_Settings; }
+    PublicLedApply& Writer() { return m_Writer; }
+
+private:
+    struct Texts {
+        DuiLib::CDuiString error, messageOK, messageCancel, saveErr, syncErr;
+    };
+
+    void OnClick(DuiLib::CControlUI* sender);
+    void OnSelectChanged(DuiLib::CControlUI* option);
+    void OnValueChanged(DuiLib::CControlUI* slider);
+    void ToggleColourEnable(const DuiLib::CDuiString& boxName);
+    void SetColourEnabled(int slot, bool on);
+    void OpenColourPicker(DuiLib::CControlUI* button);
+    void OnColourChosen(std::uint32_t colour);
+    // Starts the timer for the mode when it needs one, stops it otherwise.
+    void ScheduleSync(int mode);
+    // One synchronisation; `persistent` writes the registers too.
+    ApplyResult Sync(bool persistent);
+    void ShowBox(const DuiLib::CDuiString& message);
+
+    DuiLib::CPaintManagerUI* m_pm = nullptr;
+    DuiLib::HWND m_hMainWnd = nullptr;
+    PublicLedApply m_Writer;
+    TextTable m_Pairs; // [PublicLedUI]
+    Texts m_Texts;
+    DuiLib::CDuiString m_ColourButton;
+    std::vector<DevEntry> m_Devices;
+    PublicLedConfigData m_Settings;
+    LightingPageWindows m_Windows;
+    unsigned m_TimerPeriod = 0;
+    bool m_PendingPersistent = false; // a register write skipped while an apply ran
+};
