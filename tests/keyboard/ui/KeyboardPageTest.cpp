@@ -61,6 +61,10 @@ protected:
         }
         return 0;
     }
+    void OnFinalMessage(HWND h) override {
+        WindowImplBase::OnFinalMessage(h);
+        delete this;
+    }
 
 private:
     KeyboardUI& m_page;
