@@ -4,7 +4,8 @@
 # checks that every arrow points to a lower tier:
 #
 #   0 platform/*   1 core   2 device, macro, shell/uikit
-#   3 mouse, keyboard, multidevice   4 macro/ui, mouse/ui, mouse/sound/ui, multidevice/ui
+#   3 mouse, keyboard, multidevice, shell/apply
+#   4 macro/ui, mouse/ui, mouse/sound/ui, keyboard/ui, multidevice/ui
 #   5 shell   6 apps
 #
 # The platform folders may use each other (their own layering is theirs).
@@ -26,9 +27,9 @@ folders=(
   "platform/win:0" "platform/hid:0" "platform/dui/string:0" "platform/dui:0" "platform/effect:0"
   "platform/audio:0" "platform/net:0"
   "core:1"
-  "device:2" "macro:2" "shell/uikit:2"
+  "device:2" "macro:2" "shell/uikit:2" "shell/apply:3"
   "mouse:3" "keyboard:3" "multidevice:3"
-  "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4" "multidevice/ui:4"
+  "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4" "keyboard/ui:4" "multidevice/ui:4"
   "shell:5" "apps:6"
 )
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "mouse/ui/PageJsonFile.h"
 #include "platform/win/Text.h"
+#include "shell/uikit/PageJsonFile.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "mouse/ui/PageJsonFile.h"
 #include "platform/dui/string/CDuiString.h"
+#include "shell/uikit/PageJsonFile.h"
 
 inline constexpr int kLedModeCount = 14;
 inline constexpr int kLedModeColours = 7;

@@ -8,15 +8,7 @@
 
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
-
-// The texts of the page's boxes about exchange files and saves.
-struct ExchangeTexts {
-    DuiLib::CDuiString error;         // "Error": title
-    DuiLib::CDuiString importErr;     // "ImportErr"
-    DuiLib::CDuiString exportErr;     // "ExportErr"
-    DuiLib::CDuiString messageOK;     // "MessageOK"
-    DuiLib::CDuiString messageCancel; // "MessageCancel"
-};
+#include "shell/uikit/ConfigExchange.h"
 
 // Lets the user pick an exchange file. A file of this device (the name
 // compared without regard to case) whose settings are valid replaces

@@ -2,18 +2,14 @@
 
 #include <string>
 
-#include "mouse/ui/PopColorWnd.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/Window.h"
+#include "shell/uikit/PopColorWnd.h"
 
 using namespace DuiLib;
 
 namespace {
-
-COptionUI* OptionOf(CControlUI* control) {
-    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
-}
 
 void SetVisible(CPaintManagerUI* pm, const std::wstring& name, int value) {
     if (CControlUI* control = pm->FindControl(name.c_str()))
@@ -28,24 +24,6 @@ void SetSlider(CPaintManagerUI* pm, const wchar_t* name, int visible, int maximu
 }
 
 } // namespace
-
-int GetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group) {
-    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
-    if (!options)
-        return -1;
-    for (std::size_t i = 0; i < options->size(); ++i)
-        if (COptionUI* option = OptionOf((*options)[i]); option && option->IsSelected())
-            return static_cast<int>(i);
-    return -1;
-}
-
-void SetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group, int position) {
-    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
-    if (!options || position < 0 || position >= static_cast<int>(options->size()))
-        return;
-    if (COptionUI* option = OptionOf((*options)[static_cast<std::size_t>(position)]))
-        option->Selected(true, true);
-}
 
 void ShowDpiLevelControls(CPaintManagerUI* pm, int level, bool on) {
     for (const wchar_t* prefix : {L"chk_MouseAdv_SelDPI", L"btn_MouseAdv_Color"}) {
@@ -84,20 +62,4 @@ void ShowLedColorControls(const LedModeTable& table, CPaintManagerUI* pm, int mo
     SetVisible(pm, L"opt_MouseLed_PositiveVal", e.LedPositiveValEn);
     SetVisible(pm, L"opt_MouseLed_TwowayVal", e.LedTwowayValEn);
     SetVisible(pm, L"opt_MouseLed_CoverVal", e.LedCoverValEn);
-}
-
-void ShowColorPopup(const CDuiString& deviceFolder, CPaintManagerUI* pm, HWND parent,
-                    const CDuiString& buttonName) {
-    CControlUI* button = pm ? pm->FindControl(buttonName) : nullptr;
-    const std::uint32_t colour = button ? button->GetBkColor() : 0;
-    auto* picker = new CPopColorWnd;
-    picker->SetResultTag(1);
-    if (!picker->Create(parent, L"PopColorWnd", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW, 100,
-                        100, 800, 572))
-        return; // the window deleted itself
-    picker->SetCurrentColour(colour);
-    picker->SetTargetName(buttonName);
-    picker->SetDeviceFolder(deviceFolder);
-    picker->CenterWindow();
-    picker->ShowModal();
 }

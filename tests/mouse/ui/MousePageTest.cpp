@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "mouse/MouseConfigFile.h"
-#include "mouse/ui/DpiColorFile.h"
 #include "mouse/ui/MouseUI.h"
-#include "mouse/ui/PopColorWnd.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
+#include "shell/uikit/DpiColorFile.h"
+#include "shell/uikit/PopColorWnd.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "mouse/ui/ColourFields.h"
-#include "mouse/ui/DpiColorFile.h"
 #include "mouse/ui/LedModeTable.h"
 #include "mouse/ui/MouseUI.h"
+#include "shell/uikit/ColourFields.h"
+#include "shell/uikit/DpiColorFile.h"
 #include "support/ScopedTempDir.h"
 
 namespace {

@@ -16,7 +16,6 @@
 
 #include "core/Edition.h"
 #include "device/FindDev.h"
-#include "mouse/ui/PopColorWnd.h"
 #include "multidevice/ui/PadUI.h"
 #include "multidevice/ui/PublicLedUI.h"
 #include "platform/dui/UIlib.h"
@@ -29,6 +28,7 @@
 #include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/Language.h"
+#include "shell/uikit/PopColorWnd.h"
 #include "shell/uikit/SharedLightingTimer.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"

@@ -1,4 +1,4 @@
-#include "mouse/ui/PageJsonFile.h"
+#include "shell/uikit/PageJsonFile.h"
 
 #include <limits>
 

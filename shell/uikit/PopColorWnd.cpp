@@ -1,7 +1,6 @@
-#include "mouse/ui/PopColorWnd.h"
+#include "shell/uikit/PopColorWnd.h"
 
 #include "core/Edition.h"
-#include "mouse/ui/ColourFields.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/ColorPalette.h"
 #include "platform/dui/controls/Edit.h"
@@ -11,6 +10,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/ColourFields.h"
 
 #include <string>
 
@@ -236,4 +236,24 @@ void CPopColorWnd::Notify(TNotifyUI& msg) {
                 OnFieldChanged();
     }
     WindowImplBase::Notify(msg);
+}
+
+void ShowColorPopup(const CDuiString& deviceFolder, CPaintManagerUI* pm, HWND parent,
+                    const CDuiString& buttonName, int resultTag, const RECT* place) {
+    CControlUI* button = pm ? pm->FindControl(buttonName) : nullptr;
+    const std::uint32_t colour = button ? button->GetBkColor() : 0;
+    auto* picker = new CPopColorWnd;
+    picker->SetResultTag(resultTag);
+    if (!picker->Create(parent, L"PopColorWnd", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW, 100,
+                        100, 800, 572))
+        return; // the window deleted itself
+    picker->SetCurrentColour(colour);
+    picker->SetTargetName(buttonName);
+    picker->SetDeviceFolder(deviceFolder);
+    if (place)
+        win::MoveWindow(picker->GetHWND(), place->left, place->top, place->right - place->left,
+                        place->bottom - place->top, false);
+    else
+        picker->CenterWindow();
+    picker->ShowModal();
 }

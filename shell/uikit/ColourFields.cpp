@@ -1,4 +1,4 @@
-#include "mouse/ui/ColourFields.h"
+#include "shell/uikit/ColourFields.h"
 
 #include <cwchar>
 

@@ -1,4 +1,5 @@
-// The colour picker of the mouse page: a modal popup with a colour
+// The colour picker of the device pages (the mouse page, and the keyboard
+// and pad lighting pages of Wrenfold): a modal popup with a colour
 // palette, eight fixed default swatches, eight custom swatches kept per
 // target in the device's Config/DpiColor.json, and a hexadecimal field with
 // red, green and blue fields that follow each other. "popok" sends the
@@ -11,9 +12,9 @@
 #include <array>
 #include <cstdint>
 
-#include "mouse/ui/DpiColorFile.h"
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/window/WindowImplBase.h"
+#include "shell/uikit/DpiColorFile.h"
 
 inline constexpr int kDefaultSwatches = 8;
 // The default swatches (shown with alpha FF).
@@ -77,3 +78,13 @@ private:
     int m_MarkedDefault = -1;
     CustomColourMap m_CustomColours;
 };
+
+// Opens the colour picker modally over `parent` for the colour button named
+// `buttonName`, starting from the button's background colour; the device
+// folder (`deviceFolder`) holds the picker's custom swatches. The chosen
+// colour comes back to `parent` as WM_POPCOLOR_OK with `resultTag` (1 the
+// mouse page, 2 the keyboard, 3 the pad). `place`, in screen coordinates,
+// puts the picker there; without it the picker is centred.
+void ShowColorPopup(const DuiLib::CDuiString& deviceFolder, DuiLib::CPaintManagerUI* pm, DuiLib::HWND parent,
+                    const DuiLib::CDuiString& buttonName, int resultTag = 1,
+                    const DuiLib::RECT* place = nullptr);

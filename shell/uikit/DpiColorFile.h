@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "mouse/ui/PageJsonFile.h"
+#include "shell/uikit/PageJsonFile.h"
 
 inline constexpr int kCustomSwatches = 8;
 // What a swatch shows when the file holds no colour for it.

@@ -1,9 +1,9 @@
-#include "mouse/ui/DpiColorFile.h"
+#include "shell/uikit/DpiColorFile.h"
 
 #include <cstddef>
 #include <limits>
 
-#include "mouse/ui/PageJsonFile.h"
+#include "shell/uikit/PageJsonFile.h"
 
 namespace {
 

@@ -1,0 +1,166 @@
+// The keyboard page of Wrenfold: a plain object of the main window that
+// shows and edits the settings of the keyboard on the keyboard tab: the key
+// buttons (each given another function or a macro through CPopSetWnd), the
+// two knobs (through a small menu), the Fn-row functions, the three lock
+// switches, the profiles, the lighting controls and the Import / Export /
+// Reset / Apply commands. Everything runs on the UI thread.
+//
+// The page keeps its own copy of the macro store; saves write KBconfig.json
+// and post WM_RELOAD_MACROS (wParam 2) so the main window stores the
+// keyboard's bindings. Apply and Reset write the keyboard through the modal
+// progress window (device kind 2) on the keyboard's own handle.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "keyboard/KBConfigData.h"
+#include "keyboard/KBFunctionTable.h"
+#include "keyboard/KeyboardApply.h"
+#include "macro/MacroStore.h"
+#include "platform/dui/UIlib.h"
+#include "platform/hid/Hid.h"
+#include "shell/uikit/ConfigExchange.h"
+#include "shell/uikit/Language.h"
+
+class CPopSetWnd;
+class CPopTipWnd;
+
+// The knob function chosen last in a knob menu (0 at start).
+extern int g_SelKnobCode;
+
+// The knob-menu items: item name -> knob function code; -1 for another name.
+int KnobCodeOfItem(const DuiLib::CDuiString& name);
+// The item name of a knob code; empty for codes without an item (4, 5, 6).
+DuiLib::CDuiString KnobItemOfCode(int code);
+
+// The lighting modes by name ("Mute" 0 .. "Partition" 11); -1 for another name.
+int KBLedModeOfName(const DuiLib::CDuiString& name);
+// Which lighting controls a mode shows: the six groups of KBLedModeLayout.
+struct KBLedModeControls {
+    bool colourButtons = false;
+    bool colourEnables = false;
+    bool brightness = false;
+    bool speed = false;
+    bool symmetryDirection = false;
+    bool twowayCover = false;
+    bool checkAllEnables = false; // the enables hidden and all checked (Wave)
+};
+// The controls of a mode 0..11; nothing shown for another mode.
+KBLedModeControls KBLedModeLayoutOf(int mode);
+// The colour panel of a mode and colour type: "SigleUI", "CycleUI",
+// "SelUI", "NullUI", or empty (no change).
+DuiLib::CDuiString KBLedPanelOf(int mode, int colourType);
+// Sets the visibility of the 27 lighting controls for a mode.
+void KBLedModeLayout(DuiLib::CPaintManagerUI* pm, int mode);
+// Shows or hides the colour-type and colour-choice controls of a panel.
+void KBLedColorUI(DuiLib::CPaintManagerUI* pm, const DuiLib::CDuiString& panel);
+// Enables the colour button and colour choice of slot n exactly when enabled.
+void KBLedShowColorSlot(DuiLib::CPaintManagerUI* pm, int n, int enabled);
+
+class KeyboardUI {
+public:
+    KeyboardUI();
+    ~KeyboardUI();
+    KeyboardUI(const KeyboardUI&) = delete;
+    KeyboardUI& operator=(const KeyboardUI&) = delete;
+
+    // ---- Set up by the main window ----
+    // Binds the page to the main window; builds the page's skin into the
+    // container "ver_kbpage" (when it is still empty of the page) and creates
+    // the tip window.
+    void Attach(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
+    // The language file's [Keyboard] and [KeyboardPopUI] sections.
+    void SetTextPairs(TextTable keyboard, TextTable popup);
+    void ReloadText();
+    // The keyboard shown: its folder ("./res/KeyboardDock/<DevFolder>"), its
+    // name (bindings and exchange files), the device entry's name and where
+    // the keyboard's own write handle is found at the time of a write.
+    void SetDevice(const DuiLib::CDuiString& devDir, const DuiLib::CDuiString& kbName,
+                   const DuiLib::CDuiString& devName, std::function<hid::Handle()> writeHandle);
+
+    std::vector<DuiLib::CDuiString> LoadLayout(const DuiLib::CDuiString& devDir);
+    void InitKBPage(MacroStore store);
+    void SetMacroStore(MacroStore store);
+    DuiLib::CDuiString MacroNameOf(const DuiLib::CDuiString& groupGuid,
+                                   const DuiLib::CDuiString& macroGuid) const;
+    void RefreshKeyText();
+    void RefreshOtherKeyText();
+    void RefreshKeyState();
+    void RefreshOtherKeyState();
+    void ShowFnKeyFunction(const DuiLib::CDuiString& name);
+    void SetKeyFunction();
+    void OnNotify(DuiLib::TNotifyUI& msg);
+    void OnClick(DuiLib::CControlUI* sender);
+    void OnItemSelect(const DuiLib::CDuiString& name);
+    void OnPopupResult(DuiLib::TNotifyUI& msg);
+    void ApplyKBConfig(DuiLib::CControlUI* sender);
+    void HideTip();
+
+    // ---- Lighting (KeyboardUILighting.cpp) ----
+    void ShowLedPage();
+    // `notify` false while the page loads, so the loaded direction stays.
+    void ShowLedMode(int mode, bool notify = true);
+    void OpenColorPopup(const DuiLib::CDuiString& name);
+    void ToggleColorSlot(const DuiLib::CDuiString& name);
+    void OnSelectChanged(DuiLib::CControlUI* option);
+    void OnSliderChanged(DuiLib::CControlUI* sender);
+
+    // ---- Profiles, files and apply (KeyboardUIProfiles.cpp) ----
+    void OnProfileSelect();
+    void OnMenuCommand(DuiLib::TNotifyUI& msg);
+    void ResetKBConfig();
+    // False when KBconfig.json could not be written (the old file stays).
+    bool SaveKBConfig();
+    void UpdateMacroBindings();
+    void ApplyAll();
+    void ShowApplyProgress();
+
+    // ---- Read by the main window and tests ----
+    const KBConfigData& Config() const { return m_KBConfig; }
+    KBConfigData& Config() { return m_KBConfig; }
+    const MacroStore& PageMacroStore() const { return m_MacroStore; }
+    const KBFunctionTable& FunctionTable() const { return m_KBFunctionTable; }
+    const DuiLib::CDuiString& DevDir() const { return m_DevDir; }
+    CPopTipWnd* TipWindow() const { return Tip(); }
+
+private:
+    CPopTipWnd* Tip() const;
+    KBKeyItem* KeyEntry(const DuiLib::CDuiString& name);
+    KBOtherKeyItem* OtherKeyEntry(const DuiLib::CDuiString& name);
+    DuiLib::CDuiString Text(const wchar_t* key) const;
+    void ShowTip(DuiLib::CControlUI* sender);
+    void OpenKnobMenu(DuiLib::CControlUI* sender);
+    void OpenKeyPopup(DuiLib::CControlUI* sender);
+    void OpenMoreMenu(DuiLib::CControlUI* sender);
+    void OnLockSwitch(const DuiLib::CDuiString& name, DuiLib::CControlUI* sender);
+    void SelectProfileCombo();
+    void BuildPageSkin();
+    DuiLib::CDuiString ConfigPath(const wchar_t* file) const;
+
+    DuiLib::CDuiString m_SelKnobName;
+    std::vector<DuiLib::CDuiString> m_CtrlNames;
+    std::vector<DuiLib::CDuiString> m_KeyCtrlNames;
+    ExchangeTexts m_ExchangeTexts; // "Error", "ImportErr", "ExportErr", "MessageOK", "MessageCancel"
+    DuiLib::CMenuWnd* m_pKnobMenu = nullptr;
+    KBConfigData m_KBConfig;
+    KeyboardApply m_KeyboardApply;
+    CPopSetWnd* m_pPopSet = nullptr;
+    DuiLib::CDuiString m_JsonWarn, m_Tip, m_MessageOK, m_MessageCancel, m_MaxMacroWarn, m_FullKeyWarn;
+    KBFunctionTable m_KBFunctionTable;
+    MacroStore m_MacroStore;
+    DuiLib::CDuiString m_KBName;
+    DuiLib::CDuiString m_DevName;
+    DuiLib::CDuiString m_EditCtrlName;
+    DuiLib::CDuiString m_DevDir;
+    TextTable m_TextPairs;
+    TextTable m_PopTextPairs;
+    DuiLib::HWND m_hMainWnd = nullptr;
+    CPopTipWnd* m_pTipWnd = nullptr; // a window that deletes itself
+    DuiLib::HWND m_hTipWnd = nullptr;
+    DuiLib::CPaintManagerUI* m_pPM = nullptr;
+    std::function<hid::Handle()> m_WriteHandle;
+    // A knob item was chosen since the knob menu opened: only then does
+    // SetKeyFunction store g_SelKnobCode in the knob.
+    bool m_KnobChosen = false;
+};

@@ -1,0 +1,127 @@
+// The keyboard page's profiles, its More menu (Import, Export, Reset), the
+// save of its settings with the keyboard's macro bindings, and Apply.
+#include <string>
+
+#include "keyboard/KeyboardWriter.h"
+#include "keyboard/ui/KBConfigExchange.h"
+#include "keyboard/ui/KeyboardUI.h"
+#include "platform/dui/controls/Combo.h"
+#include "platform/dui/menu/Menu.h"
+#include "platform/win/Debug.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+#include "shell/apply/ApplyProgressWnd.h"
+#include "shell/uikit/BrislingMessages.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kKeyboardKind = 2;
+constexpr win::UINT_PTR kSharedLightingTimer = 1;
+
+} // namespace
+
+void KeyboardUI::OnProfileSelect() {
+    auto* combo = static_cast<CComboUI*>(m_pPM ? m_pPM->FindControl(L"btn_KB_SelProfile") : nullptr);
+    if (!combo || combo->GetCurSel() < 0 || combo->GetCurSel() >= kKBProfileCount)
+        return;
+    m_KBConfig.curporfile = combo->GetCurSel();
+    RefreshKeyState();
+    RefreshOtherKeyState();
+}
+
+void KeyboardUI::OnMenuCommand(TNotifyUI& msg) {
+    const auto* cmd = reinterpret_cast<const MenuCmd*>(msg.wParam);
+    if (!cmd)
+        return;
+    const std::wstring item(cmd->szName); // the record belongs to the message
+    const CDuiString settings = ConfigPath(L"/Config/KBconfig.json");
+    if (item == L"Import") {
+        // A refused file changes nothing, so the page keeps its edits.
+        if (ImportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName) == 1)
+            InitKBPage(m_MacroStore);
+    } else if (item == L"Export") {
+        ExportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName);
+    } else if (item == L"Reset") {
+        ResetKBConfig();
+    }
+}
+
+void KeyboardUI::ResetKBConfig() {
+    m_KBConfig.ResetProfiles();
+    for (auto& profile : m_KBConfig.m_OtherKeys)
+        for (auto& [name, item] : profile)
+            item.value = item.defaultValue;
+    RefreshOtherKeyText();
+    RefreshKeyText();
+    m_KBConfig.ReadMainLedJson(ConfigPath(L"/Config/ResetKBConfig.json"));
+    if (!m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json")))
+        win::OutputDebugStringA("the reset settings could not be saved\n");
+    UpdateMacroBindings();
+    m_MacroStore.RebuildTree();
+    win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
+    // Like Apply: the shared lighting stays off the keyboard while it is written.
+    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    ShowApplyProgress();
+    SelectProfileCombo();
+    RefreshKeyState();
+    RefreshOtherKeyState();
+    ShowLedPage();
+}
+
+bool KeyboardUI::SaveKBConfig() {
+    const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"));
+    UpdateMacroBindings();
+    m_MacroStore.RebuildTree();
+    win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
+    return saved;
+}
+
+void KeyboardUI::UpdateMacroBindings() {
+    for (MacroGroup& group : m_MacroStore.m_MacroGroups) {
+        for (MacroInfo& macro : group.Macros) {
+            macro.BindKeysInfo.erase(m_KBName);
+            MacroBindingList pairs;
+            for (std::size_t p = 0; p < m_KBConfig.m_ProfileKeys.size() && p < kKBProfileCount; ++p)
+                for (const auto& [name, item] : m_KBConfig.m_ProfileKeys[p])
+                    if (!item.grpGuid.IsEmpty() && !item.macGuid.IsEmpty() && item.grpGuid == group.GrpGuid &&
+                        item.macGuid == macro.MacroGuid)
+                        pairs.emplace_back(CDuiString(L"KBProfile" + std::to_wstring(p + 1)),
+                                           m_KBFunctionTable.GetName(item.defaultCode, m_KBConfig.m_ExtKeys));
+            if (!pairs.empty())
+                macro.BindKeysInfo[m_KBName] = std::move(pairs);
+        }
+    }
+}
+
+void KeyboardUI::ApplyAll() {
+    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    SaveKBConfig();
+    ShowApplyProgress();
+}
+
+void KeyboardUI::ShowApplyProgress() {
+    m_KeyboardApply.m_hOwner = m_hMainWnd;
+    m_KeyboardApply.m_KBName = m_DevName;
+    m_KeyboardApply.SetSettings(m_KBConfig, m_MacroStore);
+    auto* window = new CapplyProgressWnd; // deletes itself when it closes
+    KeyboardApply model = m_KeyboardApply;
+    const std::function<hid::Handle()> handleOf = m_WriteHandle;
+    window->m_MakeJob = [model, handleOf](ApplyProgressSink*) {
+        ApplyJob job;
+        job.writer = std::make_unique<KeyboardWriter>(model);
+        // The keyboard's own handle, whatever device the shared lighting
+        // pointed the write handle at last.
+        job.handle = handleOf ? handleOf() : g_hDevWr.load();
+        return job;
+    };
+    RECT main{};
+    win::GetWindowRect(m_hMainWnd, &main);
+    if (!window->Create(m_hMainWnd, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE,
+                        win::WS_EX_TOOLWINDOW, main.left, main.top, main.right - main.left,
+                        main.bottom - main.top))
+        return; // the window deleted itself
+    window->ShowModal();
+}

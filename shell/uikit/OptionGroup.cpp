@@ -1,0 +1,31 @@
+#include "shell/uikit/OptionGroup.h"
+
+#include "platform/dui/controls/Button.h"
+
+using namespace DuiLib;
+
+namespace {
+
+COptionUI* OptionOf(CControlUI* control) {
+    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+}
+
+} // namespace
+
+int GetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group) {
+    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
+    if (!options)
+        return -1;
+    for (std::size_t i = 0; i < options->size(); ++i)
+        if (COptionUI* option = OptionOf((*options)[i]); option && option->IsSelected())
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group, int position) {
+    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
+    if (!options || position < 0 || position >= static_cast<int>(options->size()))
+        return;
+    if (COptionUI* option = OptionOf((*options)[static_cast<std::size_t>(position)]))
+        option->Selected(true, true);
+}

@@ -1,0 +1,405 @@
+// The keyboard page on the headless host with the runtime tree's skins and
+// a copy of the demo keyboard's folder: loading, key assignment through the
+// popup, the knob menu, the Fn row and lock switches, lighting rules,
+// profiles, import refusal and Apply into a sim keyboard.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Edition.h"
+#include "keyboard/ui/KeyboardUI.h"
+#include "keyboard/ui/PopSetWnd.h"
+#include "platform/dui/UIlib.h"
+#include "platform/dui/controls/Button.h"
+#include "platform/dui/controls/Combo.h"
+#include "platform/dui/controls/Slider.h"
+#include "platform/dui/headless/HeadlessHost.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "shell/uikit/BrislingMessages.h"
+#include "support/ScopedEdition.h"
+#include "support/ScopedTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace DuiLib;
+
+const wchar_t kHostSkin[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="990,690"><Font id="0" name="DejaVu Sans" size="13" default="true"/>
+<Font id="1" name="DejaVu Sans" size="13" bold="true"/><Font id="2" name="DejaVu Sans" size="17" bold="true"/>
+<Font id="3" name="DejaVu Sans" size="12"/><Font id="4" name="DejaVu Sans" size="15" bold="true"/>
+<VerticalLayout bkcolor="#FF15171C"><Control height="206"/><VerticalLayout name="ver_kbpage"/></VerticalLayout>
+</Window>)";
+
+// A main window that hands every notification to the page, as Wrenfold's does.
+class HostWindow : public WindowImplBase {
+public:
+    explicit HostWindow(KeyboardUI& page) : m_page(page) {}
+    CPaintManagerUI& PM() { return m_pm; }
+    std::vector<LPARAM> popSet;
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"KBHostWnd"; }
+    CDuiString GetSkinFile() override { return CDuiString(kHostSkin); }
+    void Notify(TNotifyUI& msg) override {
+        if (msg.sType != L"windowinit")
+            m_page.OnNotify(msg);
+    }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override {
+        if (uMsg == brisling::WM_POPSET_VALUE && wParam == 2) {
+            TNotifyUI msg;
+            msg.sType = L"PopSetValue";
+            msg.lParam = lParam;
+            m_page.OnNotify(msg);
+            bHandled = true;
+        }
+        return 0;
+    }
+    void OnFinalMessage(HWND h) override {
+        WindowImplBase::OnFinalMessage(h);
+        delete this;
+    }
+
+private:
+    KeyboardUI& m_page;
+};
+
+class KeyboardPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = CHeadlessHost::Install(true);
+        previous = fs::current_path();
+        fs::current_path(fs::path(RES_ROOT).parent_path()); // "./res/..." of the popups
+        CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(RES_ROOT) + "/").c_str());
+        devDir = dir.path() / "DemoKeyboard";
+        fs::copy(fs::path(RES_ROOT) / "KeyboardDock/DemoKeyboard", devDir, fs::copy_options::recursive);
+        window = new HostWindow(page);
+        window->Create(nullptr, L"KBHost", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 990, 690);
+        host->RunUntilIdle();
+        page.Attach(&window->PM(), window->GetHWND());
+        page.SetDevice(Wide(devDir), L"Demo Keyboard", L"Demo Keyboard", nullptr);
+        page.LoadLayout(Wide(devDir));
+        page.InitKBPage(Store());
+        host->RunUntilIdle();
+    }
+    void TearDown() override {
+        for (HWND h : win::EnumWindows())
+            win::DestroyWindow(h);
+        host->RunUntilIdle();
+        SetUIHost(nullptr);
+        fs::current_path(previous);
+    }
+    static CDuiString Wide(const fs::path& p) { return CDuiString(win::Utf8ToWide(p.string())); }
+    static MacroStore Store() {
+        MacroStore store;
+        MacroGroup group;
+        group.GrpGuid = L"G1";
+        group.GrpName = L"Group";
+        for (const wchar_t* guid : {L"M1", L"M2"}) {
+            MacroInfo macro;
+            macro.MacroGuid = guid;
+            macro.MacroName = CDuiString(L"Macro ") + guid;
+            group.Macros.push_back(macro);
+        }
+        store.m_MacroGroups.push_back(group);
+        return store;
+    }
+    CControlUI* Find(const wchar_t* name) { return window->PM().FindControl(name); }
+    COptionUI* Option(const wchar_t* name) { return static_cast<COptionUI*>(Find(name)); }
+    void Click(CControlUI* c) {
+        ASSERT_NE(c, nullptr);
+        window->PM().UpdateLayout();
+        const RECT rc = c->GetPos();
+        host->Click(window->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        host->RunUntilIdle();
+    }
+    // The popup's paint manager while it is open.
+    static CPaintManagerUI* PopupPM() {
+        const HWND popup = win::FindWindow(L"PopSetWnd", nullptr);
+        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
+            if (popup && pm->GetPaintWindow() == popup)
+                return pm;
+        return nullptr;
+    }
+    // Clicks a key; while its popup is open, `choose` picks a function and
+    // the popup's Apply (or Cancel) is clicked.
+    void Assign(const wchar_t* key, std::function<void(CPaintManagerUI&)> choose, bool apply = true) {
+        host->QueueIdleAction([this, choose, apply] {
+            CPaintManagerUI* pm = PopupPM();
+            ASSERT_NE(pm, nullptr);
+            choose(*pm);
+            pm->UpdateLayout();
+            const RECT rc = pm->FindControl(apply ? L"btn_KBSet_Apply" : L"btn_KBSet_Cancel")->GetPos();
+            host->Click(pm->GetPaintWindow(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        });
+        Click(Find(key));
+    }
+    const KBKeyItem& Key(const wchar_t* name) {
+        return page.Config().m_ProfileKeys[static_cast<std::size_t>(page.Config().CurrentProfile())].at(name);
+    }
+    const KBOtherKeyItem& Other(const wchar_t* name) {
+        return page.Config().m_OtherKeys[static_cast<std::size_t>(page.Config().CurrentProfile())].at(name);
+    }
+
+    testsupport::ScopedEdition edition{Edition::Wrenfold};
+    testsupport::ScopedTempDir dir;
+    std::shared_ptr<CHeadlessHost> host;
+    fs::path previous;
+    fs::path devDir;
+    KeyboardUI page;
+    HostWindow* window = nullptr;
+};
+
+void SelectTab(CPaintManagerUI& pm, const wchar_t* option) {
+    static_cast<COptionUI*>(pm.FindControl(option))->Selected(true, true);
+}
+
+TEST_F(KeyboardPageTest, KeysAssignedThroughThePopupCarryTheirMark) {
+    struct Case {
+        const char* what;
+        const wchar_t* key;
+        std::function<void(CPaintManagerUI&)> choose;
+        int code;    // expected code afterwards
+        bool marked; // key changed from its default
+        bool apply = true;
+    };
+    const Case cases[] = {
+        {"a media key", L"btn_KBKey_Q",
+         [](CPaintManagerUI& pm) {
+             SelectTab(pm, L"opt_KBSet_Media");
+             auto* list = static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MediaVal"));
+             list->SelectItem(0, false, false); // Play/Pause
+         },
+         0xC9, true},
+        {"a macro", L"btn_KBKey_W",
+         [](CPaintManagerUI& pm) {
+             SelectTab(pm, L"opt_KBSet_Macro");
+             static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MacroVal"))->SelectItem(1, false, false);
+         },
+         165, true},
+        {"disabled", L"btn_KBKey_Z", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); }, 255,
+         true},
+        {"back to the default", L"btn_KBKey_Q",
+         [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Default"); }, 20, false},
+        {"cancelled: the key stays as it was", L"btn_KBKey_W",
+         [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); }, 165, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Assign(c.key, c.choose, c.apply);
+        EXPECT_EQ(Key(c.key).code, c.code);
+        EXPECT_EQ(Option(c.key)->IsSelected(), c.marked);
+        EXPECT_EQ(win::FindWindow(L"PopSetWnd", nullptr), nullptr);
+    }
+    EXPECT_EQ(Key(L"btn_KBKey_W").showText, CDuiString(L"M:Macro M2"));
+    EXPECT_EQ(page.Config().m_UsedMacros[0], std::vector<int>{165});
+    EXPECT_EQ(page.PageMacroStore().m_MacroGroups[0].Macros[1].BindKeys, 1);
+}
+
+TEST_F(KeyboardPageTest, TheMarkRuleFollowsCodeAgainstDefault) {
+    // Each key's mark after a profile switch shows code != default code.
+    auto& profiles = page.Config().m_ProfileKeys;
+    profiles[2].at(L"btn_KBKey_A").code = 0xCB;
+    profiles[2].at(L"btn_KBKey_S").code = profiles[2].at(L"btn_KBKey_S").defaultCode;
+    profiles[0].at(L"btn_KBKey_A").code = profiles[0].at(L"btn_KBKey_A").defaultCode;
+    auto* combo = static_cast<CComboUI*>(Find(L"btn_KB_SelProfile"));
+    struct Case {
+        int profile;
+        bool aMarked;
+    };
+    for (const Case c : {Case{2, true}, Case{0, false}, Case{2, true}}) {
+        combo->SelectItem(c.profile, false, true);
+        host->RunUntilIdle();
+        EXPECT_EQ(page.Config().curporfile, c.profile);
+        EXPECT_EQ(Option(L"btn_KBKey_A")->IsSelected(), c.aMarked);
+        EXPECT_FALSE(Option(L"btn_KBKey_S")->IsSelected());
+    }
+}
+
+TEST_F(KeyboardPageTest, AKnobChangesOnlyOnAMenuChoice) {
+    const int before = Other(L"btn_scr1").value;
+    Click(Find(L"btn_scr1"));
+    // The menu is closed without a choice: the main window's activation
+    // handler calls SetKeyFunction, which must not change the knob.
+    page.SetKeyFunction();
+    EXPECT_EQ(Other(L"btn_scr1").value, before);
+    EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != before);
+
+    Click(Find(L"btn_scr1"));
+    CControlUI item;
+    item.SetName(L"spdup");
+    TNotifyUI msg;
+    msg.sType = L"menu";
+    msg.pSender = &item;
+    page.OnNotify(msg);
+    host->RunUntilIdle();
+    EXPECT_EQ(Other(L"btn_scr1").value, 7);
+    EXPECT_EQ(Other(L"btn_scr1").text, page.FunctionTable().GetShowName(7));
+    EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != 7);
+}
+
+TEST_F(KeyboardPageTest, FnRowAndLockSwitches) {
+    auto* keys = static_cast<CComboUI*>(Find(L"btn_KB_SelFnKey"));
+    auto* funcs = static_cast<CComboUI*>(Find(L"btn_KB_SelFnFunc"));
+    keys->SelectItem(2, false, true);
+    int fnIndex = -1;
+    for (int i = 0; i < funcs->GetCount(); ++i)
+        if (funcs->GetItemAt(i)->GetName() == L"ItemValue0xF3_FullKeyLocked")
+            fnIndex = i;
+    ASSERT_GE(fnIndex, 0);
+    funcs->SelectItem(fnIndex, false, true);
+    host->RunUntilIdle();
+    EXPECT_EQ(Other(L"FN_F3").value, 0xF3);
+
+    Click(Find(L"btn_KB_AllKeyEn"));
+    EXPECT_EQ(Other(L"btn_KB_AllKeyEn").value, 1);
+    EXPECT_NE(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+    for (HWND h : win::EnumWindows())
+        if (h != window->GetHWND() && win::FindWindow(L"MsgWnd", nullptr) == h)
+            win::DestroyWindow(h);
+    host->RunUntilIdle();
+    Click(Find(L"btn_KB_AllKeyEn"));
+    EXPECT_EQ(Other(L"btn_KB_AllKeyEn").value, 0);
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+}
+
+TEST_F(KeyboardPageTest, ToggleColorSlotKeepsOneColourAndMovesTheChoice) {
+    struct Case {
+        const char* what;
+        std::vector<int> enabled; // slots enabled before
+        int chosen;
+        int toggled;
+        std::vector<int> enabledAfter;
+        int chosenAfter;
+    };
+    const Case cases[] = {
+        {"the only enabled slot stays on", {3}, 3, 3, {3}, 3},
+        {"switching the chosen slot off chooses the next", {0, 2, 5}, 5, 5, {0, 2}, 0},
+        {"from slot 2 the next is 5", {0, 2, 5}, 2, 2, {0, 5}, 5},
+        {"another slot leaves the choice", {0, 2, 5}, 0, 5, {0, 2}, 0},
+        {"switching a slot on", {1}, 1, 4, {1, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& colours = page.Config().m_Colours;
+        for (int i = 0; i < kKBColourSlots; ++i)
+            colours[static_cast<std::size_t>(i)].enabled =
+                std::find(c.enabled.begin(), c.enabled.end(), i) != c.enabled.end();
+        page.Config().colsel_ = c.chosen;
+        page.ShowLedPage();
+        const std::wstring name = L"chk_KBLed_ColEn" + std::to_wstring(c.toggled);
+        page.ToggleColorSlot(CDuiString(name));
+        // The box toggles itself after the click.
+        auto* box = Option(name.c_str());
+        box->Selected(!box->IsSelected(), false);
+        std::vector<int> after;
+        for (int i = 0; i < kKBColourSlots; ++i)
+            if (colours[static_cast<std::size_t>(i)].enabled)
+                after.push_back(i);
+        EXPECT_EQ(after, c.enabledAfter);
+        EXPECT_EQ(page.Config().colsel_, c.chosenAfter);
+        EXPECT_EQ(box->IsSelected(), colours[static_cast<std::size_t>(c.toggled)].enabled != 0);
+    }
+}
+
+TEST_F(KeyboardPageTest, SlidersNeverHoldZeroAndTheLoadedDirectionSurvives) {
+    for (const wchar_t* name : {L"slider_KBLed_BrightVal", L"slider_KBLed_SpeedVal"}) {
+        auto* slider = static_cast<CSliderUI*>(Find(name));
+        slider->SetValue(0);
+        page.OnSliderChanged(slider);
+        EXPECT_EQ(slider->GetValue(), 1);
+    }
+    EXPECT_EQ(page.Config().brightnessvalue, 1);
+    EXPECT_EQ(page.Config().frequencyvalue, 1);
+
+    page.Config().curselmode = 6; // a mode with every direction
+    page.Config().directionsel = 2;
+    page.ShowLedPage();
+    host->RunUntilIdle();
+    EXPECT_EQ(page.Config().directionsel, 2);
+    EXPECT_TRUE(Option(L"opt_KBLed_TwowayVal")->IsSelected());
+}
+
+TEST_F(KeyboardPageTest, ModeLayoutsShowTheirControls) {
+    struct Case {
+        const wchar_t* mode;
+        bool colours, enables, speed, direction, choices, typeOptions;
+    };
+    const Case cases[] = {
+        {L"Constant", true, true, false, false, true, false},
+        {L"Wave", false, false, true, true, false, false},
+        {L"Partition", false, false, false, false, false, false},
+        {L"CometTail", true, true, true, true, true, true},
+    };
+    auto* combo = static_cast<CComboUI*>(Find(L"btn_KBLed_LedMode"));
+    page.Config().siglecycle_ = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.mode));
+        for (int i = 0; i < combo->GetCount(); ++i)
+            if (combo->GetItemAt(i)->GetName() == c.mode)
+                combo->SelectItem(i, false, true);
+        host->RunUntilIdle();
+        EXPECT_EQ(page.Config().curselmode, KBLedModeOfName(c.mode));
+        EXPECT_EQ(Find(L"btn_KBLed_ColVal3")->IsVisible(), c.colours);
+        EXPECT_EQ(Find(L"chk_KBLed_ColEn3")->IsVisible(), c.enables);
+        EXPECT_TRUE(Find(L"slider_KBLed_BrightVal")->IsVisible());
+        EXPECT_EQ(Find(L"slider_KBLed_SpeedVal")->IsVisible(), c.speed);
+        EXPECT_EQ(Find(L"opt_KBLed_BackwardVal")->IsVisible(), c.direction);
+        EXPECT_EQ(Find(L"opt_KBLed_ColSel0")->IsVisible(), c.choices);
+        EXPECT_EQ(Find(L"opt_KBLed_SigleColor")->IsVisible(), c.typeOptions);
+        EXPECT_TRUE(
+            Option(L"opt_KBLed_BackwardVal")->IsSelected()); // every mode starts at the first direction
+    }
+    // Wave checks every enable box without touching the record.
+    page.Config().m_Colours[4].enabled = 0;
+    page.ShowLedMode(KBLedModeOfName(L"Wave"));
+    EXPECT_TRUE(Option(L"chk_KBLed_ColEn4")->IsSelected());
+    EXPECT_EQ(page.Config().m_Colours[4].enabled, 0);
+}
+
+TEST_F(KeyboardPageTest, ImportOfAnotherKeyboardsFileKeepsThePageAndItsEdits) {
+    const fs::path settings = devDir / "Config/KBconfig.json";
+    std::ifstream in(settings);
+    nlohmann::json document = nlohmann::json::parse(in);
+    document["KBName"] = nlohmann::json::array({79, 116, 104, 101, 114}); // "Other"
+    const fs::path file = dir.path() / "other.KB.Config";
+    std::ofstream(file) << document.dump(4);
+    std::stringstream before;
+    before << std::ifstream(settings).rdbuf();
+
+    Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    host->QueueFileDialogAnswer(win::Utf8ToWide(file.string()));
+    MenuCmd cmd{};
+    std::wcscpy(cmd.szName, L"Import");
+    TNotifyUI msg;
+    msg.sType = L"MyMenuClick";
+    msg.wParam = reinterpret_cast<WPARAM>(&cmd);
+    page.OnNotify(msg);
+    host->RunUntilIdle();
+    EXPECT_NE(win::FindWindow(L"MsgWnd", nullptr), nullptr); // the failure is told
+    EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);                // the unsaved edit stays
+    std::stringstream after;
+    after << std::ifstream(settings).rdbuf();
+    EXPECT_EQ(after.str(), before.str());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyboardPageTest, ThePageRendersWithItsPictures) {
+    const fs::path png = dir.path() / "page.png";
+    window->PM().UpdateLayout();
+    ASSERT_TRUE(host->RenderWindowToPng(window->GetHWND(), png.string()));
+    EXPECT_GT(fs::file_size(png), 20000u); // keys, plate and controls, not an empty window
+    if (const char* keep = std::getenv("KEYBOARD_PAGE_PNG"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+}
+
+} // namespace
