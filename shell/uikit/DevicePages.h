@@ -1,9 +1,11 @@
-// The pages of Brisling's main window as the main window uses them: the
-// mouse page (behind the device tab "btn_Null") and the macro page (behind
-// "btn_Mac"). The main window calls them only through these interfaces, so
-// the pages live in their own folders and include nothing of the shell but
-// the UI kit. Every call comes on the UI thread. The default bodies do
-// nothing: a page that is not part of the program shows an empty tab.
+// The pages of the main windows as the main windows use them: the mouse
+// page (behind the device tab "btn_Null") and the macro page (behind
+// "btn_Mac"); in Wrenfold also the keyboard page ("btn_kb"), the pad page
+// ("btn_pad") and the shared-lighting page (the console, "btn_console").
+// The main windows call them only through these interfaces, so the pages
+// live in their own folders and include nothing of the shell but the UI
+// kit. Every call comes on the UI thread. The default bodies do nothing: a
+// page that is not part of the program shows an empty tab.
 #pragma once
 
 #include "platform/dui/core/PaintManager.h"
@@ -84,6 +86,94 @@ public:
     virtual bool WantsProfileReset() const { return false; }
     // An Apply is running (the program waits for it before it ends).
     virtual bool IsApplying() const { return false; }
+
+    // ---- Wrenfold ----
+    // "windowinit": the page's texts and presets; returns its control names.
+    virtual std::vector<DuiLib::CDuiString> LoadLanguageText() { return {}; }
+    // The page's copy of the macro store (null when it keeps none), and a
+    // new copy handed to it before its key texts are refreshed.
+    virtual const MacroStore* PageMacroStore() const { return nullptr; }
+    virtual void SetMacroStore(const MacroStore& store) { (void)store; }
+    // The key-selection popup closes when the main window is activated.
+    virtual void CloseKeyPopup() {}
+    // The pointer left the key buttons: their marks go.
+    virtual void ClearKeyMarks() {}
+};
+
+// Wrenfold's keyboard page.
+class IKeyboardPage {
+public:
+    virtual ~IKeyboardPage() = default;
+    // "windowinit": binds the page, builds its key-function table and texts;
+    // returns its control names.
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+        return {};
+    }
+    // A keyboard was chosen whose page is not loaded: its layout is built;
+    // returns the control names.
+    virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
+        (void)device;
+        return {};
+    }
+    virtual void SetMacroStore(const MacroStore& store) { (void)store; }
+    virtual const MacroStore* PageMacroStore() const { return nullptr; }
+    virtual void RefreshKeyState() {}
+    // WM_DeviceConfig 2: load (1) and store (2).
+    virtual void InitKBPage() {}
+    virtual void SaveKBConfig() {}
+    virtual void OnNotify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
+    // The keyboard layout of the system changed: key texts again.
+    virtual void RefreshKeyText() {}
+    // The main window is activated or the pointer left the keys.
+    virtual void HideTip() {}
+    virtual void SetKeyFunction() {}
+};
+
+// Wrenfold's pad lighting page.
+class IPadPage {
+public:
+    virtual ~IPadPage() = default;
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+        return {};
+    }
+    virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
+        (void)device;
+        return {};
+    }
+    // WM_DeviceConfig 3: load (1) and store (2).
+    virtual void ShowConfig() {}
+    virtual void SavePadSettings() {}
+    virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
+};
+
+// One row of the shared-lighting membership: a product name, whether a
+// device of it is present, and its value (-1 when it never had one).
+struct PublicLedRow {
+    DuiLib::CDuiString name;
+    bool present = false;
+    int value = -1;
+};
+
+// Wrenfold's shared-lighting page (the console tab).
+class IPublicLedPage {
+public:
+    virtual ~IPublicLedPage() = default;
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+        return {};
+    }
+    virtual void ShowDevices(const std::vector<PublicLedRow>& rows) { (void)rows; }
+    virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    // WM_PUBLICLED_SYNC: the timer's synchronisation on the UI thread.
+    virtual void SyncToDevices() {}
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
 };
 
 class IMacroPage {
@@ -123,4 +213,10 @@ public:
     virtual void OnInputLanguageChange() {}
     // The buttons of a raw mouse event (RI_MOUSE_* flags), for the recorder.
     virtual void OnRawMouseButtons(DuiLib::UINT buttonFlags) { (void)buttonFlags; }
+
+    // ---- Wrenfold ----
+    // The macro page's store, and the groups of a device page's copy taken
+    // back into it (before WM_RELOAD_MACROS saves it).
+    virtual const MacroStore* PageMacroStore() const { return nullptr; }
+    virtual void AdoptMacros(const MacroStore& store) { (void)store; }
 };

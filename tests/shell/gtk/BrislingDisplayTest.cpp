@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "DisplayTestSupport.h"
 #include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/host/UIHost.h"
@@ -48,36 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using DuiLib::gtk::CGtkHost;
-
-bool HaveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d && win::x11::DisplayAvailable();
-}
-
-// Handles messages and GTK events until pred holds or the limit passes.
-// A bound on waiting, generous for sanitized builds on a busy machine; the
-// tests wait for what they check, never for a time.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 90s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (msg.message == win::WM_QUIT)
-                continue;
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        if (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        if (std::chrono::steady_clock::now() > end)
-            return pred();
-        if (!any)
-            std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using namespace displaytest;
 
 // Waits (without a message loop) until pred holds or the limit passes.
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30s) {
@@ -88,36 +60,6 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-std::uint32_t Rgb(unsigned long pixel) {
-    return static_cast<std::uint32_t>(pixel) & 0xFFFFFFu;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 8) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-            tolerance)
-            return false;
-    return true;
-}
-
-// Writes the first width x height pixels of a screenshot as a PNG.
-void WritePng(XImage* shot, int width, int height, const char* file) {
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
-    cairo_surface_mark_dirty(png);
-    cairo_surface_write_to_png(png, file);
-    cairo_surface_destroy(png);
-}
-
-std::shared_ptr<CGtkHost>& SuiteHost() {
-    static std::shared_ptr<CGtkHost> host;
-    return host;
 }
 
 // ---- the main window in this process ----
