@@ -67,3 +67,12 @@ bool IsInCaptionBand(HWND hwnd, CPaintManagerUI& pm, LPARAM lParam, CControlUI**
     *under = pm.FindControl(pt);
     return pt.x >= client.left && pt.x < client.right && pt.y >= caption.top && pt.y < bottom;
 }
+
+void CloseShellPopups(CMenuWnd*& trayMenu, PopPushSlot& popPush, CTrayIcon& tray) {
+    if (trayMenu && CMenuWnd::IsMenuAlive(trayMenu))
+        win::DestroyWindow(trayMenu->GetHWND());
+    trayMenu = nullptr;
+    if (CPopPush* push = popPush.Peek())
+        win::DestroyWindow(push->GetHWND());
+    tray.DeleteTrayIcon();
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dui/UIlib.h"
+#include "shell/uikit/PopPush.h"
 
 // Closes `open` when it is still shown and opens "tray_menu.xml" at the
 // cursor, lifted above the taskbar; the new menu, or null when it could not
@@ -24,3 +25,7 @@ DuiLib::TNotifyUI MakeNotify(const wchar_t* type, DuiLib::WPARAM wParam, DuiLib:
 // the skin the window is dragged.
 bool IsInCaptionBand(DuiLib::HWND hwnd, DuiLib::CPaintManagerUI& pm, DuiLib::LPARAM lParam,
                      DuiLib::CControlUI** under);
+
+// The end of a main window's own popups: the tray menu (when it is still
+// shown) and the DPI notification window close, the tray icon goes.
+void CloseShellPopups(DuiLib::CMenuWnd*& trayMenu, PopPushSlot& popPush, DuiLib::CTrayIcon& tray);

@@ -10,6 +10,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
+#include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
 #include "shell/WrenfoldMainWnd.h"
@@ -19,12 +20,10 @@
 
 using namespace DuiLib;
 using namespace brisling;
+using namespace wrenfold;
 
 namespace {
 
-constexpr int kMouse = 1;
-constexpr int kKeyboard = 2;
-constexpr int kPad = 3;
 constexpr int kLightingSwitchFunction = 21;
 constexpr int kKeyboardLightingSwitch = 233;
 
@@ -196,12 +195,7 @@ void CMainWnd::RequestExit() {
 void CMainWnd::Shutdown() {
     if (m_bShutDown.exchange(true))
         return;
-    if (m_pTrayMenu && CMenuWnd::IsMenuAlive(m_pTrayMenu))
-        win::DestroyWindow(m_pTrayMenu->GetHWND());
-    m_pTrayMenu = nullptr;
-    if (CPopPush* push = m_PopPush.Peek())
-        win::DestroyWindow(push->GetHWND());
-    m_Tray.DeleteTrayIcon();
+    CloseShellPopups(m_pTrayMenu, m_PopPush, m_Tray);
     m_Fonts.RemoveAll(false);
     if (m_hWnd && DeviceNotificationWindow() == m_hWnd)
         UnregisterDeviceNotifications();

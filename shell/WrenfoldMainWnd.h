@@ -30,6 +30,14 @@
 #include <thread>
 #include <vector>
 
+// Device kinds as the main window's messages carry them.
+namespace wrenfold {
+inline constexpr int kMouse = 1;
+inline constexpr int kKeyboard = 2;
+inline constexpr int kPad = 3;
+inline constexpr int kPublicLed = 4; // the colour popup's target of the shared-lighting page
+} // namespace wrenfold
+
 // The pages Wrenfold's main window shows; a page not given is an empty tab.
 struct WrenfoldPages {
     std::unique_ptr<IMousePage> mouse;

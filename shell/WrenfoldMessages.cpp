@@ -17,13 +17,10 @@
 
 using namespace DuiLib;
 using namespace brisling;
+using namespace wrenfold;
 
 namespace {
 
-constexpr int kMouse = 1;
-constexpr int kKeyboard = 2;
-constexpr int kPad = 3;
-constexpr int kPublicLed = 4;
 constexpr UINT kVkTab = 9;
 constexpr UINT kVkReturn = 13;
 constexpr UINT kVkSpace = 32;

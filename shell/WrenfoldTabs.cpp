@@ -19,12 +19,10 @@
 
 using namespace DuiLib;
 using namespace brisling;
+using namespace wrenfold;
 
 namespace {
 
-constexpr int kMouse = 1;
-constexpr int kKeyboard = 2;
-constexpr int kPad = 3;
 constexpr LPARAM kLoad = 1;
 constexpr LPARAM kStore = 2;
 

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "DisplayTestSupport.h"
 #include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/host/UIHost.h"
@@ -38,6 +37,8 @@
 #include "support/ScopedTempDir.h"
 
 // X11 last: its macros (None, ...) would spoil the names above.
+#include "DisplayTestSupport.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -145,35 +146,16 @@ TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
         GTEST_SKIP() << "screen without true colour";
     // Points of the palette the window must show: the sidebar, the caption,
     // the selected page tab and a tile of each device button.
-    std::vector<std::pair<win::POINT, std::uint32_t>> expected = {
-        {{12, 640}, 0x1A1D23},
-        {{600, 6}, 0x1E2127},
-        {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
+    ExpectedPixels expected = {{{12, 640}, 0x1A1D23},
+                               {{600, 6}, 0x1E2127},
+                               {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
     for (int i = 0; i < 4; ++i) {
         const win::RECT rc = Rect((L"btn_display" + std::to_wstring(i)).c_str());
         ASSERT_FALSE(win::IsRectEmpty(rc)) << i;
         expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
     }
-    XImage* shot = nullptr;
-    const bool painted = PumpUntil([&] {
-        if (shot)
-            XDestroyImage(shot);
-        const win::POINT o = Origin();
-        shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
-        if (!shot)
-            return false;
-        for (const auto& [p, colour] : expected)
-            if (!Near(Rgb(XGetPixel(shot, p.x, p.y)), colour))
-                return false;
-        return true;
-    });
-    ASSERT_TRUE(shot);
-    // The screenshot, for people to look at.
-    WritePng(shot, 990, 690, TEST_BINARY_DIR "/brisling-main-window.png");
-    for (const auto& [p, colour] : expected)
-        EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
-    XDestroyImage(shot);
-    EXPECT_TRUE(painted);
+    ExpectPaintedWindow(
+        d, [&] { return Origin(); }, expected, TEST_BINARY_DIR "/brisling-main-window.png");
 }
 
 TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {

@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/dui/UIlib.h"
 #include "platform/dui/gtk/GtkHost.h"
@@ -85,6 +89,35 @@ inline void WritePng(XImage* shot, int width, int height, const char* file) {
 inline std::shared_ptr<CGtkHost>& SuiteHost() {
     static std::shared_ptr<CGtkHost> host;
     return host;
+}
+
+// Points of a window and the palette colour each must show.
+using ExpectedPixels = std::vector<std::pair<win::POINT, std::uint32_t>>;
+
+// Takes the window's picture (990 x 690 from `origin` on the root window)
+// until every expected pixel shows (or the pump gives up), writes it to
+// `png` for people to look at and checks every point.
+inline void ExpectPaintedWindow(Display* d, const std::function<win::POINT()>& origin,
+                                const ExpectedPixels& expected, const char* png) {
+    XImage* shot = nullptr;
+    const bool painted = PumpUntil([&] {
+        if (shot)
+            XDestroyImage(shot);
+        const win::POINT o = origin();
+        shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
+        if (!shot)
+            return false;
+        for (const auto& [p, colour] : expected)
+            if (!Near(Rgb(XGetPixel(shot, p.x, p.y)), colour))
+                return false;
+        return true;
+    });
+    ASSERT_TRUE(shot);
+    WritePng(shot, 990, 690, png);
+    for (const auto& [p, colour] : expected)
+        EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
+    XDestroyImage(shot);
+    EXPECT_TRUE(painted);
 }
 
 } // namespace displaytest

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "DisplayTestSupport.h"
 #include "core/Edition.h"
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/Text.h"
@@ -19,6 +18,8 @@
 #include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
+
+#include "DisplayTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -134,42 +135,16 @@ TEST_F(WrenfoldOnDisplay, TheMainWindowShowsItsTabsAndTheDeviceRow) {
         GTEST_SKIP() << "screen without true colour";
     // Points of the palette the window must show: the caption, the device
     // strip, the selected console tab and a tile of each device button.
-    std::vector<std::pair<win::POINT, std::uint32_t>> expected = {
-        {{300, 6}, 0x1E2127},
-        {{980, 120}, 0x1A1D23},
-        {{Rect(L"btn_console").left + 6, Rect(L"btn_console").top + 4}, 0x00A2E8}};
+    ExpectedPixels expected = {{{300, 6}, 0x1E2127},
+                               {{980, 120}, 0x1A1D23},
+                               {{Rect(L"btn_console").left + 6, Rect(L"btn_console").top + 4}, 0x00A2E8}};
     for (int i = 0; i < 4; ++i) {
         const win::RECT rc = Rect((L"btn_display" + std::to_wstring(i)).c_str());
         ASSERT_FALSE(win::IsRectEmpty(rc)) << i;
         expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
     }
-    XImage* shot = nullptr;
-    const bool painted = PumpUntil([&] {
-        if (shot)
-            XDestroyImage(shot);
-        const win::POINT o = Origin();
-        shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
-        if (!shot)
-            return false;
-        for (const auto& [p, colour] : expected)
-            if (!Near(Rgb(XGetPixel(shot, p.x, p.y)), colour))
-                return false;
-        return true;
-    });
-    ASSERT_TRUE(shot);
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 990, 690);
-    unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    for (int y = 0; y < 690; ++y)
-        for (int x = 0; x < 990; ++x)
-            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
-    cairo_surface_mark_dirty(png);
-    cairo_surface_write_to_png(png, TEST_BINARY_DIR "/wrenfold-main-window.png");
-    cairo_surface_destroy(png);
-    for (const auto& [p, colour] : expected)
-        EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
-    XDestroyImage(shot);
-    EXPECT_TRUE(painted);
+    ExpectPaintedWindow(
+        d, [&] { return Origin(); }, expected, TEST_BINARY_DIR "/wrenfold-main-window.png");
 }
 
 TEST_F(WrenfoldOnDisplay, ClicksOnDevicesAndTabsSwitchThePage) {
