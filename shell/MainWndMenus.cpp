@@ -3,7 +3,7 @@
 #include "core/Edition.h"
 #include "platform/win/Window.h"
 
-#include <initializer_list>
+#include <cstddef>
 
 using namespace DuiLib;
 
@@ -39,11 +39,11 @@ void OpenEmptyGroupMenu(CPaintManagerUI& pm, POINT pt) {
     if (!menu->Init(nullptr, L"marco_group_menu.xml", screen, &pm, nullptr, kMenuAlignment))
         return;
     // Only "new group" (and, in Brisling's menu, nothing of a group) stays.
-    const std::initializer_list<int> hidden =
-        IsWrenfold() ? std::initializer_list<int>{0, 1, 3} : std::initializer_list<int>{0, 1, 3, 4};
+    static constexpr int kHidden[] = {0, 1, 3, 4};
+    const std::size_t hiddenCount = IsWrenfold() ? 3 : 4;
     if (CMenuUI* items = menu->GetMenuUI())
-        for (int i : hidden)
-            if (CControlUI* item = items->GetItemAt(i))
+        for (std::size_t i = 0; i < hiddenCount; ++i)
+            if (CControlUI* item = items->GetItemAt(kHidden[i]))
                 item->SetVisible(false);
     menu->ResizeMenu();
 }

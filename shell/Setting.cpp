@@ -16,8 +16,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr const wchar_t* kIconFolder = L"./res/Home/Icons/";
-
 int ReadSetFlag(const wchar_t* key) {
     return win::GetPrivateProfileInt(L"Set", key, 0, kSetIni);
 }

@@ -137,7 +137,6 @@ private:
     void OnDeviceChange(DuiLib::WPARAM wParam);
     void OnChangeLanguage(const wchar_t* code, DuiLib::LPARAM option);
     void OnDeviceConfig(int kind, int action);
-    void OnReloadMacros(int kind);
     void OnMaxDataWarn(const TextTable& pageTexts);
     void OnMouseActivate();
     void OnMouseMove();

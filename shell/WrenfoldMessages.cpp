@@ -197,7 +197,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         OnMaxDataWarn(CurrentLanguage().mouse);
         return 0;
     case WM_RELOAD_MACROS:
-        OnReloadMacros(static_cast<int>(wParam));
+        // The pages bind keys on the macro page's own store: it is saved
+        // and the editor shows the macro again.
+        m_Pages.macro->ReloadMacros();
         return 0;
     case WM_ACTIVATE_REQUEST:
         RestoreWindow();
@@ -264,14 +266,6 @@ void CMainWnd::OnDeviceConfig(int kind, int action) {
         m_Pages.pad->SavePadSettings();
 }
 
-void CMainWnd::OnReloadMacros(int kind) {
-    const MacroStore* store =
-        kind == kKeyboard ? m_Pages.keyboard->PageMacroStore() : m_Pages.mouse->PageMacroStore();
-    if (store)
-        m_Pages.macro->AdoptMacros(*store);
-    m_Pages.macro->ReloadMacros();
-}
-
 void CMainWnd::OnMaxDataWarn(const TextTable& pageTexts) {
     const auto text = [&](const wchar_t* key) {
         const CDuiString* found = FindText(pageTexts, key);
@@ -306,7 +300,6 @@ void CMainWnd::OnMouseActivate() {
         return -1;
     }();
     if (option == 2 && m_CurKind == kMouse) {
-        m_Pages.mouse->CloseKeyPopup();
         ReloadTexts();
     } else if (option == 3 && m_CurKind == kKeyboard) {
         m_Pages.keyboard->HideTip();
@@ -334,10 +327,7 @@ void CMainWnd::OnMouseMove() {
     const CDuiString name = under->GetName();
     bool enter = false;
     if (m_CurKind == kMouse) {
-        if (name.Find(L"btn_MouseKey_Click") < 0)
-            m_Pages.mouse->ClearKeyMarks();
-        else
-            enter = under->IsVisible();
+        enter = name.Find(L"btn_MouseKey_Click") >= 0 && under->IsVisible();
     } else {
         if (name.Find(L"btn_KBKey") < 0 && name.Find(L"btn_scr") < 0)
             m_Pages.keyboard->HideTip();

@@ -126,9 +126,9 @@ void CMainWnd::OnWindowInit() {
     LoadHomeLayout(&m_pm);
     m_Pages.macro->Init(&m_pm, m_hWnd);
     m_PublicLedCtrlNames = m_Pages.publicLed->Init(&m_pm, m_hWnd);
-    m_Pages.mouse->Init(&m_pm, m_hWnd);
-    m_MouseCtrlNames = m_Pages.mouse->LoadLanguageText();
-    m_KBCtrlNames = m_Pages.keyboard->Init(&m_pm, m_hWnd);
+    m_Pages.mouse->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
+    m_Pages.mouse->SetDeviceList(&m_FindDev.m_QorDeive, &m_CurDevIndex);
+    m_KBCtrlNames = m_Pages.keyboard->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
     m_PadCtrlNames = m_Pages.pad->Init(&m_pm, m_hWnd);
 
     m_EventThreads->StartConsumer();

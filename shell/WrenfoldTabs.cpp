@@ -243,12 +243,8 @@ void CMainWnd::LeavePage(const CDuiString& clicked) {
     const bool all = clicked == L"btn_console" || clicked == L"btn_Mac";
     if (m_LastTabBtn == L"btn_Null" && m_CurKind == kMouse && (all || clicked != L"btn_Null")) {
         m_Pages.mouse->SaveMouseSettings();
-        if (const MacroStore* store = m_Pages.mouse->PageMacroStore())
-            m_Pages.macro->AdoptMacros(*store);
     } else if (m_LastTabBtn == L"btn_kb" && m_CurKind == kKeyboard && (all || clicked != L"btn_kb")) {
         m_Pages.keyboard->SaveKBConfig();
-        if (const MacroStore* store = m_Pages.keyboard->PageMacroStore())
-            m_Pages.macro->AdoptMacros(*store);
     } else if (m_LastTabBtn == L"btn_pad" && m_CurKind == kPad && (all || clicked != L"btn_pad")) {
         win::PostMessage(m_hWnd, WM_DeviceConfig, kPad, kStore);
     }
@@ -347,15 +343,10 @@ void CMainWnd::ClickKindDevice(int kind, const wchar_t* eventName, const DevEntr
         win::PostMessage(m_hWnd, WM_DeviceConfig, static_cast<WPARAM>(kind), kLoad);
         return;
     }
-    if (kind == kMouse) {
-        if (const MacroStore* store = m_Pages.macro->PageMacroStore())
-            m_Pages.mouse->SetMacroStore(*store);
+    if (kind == kMouse)
         m_Pages.mouse->RefreshDevice();
-    } else if (kind == kKeyboard) {
-        if (const MacroStore* store = m_Pages.macro->PageMacroStore())
-            m_Pages.keyboard->SetMacroStore(*store);
+    else if (kind == kKeyboard)
         m_Pages.keyboard->RefreshKeyState();
-    }
 }
 
 void CMainWnd::RouteNotify(TNotifyUI& msg) {

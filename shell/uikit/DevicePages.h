@@ -14,8 +14,8 @@
 
 #include <vector>
 
-// The pages know these by name only: the mouse page is handed the macro
-// page's store and the main window's device list.
+// The pages know these by name only: the mouse and keyboard pages are
+// handed the macro page's store, the mouse page the main window's device list.
 class MacroStore;
 struct DevEntry;
 
@@ -86,29 +86,21 @@ public:
     virtual bool WantsProfileReset() const { return false; }
     // An Apply is running (the program waits for it before it ends).
     virtual bool IsApplying() const { return false; }
-
-    // ---- Wrenfold ----
-    // "windowinit": the page's texts and presets; returns its control names.
-    virtual std::vector<DuiLib::CDuiString> LoadLanguageText() { return {}; }
-    // The page's copy of the macro store (null when it keeps none), and a
-    // new copy handed to it before its key texts are refreshed.
-    virtual const MacroStore* PageMacroStore() const { return nullptr; }
-    virtual void SetMacroStore(const MacroStore& store) { (void)store; }
-    // The key-selection popup closes when the main window is activated.
-    virtual void CloseKeyPopup() {}
-    // The pointer left the key buttons: their marks go.
-    virtual void ClearKeyMarks() {}
 };
 
 // Wrenfold's keyboard page.
 class IKeyboardPage {
 public:
     virtual ~IKeyboardPage() = default;
-    // "windowinit": binds the page, builds its key-function table and texts;
-    // returns its control names.
-    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+    // "windowinit": binds the page to the main window's controls and to the
+    // macro page's store (the one store of the program; the page binds keys
+    // to its macros), builds its key-function table and texts; returns its
+    // control names.
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd,
+                                                 MacroStore* macros) {
         (void)pm;
         (void)mainWnd;
+        (void)macros;
         return {};
     }
     // A keyboard was chosen whose page is not loaded: its layout is built;
@@ -117,8 +109,8 @@ public:
         (void)device;
         return {};
     }
-    virtual void SetMacroStore(const MacroStore& store) { (void)store; }
-    virtual const MacroStore* PageMacroStore() const { return nullptr; }
+    // The keyboard's tab was chosen again: the key texts of macro
+    // assignments are computed again from the store.
     virtual void RefreshKeyState() {}
     // WM_DeviceConfig 2: load (1) and store (2).
     virtual void InitKBPage() {}
@@ -213,10 +205,4 @@ public:
     virtual void OnInputLanguageChange() {}
     // The buttons of a raw mouse event (RI_MOUSE_* flags), for the recorder.
     virtual void OnRawMouseButtons(DuiLib::UINT buttonFlags) { (void)buttonFlags; }
-
-    // ---- Wrenfold ----
-    // The macro page's store, and the groups of a device page's copy taken
-    // back into it (before WM_RELOAD_MACROS saves it).
-    virtual const MacroStore* PageMacroStore() const { return nullptr; }
-    virtual void AdoptMacros(const MacroStore& store) { (void)store; }
 };

@@ -33,12 +33,11 @@
 #include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "support/DisplayTestSupport.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 // X11 last: its macros (None, ...) would spoil the names above.
-#include "DisplayTestSupport.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -65,26 +64,12 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
 
 // ---- the main window in this process ----
 
-class BrislingOnDisplay : public ::testing::Test {
+class BrislingOnDisplay : public MainWindowOnDisplay {
 protected:
-    BrislingOnDisplay() : dir(true) {}
-    static void TearDownTestSuite() { SuiteHost().reset(); }
-
     void SetUp() override {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no X display";
-        SetEdition(Edition::Brisling);
-        g_FirstScanDone = 0;
-        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-        ASSERT_TRUE(win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res"));
-        DuiLib::CPaintManagerUI::SetResourcePath(
-            win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
-        if (!SuiteHost())
-            SuiteHost() = CGtkHost::Create();
-        ASSERT_TRUE(SuiteHost());
-        DuiLib::SetUIHost(SuiteHost());
-        probe = win::x11::X11Display::Open();
-        ASSERT_TRUE(probe);
+        Prepare(Edition::Brisling, {"res"});
+        if (!Prepared())
+            return;
         const std::pair<std::uint16_t, const wchar_t*> mice[] = {{0x1441, L"Zel_Qor-VX4"},
                                                                  {0x1442, L"Zel_Qor-VX2"},
                                                                  {0x1442, L"Zel_Qor-VX2"},
@@ -97,47 +82,13 @@ protected:
             sim->AddDevice(spec);
         }
         window = new CK317MainWnd;
-        ASSERT_TRUE(window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 40, 30, 990, 690));
-        hwnd = window->GetHWND();
+        Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && Bar() && Bar()->GetCount() == 2; }));
     }
 
-    void TearDown() override {
-        if (hwnd && win::IsWindow(hwnd))
-            win::DestroyWindow(hwnd);
-        if (SuiteHost())
-            PumpUntil([] { return win::PendingMessageCount() == 0; }, 2s);
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-        }
-        DuiLib::SetUIHost(nullptr);
-        g_hDevWr = hid::kInvalidHandle;
-    }
+    DuiLib::CContainerUI* Bar() { return static_cast<DuiLib::CContainerUI*>(Control(L"layout_device")); }
 
-    DuiLib::CContainerUI* Bar() {
-        return static_cast<DuiLib::CContainerUI*>(window->PM().FindControl(L"layout_device"));
-    }
-    unsigned long Xid() { return SuiteHost()->NativeWindowId(hwnd); }
-    bool Viewable() {
-        XWindowAttributes attrs{};
-        return Xid() && XGetWindowAttributes(probe->get(), Xid(), &attrs) && attrs.map_state == IsViewable;
-    }
-    win::POINT Origin() {
-        Window child = 0;
-        win::POINT o{};
-        XTranslateCoordinates(probe->get(), Xid(), DefaultRootWindow(probe->get()), 0, 0, &o.x, &o.y, &child);
-        return o;
-    }
-    win::RECT Rect(const wchar_t* name) {
-        DuiLib::CControlUI* c = window->PM().FindControl(name);
-        return c ? c->GetPos() : win::RECT{};
-    }
-
-    testsupport::ScopedTempDir dir;
-    testsupport::RegisterSim sim;
-    std::shared_ptr<win::x11::X11Display> probe;
     CK317MainWnd* window = nullptr;
-    win::HWND hwnd = nullptr;
 };
 
 TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
@@ -159,15 +110,7 @@ TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
 }
 
 TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {
-    const win::RECT rc = Rect(L"btn_display3");
-    ASSERT_FALSE(win::IsRectEmpty(rc));
-    Display* d = probe->get();
-    const win::POINT o = Origin();
-    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (rc.left + rc.right) / 2, o.y + (rc.top + rc.bottom) / 2,
-                         CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    ASSERT_TRUE(ClickOn(L"btn_display3"));
     ASSERT_TRUE(PumpUntil([&] { return window->GetSelDevice() == 3; }));
     EXPECT_EQ(window->EventThreads().CurrentReader()->Setup().deviceId, 3);
 }
@@ -190,8 +133,8 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
     if (DefaultDepth(d, DefaultScreen(d)) < 24)
         GTEST_SKIP() << "screen without true colour";
     const auto click = [&](win::HWND owner, const wchar_t* name) {
-        DuiLib::CPaintManagerUI* pm = DuiLib::FindPaintManager(owner);
-        DuiLib::CControlUI* c = pm ? pm->FindControl(name) : nullptr;
+        DuiLib::CPaintManagerUI* owners = DuiLib::FindPaintManager(owner);
+        DuiLib::CControlUI* c = owners ? owners->FindControl(name) : nullptr;
         if (!c || win::IsRectEmpty(c->GetPos()))
             return false;
         const win::RECT rc = c->GetPos();
@@ -275,14 +218,7 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
     };
     win::SetTimer(steps.GetHWND(), 1, 20);
     ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
-    const win::RECT set = Rect(L"btn_set");
-    ASSERT_FALSE(win::IsRectEmpty(set));
-    const win::POINT o = Origin();
-    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (set.left + set.right) / 2,
-                         o.y + (set.top + set.bottom) / 2, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    ASSERT_TRUE(ClickOn(L"btn_set"));
     // The settings window runs its modal loop inside this pump.
     EXPECT_TRUE(PumpUntil([&] { return stage == 3 && !setting(); }, 70s));
     win::KillTimer(steps.GetHWND(), 1);
