@@ -39,7 +39,12 @@ ProgramIdentity Identity() {
 // The edition's main window, not yet created.
 DuiLib::WindowImplBase* NewMainWindow(const DuiLib::CDuiString& commandLine) {
     if (IsWrenfold()) {
-        auto* window = new CMainWnd;
+        // A page not given here shows an empty tab (keyboard, pad and
+        // shared lighting).
+        WrenfoldPages pages;
+        pages.mouse = MakeMousePage();
+        pages.macro = std::make_unique<MacroPage>();
+        auto* window = new CMainWnd(std::move(pages));
         window->SetCommandLine(commandLine);
         return window;
     }
@@ -151,9 +156,9 @@ int RunProgram(const ProgramOptions& options) {
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
     const bool hidden = HideAtStart(options.commandLine, open, hide);
 
-    // The one custom control that Brisling's skins name by class.
-    if (!IsWrenfold())
-        RegisterSpectrumView();
+    // The one custom control that the mouse page's skin names by class
+    // (Wrenfold's page never shows it).
+    RegisterSpectrumView();
     DuiLib::WindowImplBase* window = NewMainWindow(DuiLib::CDuiString(options.commandLine));
     const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
     // A window that cannot be made deletes itself.

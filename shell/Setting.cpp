@@ -1,5 +1,6 @@
 #include "shell/Setting.h"
 
+#include "core/Edition.h"
 #include "core/Log.h"
 #include "platform/dui/controls/Combo.h"
 #include "platform/win/Autostart.h"
@@ -92,6 +93,12 @@ void Setting::OnWindowInit() {
     SelectOption(L"opt_dpipopck", m_DpiPopEn);
     if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
         phone->SetVisible(false);
+    // Wrenfold's window chooses its devices in its own row and plays no
+    // macros in software: no device page, no play option.
+    if (IsWrenfold())
+        for (const wchar_t* name : {L"opt_hard", L"row_play"})
+            if (CControlUI* option = m_pm.FindControl(name))
+                option->SetVisible(false);
 }
 
 void Setting::Notify(TNotifyUI& msg) {

@@ -203,6 +203,5 @@ void CMainWnd::Shutdown() {
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();
     m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    if (m_UpdateThread.joinable())
-        m_UpdateThread.join();
+    m_UpdateTask.Stop();
 }

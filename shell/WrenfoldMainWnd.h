@@ -17,17 +17,16 @@
 #include "device/FindDev.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/UIlib.h"
+#include "platform/net/BackgroundTask.h"
 #include "shell/ExtraFonts.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
 #include "shell/uikit/PopPush.h"
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Device kinds as the main window's messages carry them.
@@ -56,15 +55,14 @@ struct DeviceKeyMaps {
 
 class CMainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
 public:
-    // Runs the update check (true: a newer version exists); called once, on
-    // a worker thread.
-    using UpdateCheck = std::function<bool()>;
-
     explicit CMainWnd(WrenfoldPages pages = {});
     ~CMainWnd() override;
 
     void SetCommandLine(const DuiLib::CDuiString& commandLine) { m_CmdLine = commandLine; }
-    void SetUpdateCheck(UpdateCheck check) { m_CheckUpdate = std::move(check); }
+    // The start-up's update check: whether it found a newer version, and
+    // whether it still runs (on its worker thread).
+    bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
+    bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
 
     // The orderly end (see above); safe to call more than once.
     void Shutdown();
@@ -128,7 +126,6 @@ private:
     // start-up (WrenfoldStartup.cpp)
     void OnWindowInit();
     void ReadStartupSettings();
-    void StartUpdateCheck();
     void OnUpdateChecked(bool newer);
     void CleanAutostart();
     void BringToFront();
@@ -204,7 +201,7 @@ private:
     std::mutex m_HandlesMutex;
     std::vector<hid::Handle> m_WriteHandles;
 
-    UpdateCheck m_CheckUpdate;
-    std::thread m_UpdateThread;
+    net::BackgroundTask m_UpdateTask;
+    bool m_bUpdateAvailable = false;
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
 };

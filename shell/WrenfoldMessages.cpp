@@ -7,6 +7,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "shell/MainWindowPopups.h"
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/WrenfoldMainWnd.h"
@@ -46,7 +47,10 @@ void CMainWnd::Notify(TNotifyUI& msg) {
         ReloadTexts();
     } else if (msg.sType == L"click") {
         if (win::EqualsNoCase(name.str(), L"btn_set")) {
-            // The settings window is its own issue; the dimming layer is not left shown.
+            // No device links: choosing a device is this window's own row.
+            OpenSettingsWindow(m_hWnd, m_pm, {}, m_bUpdateAvailable);
+        } else if (name == L"modal_popwnd_btn") {
+            OpenVersionWindow(m_hWnd);
         } else if (name == L"btn_close") {
             m_bHidden = true;
             win::ShowWindow(m_hWnd, win::SW_HIDE);
@@ -175,8 +179,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         OnDeviceConfig(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case WM_CHECK_UPDATE:
-        // Only the user's request (wParam 1, from the settings window) may
-        // lead to the updater; the start-up check only shows the red point.
+        // Only the user's request (wParam 1, from the settings window) starts
+        // the updater; the start-up's own request (0) is served by the one
+        // check that InitWindow started, which only shows the red point.
+        if (wParam == 1)
+            StartAutoUpdate(m_hWnd);
         return 0;
     case WM_UPDATE_CHECKED:
         OnUpdateChecked(wParam == 1);

@@ -7,6 +7,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "shell/MainWindowPopups.h"
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
@@ -69,7 +70,9 @@ void CMainWnd::InitWindow() {
     SwitchLanguage(m_LangIndex);
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(false);
-    StartUpdateCheck();
+    // The server may be slow or away: the window does not wait for it. The
+    // program asks once; the updater starts only when the user asks for it.
+    StartUpdateCheck(m_UpdateTask, m_hWnd);
     CleanAutostart();
     // A window created hidden is never painted: its start-up runs now.
     if (!(win::GetWindowLong(m_hWnd, win::GWL_STYLE) & win::WS_VISIBLE))
@@ -81,18 +84,8 @@ void CMainWnd::ReadStartupSettings() {
     m_PublicLedDevs = ParsePublicLed(win::GetPrivateProfileSection(L"PublicLed", kSetIni));
 }
 
-void CMainWnd::StartUpdateCheck() {
-    if (!m_CheckUpdate)
-        return; // no version server is configured: the red point stays hidden
-    // The server may be slow or away: the window does not wait for it.
-    const HWND hwnd = m_hWnd;
-    m_UpdateThread = std::thread([check = m_CheckUpdate, hwnd] {
-        const bool newer = check();
-        win::PostMessage(hwnd, WM_UPDATE_CHECKED, newer ? 1 : 0, 0);
-    });
-}
-
 void CMainWnd::OnUpdateChecked(bool newer) {
+    m_bUpdateAvailable = newer;
     win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni);
     BringToFront();
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))

@@ -4,6 +4,8 @@
 // each kind reaching their page.
 #include "BrislingTestSupport.h"
 
+#include "macro/ui/MacroPage.h"
+#include "mouse/ui/MousePage.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/ControlAttributesFactory.h"
@@ -19,11 +21,16 @@ namespace {
 
 struct WrenfoldCalls : PageCalls {
     std::vector<PublicLedRow> rows;
+    MacroStore* keyboardMacros = nullptr; // the store the keyboard page was given
 };
 
 class RecordingKeyboardPage : public IKeyboardPage {
 public:
     explicit RecordingKeyboardPage(std::shared_ptr<WrenfoldCalls> log) : m_log(std::move(log)) {}
+    std::vector<CDuiString> Init(CPaintManagerUI*, HWND, MacroStore* macros) override {
+        m_log->keyboardMacros = macros;
+        return {};
+    }
     std::vector<CDuiString> OpenDevice(const SelectedDevice& device) override {
         m_log->calls.push_back("KB OpenDevice " + win::WideToUtf8(device.folder.str()));
         return {L"KBDevice"};
@@ -79,11 +86,20 @@ protected:
         SetEdition(Edition::Brisling);
     }
 
-    CMainWnd* StartWrenfold(DWORD style = 0x96C80000) {
+    // The window with recording pages; `real` puts the program's own mouse
+    // and macro pages in.
+    CMainWnd* StartWrenfold(DWORD style = 0x96C80000, bool real = false) {
         calls = std::make_shared<WrenfoldCalls>();
         pages = calls;
         WrenfoldPages p;
-        p.mouse = std::make_unique<RecordingMousePage>(calls);
+        if (real) {
+            p.mouse = MakeMousePage();
+            auto macro = std::make_unique<MacroPage>();
+            macroPage = macro.get();
+            p.macro = std::move(macro);
+        } else {
+            p.mouse = std::make_unique<RecordingMousePage>(calls);
+        }
         p.keyboard = std::make_unique<RecordingKeyboardPage>(calls);
         p.pad = std::make_unique<RecordingPadPage>(calls);
         p.publicLed = std::make_unique<RecordingPublicLedPage>(calls);
@@ -132,6 +148,7 @@ protected:
     }
 
     std::shared_ptr<WrenfoldCalls> calls;
+    MacroPage* macroPage = nullptr;
 };
 
 TEST_F(WrenfoldTest, StartsOnTheConsoleWithOneButtonAndOneReaderPerPresentDevice) {
@@ -338,6 +355,36 @@ TEST_F(WrenfoldTest, AWindowCreatedHiddenStaysInTheTray) {
     win::SendMessage(w->GetHWND(), brisling::WM_ACTIVATE_REQUEST, 0, 0);
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
     EXPECT_FALSE(w->IsHiddenInTray());
+}
+
+TEST_F(WrenfoldTest, TheMouseAndMacroPagesWorkInWrenfoldsForm) {
+    AddDevices({kVX4, kLT1});
+    CMainWnd* w = StartWrenfold(0x96C80000, true);
+    ASSERT_TRUE(w);
+    // One macro store: the pages bind keys on the macro page's own.
+    ASSERT_NE(macroPage->GetMacroStore(), nullptr);
+    EXPECT_EQ(calls->keyboardMacros, macroPage->GetMacroStore());
+
+    ASSERT_TRUE(Click(w, L"btn_display0"));
+    EXPECT_EQ(TabItem(w), 2);
+    EXPECT_EQ(Find(w, L"lab_mouse_name")->GetText(), L"Zel VX4");
+    EXPECT_EQ(w->CurDevIndex(), kVX4);
+    EXPECT_FALSE(Visible(w, L"SoundOpt")); // no sound-reactive lighting
+
+    ASSERT_TRUE(Click(w, L"btn_Mac"));
+    EXPECT_EQ(TabItem(w), 1);
+    auto* tree = static_cast<CContainerUI*>(Find(w, L"tre_Macro_GroupDisplay"));
+    ASSERT_TRUE(tree);
+    EXPECT_GE(tree->GetCount(), 1);
+    // Wrenfold's macro page has no "once, stop on release" repeat and no
+    // random delay.
+    EXPECT_FALSE(Visible(w, L"opt_Macro_ClickUntilRelease"));
+    EXPECT_FALSE(Visible(w, L"layout_Macro_RandomDelay"));
+
+    // Back on the mouse's tab the page shows the same mouse again.
+    ASSERT_TRUE(Click(w, L"btn_Null"));
+    EXPECT_EQ(TabItem(w), 2);
+    EXPECT_EQ(Find(w, L"lab_mouse_name")->GetText(), L"Zel VX4");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "macro/ui/MacroPage.h"
+#include "mouse/ui/MousePage.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/ControlAttributesFactory.h"
 #include "shell/uikit/LayoutAttributeClasses.h"
@@ -37,7 +39,11 @@ protected:
             spec.serial = "W" + std::to_string(n++);
             sim->AddDevice(spec);
         }
-        window = new CMainWnd;
+        // The program's own mouse and macro pages, as the program has them.
+        WrenfoldPages pages;
+        pages.mouse = MakeMousePage();
+        pages.macro = std::make_unique<MacroPage>();
+        window = new CMainWnd(std::move(pages));
         Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && Row() && Row()->GetCount() == 4; }));
     }
@@ -79,21 +85,31 @@ TEST_F(WrenfoldOnDisplay, TheMainWindowShowsItsTabsAndTheDeviceRow) {
 TEST_F(WrenfoldOnDisplay, ClicksOnDevicesAndTabsSwitchThePage) {
     struct Step {
         const wchar_t* control;
-        int item; // "tab_main" item afterwards
-        int kind; // kind in front afterwards
+        int item;                  // "tab_main" item afterwards
+        int kind;                  // kind in front afterwards
+        const char* png = nullptr; // the page for people to look at
     };
     const Step steps[] = {
-        {L"btn_display2", 3, 2},                          // the keyboard: its tab appears
-        {L"btn_Mac", 1, 0},      {L"btn_display0", 2, 1}, // a mouse
-        {L"btn_kb", 3, 2},       {L"btn_display3", 4, 3}, // the pad
-        {L"btn_console", 0, 0},  {L"btn_Null", 2, 1},
+        {L"btn_display2", 3, 2}, // the keyboard: its tab appears
+        {L"btn_Mac", 1, 0, "wrenfold-macro-page.png"},
+        {L"btn_display0", 2, 1, "wrenfold-mouse-page.png"}, // a mouse
+        {L"btn_kb", 3, 2},
+        {L"btn_display3", 4, 3}, // the pad
+        {L"btn_console", 0, 0},
+        {L"btn_Null", 2, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(win::WideToUtf8(s.control));
         ASSERT_TRUE(PumpUntil([&] { return !win::IsRectEmpty(Rect(s.control)); }));
         ASSERT_TRUE(ClickOn(s.control));
         EXPECT_TRUE(PumpUntil([&] { return TabItem() == s.item && window->CurKind() == s.kind; }));
+        if (s.png) {
+            PumpUntil([] { return win::PendingMessageCount() == 0 && !g_main_context_pending(nullptr); }, 2s);
+            Screenshot((std::string(TEST_BINARY_DIR) + "/" + s.png).c_str());
+        }
     }
+    // The mouse page shows the chosen mouse.
+    EXPECT_EQ(Text(L"lab_mouse_name"), L"Zel VX4");
 }
 
 } // namespace
