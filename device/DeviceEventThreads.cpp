@@ -1,10 +1,12 @@
 #include "device/DeviceEventThreads.h"
 
+#include "core/Edition.h"
 #include "core/Log.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Time.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,11 @@ constexpr int kMouse = 1;
 constexpr int kRegisterImageGeneration = 4;
 constexpr int kMappedKeys = 12;
 constexpr std::uint32_t kRetryMs = 2;
+constexpr int kDockRows = 8;
+constexpr int kDockColumns = 20;
+constexpr int kPadKeyUpCode = 233;
+constexpr int kNoKey = 255;
+constexpr int kPad = 3;
 
 bool IsMacroCode(int code) {
     return code == 50 || code >= 150;
@@ -54,6 +61,22 @@ int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& k
         keyMap.emplace(win::GetPrivateProfileInt(L"KEYMAP", key, 0, file), i - 1);
     }
     return enabled == 0 ? 1 : 0;
+}
+
+DockKeyMap ReadDockKeyMap(const std::filesystem::path& folder, int kind) {
+    const std::filesystem::path file = folder / "Config" / "config.ini";
+    DockKeyMap map;
+    for (int i = 0; i < kDockRows; ++i) {
+        for (int j = 0; j < kDockColumns; ++j) {
+            const int k = i + kDockRows * j;
+            const std::wstring cell = std::to_wstring(i) + L"_" + std::to_wstring(j);
+            map.keyDown.emplace(k, win::GetPrivateProfileInt(L"Config1", L"KD_" + cell, 0, file));
+            if (kind == kPad &&
+                win::GetPrivateProfileInt(L"Config1", L"KU_" + cell, 0, file) == kPadKeyUpCode)
+                map.padKeyUp.push_back(k);
+        }
+    }
+    return map;
 }
 
 // ---- reader ----
@@ -94,8 +117,10 @@ void DeviceReader::Run() {
             break; // a newer selection reads another device now
         HandleReport(report.data(), got);
     }
-    win::OutputDebugStringA("DEVResponse exit\n");
-    LogInfo("DEVResponse exit");
+    if (!IsWrenfold()) {
+        win::OutputDebugStringA("DEVResponse exit\n");
+        LogInfo("DEVResponse exit");
+    }
     m_finished = true;
 }
 
@@ -104,10 +129,16 @@ void DeviceReader::Queue(int type, int value, int extra) {
 }
 
 void DeviceReader::HandleReport(const std::uint8_t* report, std::size_t length) {
-    if (m_setup.devType != kMouse || length < 3 || report[0] != kInputReportId)
+    if (length < 3 || report[0] != kInputReportId)
         return;
     const int value = report[1];
     const int state = report[2];
+    if (IsWrenfold()) {
+        WrenfoldReport(value, state);
+        return;
+    }
+    if (m_setup.devType != kMouse)
+        return;
     if (!(value > kKeyEventBase || (value == 0 && m_setup.isStore == 0)))
         return;
     const int keyNumber = value - kKeyEventBase;
@@ -141,6 +172,22 @@ void DeviceReader::RegisterImageButton(int value, int state, int keyNumber) {
     } else if (IsMacroCode(c) && !function.skip) {
         m_sink.MacroButton(m_setup.deviceId, button, c, false);
     }
+}
+
+void DeviceReader::WrenfoldReport(int value, int state) {
+    if (m_setup.devType != kMouse) {
+        // Keyboards and pads: a key released (state exactly 128).
+        if (value != kNoKey && state == kStateReleased)
+            Queue(kDevEventProfile, value, 0);
+        return;
+    }
+    if (value <= kKeyEventBase)
+        return;
+    const int s = m_invertState ? (~state & 0xFF) : state;
+    if (s & kStateReleased)
+        Queue(kDevEventButtonState, value, state);
+    if (!(state & kStateReleased))
+        Queue(kDevEventProfile, value, 0);
 }
 
 void DeviceReader::LegacyButton(int value, int state, int keyNumber) {
@@ -216,6 +263,10 @@ void DeviceEventThreads::Consume(const DevEvent& event) {
     char line[48];
     std::snprintf(line, sizeof line, "msg.devid===%d\n", event.devId);
     win::OutputDebugStringA(line);
+    if (IsWrenfold()) {
+        ConsumeWrenfold(event);
+        return;
+    }
     const std::shared_ptr<const KeyIndexMap> map = KeyMap();
     const int keyNumber = event.value - kKeyEventBase;
     bool found = false;
@@ -248,6 +299,89 @@ void DeviceEventThreads::Consume(const DevEvent& event) {
     default:
         break; // readers queue no other type; anything else is dropped
     }
+}
+
+void DeviceEventThreads::ConsumeWrenfold(const DevEvent& event) {
+    ReadDevice device;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_readDevices.find(event.devId);
+        if (it == m_readDevices.end())
+            return; // the device is no longer read
+        device = it->second;
+    }
+    const KeyIndexMap& map = *device.keyMap;
+    const int keyNumber = event.value - kKeyEventBase;
+    bool found = false;
+    if (event.type == kDevEventButtonState) {
+        if (device.kind == kMouse && event.value > kKeyEventBase && event.value < 256) {
+            const int index = MappedIndex(map, keyNumber, &found);
+            if (found)
+                m_sink.Deliver(DeviceMessage::DpiLevel, index * 256 + (event.extra & 7), event.devId);
+        }
+    } else if (event.type == kDevEventProfile) {
+        if (device.kind != kMouse) {
+            m_sink.Deliver(DeviceMessage::KeyEvent, event.value, event.devId);
+            return;
+        }
+        if (event.value <= kKeyEventBase || event.value >= kNoKey)
+            return;
+        std::array<std::uint8_t, 8> report{};
+        if (ReadFeature(m_sink.WriteHandleOf(event.devId), report.data(), report.size())) {
+            const int profile = (report[6] >> 2) & 3;
+            const int index = MappedIndex(map, keyNumber, &found);
+            if (found)
+                m_sink.Deliver(DeviceMessage::Profile, index * 256 + profile, event.devId);
+        }
+        m_sink.Deliver(DeviceMessage::KeyEvent, keyNumber, event.devId);
+    }
+}
+
+std::shared_ptr<const KeyIndexMap> DeviceEventThreads::KeyMapOf(int deviceId) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_readDevices.find(deviceId);
+    return it != m_readDevices.end() ? it->second.keyMap : std::make_shared<KeyIndexMap>();
+}
+
+std::vector<int> DeviceEventThreads::ReadDevices() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<int> ids;
+    for (const auto& reader : m_readers)
+        ids.push_back(reader->Setup().deviceId);
+    return ids;
+}
+
+void DeviceEventThreads::SetReaders(const std::vector<ReaderSetup>& setups) {
+    std::lock_guard lock(m_mutex);
+    ReapFinished();
+    std::vector<std::unique_ptr<DeviceReader>> kept;
+    std::map<int, ReadDevice> devices;
+    for (const ReaderSetup& setup : setups) {
+        auto same = std::find_if(m_readers.begin(), m_readers.end(), [&](const auto& r) {
+            return r && !r->Finished() && r->Setup().deviceId == setup.deviceId &&
+                   r->Setup().readHandle == setup.readHandle;
+        });
+        if (same != m_readers.end()) {
+            devices[setup.deviceId] = m_readDevices[setup.deviceId];
+            kept.push_back(std::move(*same));
+            continue;
+        }
+        auto map = std::make_shared<KeyIndexMap>();
+        bool invert = false;
+        if (setup.devType == kMouse)
+            invert = ReloadDeviceFeatureFlags(setup.folder, *map) == 1;
+        devices[setup.deviceId] = ReadDevice{setup.devType, map};
+        kept.push_back(std::make_unique<DeviceReader>(setup, map, invert, m_queue, m_sink));
+        win::OutputDebugString(L"创建线程\n");
+    }
+    for (auto& reader : m_readers) {
+        if (!reader)
+            continue;
+        reader->RequestStop();
+        m_stopping.push_back(std::move(reader));
+    }
+    m_readers = std::move(kept);
+    m_readDevices = std::move(devices);
 }
 
 std::shared_ptr<const KeyIndexMap> DeviceEventThreads::KeyMap() const {
@@ -286,6 +420,10 @@ void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
         m_stopping.clear();
         if (m_current)
             readers.push_back(std::move(m_current));
+        for (auto& reader : m_readers)
+            readers.push_back(std::move(reader));
+        m_readers.clear();
+        m_readDevices.clear();
         consumer = std::move(m_consumer);
     }
     for (auto& reader : readers)
@@ -308,7 +446,7 @@ void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
 
 std::size_t DeviceEventThreads::ReaderCount() const {
     std::lock_guard lock(m_mutex);
-    return m_stopping.size() + (m_current ? 1 : 0);
+    return m_stopping.size() + m_readers.size() + (m_current ? 1 : 0);
 }
 
 const DeviceReader* DeviceEventThreads::CurrentReader() const {

@@ -1,5 +1,6 @@
-// The device event threads of Brisling: the input-report reader of the
-// selected device (DEVResponse) and the event consumer (MacroSendThd).
+// The device event threads: the input-report readers (DEVResponse) and the
+// event consumer (MacroSendThd). Brisling reads the selected device only;
+// Wrenfold reads every present device, each with a reader of its own.
 //
 // The reader waits in a blocking read of input report 6 on its device's read
 // collection, turns button reports into DevEvents for the consumer and, for
@@ -35,6 +36,15 @@ using KeyIndexMap = std::map<int, int>;
 // K1_MAP..K12_MAP (first insertion of a key number wins) and returns 1 when
 // none of the three DPI long-hold features of [Config] is enabled, else 0.
 int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& keyMap);
+
+// The keys of a keyboard or pad by "<folder>/Config/config.ini" [Config1]:
+// key index k = i + 8 * j (row i 0..7, column j 0..19) to its key-down code
+// (KD_i_j), and, for a pad (kind 3), the keys whose key-up code (KU_i_j) is 233.
+struct DockKeyMap {
+    std::map<int, int> keyDown;
+    std::vector<int> padKeyUp;
+};
+DockKeyMap ReadDockKeyMap(const std::filesystem::path& folder, int kind);
 
 // What a button does in the current profile of the selected device.
 struct ButtonFunction {
@@ -101,6 +111,7 @@ private:
     void Run();
     void Queue(int type, int value, int extra);
     void RegisterImageButton(int value, int state, int keyNumber);
+    void WrenfoldReport(int value, int state);
     void LegacyButton(int value, int state, int keyNumber);
 
     ReaderSetup m_setup;
@@ -125,6 +136,11 @@ public:
     // reads the same handle of the same device, else it is told to stop and
     // a new one starts. The key-index map is read now, once per selection.
     void SelectDevice(const ReaderSetup& setup);
+    // Wrenfold: one reader for every device of `setups`. A device already
+    // read through the same handle keeps its reader; readers of devices
+    // that are no longer listed stop; new devices get a reader, and a
+    // mouse's key-index map is read as its reader starts.
+    void SetReaders(const std::vector<ReaderSetup>& setups);
     // Stops every reader and the consumer and joins them. The device
     // handles must be closed first (a reader waiting for a report wakes then).
     // A thread may be waiting in a message sent to the caller's thread: the
@@ -134,6 +150,10 @@ public:
 
     // The key-index map of the current selection (empty before the first).
     std::shared_ptr<const KeyIndexMap> KeyMap() const;
+    // Wrenfold: the key-index map of a device's reader (empty when none).
+    std::shared_ptr<const KeyIndexMap> KeyMapOf(int deviceId) const;
+    // Wrenfold: the devices being read now, in the order given.
+    std::vector<int> ReadDevices() const;
     DeviceEventQueue& Queue() { return m_queue; }
     // The consumer's handling of one event (tests drive it directly).
     void Consume(const DevEvent& event);
@@ -144,6 +164,12 @@ public:
 
 private:
     void ReapFinished();
+    void ConsumeWrenfold(const DevEvent& event);
+    // What the consumer knows of a device read in Wrenfold.
+    struct ReadDevice {
+        int kind = 0;
+        std::shared_ptr<const KeyIndexMap> keyMap;
+    };
 
     DeviceEventSink& m_sink;
     DeviceEventQueue m_queue;
@@ -151,6 +177,8 @@ private:
     std::shared_ptr<const KeyIndexMap> m_keyMap = std::make_shared<KeyIndexMap>();
     std::unique_ptr<DeviceReader> m_current;
     std::vector<std::unique_ptr<DeviceReader>> m_stopping;
+    std::vector<std::unique_ptr<DeviceReader>> m_readers; // Wrenfold: one per present device
+    std::map<int, ReadDevice> m_readDevices;              // Wrenfold: by device id
     std::thread m_consumer;
     std::atomic<bool> m_consumerFinished{false};
 };

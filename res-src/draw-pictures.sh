@@ -143,6 +143,33 @@ combo_box() { # <file> <border colour>
         -fill none -stroke "$(c textDim)" -strokewidth 2 -draw 'polyline 158,13 163,18 168,13' $(out "$1")
 }
 
+# Wrenfold's empty keyboard page: a keyboard with rows of keys.
+page_keyboard() {
+    convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
+        -draw 'roundrectangle 10,46 150,118 10,10' \
+        -stroke none -fill "$(c line)" \
+        -draw 'rectangle 24,60 38,72' -draw 'rectangle 46,60 60,72' -draw 'rectangle 68,60 82,72' \
+        -draw 'rectangle 90,60 104,72' -draw 'rectangle 112,60 126,72' \
+        -draw 'rectangle 24,80 38,92' -draw 'rectangle 46,80 60,92' -draw 'rectangle 68,80 82,92' \
+        -draw 'rectangle 90,80 104,92' -draw 'rectangle 112,80 136,92' \
+        -fill "$(c accentDim)" -draw 'rectangle 46,100 114,108' $(out "$home/page_keyboard.png")
+}
+
+# Wrenfold's empty pad page: a mouse pad with a lit edge.
+page_pad() {
+    convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
+        -draw 'roundrectangle 12,36 148,124 14,14' \
+        -stroke "$(c accentDim)" -strokewidth 4 -draw 'roundrectangle 24,48 136,112 8,8' $(out "$home/page_pad.png")
+}
+
+# Wrenfold's console (shared lighting): three devices under one light.
+page_lighting() {
+    convert -size 160x160 xc:none -fill none -stroke "$(c line)" -strokewidth 6 \
+        -draw 'roundrectangle 16,92 48,140 12,12' -draw 'roundrectangle 60,104 144,140 8,8' \
+        -stroke "$(c accentDim)" -strokewidth 6 -draw 'arc 40,16 120,96 200,340' \
+        -stroke none -fill "$(c accentDim)" -draw 'circle 80,56 80,68' $(out "$home/page_lighting.png")
+}
+
 logo "$home/logo.png" 64
 logo "$home/logo_small.png" 28
 logo "$root/packaging/brisling.png" 256
@@ -165,4 +192,8 @@ combo_box "$setting/combo_hot.png" "$(c accent)"
 . "$root/res-src/macro-pictures.sh"
 . "$root/res-src/lighting-pictures.sh"
 . "$root/res-src/keyboard-pictures.sh"
+page_keyboard
+page_pad
+page_lighting
+logo "$root/packaging/wrenfold.png" 256
 echo "pictures drawn into $home and $root/packaging"

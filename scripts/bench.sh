@@ -11,5 +11,12 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 for b in "$root"/build/bench/bench/*/bench_*; do
-  [ -x "$b" ] && HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b"
+  [ -x "$b" ] || continue
+  if [ "$(basename "$b")" = bench_main_window_display ]; then
+    for program in brisling wrenfold; do
+      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
+    done
+  else
+    HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b"
+  fi
 done

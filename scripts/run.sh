@@ -3,7 +3,7 @@
 # optimised tree and starts the program in a window.
 #
 #   bash scripts/run.sh            Brisling
-#   bash scripts/run.sh wrenfold   Wrenfold (once it is part of the tree)
+#   bash scripts/run.sh wrenfold   Wrenfold
 #
 # HID_TRANSPORT chooses how devices are reached: hidapi (the default) for
 # real devices through hidraw, sim for the virtual devices of

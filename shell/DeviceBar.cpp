@@ -7,6 +7,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
+#include "shell/DeviceButton.h"
 #include "shell/K317MainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
@@ -17,8 +18,6 @@
 using namespace DuiLib;
 
 namespace {
-
-constexpr const wchar_t* kIconFolder = L"./res/Home/Icons/";
 
 CDuiString DisplayButtonName(int index) {
     return CDuiString(L"btn_display" + std::to_wstring(index));
@@ -367,19 +366,8 @@ void CK317MainWnd::BuildDeviceLayout() {
         bar->Add(line);
         for (int d : row) {
             const DevEntry& entry = entries[static_cast<std::size_t>(d)];
-            auto* button = new CButtonUI;
-            button->SetName(DisplayButtonName(d));
-            const std::wstring icons = kIconFolder;
             // The selected device shows its pressed picture.
-            const CDuiString& normal = d == selected ? entry.PushedImage : entry.NormalImage;
-            button->SetNormalImage((icons + normal.str()).c_str());
-            button->SetHotImage((icons + entry.HotImage.str()).c_str());
-            button->SetPushedImage((icons + entry.PushedImage.str()).c_str());
-            button->SetFixedWidth(entry.Width);
-            button->SetFixedHeight(entry.Height);
-            button->SetToolTip(entry.UITextName);
-            button->SetCursor(32649); // IDC_HAND
-            button->SetPadding(RECT{entry.Padding[0], entry.Padding[1], entry.Padding[2], entry.Padding[3]});
+            CButtonUI* button = MakeDeviceButton(entry, DisplayButtonName(d), d == selected);
             line->Add(button);
         }
     }

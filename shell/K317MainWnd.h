@@ -19,7 +19,10 @@
 #include "mouse/SoftwareMacroPlayer.h"
 #include "platform/dui/UIlib.h"
 #include "platform/net/BackgroundTask.h"
+#include "shell/ExtraFonts.h"
+#include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
+#include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
 #include "shell/uikit/PopPush.h"
@@ -36,14 +39,9 @@
 
 class CMsgWnd;
 
-// The user's options, relative to the program folder (the working directory).
-inline const std::filesystem::path kSetIni = "./res/Set.ini";
-inline constexpr const wchar_t* kExFontFile = L"./res/Language/ExFont.json";
-inline constexpr const wchar_t* kMouseDock = L"./res/MouseDock/";
-inline constexpr int kMainIconResource = 107;
 inline constexpr int kHotkeyId = 1;
 // The main window's own start-up message when it is created hidden.
-inline constexpr DuiLib::UINT kStartHidden = 2072;
+inline constexpr DuiLib::UINT kStartHidden = brisling::WM_START_HIDDEN;
 // Timers of the main window.
 inline constexpr DuiLib::UINT_PTR kExitWaitTimer = 0x4B31; // waits for an Apply before the end
 inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32;    // releases F13 after the tap
@@ -79,12 +77,12 @@ public:
     DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
     int GetLanguageIndex() const { return m_nCurLanguage; }
 
-    // ---- fonts (MainWndFonts.cpp) ----
-    void InstallFonts(const std::filesystem::path& exFontJson);
-    void RemoveInstalledFonts();
+    // ---- fonts (ExtraFonts.cpp) ----
+    void InstallFonts(const std::filesystem::path& exFontJson) { m_Fonts.Install(exFontJson); }
+    void RemoveInstalledFonts() { m_Fonts.RemoveAll(!m_bShutDown); }
     // resource file -> font file, one per registered font.
     const std::map<std::filesystem::path, std::filesystem::path>& InstalledFonts() const {
-        return m_AddedFonts;
+        return m_Fonts.Installed();
     }
 
     // ---- device bar (DeviceBar.cpp) ----
@@ -212,8 +210,7 @@ private:
     // languages and fonts
     int m_nLanguage = 0;    // configured
     int m_nCurLanguage = 0; // in use
-    std::map<std::wstring, std::filesystem::path> m_ExFonts;
-    std::map<std::filesystem::path, std::filesystem::path> m_AddedFonts;
+    ExtraFonts m_Fonts;
     std::map<std::wstring, int> m_PublicLed;
 
     // device list and bar

@@ -23,27 +23,6 @@ namespace {
 constexpr int kRegisterImageGeneration = 4;
 constexpr int kDoubleClickCode = 8;
 
-bool IsDpiFunction(int code) {
-    return code == 6 || code == 11 || code == 12;
-}
-
-bool IsProfileFunction(int code) {
-    return code >= 22 && code <= 26;
-}
-
-// The function code saved for UI button n of the current profile (0 when none).
-int SavedFunction(const MouseConfigData& record, int button) {
-    const int profile = std::clamp(record.CurProfile, 0, kMouseProfiles - 1);
-    const auto& keys = record.KeyLists[static_cast<std::size_t>(profile)];
-    const auto it = keys.find(CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(button)));
-    return it == keys.end() ? 0 : it->second.Code;
-}
-
-bool LevelEnabled(const MouseConfigData& record, int level) {
-    return level >= 0 && level < static_cast<int>(record.DpiList.size()) &&
-           record.DpiList[static_cast<std::size_t>(level)].Enable == 1;
-}
-
 } // namespace
 
 bool CK317MainWnd::IsSelectedMouse(int device) const {

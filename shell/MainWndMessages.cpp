@@ -14,6 +14,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
+#include "shell/MainWndMenus.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -27,17 +28,6 @@ namespace {
 constexpr WPARAM kMouse = 1; // WM_DeviceConfig: the device kind
 constexpr UINT kF13HoldMs = 50;
 constexpr std::uint8_t kF13Scan = 100;
-constexpr DWORD kMenuAlignment = 6;
-constexpr int kTrayMenuLift = 50;
-
-TNotifyUI MakeNotify(const wchar_t* type, WPARAM wParam, LPARAM lParam, CControlUI* sender = nullptr) {
-    TNotifyUI msg;
-    msg.sType = type;
-    msg.pSender = sender;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    return msg;
-}
 
 const wchar_t* KindControlName(int kind) {
     switch (kind) {
@@ -261,17 +251,7 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
 
 void CK317MainWnd::OnTrayNotify(LPARAM mouseMessage) {
     if (mouseMessage == win::WM_RBUTTONUP) {
-        if (m_pTrayMenu && CMenuWnd::IsMenuAlive(m_pTrayMenu))
-            win::DestroyWindow(m_pTrayMenu->GetHWND());
-        m_pTrayMenu = new CMenuWnd;
-        POINT pt{};
-        win::GetCursorPos(&pt);
-        pt.y -= kTrayMenuLift;
-        if (!m_pTrayMenu->Init(nullptr, L"tray_menu.xml", pt, &m_pm, nullptr, kMenuAlignment)) {
-            m_pTrayMenu = nullptr;
-            return;
-        }
-        m_pTrayMenu->ResizeMenu();
+        m_pTrayMenu = OpenTrayMenu(m_pTrayMenu, m_pm);
     } else if (mouseMessage == win::WM_LBUTTONDBLCLK) {
         RestoreWindow();
         win::SetWindowPos(m_hWnd, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
@@ -372,22 +352,6 @@ void CK317MainWnd::OnMouseMessage(UINT uMsg, bool& bHandled) {
     if (bHandled)
         return;
     m_pMousePage->OnMainWindowMouse(uMsg, under, bHandled);
-    if (uMsg != win::WM_RBUTTONUP || bHandled)
-        return;
-    // The macro group tree without groups offers only "new group".
-    auto* macroTab = static_cast<COptionUI*>(m_pm.FindControl(L"btn_Mac"));
-    auto* tree = static_cast<CContainerUI*>(m_pm.FindControl(L"tre_Macro_GroupDisplay"));
-    if (!macroTab || !macroTab->IsSelected() || !tree || !win::PtInRect(tree->GetPos(), pt) ||
-        tree->GetCount() > 0)
-        return;
-    POINT screen{};
-    win::GetCursorPos(&screen);
-    auto* menu = new CMenuWnd;
-    if (!menu->Init(nullptr, L"marco_group_menu.xml", screen, &m_pm, nullptr, kMenuAlignment))
-        return;
-    if (CMenuUI* items = menu->GetMenuUI())
-        for (int i : {0, 1, 3, 4})
-            if (CControlUI* item = items->GetItemAt(i))
-                item->SetVisible(false);
-    menu->ResizeMenu();
+    if (uMsg == win::WM_RBUTTONUP && !bHandled)
+        OpenEmptyGroupMenu(m_pm, pt);
 }

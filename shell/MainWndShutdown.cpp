@@ -6,6 +6,7 @@
 #include "platform/win/RawMouse.h"
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
+#include "shell/MainWndMenus.h"
 #include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
@@ -50,13 +51,8 @@ LRESULT CK317MainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& b
 void CK317MainWnd::Shutdown() {
     if (m_bShutDown.exchange(true))
         return;
-    if (m_pTrayMenu && CMenuWnd::IsMenuAlive(m_pTrayMenu))
-        win::DestroyWindow(m_pTrayMenu->GetHWND());
-    m_pTrayMenu = nullptr;
-    if (CPopPush* push = m_PopPush.Peek())
-        win::DestroyWindow(push->GetHWND());
     CloseNoDeviceBox();
-    m_Tray.DeleteTrayIcon();
+    CloseShellPopups(m_pTrayMenu, m_PopPush, m_Tray);
     RemoveInstalledFonts();
     if (DeviceNotificationWindow() == m_hWnd)
         UnregisterDeviceNotifications();

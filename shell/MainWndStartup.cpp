@@ -10,6 +10,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/RawMouse.h"
 #include "shell/K317MainWnd.h"
+#include "shell/MainWndMenus.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/LayoutFile.h"
 #include "shell/uikit/VerticalLayoutEx.h"
@@ -126,14 +127,8 @@ void CK317MainWnd::RegisterHotkey() {
 }
 
 LRESULT CK317MainWnd::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    POINT pt{win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam)};
-    win::ScreenToClient(m_hWnd, &pt);
-    RECT client{};
-    win::GetClientRect(m_hWnd, &client);
-    const RECT caption = m_pm.GetCaptionRect();
-    const int bottom = caption.bottom == -1 ? client.bottom : caption.bottom;
-    if (pt.x >= client.left && pt.x < client.right && pt.y >= caption.top && pt.y < bottom &&
-        IsInStaticControl(m_pm.FindControl(pt))) {
+    CControlUI* under = nullptr;
+    if (IsInCaptionBand(m_hWnd, m_pm, lParam, &under) && IsInStaticControl(under)) {
         bHandled = true;
         return win::HTCAPTION;
     }

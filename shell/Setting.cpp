@@ -1,5 +1,6 @@
 #include "shell/Setting.h"
 
+#include "core/Edition.h"
 #include "core/Log.h"
 #include "platform/dui/controls/Combo.h"
 #include "platform/win/Autostart.h"
@@ -15,8 +16,6 @@
 using namespace DuiLib;
 
 namespace {
-
-constexpr const wchar_t* kIconFolder = L"./res/Home/Icons/";
 
 int ReadSetFlag(const wchar_t* key) {
     return win::GetPrivateProfileInt(L"Set", key, 0, kSetIni);
@@ -94,6 +93,12 @@ void Setting::OnWindowInit() {
     SelectOption(L"opt_dpipopck", m_DpiPopEn);
     if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
         phone->SetVisible(false);
+    // Wrenfold's window chooses its devices in its own row and plays no
+    // macros in software: no device page, no play option.
+    if (IsWrenfold())
+        for (const wchar_t* name : {L"opt_hard", L"row_play"})
+            if (CControlUI* option = m_pm.FindControl(name))
+                option->SetVisible(false);
 }
 
 void Setting::Notify(TNotifyUI& msg) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t kMaxPublicLedEntry = 199;
@@ -128,4 +130,24 @@ bool MiddleClickDetector::Press(std::uint32_t now, std::uint32_t doubleClickTime
     m_pending = true;
     m_last = now;
     return false;
+}
+
+bool IsDpiFunction(int code) {
+    return code == 6 || code == 11 || code == 12;
+}
+
+bool IsProfileFunction(int code) {
+    return code >= 22 && code <= 26;
+}
+
+int SavedFunction(const MouseConfigData& record, int button) {
+    const int profile = std::clamp(record.CurProfile, 0, kMouseProfiles - 1);
+    const auto& keys = record.KeyLists[static_cast<std::size_t>(profile)];
+    const auto it = keys.find(DuiLib::CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(button)));
+    return it == keys.end() ? 0 : it->second.Code;
+}
+
+bool LevelEnabled(const MouseConfigData& record, int level) {
+    return level >= 0 && level < static_cast<int>(record.DpiList.size()) &&
+           record.DpiList[static_cast<std::size_t>(level)].Enable == 1;
 }

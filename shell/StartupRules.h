@@ -5,6 +5,7 @@
 #pragma once
 
 #include "device/FindDev.h"
+#include "mouse/MouseConfigData.h"
 
 #include <array>
 #include <cstdint>
@@ -67,3 +68,13 @@ private:
 
 // The receiver whose double middle click becomes F13.
 inline constexpr const wchar_t* kF13Receiver = L"VID_30FA&PID_1340";
+
+// Functions a mouse button performs on the device: a DPI step (6, 11, 12)
+// or a profile change (22 to 26).
+bool IsDpiFunction(int code);
+bool IsProfileFunction(int code);
+// The function code saved for UI button n ("btn_MouseKey_Click<n>") of the
+// record's current profile; 0 when none.
+int SavedFunction(const MouseConfigData& record, int button);
+// Whether DPI level `level` of the record exists and is enabled.
+bool LevelEnabled(const MouseConfigData& record, int level);

@@ -2,7 +2,7 @@
 #include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/TerminationSignals.h"
-#include "shell/BrislingProgram.h"
+#include "shell/Program.h"
 
 #include <filesystem>
 
@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
         exe / ".." / "share" / "brisling" / "res",
         SHIPPED_RES_DIR,
     };
-    return brisling::RunBrisling(options);
+    return brisling::RunProgram(options);
 }

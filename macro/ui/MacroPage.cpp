@@ -200,8 +200,13 @@ void MacroPage::Init(CPaintManagerUI* pm, HWND mainWnd) {
         SelectNode(first);
 
     ShowLoopOptions(false);
-    if (!IsWrenfold())
+    if (IsWrenfold()) {
+        // Wrenfold keeps no random delay: its row is not offered.
+        SetVisible(L"line_Macro_RandomDelay", false);
+        SetVisible(L"layout_Macro_RandomDelay", false);
+    } else {
         ApplyRandomDelaySettings();
+    }
     ShowRepeatCountIdle();
 }
 

@@ -58,6 +58,8 @@ public:
     void ReloadMacros() override;
     void OnInputLanguageChange() override;
     void OnRawMouseButtons(DuiLib::UINT buttonFlags) override;
+    // The one store of the program: the device pages bind keys on it.
+    MacroStore* GetMacroStore() override { return &m_Store; }
 
     // Shows the current macro's bindings, loop option and steps.
     void RefreshStepList();

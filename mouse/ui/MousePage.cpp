@@ -1,5 +1,7 @@
 #include "mouse/ui/MousePage.h"
 
+#include "core/Edition.h"
+
 #include "mouse/ui/MouseUI.h"
 #include "mouse/ui/PopMouseKey.h"
 #include "mouse/ui/SoundWaveEngine.h"
@@ -7,6 +9,8 @@
 std::unique_ptr<IMousePage> MakeMousePage() {
     auto page = std::make_unique<MouseUI>();
     page->SetKeyPanel(std::make_unique<PopMouseKey>());
-    page->SetSoundEngine(std::make_unique<SoundWaveEngine>());
+    // Sound-reactive lighting is Brisling's alone.
+    if (!IsWrenfold())
+        page->SetSoundEngine(std::make_unique<SoundWaveEngine>());
     return page;
 }

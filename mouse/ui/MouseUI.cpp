@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Edition.h"
 #include "core/SettingsFile.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
@@ -62,6 +63,10 @@ void MouseUI::SetControlText(const wchar_t* name, const CDuiString& text) {
 
 void MouseUI::Init(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
     LoadLanguageText(pm, mainWnd, macros);
+    // Wrenfold's page has no sound-reactive lighting: its switch is not offered.
+    if (IsWrenfold() && pm)
+        if (CControlUI* sound = pm->FindControl(L"SoundOpt"))
+            sound->SetVisible(false);
 }
 
 void MouseUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {

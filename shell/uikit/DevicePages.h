@@ -1,9 +1,11 @@
-// The pages of Brisling's main window as the main window uses them: the
-// mouse page (behind the device tab "btn_Null") and the macro page (behind
-// "btn_Mac"). The main window calls them only through these interfaces, so
-// the pages live in their own folders and include nothing of the shell but
-// the UI kit. Every call comes on the UI thread. The default bodies do
-// nothing: a page that is not part of the program shows an empty tab.
+// The pages of the main windows as the main windows use them: the mouse
+// page (behind the device tab "btn_Null") and the macro page (behind
+// "btn_Mac"); in Wrenfold also the keyboard page ("btn_kb"), the pad page
+// ("btn_pad") and the shared-lighting page (the console, "btn_console").
+// The main windows call them only through these interfaces, so the pages
+// live in their own folders and include nothing of the shell but the UI
+// kit. Every call comes on the UI thread. The default bodies do nothing: a
+// page that is not part of the program shows an empty tab.
 #pragma once
 
 #include "platform/dui/core/PaintManager.h"
@@ -12,8 +14,8 @@
 
 #include <vector>
 
-// The pages know these by name only: the mouse page is handed the macro
-// page's store and the main window's device list.
+// The pages know these by name only: the mouse and keyboard pages are
+// handed the macro page's store, the mouse page the main window's device list.
 class MacroStore;
 struct DevEntry;
 
@@ -84,6 +86,86 @@ public:
     virtual bool WantsProfileReset() const { return false; }
     // An Apply is running (the program waits for it before it ends).
     virtual bool IsApplying() const { return false; }
+};
+
+// Wrenfold's keyboard page.
+class IKeyboardPage {
+public:
+    virtual ~IKeyboardPage() = default;
+    // "windowinit": binds the page to the main window's controls and to the
+    // macro page's store (the one store of the program; the page binds keys
+    // to its macros), builds its key-function table and texts; returns its
+    // control names.
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd,
+                                                 MacroStore* macros) {
+        (void)pm;
+        (void)mainWnd;
+        (void)macros;
+        return {};
+    }
+    // A keyboard was chosen whose page is not loaded: its layout is built;
+    // returns the control names.
+    virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
+        (void)device;
+        return {};
+    }
+    // The keyboard's tab was chosen again: the key texts of macro
+    // assignments are computed again from the store.
+    virtual void RefreshKeyState() {}
+    // WM_DeviceConfig 2: load (1) and store (2).
+    virtual void InitKBPage() {}
+    virtual void SaveKBConfig() {}
+    virtual void OnNotify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
+    // The keyboard layout of the system changed: key texts again.
+    virtual void RefreshKeyText() {}
+    // The main window is activated or the pointer left the keys.
+    virtual void HideTip() {}
+    virtual void SetKeyFunction() {}
+};
+
+// Wrenfold's pad lighting page.
+class IPadPage {
+public:
+    virtual ~IPadPage() = default;
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+        return {};
+    }
+    virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
+        (void)device;
+        return {};
+    }
+    // WM_DeviceConfig 3: load (1) and store (2).
+    virtual void ShowConfig() {}
+    virtual void SavePadSettings() {}
+    virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
+};
+
+// One row of the shared-lighting membership: a product name, whether a
+// device of it is present, and its value (-1 when it never had one).
+struct PublicLedRow {
+    DuiLib::CDuiString name;
+    bool present = false;
+    int value = -1;
+};
+
+// Wrenfold's shared-lighting page (the console tab).
+class IPublicLedPage {
+public:
+    virtual ~IPublicLedPage() = default;
+    virtual std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) {
+        (void)pm;
+        (void)mainWnd;
+        return {};
+    }
+    virtual void ShowDevices(const std::vector<PublicLedRow>& rows) { (void)rows; }
+    virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
+    // WM_PUBLICLED_SYNC: the timer's synchronisation on the UI thread.
+    virtual void SyncToDevices() {}
+    virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
 };
 
 class IMacroPage {

@@ -5,6 +5,7 @@
 #include "platform/win/Text.h"
 
 #include <array>
+#include <cwchar>
 
 namespace {
 
@@ -67,6 +68,10 @@ std::wstring LanguageFileFor(int index) {
     return L"res/Language/" + LanguageCodeOf(index) + L".ini";
 }
 
+std::wstring EditionLanguageFileFor(int index) {
+    return L"res/Language/Wrenfold/" + LanguageCodeOf(index) + L".ini";
+}
+
 TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section) {
     TextTable table;
     for (auto& [key, value] : win::GetPrivateProfileSection(section, file))
@@ -92,14 +97,68 @@ LanguageTexts LanguageTexts::Load(const std::filesystem::path& file) {
     texts.mouseUI = ReadIniSection(file, L"MouseUI");
     texts.mouse = ReadIniSection(file, L"Mouse");
     texts.macro = ReadIniSection(file, L"Macro");
+    texts.keyboardUI = ReadIniSection(file, L"KeyboardUI");
+    texts.keyboardPopUI = ReadIniSection(file, L"KeyboardPopUI");
+    texts.keyboard = ReadIniSection(file, L"Keyboard");
+    texts.padUI = ReadIniSection(file, L"PadUI");
+    texts.pad = ReadIniSection(file, L"Pad");
+    texts.publicLedUI = ReadIniSection(file, L"PublicLedUI");
+    texts.publicLed = ReadIniSection(file, L"PublicLed");
     texts.controls = ParseControls(ReadIniSection(file, L"Controls"));
+    for (const auto& [id, size] : ReadIniSection(file, L"FontSize")) {
+        wchar_t* idEnd = nullptr;
+        wchar_t* sizeEnd = nullptr;
+        const long number = std::wcstol(id.GetData(), &idEnd, 10);
+        const long points = std::wcstol(size.GetData(), &sizeEnd, 10);
+        // Only whole decimal numbers of a sensible size count.
+        if (idEnd != id.GetData() && *idEnd == 0 && sizeEnd != size.GetData() && *sizeEnd == 0 &&
+            number >= 0 && number < 1000 && points > 0 && points < 200)
+            texts.fontSizes.emplace(static_cast<int>(number), static_cast<int>(points));
+    }
     return texts;
+}
+
+void LanguageTexts::LayOver(const LanguageTexts& own) {
+    if (!own.windowName.IsEmpty())
+        windowName = own.windowName;
+    if (!own.fontName.IsEmpty())
+        fontName = own.fontName;
+    const auto over = [](TextTable& base, const TextTable& first) {
+        base.insert(base.begin(), first.begin(), first.end());
+    };
+    over(othersUI, own.othersUI);
+    over(macroUI, own.macroUI);
+    over(macroPopUI, own.macroPopUI);
+    over(mouseUI, own.mouseUI);
+    over(mouse, own.mouse);
+    over(macro, own.macro);
+    over(keyboardUI, own.keyboardUI);
+    over(keyboardPopUI, own.keyboardPopUI);
+    over(keyboard, own.keyboard);
+    over(padUI, own.padUI);
+    over(pad, own.pad);
+    over(publicLedUI, own.publicLedUI);
+    over(publicLed, own.publicLed);
+    controls.insert(controls.begin(), own.controls.begin(), own.controls.end());
+    for (const auto& [id, size] : own.fontSizes)
+        fontSizes[id] = size;
 }
 
 const TextTable* LanguageTexts::Section(std::wstring_view name) const {
     const std::pair<const wchar_t*, const TextTable*> sections[] = {
-        {L"OthersUI", &othersUI}, {L"MacroUI", &macroUI}, {L"MacroPopUI", &macroPopUI},
-        {L"MouseUI", &mouseUI},   {L"Mouse", &mouse},     {L"Macro", &macro},
+        {L"OthersUI", &othersUI},
+        {L"MacroUI", &macroUI},
+        {L"MacroPopUI", &macroPopUI},
+        {L"MouseUI", &mouseUI},
+        {L"Mouse", &mouse},
+        {L"Macro", &macro},
+        {L"KeyboardUI", &keyboardUI},
+        {L"KeyboardPopUI", &keyboardPopUI},
+        {L"Keyboard", &keyboard},
+        {L"PadUI", &padUI},
+        {L"Pad", &pad},
+        {L"PublicLedUI", &publicLedUI},
+        {L"PublicLed", &publicLed},
     };
     for (const auto& [sectionName, table] : sections)
         if (win::EqualsNoCase(name, sectionName))

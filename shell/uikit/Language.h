@@ -8,6 +8,7 @@
 #include "platform/dui/string/CDuiString.h"
 
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ bool LanguageCodeToIndex(std::wstring_view code, int& index);
 std::wstring LanguageCodeOf(int index);
 // "res/Language/lan_<code>.ini" for a number (lan_en outside the table).
 std::wstring LanguageFileFor(int index);
+// Wrenfold's own texts, laid over the shared file:
+// "res/Language/Wrenfold/lan_<code>.ini".
+std::wstring EditionLanguageFileFor(int index);
 
 // Every entry of a section, each split at its first "=", read whole.
 TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section);
@@ -44,10 +48,17 @@ struct LanguageTexts {
     DuiLib::CDuiString windowName; // [WindowName] WindowName: title and tray tip
     DuiLib::CDuiString fontName;   // [FontName] FontName: face of every skin font
     TextTable othersUI, macroUI, macroPopUI, mouseUI, mouse, macro;
+    // Wrenfold's pages: keyboard, pad and shared lighting.
+    TextTable keyboardUI, keyboardPopUI, keyboard, padUI, pad, publicLedUI, publicLed;
     std::vector<ControlWidth> controls;
+    // [FontSize]: skin font number -> size (Wrenfold).
+    std::map<int, int> fontSizes;
 
     // A missing file or section gives empty texts and tables.
     static LanguageTexts Load(const std::filesystem::path& file);
+    // Puts `own` over these texts: its entries are found first, its window
+    // and font names replace these when set.
+    void LayOver(const LanguageTexts& own);
     // The table of a section name ("OthersUI", "Mouse", ...); null for
     // another name.
     const TextTable* Section(std::wstring_view name) const;

@@ -15,6 +15,7 @@
 
 #include "device/DeviceEventThreads.h"
 #include "support/RegisterSim.h"
+#include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -299,6 +300,92 @@ TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
     for (int i = 0; i < 2 * kReports; ++i)
         EXPECT_EQ(delivered[static_cast<std::size_t>(i)].devId, i < kReports ? 0 : 1);
     EXPECT_EQ(threads.ReaderCount(), 0u);
+}
+
+// Wrenfold: the keys of a keyboard or pad by their dock folder's config.ini.
+TEST(DockKeyMapTest, KeyDownCodesByIndexAndThePadKeysReleasedWith233) {
+    testsupport::ScopedTempDir dir;
+    dir.Write("Dock/Config/config.ini",
+              "[Config1]\nKD_0_0=41\nKD_0_1=30\nKU_0_1=233\nKD_7_19=99\nKU_7_19=233\nKU_3_2=232\n");
+    struct Case {
+        int kind;
+        std::vector<int> padKeyUp;
+    };
+    for (const Case& c : {Case{2, {}}, Case{3, {8, 7 + 8 * 19}}}) {
+        const DockKeyMap map = ReadDockKeyMap(dir.path() / "Dock", c.kind);
+        EXPECT_EQ(map.keyDown.size(), 160u);
+        EXPECT_EQ(map.keyDown.at(0), 41);
+        EXPECT_EQ(map.keyDown.at(8), 30); // row 0, column 1
+        EXPECT_EQ(map.keyDown.at(7 + 8 * 19), 99);
+        EXPECT_EQ(map.keyDown.at(1), 0); // an absent key reads as 0
+        EXPECT_EQ(map.padKeyUp, c.padKeyUp) << c.kind;
+    }
+    EXPECT_TRUE(ReadDockKeyMap(dir.path() / "Missing", 3).padKeyUp.empty());
+}
+
+// Wrenfold reads every present device: mice, a keyboard and a pad report at
+// once, each event reaches the main window with its device, and a new list
+// keeps the readers of devices still present.
+TEST(DeviceEventThreadsSim, WrenfoldReadsEveryPresentDeviceWithItsOwnKeyMap) {
+    testsupport::ScopedEdition edition(Edition::Wrenfold);
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    const fs::path folder = WriteFeatureFolder(dir);
+    RecordingSink sink;
+    DeviceEventThreads threads(sink);
+    threads.StartConsumer();
+    OpenMouse mouse = Open(sim.bus(), 0, folder);
+    sim->SetProfile(mouse.id, 3);
+    sink.writeHandle = hid::OpenInterface(sim->InterfacePath(mouse.id, 0xFF01), hid::Access::Write);
+    const auto keyboardId = sim->AddDevice(DeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
+    const auto padId = sim->AddDevice(DeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+    const auto openOther = [&](hid::sim::DeviceId id, int deviceId, int kind) {
+        ReaderSetup setup;
+        setup.deviceId = deviceId;
+        setup.readHandle = hid::OpenInterface(sim->InterfacePath(id, 0xFF00), hid::Access::Read);
+        setup.devType = kind;
+        setup.inputLength = 64;
+        setup.folder = dir.path() / "None";
+        return setup;
+    };
+    const ReaderSetup keyboard = openOther(keyboardId, 4, 2);
+    const ReaderSetup pad = openOther(padId, 5, 3);
+    threads.SetReaders({mouse.setup, keyboard, pad});
+    EXPECT_EQ(threads.ReadDevices(), (std::vector<int>{0, 4, 5}));
+    EXPECT_EQ(threads.KeyMapOf(0)->at(3), 2);
+
+    // The mouse: key 3 pressed; without long-hold the inverted state counts
+    // as a level report, the press asks the device for its profile and
+    // tells the key.
+    sim->InjectInput(mouse.id, {6, 243, 0x01}, 0xFF00);
+    ASSERT_TRUE(sink.WaitFor(3));
+    // The keyboard: key 17 released; 255 and a press are not events.
+    sim->InjectInput(keyboardId, {6, 255, 0x80}, 0xFF00);
+    sim->InjectInput(keyboardId, {6, 17, 0x00}, 0xFF00);
+    sim->InjectInput(keyboardId, {6, 17, 0x80}, 0xFF00);
+    ASSERT_TRUE(sink.WaitFor(4));
+    sim->InjectInput(padId, {6, 9, 0x80}, 0xFF00);
+    ASSERT_TRUE(sink.WaitFor(5));
+    EXPECT_EQ(sink.Delivered_(), (std::vector<Delivered>{{DeviceMessage::DpiLevel, 2 * 256 + 1, 0},
+                                                         {DeviceMessage::Profile, 2 * 256 + 3, 0},
+                                                         {DeviceMessage::KeyEvent, 3, 0},
+                                                         {DeviceMessage::KeyEvent, 17, 4},
+                                                         {DeviceMessage::KeyEvent, 9, 5}}));
+
+    // The same list again keeps every reader; the keyboard gone stops its own.
+    threads.SetReaders({mouse.setup, keyboard, pad});
+    EXPECT_EQ(threads.ReadDevices(), (std::vector<int>{0, 4, 5}));
+    hid::CloseHandle(keyboard.readHandle);
+    threads.SetReaders({mouse.setup, pad});
+    EXPECT_EQ(threads.ReadDevices(), (std::vector<int>{0, 5}));
+    // An event of a device no longer read is dropped.
+    threads.Consume({4, kDevEventProfile, 17, 0});
+    EXPECT_EQ(sink.Delivered_().size(), 5u);
+    hid::CloseHandle(mouse.read);
+    hid::CloseHandle(pad.readHandle);
+    threads.StopAll();
+    EXPECT_EQ(threads.ReaderCount(), 0u);
+    hid::CloseHandle(sink.writeHandle);
 }
 
 } // namespace

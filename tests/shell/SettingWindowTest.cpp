@@ -1,13 +1,16 @@
 // The settings window, the version window and the update check over
-// Brisling's main window on the headless host; the update server is a
-// local HTTP server of the test.
+// Brisling's and Wrenfold's main windows on the headless host; the update
+// server is a local HTTP server of the test.
 #include "BrislingTestSupport.h"
 
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Processes.h"
 #include "shell/UpdateCheck.h"
+#include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/ControlAttributesFactory.h"
+#include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/LocalHttpServer.h"
 
 #include <csignal>
@@ -435,5 +438,98 @@ TEST_F(UpdateCheckTest, TheVersionWindowShowsTheLocalAndTheServersVersion) {
                                                  L"Current version 1.4.2, latest version: 0",
                                                  L"Current version 1.4.2, latest version: 0",
                                                  L"Current version 1.4.2, latest version: 1.5.0"}));
+    EXPECT_EQ(win::FindWindow(L"SoftVersion", nullptr), nullptr);
+}
+
+// ---- Wrenfold's main window: the same windows, one update check ----------------
+
+class WrenfoldUpdateTest : public UpdateCheckTest {
+protected:
+    void SetUp() override {
+        UpdateCheckTest::SetUp();
+        SetEdition(Edition::Wrenfold);
+        RegisterLayoutAttributeClasses();
+        fs::copy(fs::path(SOURCE_ROOT) / "res-wrenfold", dir.path() / "res",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        UpdateCheckTest::TearDown();
+        ClearControlAttributesTypes();
+        SetEdition(Edition::Brisling);
+    }
+    CMainWnd* StartWrenfold() {
+        auto* w = new CMainWnd;
+        if (!w->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690))
+            return nullptr;
+        host->RunUntilIdle();
+        return w;
+    }
+    bool ClickMain(CMainWnd* w, const wchar_t* name) {
+        const bool clicked = ClickControl(*host, w->GetHWND(), name);
+        host->RunUntilIdle();
+        return clicked;
+    }
+};
+
+TEST_F(WrenfoldUpdateTest, TheStartUpAsksOnceAndOnlyShowsTheRedPoint) {
+    AddDevices({kVX4});
+    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    server.Set("/same/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":0}})"));
+    server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
+    for (const auto& [base, update] : {std::pair{"/same/", false}, {"/missing/", false}, {"/api/", true}}) {
+        SCOPED_TRACE(base);
+        WriteVersionInfo(server.Url(base));
+        const std::size_t asked = server.Requests().size();
+        CMainWnd* w = StartWrenfold();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(PumpUntil([&] { return !w->IsCheckingForUpdate(); }));
+        host->RunUntilIdle(); // the answer and the start-up's own WM_CHECK_UPDATE (0)
+        EXPECT_EQ(server.Requests().size(), asked + 1);
+        EXPECT_EQ(w->IsUpdateAvailable(), update);
+        EXPECT_EQ(ControlOf(w->GetHWND(), L"mainwnd_red_point")->IsVisible(), update);
+        EXPECT_EQ(Option(L"Set", L"isUpdate"), update ? L"1" : L"0");
+        win::DestroyWindow(w->GetHWND());
+        host->RunUntilIdle();
+    }
+    // A newer version alone never starts the updater.
+    EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
+}
+
+TEST_F(WrenfoldUpdateTest, TheSettingsWindowOpensOverItAndItsUpdateButtonStartsTheUpdater) {
+    AddDevices({kVX4});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    bool shaded = false, hardwareOffered = true, playOffered = true;
+    QueueSteps({[&] {
+                    shaded = ControlOf(w->GetHWND(), L"tranWnd")->IsVisible();
+                    hardwareOffered = ControlOf(SettingWnd(), L"opt_hard")->IsVisible();
+                    playOffered = ControlOf(SettingWnd(), L"row_play")->IsVisible();
+                    return ClickSetting(L"opt_dpipopck");
+                },
+                [&] { return ClickSetting(L"opt_about"); }, [&] { return ClickSetting(L"btn_update"); }},
+               L"setting");
+    ASSERT_TRUE(ClickMain(w, L"btn_set"));
+    EXPECT_TRUE(shaded);
+    EXPECT_FALSE(hardwareOffered); // no device grid: the devices are the window's own row
+    EXPECT_FALSE(playOffered);     // no software playback
+    EXPECT_EQ(Option(L"Set", L"DpiPopEn"), L"0");
+    EXPECT_EQ(SettingWnd(), nullptr);
+    EXPECT_FALSE(ControlOf(w->GetHWND(), L"tranWnd")->IsVisible());
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+}
+
+TEST_F(WrenfoldUpdateTest, TheVersionButtonOpensTheVersionWindow) {
+    AddDevices({kVX4});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    bool opened = false;
+    QueueSteps({[&] {
+                   opened = win::FindWindow(L"SoftVersion", nullptr) != nullptr;
+                   return true;
+               }},
+               L"SoftVersion");
+    ASSERT_TRUE(ClickMain(w, L"modal_popwnd_btn"));
+    EXPECT_TRUE(opened);
     EXPECT_EQ(win::FindWindow(L"SoftVersion", nullptr), nullptr);
 }

@@ -33,6 +33,7 @@
 #include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "support/DisplayTestSupport.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -48,36 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using DuiLib::gtk::CGtkHost;
-
-bool HaveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d && win::x11::DisplayAvailable();
-}
-
-// Handles messages and GTK events until pred holds or the limit passes.
-// A bound on waiting, generous for sanitized builds on a busy machine; the
-// tests wait for what they check, never for a time.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 90s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        bool any = false;
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-            if (msg.message == win::WM_QUIT)
-                continue;
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-            any = true;
-        }
-        if (g_main_context_iteration(nullptr, FALSE))
-            any = true;
-        if (std::chrono::steady_clock::now() > end)
-            return pred();
-        if (!any)
-            std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using namespace displaytest;
 
 // Waits (without a message loop) until pred holds or the limit passes.
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 30s) {
@@ -90,58 +62,14 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
     return true;
 }
 
-std::uint32_t Rgb(unsigned long pixel) {
-    return static_cast<std::uint32_t>(pixel) & 0xFFFFFFu;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 8) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
-            tolerance)
-            return false;
-    return true;
-}
-
-// Writes the first width x height pixels of a screenshot as a PNG.
-void WritePng(XImage* shot, int width, int height, const char* file) {
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = Rgb(XGetPixel(shot, x, y));
-    cairo_surface_mark_dirty(png);
-    cairo_surface_write_to_png(png, file);
-    cairo_surface_destroy(png);
-}
-
-std::shared_ptr<CGtkHost>& SuiteHost() {
-    static std::shared_ptr<CGtkHost> host;
-    return host;
-}
-
 // ---- the main window in this process ----
 
-class BrislingOnDisplay : public ::testing::Test {
+class BrislingOnDisplay : public MainWindowOnDisplay {
 protected:
-    BrislingOnDisplay() : dir(true) {}
-    static void TearDownTestSuite() { SuiteHost().reset(); }
-
     void SetUp() override {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no X display";
-        SetEdition(Edition::Brisling);
-        g_FirstScanDone = 0;
-        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-        ASSERT_TRUE(win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res"));
-        DuiLib::CPaintManagerUI::SetResourcePath(
-            win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
-        if (!SuiteHost())
-            SuiteHost() = CGtkHost::Create();
-        ASSERT_TRUE(SuiteHost());
-        DuiLib::SetUIHost(SuiteHost());
-        probe = win::x11::X11Display::Open();
-        ASSERT_TRUE(probe);
+        Prepare(Edition::Brisling, {"res"});
+        if (!Prepared())
+            return;
         const std::pair<std::uint16_t, const wchar_t*> mice[] = {{0x1441, L"Zel_Qor-VX4"},
                                                                  {0x1442, L"Zel_Qor-VX2"},
                                                                  {0x1442, L"Zel_Qor-VX2"},
@@ -154,47 +82,13 @@ protected:
             sim->AddDevice(spec);
         }
         window = new CK317MainWnd;
-        ASSERT_TRUE(window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 40, 30, 990, 690));
-        hwnd = window->GetHWND();
+        Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && Bar() && Bar()->GetCount() == 2; }));
     }
 
-    void TearDown() override {
-        if (hwnd && win::IsWindow(hwnd))
-            win::DestroyWindow(hwnd);
-        if (SuiteHost())
-            PumpUntil([] { return win::PendingMessageCount() == 0; }, 2s);
-        win::MSG msg;
-        while (win::PeekMessage(msg)) {
-        }
-        DuiLib::SetUIHost(nullptr);
-        g_hDevWr = hid::kInvalidHandle;
-    }
+    DuiLib::CContainerUI* Bar() { return static_cast<DuiLib::CContainerUI*>(Control(L"layout_device")); }
 
-    DuiLib::CContainerUI* Bar() {
-        return static_cast<DuiLib::CContainerUI*>(window->PM().FindControl(L"layout_device"));
-    }
-    unsigned long Xid() { return SuiteHost()->NativeWindowId(hwnd); }
-    bool Viewable() {
-        XWindowAttributes attrs{};
-        return Xid() && XGetWindowAttributes(probe->get(), Xid(), &attrs) && attrs.map_state == IsViewable;
-    }
-    win::POINT Origin() {
-        Window child = 0;
-        win::POINT o{};
-        XTranslateCoordinates(probe->get(), Xid(), DefaultRootWindow(probe->get()), 0, 0, &o.x, &o.y, &child);
-        return o;
-    }
-    win::RECT Rect(const wchar_t* name) {
-        DuiLib::CControlUI* c = window->PM().FindControl(name);
-        return c ? c->GetPos() : win::RECT{};
-    }
-
-    testsupport::ScopedTempDir dir;
-    testsupport::RegisterSim sim;
-    std::shared_ptr<win::x11::X11Display> probe;
     CK317MainWnd* window = nullptr;
-    win::HWND hwnd = nullptr;
 };
 
 TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
@@ -203,47 +97,20 @@ TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
         GTEST_SKIP() << "screen without true colour";
     // Points of the palette the window must show: the sidebar, the caption,
     // the selected page tab and a tile of each device button.
-    std::vector<std::pair<win::POINT, std::uint32_t>> expected = {
-        {{12, 640}, 0x1A1D23},
-        {{600, 6}, 0x1E2127},
-        {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
+    ExpectedPixels expected = {{{12, 640}, 0x1A1D23},
+                               {{600, 6}, 0x1E2127},
+                               {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
     for (int i = 0; i < 4; ++i) {
         const win::RECT rc = Rect((L"btn_display" + std::to_wstring(i)).c_str());
         ASSERT_FALSE(win::IsRectEmpty(rc)) << i;
         expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
     }
-    XImage* shot = nullptr;
-    const bool painted = PumpUntil([&] {
-        if (shot)
-            XDestroyImage(shot);
-        const win::POINT o = Origin();
-        shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
-        if (!shot)
-            return false;
-        for (const auto& [p, colour] : expected)
-            if (!Near(Rgb(XGetPixel(shot, p.x, p.y)), colour))
-                return false;
-        return true;
-    });
-    ASSERT_TRUE(shot);
-    // The screenshot, for people to look at.
-    WritePng(shot, 990, 690, TEST_BINARY_DIR "/brisling-main-window.png");
-    for (const auto& [p, colour] : expected)
-        EXPECT_TRUE(Near(Rgb(XGetPixel(shot, p.x, p.y)), colour)) << p.x << "," << p.y;
-    XDestroyImage(shot);
-    EXPECT_TRUE(painted);
+    ExpectPaintedWindow(
+        d, [&] { return Origin(); }, expected, TEST_BINARY_DIR "/brisling-main-window.png");
 }
 
 TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {
-    const win::RECT rc = Rect(L"btn_display3");
-    ASSERT_FALSE(win::IsRectEmpty(rc));
-    Display* d = probe->get();
-    const win::POINT o = Origin();
-    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (rc.left + rc.right) / 2, o.y + (rc.top + rc.bottom) / 2,
-                         CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    ASSERT_TRUE(ClickOn(L"btn_display3"));
     ASSERT_TRUE(PumpUntil([&] { return window->GetSelDevice() == 3; }));
     EXPECT_EQ(window->EventThreads().CurrentReader()->Setup().deviceId, 3);
 }
@@ -266,8 +133,8 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
     if (DefaultDepth(d, DefaultScreen(d)) < 24)
         GTEST_SKIP() << "screen without true colour";
     const auto click = [&](win::HWND owner, const wchar_t* name) {
-        DuiLib::CPaintManagerUI* pm = DuiLib::FindPaintManager(owner);
-        DuiLib::CControlUI* c = pm ? pm->FindControl(name) : nullptr;
+        DuiLib::CPaintManagerUI* owners = DuiLib::FindPaintManager(owner);
+        DuiLib::CControlUI* c = owners ? owners->FindControl(name) : nullptr;
         if (!c || win::IsRectEmpty(c->GetPos()))
             return false;
         const win::RECT rc = c->GetPos();
@@ -351,14 +218,7 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
     };
     win::SetTimer(steps.GetHWND(), 1, 20);
     ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
-    const win::RECT set = Rect(L"btn_set");
-    ASSERT_FALSE(win::IsRectEmpty(set));
-    const win::POINT o = Origin();
-    XTestFakeMotionEvent(d, DefaultScreen(d), o.x + (set.left + set.right) / 2,
-                         o.y + (set.top + set.bottom) / 2, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    ASSERT_TRUE(ClickOn(L"btn_set"));
     // The settings window runs its modal loop inside this pump.
     EXPECT_TRUE(PumpUntil([&] { return stage == 3 && !setting(); }, 70s));
     win::KillTimer(steps.GetHWND(), 1);

@@ -3,7 +3,9 @@
 #include "UiKitTestSupport.h"
 
 #include "shell/uikit/ControlAttributesFactory.h"
+#include "shell/uikit/LayoutAttributeClasses.h"
 #include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/VerticalLayoutEx.h"
 
 #include <cairo.h>
 #include <sys/stat.h>
@@ -22,6 +24,12 @@ const wchar_t* const kSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
     <Edit name="edit_d" float="true" pos="1,1,5,5"/>
     <Control name="ctl_e" float="true" pos="1,1,5,5"/>
     <Button name="btn_f" float="true" pos="2,2,8,8" mouse="false"/>
+    <Slider name="sld_g" float="true" pos="1,1,5,5" thumbimage="skin_t.png"/>
+    <VerticalLayoutEx name="ver_h" float="true" pos="1,1,5,5">
+      <Control name="switch"/>
+      <Label name="value"/>
+      <Control name="color"/>
+    </VerticalLayoutEx>
   </VerticalLayout>
 </Window>)";
 
@@ -29,6 +37,7 @@ class LayoutAttributesTest : public UiKitTest {
 protected:
     void SetUp() override {
         UiKitTest::SetUp();
+        createControl = [](LPCTSTR tag) { return CreateUiKitControl(tag); };
         window = Open(kSkin);
         ASSERT_NE(window, nullptr);
         pm = &window->PM();
@@ -266,6 +275,101 @@ TEST_F(LayoutAttributesTest, WrenfoldChoosesTheClassByTypeAndNeedsPos) {
     EXPECT_EQ(Find(L"lab_c")->GetCustomAttribute(L"normalimage").str(), Sheet("n.png", "3,4,8,10"));
     EXPECT_TRUE(Find(L"lab_c")->IsMouseEnabled());
     EXPECT_EQ(Find(L"btn_f")->GetPos(), (RECT{2, 2, 8, 8}));
+}
+
+// Wrenfold's four attribute classes, each on its control.
+class WrenfoldAttributeClassesTest : public LayoutAttributesTest {
+protected:
+    void SetUp() override {
+        LayoutAttributesTest::SetUp();
+        SetEdition(Edition::Wrenfold);
+        RegisterLayoutAttributeClasses();
+    }
+    void TearDown() override {
+        ClearControlAttributesTypes();
+        LayoutAttributesTest::TearDown();
+    }
+    CControlUI* Child(const wchar_t* name) { return pm->FindSubControlByName(Find(L"ver_h"), name); }
+};
+
+TEST_F(WrenfoldAttributeClassesTest, ButtonAndLabelAreCutFromTheSheetsOnlyWithANormalSheet) {
+    struct Case {
+        const char* normal;
+        bool dressed;
+    };
+    for (const Case& c : {Case{"", false}, Case{"a.png", true}}) {
+        SCOPED_TRACE(c.normal);
+        ApplyText(
+            Layout(R"({"ctrlname": "btn_a", "type": "button", "pos": [10, 20, 30, 40], "visible": "false"},
+                            {"ctrlname": "lab_c", "type": "label", "pos": [5, 6, 7, 8]})",
+                   c.normal));
+        EXPECT_EQ(Find(L"btn_a")->GetPos(), (RECT{10, 20, 40, 60}));
+        EXPECT_EQ(Find(L"lab_c")->GetPos(), (RECT{5, 6, 12, 14}));
+        // Without a normal sheet the skin's images stay and "visible" is not applied.
+        EXPECT_EQ(Find(L"btn_a")->IsVisible(), !c.dressed);
+        if (c.dressed) {
+            EXPECT_EQ(Button(L"btn_a")->GetNormalImage().str(), Sheet("a.png", "10,20,40,60"));
+            EXPECT_EQ(Button(L"btn_a")->GetHotImage().str(), Sheet("o.png", "10,20,40,60"));
+            EXPECT_EQ(Button(L"btn_a")->GetPushedImage().str(), Sheet("d.png", "10,20,40,60"));
+            EXPECT_EQ(Find(L"lab_c")->GetBkImage().str(), Sheet("a.png", "5,6,12,14"));
+        } else {
+            EXPECT_EQ(Button(L"btn_a")->GetNormalImage().str(), L"skin_n.png");
+            EXPECT_EQ(Find(L"lab_c")->GetBkImage().str(), L"skin_l.png");
+        }
+    }
+}
+
+TEST_F(WrenfoldAttributeClassesTest, SliderTakesOnlyItsPositionAndReadsItsThumb) {
+    ApplyText(Layout(R"({"ctrlname": "sld_g", "type": "slider", "thumbimage": "t.png", "pos": [3, 4, 50, 6],
+                        "visible": "false"})"));
+    EXPECT_EQ(Find(L"sld_g")->GetPos(), (RECT{3, 4, 53, 10}));
+    EXPECT_TRUE(Find(L"sld_g")->IsVisible());
+    EXPECT_EQ(static_cast<CSliderUI*>(Find(L"sld_g")->GetInterface(L"Slider"))->GetThumbImage().str(),
+              L"skin_t.png");
+
+    SliderAttributes slider;
+    slider.Parse(LayoutJson::parse(R"({"ctrlname": "sld_g", "thumbimage": "t.png", "pos": [1, 2, 3, 4]})"));
+    EXPECT_EQ(slider.GetThumbImage(), "t.png");
+    EXPECT_EQ(slider.GetVisible(), L"VisNoChange");
+}
+
+TEST_F(WrenfoldAttributeClassesTest, OptionWithValueAndColourAlwaysGetsItsImagesAndChildPlaces) {
+    for (const char* normal : {"a.png", ""}) {
+        SCOPED_TRACE(normal);
+        ApplyText(Layout(R"({"ctrlname": "ver_h", "type": "optver", "pos": [10, 20, 100, 100]})", normal));
+        auto* option = static_cast<COptionUI*>(Find(L"ver_h")->GetInterface(L"Option"));
+        ASSERT_NE(option, nullptr);
+        const std::wstring normalImage =
+            *normal ? Sheet(normal, "10,20,110,120") : std::wstring(L"file='' source='10,20,110,120'");
+        EXPECT_EQ(option->GetNormalImage().str(), normalImage);
+        EXPECT_EQ(option->GetSelectedImage().str(), Sheet("d.png", "10,20,110,120"));
+        // The children take the fixed sizes of their places.
+        struct Place {
+            const wchar_t* child;
+            int width;
+            int height;
+        };
+        for (const Place& p : {Place{L"switch", 33, 6}, Place{L"value", 40, 30}, Place{L"color", 40, 10}}) {
+            EXPECT_EQ(Child(p.child)->GetFixedWidth(), p.width) << win::WideToUtf8(p.child);
+            EXPECT_EQ(Child(p.child)->GetFixedHeight(), p.height) << win::WideToUtf8(p.child);
+        }
+    }
+}
+
+TEST_F(WrenfoldAttributeClassesTest, ControlMissingFromTheSkinIsReportedAndTheRestApplied) {
+    for (auto make :
+         {+[]() -> std::unique_ptr<CControlAttributes> { return std::make_unique<CButtonAttributes>(); },
+          +[]() -> std::unique_ptr<CControlAttributes> { return std::make_unique<CLabelAttributes>(); },
+          +[]() -> std::unique_ptr<CControlAttributes> { return std::make_unique<SliderAttributes>(); },
+          +[]() -> std::unique_ptr<CControlAttributes> { return std::make_unique<VerExAuttributes>(); }}) {
+        auto attributes = make();
+        attributes->Parse(
+            LayoutJson::parse(R"({"ctrlname": "nope", "thumbimage": "", "pos": [1, 2, 3, 4]})"));
+        EXPECT_FALSE(attributes->ApplyWithImages(pm, L"a.png", L"o.png", L"d.png"));
+    }
+    ApplyText(Layout(R"({"ctrlname": "nope", "type": "button", "pos": [1, 1, 1, 1]},
+                        {"ctrlname": "btn_a", "type": "button", "pos": [7, 7, 7, 7]})"));
+    EXPECT_EQ(Find(L"btn_a")->GetPos(), (RECT{7, 7, 14, 14}));
 }
 
 } // namespace

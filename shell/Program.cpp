@@ -1,5 +1,6 @@
-#include "shell/BrislingProgram.h"
+#include "shell/Program.h"
 
+#include "core/Edition.h"
 #include "core/Log.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/sound/ui/SpectrumView.h"
@@ -13,6 +14,7 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 
 #include <cstdio>
@@ -24,7 +26,32 @@ namespace brisling {
 
 namespace {
 
-constexpr const char* kProgram = "brisling";
+// What differs between the two programs at their entry.
+struct ProgramIdentity {
+    const char* program; // lower case: lock, socket, program folder, messages
+    const char* title;
+};
+
+ProgramIdentity Identity() {
+    return IsWrenfold() ? ProgramIdentity{"wrenfold", "Wrenfold"} : ProgramIdentity{"brisling", "Brisling"};
+}
+
+// The edition's main window, not yet created.
+DuiLib::WindowImplBase* NewMainWindow(const DuiLib::CDuiString& commandLine) {
+    if (IsWrenfold()) {
+        // A page not given here shows an empty tab (keyboard, pad and
+        // shared lighting).
+        WrenfoldPages pages;
+        pages.mouse = MakeMousePage();
+        pages.macro = std::make_unique<MacroPage>();
+        auto* window = new CMainWnd(std::move(pages));
+        window->SetCommandLine(commandLine);
+        return window;
+    }
+    auto* window = new CK317MainWnd(MakeMousePage(), std::make_unique<MacroPage>());
+    window->SetCommandLine(commandLine);
+    return window;
+}
 constexpr DuiLib::DWORD kMainWndStyle = 0x96C80000;
 constexpr int kMainWndWidth = 990;
 constexpr int kMainWndHeight = 690;
@@ -51,7 +78,9 @@ std::wstring JoinArguments(int argc, char** argv) {
     return win::Utf8ToWide(joined);
 }
 
-int RunBrisling(const ProgramOptions& options) {
+int RunProgram(const ProgramOptions& options) {
+    const ProgramIdentity id = Identity();
+    const char* kProgram = id.program;
     // The display host goes before the process's static objects do (its
     // services unregister themselves from them), on every way out.
     struct HostRelease {
@@ -60,8 +89,8 @@ int RunBrisling(const ProgramOptions& options) {
     const char* host = DuiLib::UIHost().GetName();
     const char* asked = std::getenv("DUI_HOST");
     if (std::strcmp(host, "headless") == 0 && !(asked && std::strcmp(asked, "headless") == 0)) {
-        std::fprintf(stderr,
-                     "brisling: no X11 display (DISPLAY is unset or cannot be opened); Brisling needs one\n");
+        std::fprintf(stderr, "%s: no X11 display (DISPLAY is unset or cannot be opened); %s needs one\n",
+                     kProgram, id.title);
         return 1;
     }
 
@@ -70,60 +99,78 @@ int RunBrisling(const ProgramOptions& options) {
         kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error);
     if (!instance) {
         if (error.empty()) {
-            // Another Brisling runs: it comes forward, this one ends.
+            // Another instance runs: it comes forward, this one ends.
             const bool taken = win::SingleInstance::SendActivate(kProgram);
-            std::printf("brisling: already running; %s\n",
+            std::printf("%s: already running; %s\n", kProgram,
                         taken ? "brought it forward" : "it did not answer");
             return 0;
         }
-        std::fprintf(stderr, "brisling: %s; starting without the single-instance check\n", error.c_str());
+        std::fprintf(stderr, "%s: %s; starting without the single-instance check\n", kProgram, error.c_str());
     }
 
     const std::filesystem::path folder = win::ProgramFolderFor(kProgram);
     const auto shipped = win::FindShippedTree(options.shippedTrees);
     if (!shipped) {
-        std::fprintf(stderr, "brisling: the shipped runtime tree (res/) was not found\n");
+        std::fprintf(stderr, "%s: the shipped runtime tree (res/) was not found\n", kProgram);
         return 1;
     }
-    const auto copied = win::SeedProgramFolder(folder, *shipped, &error);
+    // The edition's own files first: the shared tree then adds only what is missing.
+    int editionFiles = 0;
+    if (!options.editionTrees.empty()) {
+        const auto edition = win::FindShippedTree(options.editionTrees);
+        if (!edition) {
+            std::fprintf(stderr, "%s: the shipped tree of %s's own files was not found\n", kProgram,
+                         id.title);
+            return 1;
+        }
+        const auto own = win::SeedProgramFolder(folder, *edition, &error);
+        if (!own) {
+            std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
+            return 1;
+        }
+        editionFiles = *own;
+    }
+    auto copied = win::SeedProgramFolder(folder, *shipped, &error);
     if (!copied) {
-        std::fprintf(stderr, "brisling: program folder %s: %s\n", folder.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
         return 1;
     }
+    *copied += editionFiles;
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "brisling: cannot work in %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "%s: cannot work in %s: %s\n", kProgram, folder.c_str(), ec.message().c_str());
         return 1;
     }
     DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((folder / "res").string()).c_str());
-    std::printf("brisling: program folder %s (%d new file(s) from %s)\n", folder.c_str(), *copied,
+    std::printf("%s: program folder %s (%d new file(s) from %s)\n", kProgram, folder.c_str(), *copied,
                 shipped->c_str());
     const char* simDevices = std::getenv("HID_SIM_DEVICES");
     if (std::strcmp(TransportName(), "sim") == 0)
-        std::printf("brisling: HID transport sim: demo devices from %s\n",
+        std::printf("%s: HID transport sim: demo devices from %s\n", kProgram,
                     simDevices ? simDevices : "(none)");
     else
-        std::printf("brisling: HID transport %s\n", TransportName());
+        std::printf("%s: HID transport %s\n", kProgram, TransportName());
 
     const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
     const bool hidden = HideAtStart(options.commandLine, open, hide);
 
-    // The one custom control that Brisling's skins name by class.
+    // The one custom control that the mouse page's skin names by class
+    // (Wrenfold's page never shows it).
     RegisterSpectrumView();
-    auto* window = new CK317MainWnd(MakeMousePage(), std::make_unique<MacroPage>());
-    window->SetCommandLine(DuiLib::CDuiString(options.commandLine));
+    DuiLib::WindowImplBase* window = NewMainWindow(DuiLib::CDuiString(options.commandLine));
     const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
     // A window that cannot be made deletes itself.
     const win::HWND hwnd =
         window->Create(nullptr, L"Wrenfold", style, 0, 0, 0, kMainWndWidth, kMainWndHeight);
     if (!hwnd) {
-        std::fprintf(stderr, "brisling: the main window could not be created\n");
+        std::fprintf(stderr, "%s: the main window could not be created\n", kProgram);
         return 1;
     }
-    LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
-                                                     : "HID transport: hidapi");
+    if (!IsWrenfold()) // Wrenfold keeps no log
+        LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
+                                                         : "HID transport: hidapi");
     window->CenterWindow();
     {
         win::TerminationSignals signals([](int) { PostToMainWindow(WM_SHUTDOWN_REQUEST); });

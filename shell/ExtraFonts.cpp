@@ -1,12 +1,12 @@
-// The extra fonts of res/Language/ExFont.json: registered for this process
-// at start, removed again at the end.
+#include "shell/ExtraFonts.h"
+
 #include "core/SettingsFile.h"
 #include "device/DeviceCatalogue.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Fonts.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Text.h"
-#include "shell/K317MainWnd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +18,7 @@ constexpr const char* kFontFolder = "./res/Font/";
 
 } // namespace
 
-void CK317MainWnd::InstallFonts(const std::filesystem::path& exFontJson) {
+void ExtraFonts::Install(const std::filesystem::path& exFontJson) {
     std::string parseError;
     const auto read = settingsfile::ReadJsonFile(exFontJson, &parseError);
     if (!read) {
@@ -37,14 +37,16 @@ void CK317MainWnd::InstallFonts(const std::filesystem::path& exFontJson) {
                                        L"\" is not a plain file name\n");
                 continue;
             }
-            m_ExFonts.emplace(name, std::filesystem::path(win::WideToUtf8(file)));
+            m_listed.emplace(name, std::filesystem::path(win::WideToUtf8(file)));
         }
     } catch (const nlohmann::json::exception& e) {
         // The fonts read before the error are still registered.
         win::OutputDebugStringA(std::string("ExFont.json: ") + e.what() + "\n");
     }
-    for (const auto& [name, file] : m_ExFonts) {
+    for (const auto& [name, file] : m_listed) {
         const std::filesystem::path resource = std::filesystem::path(kFontFolder) / win::WideToUtf8(name);
+        std::error_code stale;
+        std::filesystem::remove(resource, stale); // left by a run that was killed
         if (!win::CreateScalableFontResource(resource, file))
             continue;
         if (!win::AddFontResource(file)) {
@@ -52,18 +54,18 @@ void CK317MainWnd::InstallFonts(const std::filesystem::path& exFontJson) {
             std::filesystem::remove(resource, ec);
             continue;
         }
-        m_AddedFonts.emplace(resource, file);
+        m_added.emplace(resource, file);
         win::PostMessage(win::HWND_BROADCAST, win::WM_FONTCHANGE, 0, 0);
     }
 }
 
-void CK317MainWnd::RemoveInstalledFonts() {
-    for (const auto& [resource, file] : m_AddedFonts) {
+void ExtraFonts::RemoveAll(bool announce) {
+    for (const auto& [resource, file] : m_added) {
         const bool removed = win::RemoveFontResource(file);
         std::error_code ec;
         std::filesystem::remove(resource, ec);
-        if (removed && !m_bShutDown)
+        if (removed && announce)
             win::PostMessage(win::HWND_BROADCAST, win::WM_FONTCHANGE, 0, 0);
     }
-    m_AddedFonts.clear();
+    m_added.clear();
 }

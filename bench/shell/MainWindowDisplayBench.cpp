@@ -1,15 +1,17 @@
-// Two figures of Brisling on an X display (Xvfb under scripts/bench.sh),
-// on the sim devices of the demo line:
+// Two figures of each program's main window on an X display (Xvfb under
+// scripts/bench.sh), on sim devices of the demo line; the program is the
+// first argument ("brisling", the default, or "wrenfold"):
 //  (a) start to first painted frame: creating the main window until GTK has
-//      drawn it with the device bar, as a ratio to the same for the UI
+//      drawn it with its device buttons, as a ratio to the same for the UI
 //      library's demo window, measured in the same run (aim: at most 1.5);
-//  (b) CPU time of an idle Brisling over 10 s with a sim mouse selected and
-//      its reader waiting (aim: below 0.5 % of a core; readers block,
-//      nothing polls).
+//  (b) CPU time of the idle program over 10 s with its readers waiting
+//      (Brisling: the selected mouse; Wrenfold: every present device; aim:
+//      below 0.5 % of a core; readers block, nothing polls).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,8 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "shell/WrenfoldMainWnd.h"
+#include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -107,7 +111,7 @@ double DemoStartMs() {
     return ms;
 }
 
-void EndBrisling(win::HWND hwnd) {
+void EndMainWindow(win::HWND hwnd) {
     if (win::IsWindow(hwnd))
         win::DestroyWindow(hwnd);
     Pump([] { return win::PendingMessageCount() == 0; });
@@ -117,25 +121,38 @@ void EndBrisling(win::HWND hwnd) {
     g_FirstScanDone = 0;
 }
 
-CK317MainWnd* StartBrisling(DrawCounter* counter) {
-    auto* window = new CK317MainWnd;
+// The edition's main window, created and painted with its device buttons.
+win::HWND StartMainWindow(DrawCounter* counter) {
+    DuiLib::WindowImplBase* window = nullptr;
+    DuiLib::CPaintManagerUI* pm = nullptr;
+    const wchar_t* row = L"layout_device";
+    if (IsWrenfold()) {
+        auto* wrenfold = new CMainWnd;
+        pm = &wrenfold->PM();
+        window = wrenfold;
+        row = L"device_item_hlayout";
+    } else {
+        auto* brisling = new CK317MainWnd;
+        pm = &brisling->PM();
+        window = brisling;
+    }
     window->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690);
-    // The frame that counts shows the device bar.
-    counter->shown = [window] {
-        auto* bar = static_cast<DuiLib::CContainerUI*>(window->PM().FindControl(L"layout_device"));
-        return bar && bar->GetCount() > 0;
+    // The frame that counts shows the device buttons.
+    counter->shown = [pm, row] {
+        auto* buttons = static_cast<DuiLib::CContainerUI*>(pm->FindControl(row));
+        return buttons && buttons->GetCount() > 0;
     };
     counter->Attach(window->GetHWND());
     Pump([&] { return counter->drawsShown > 0; });
-    return window;
+    return window->GetHWND();
 }
 
-double BrislingStartMs() {
+double MainWindowStartMs() {
     const auto start = Clock::now();
     DrawCounter counter;
-    CK317MainWnd* window = StartBrisling(&counter);
+    const win::HWND hwnd = StartMainWindow(&counter);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EndBrisling(window->GetHWND());
+    EndMainWindow(hwnd);
     return ms;
 }
 
@@ -147,14 +164,20 @@ double ProcessCpuSeconds() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (!win::x11::DisplayAvailable()) {
-        std::printf("bench_brisling_display: no X display; run it under xvfb-run\n");
+        std::printf("bench_main_window_display: no X display; run it under xvfb-run\n");
         return 0;
     }
-    SetEdition(Edition::Brisling);
+    const bool wrenfold = argc > 1 && std::strcmp(argv[1], "wrenfold") == 0;
+    const char* program = wrenfold ? "Wrenfold" : "Brisling";
+    SetEdition(wrenfold ? Edition::Wrenfold : Edition::Brisling);
     testsupport::ScopedTempDir dir(true);
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    if (wrenfold) {
+        RegisterLayoutAttributeClasses();
+        win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
+    }
     win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
     DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
     // The VX4 mouse is remembered: it is selected at start and its reader waits.
@@ -165,30 +188,36 @@ int main() {
     mouse.generation = 4;
     sim->AddDevice(mouse);
     sim->AddDevice(RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
+    if (wrenfold) {
+        RegisterDeviceSpec keyboard = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+        keyboard.reportWord = 256;
+        sim->AddDevice(keyboard);
+        RegisterDeviceSpec pad = RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1");
+        pad.reportWord = 1;
+        sim->AddDevice(pad);
+    }
     g_host = DuiLib::gtk::CGtkHost::Create();
     if (!g_host) {
-        std::printf("bench_brisling_display: GTK cannot open the display\n");
+        std::printf("bench_main_window_display: GTK cannot open the display\n");
         return 1;
     }
     DuiLib::SetUIHost(g_host);
 
     // (a) start to first painted frame, warm caches first.
     DemoStartMs();
-    BrislingStartMs();
-    std::vector<double> demo, brisling;
+    MainWindowStartMs();
+    std::vector<double> demo, main;
     for (int i = 0; i < kRounds; ++i) {
         demo.push_back(DemoStartMs());
-        brisling.push_back(BrislingStartMs());
+        main.push_back(MainWindowStartMs());
     }
-    const double demoMs = Median(demo), brislingMs = Median(brisling);
-    std::printf(
-        "start to first painted frame: Brisling %.1f ms, demo window %.1f ms, ratio %.2f (aim <= 1.5)\n",
-        brislingMs, demoMs, brislingMs / demoMs);
+    const double demoMs = Median(demo), mainMs = Median(main);
+    std::printf("start to first painted frame: %s %.1f ms, demo window %.1f ms, ratio %.2f (aim <= 1.5)\n",
+                program, mainMs, demoMs, mainMs / demoMs);
 
     // (b) idle CPU with the mouse selected.
     DrawCounter counter;
-    CK317MainWnd* window = StartBrisling(&counter);
-    const bool reading = window->EventThreads().CurrentReader() != nullptr;
+    const win::HWND hwnd = StartMainWindow(&counter);
     // The start-up's last paints and decodes settle first.
     const auto settled = Clock::now() + kSettle;
     Pump([&] { return Clock::now() > settled; });
@@ -196,7 +225,7 @@ int main() {
     const auto end = Clock::now() + kIdle;
     std::thread timer([&] {
         std::this_thread::sleep_until(end);
-        win::PostMessage(window->GetHWND(), win::WM_NULL, 0, 0);
+        win::PostMessage(hwnd, win::WM_NULL, 0, 0);
     });
     win::MSG msg;
     while (Clock::now() < end && win::GetMessage(msg))
@@ -205,10 +234,10 @@ int main() {
     timer.join();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     std::printf(
-        "idle CPU over %lld s with a sim mouse selected%s: %.3f s, %.3f %% of a core (aim < 0.5 %%)\n",
-        static_cast<long long>(kIdle.count()), reading ? " and its reader waiting" : "", cpu,
+        "idle CPU of %s over %lld s with its readers waiting: %.3f s, %.3f %% of a core (aim < 0.5 %%)\n",
+        program, static_cast<long long>(kIdle.count()), cpu,
         cpu / static_cast<double>(kIdle.count()) * 100.0);
-    EndBrisling(window->GetHWND());
+    EndMainWindow(hwnd);
     DuiLib::SetUIHost(nullptr);
     g_host.reset();
     return 0;

@@ -1,0 +1,179 @@
+// Wrenfold's main window: construction, InitWindow, the start-up sequence
+// of "windowinit", the update check, the autostart clean-up and languages.
+#include "device/DeviceNotifications.h"
+#include "platform/win/Autostart.h"
+#include "platform/win/Debug.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "shell/MainWindowPopups.h"
+#include "shell/MainWndMenus.h"
+#include "shell/ShellFiles.h"
+#include "shell/StartupRules.h"
+#include "shell/WindowLanguage.h"
+#include "shell/WrenfoldMainWnd.h"
+#include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/VerticalLayoutEx.h"
+
+#include <system_error>
+
+using namespace DuiLib;
+using namespace brisling;
+
+namespace {
+
+template <typename T> std::unique_ptr<T> OrEmpty(std::unique_ptr<T> page) {
+    return page ? std::move(page) : std::make_unique<T>();
+}
+
+} // namespace
+
+CMainWnd::CMainWnd(WrenfoldPages pages)
+    : m_EventThreads(std::make_unique<DeviceEventThreads>(static_cast<DeviceEventSink&>(*this))) {
+    m_Pages.mouse = OrEmpty(std::move(pages.mouse));
+    m_Pages.keyboard = OrEmpty(std::move(pages.keyboard));
+    m_Pages.pad = OrEmpty(std::move(pages.pad));
+    m_Pages.publicLed = OrEmpty(std::move(pages.publicLed));
+    m_Pages.macro = OrEmpty(std::move(pages.macro));
+}
+
+CMainWnd::~CMainWnd() {
+    Shutdown();
+}
+
+LPCTSTR CMainWnd::GetWindowClassName() const {
+    return kWrenfoldMainWndClass;
+}
+
+CDuiString CMainWnd::GetSkinFile() {
+    return kMainWndSkin;
+}
+
+CControlUI* CMainWnd::CreateControl(LPCTSTR pstrClass) {
+    return CreateUiKitControl(pstrClass);
+}
+
+void CMainWnd::OnFinalMessage(HWND hWnd) {
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+void CMainWnd::InitWindow() {
+    m_PopPush.Get();
+    win::SetWindowLong(m_hWnd, win::GWL_STYLE,
+                       win::GetWindowLong(m_hWnd, win::GWL_STYLE) | win::WS_MINIMIZEBOX);
+    SetIcon(kMainIconResource);
+    ReadStartupSettings();
+    m_Fonts.Install(kExFontFile);
+    SwitchLanguage(m_LangIndex);
+    if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
+        redPoint->SetVisible(false);
+    // The server may be slow or away: the window does not wait for it. The
+    // program asks once; the updater starts only when the user asks for it.
+    StartUpdateCheck(m_UpdateTask, m_hWnd);
+    CleanAutostart();
+    // A window created hidden is never painted: its start-up runs now.
+    if (!(win::GetWindowLong(m_hWnd, win::GWL_STYLE) & win::WS_VISIBLE))
+        win::PostMessage(m_hWnd, WM_START_HIDDEN, 0, 0);
+}
+
+void CMainWnd::ReadStartupSettings() {
+    m_LangIndex = m_CurLangIndex = win::GetPrivateProfileInt(L"Set", L"Language", 0, kSetIni);
+    m_PublicLedDevs = ParsePublicLed(win::GetPrivateProfileSection(L"PublicLed", kSetIni));
+}
+
+void CMainWnd::OnUpdateChecked(bool newer) {
+    m_bUpdateAvailable = newer;
+    win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni);
+    BringToFront();
+    if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
+        redPoint->SetVisible(newer);
+}
+
+void CMainWnd::BringToFront() {
+    win::SetWindowPos(m_hWnd, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    win::SetWindowPos(m_hWnd, win::HWND_NOTOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+}
+
+void CMainWnd::CleanAutostart() {
+    if (win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni) != 0)
+        return; // the settings window writes the entry
+    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    // Only an entry that starts this very program is ours to remove; a
+    // name that is not a plain file name names no entry at all.
+    const std::wstring command = win::AutostartCommand(softName);
+    if (command.empty() || win::AutostartEntryPath(softName).empty())
+        return;
+    const std::wstring self = win::Utf8ToWide(win::CurrentProgramPath().string());
+    if (command.rfind(L"\"" + self + L"\"", 0) != 0)
+        return;
+    win::SetAutoStart(false, softName, false, win::CurrentProgramPath());
+}
+
+void CMainWnd::OnWindowInit() {
+    if (m_bWindowInitDone)
+        return;
+    m_bWindowInitDone = true;
+    LoadHomeLayout(&m_pm);
+    m_Pages.macro->Init(&m_pm, m_hWnd);
+    m_PublicLedCtrlNames = m_Pages.publicLed->Init(&m_pm, m_hWnd);
+    m_Pages.mouse->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
+    m_Pages.mouse->SetDeviceList(&m_FindDev.m_QorDeive, &m_CurDevIndex);
+    m_KBCtrlNames = m_Pages.keyboard->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
+    m_PadCtrlNames = m_Pages.pad->Init(&m_pm, m_hWnd);
+
+    m_EventThreads->StartConsumer();
+    m_bHidden = !win::IsWindowVisible(m_hWnd);
+    OnInitFindDev();
+
+    for (const wchar_t* name : {L"btn_Null", L"btn_pad", L"btn_kb"})
+        if (CControlUI* tab = m_pm.FindControl(name))
+            tab->SetVisible(false);
+    SelectConsole();
+    win::PostMessage(m_hWnd, WM_CHECK_UPDATE, 0, 0);
+    // A "-silent" start with both autostart options is created hidden (the
+    // program entry decides it before the window exists, so it never flashes).
+}
+
+void CMainWnd::SwitchLanguage(int index) {
+    m_CurLangIndex = index;
+    CurrentLanguage() = LoadLanguage(index);
+    const LanguageTexts& texts = CurrentLanguage();
+    const WindowLanguageTarget target{m_pm, m_hWnd,         m_bShutDown ? nullptr : &m_Tray,
+                                      this, WM_TRAY_NOTIFY, kMainIconResource};
+    ApplyLanguageToWindow(target, texts, [&] {
+        m_Pages.macro->LoadLanguageText(index, texts);
+        m_Pages.mouse->SetLanguageTexts(texts);
+        m_Pages.keyboard->SetLanguageTexts(texts);
+        m_Pages.pad->SetLanguageTexts(texts);
+        m_Pages.publicLed->SetLanguageTexts(texts);
+    });
+}
+
+LPCTSTR CMainWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+    if (!lpstrId)
+        return nullptr;
+    const LanguageTexts& texts = CurrentLanguage();
+    if (const CDuiString* text = FindText(texts.othersUI, lpstrId))
+        return text->GetData();
+    const auto* tab = static_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab_main"));
+    const int page = tab ? tab->GetCurSel() : 0;
+    const TextTable* table = &texts.publicLedUI;
+    if (page == 1)
+        table = &texts.macroUI;
+    else if (page >= 2)
+        table = m_CurKind == 1 ? &texts.mouseUI : m_CurKind == 2 ? &texts.keyboardUI : &texts.padUI;
+    const CDuiString* text = FindText(*table, lpstrId);
+    return text ? text->GetData() : nullptr;
+}
+
+LRESULT CMainWnd::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    CControlUI* under = nullptr;
+    if (IsInCaptionBand(m_hWnd, m_pm, lParam, &under) && IsInStaticControl(under)) {
+        bHandled = true;
+        return win::HTCAPTION;
+    }
+    return WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+}
