@@ -142,6 +142,27 @@ protected:
         });
         Click(Find(key));
     }
+    // Opens a knob's menu and chooses an item of it.
+    void ChooseKnobItem(const wchar_t* knob, const wchar_t* itemName) {
+        Click(Find(knob));
+        CControlUI item;
+        item.SetName(itemName);
+        TNotifyUI msg;
+        msg.sType = L"menu";
+        msg.pSender = &item;
+        page.OnNotify(msg);
+        host->RunUntilIdle();
+    }
+    // An item of the More menu, as the main window hands it to the page.
+    void MoreMenuCommand(const wchar_t* itemName) {
+        MenuCmd cmd{};
+        std::wcscpy(cmd.szName, itemName);
+        TNotifyUI msg;
+        msg.sType = L"MyMenuClick";
+        msg.wParam = reinterpret_cast<WPARAM>(&cmd);
+        page.OnNotify(msg);
+        host->RunUntilIdle();
+    }
     const KBKeyItem& Key(const wchar_t* name) {
         return page.Config().m_ProfileKeys[static_cast<std::size_t>(page.Config().CurrentProfile())].at(name);
     }
@@ -233,14 +254,7 @@ TEST_F(KeyboardPageTest, AKnobChangesOnlyOnAMenuChoice) {
     EXPECT_EQ(Other(L"btn_scr1").value, before);
     EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != before);
 
-    Click(Find(L"btn_scr1"));
-    CControlUI item;
-    item.SetName(L"spdup");
-    TNotifyUI msg;
-    msg.sType = L"menu";
-    msg.pSender = &item;
-    page.OnNotify(msg);
-    host->RunUntilIdle();
+    ChooseKnobItem(L"btn_scr1", L"spdup");
     EXPECT_EQ(Other(L"btn_scr1").value, 7);
     EXPECT_EQ(Other(L"btn_scr1").text, page.FunctionTable().GetShowName(7));
     EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != 7);
@@ -377,13 +391,7 @@ TEST_F(KeyboardPageTest, ImportOfAnotherKeyboardsFileKeepsThePageAndItsEdits) {
 
     Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
     host->QueueFileDialogAnswer(win::Utf8ToWide(file.string()));
-    MenuCmd cmd{};
-    std::wcscpy(cmd.szName, L"Import");
-    TNotifyUI msg;
-    msg.sType = L"MyMenuClick";
-    msg.wParam = reinterpret_cast<WPARAM>(&cmd);
-    page.OnNotify(msg);
-    host->RunUntilIdle();
+    MoreMenuCommand(L"Import");
     EXPECT_NE(win::FindWindow(L"MsgWnd", nullptr), nullptr); // the failure is told
     EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);                // the unsaved edit stays
     std::stringstream after;
@@ -422,14 +430,7 @@ TEST_F(KeyboardPageTest, EditsAcrossProfilesKnobsFnAndLightingReachTheKeyboardOn
         static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MediaVal"))->SelectItem(0, false, false);
     });
     // The knob through its menu.
-    Click(Find(L"btn_scr1"));
-    CControlUI item;
-    item.SetName(L"brightup");
-    TNotifyUI menu;
-    menu.sType = L"menu";
-    menu.pSender = &item;
-    page.OnNotify(menu);
-    host->RunUntilIdle();
+    ChooseKnobItem(L"btn_scr1", L"brightup");
     // The Fn row.
     auto* fnKeys = static_cast<CComboUI*>(Find(L"btn_KB_SelFnKey"));
     auto* fnFuncs = static_cast<CComboUI*>(Find(L"btn_KB_SelFnFunc"));
@@ -474,13 +475,7 @@ TEST_F(KeyboardPageTest, ResetThroughTheMenuWritesTheFactorySettings) {
     Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
     ASSERT_EQ(Key(L"btn_KBKey_Q").code, 255);
 
-    MenuCmd cmd{};
-    std::wcscpy(cmd.szName, L"Reset");
-    TNotifyUI msg;
-    msg.sType = L"MyMenuClick";
-    msg.wParam = reinterpret_cast<WPARAM>(&cmd);
-    page.OnNotify(msg);
-    host->RunUntilIdle();
+    MoreMenuCommand(L"Reset");
 
     EXPECT_EQ(Key(L"btn_KBKey_Q").code, Key(L"btn_KBKey_Q").defaultCode);
     EXPECT_FALSE(Option(L"btn_KBKey_Q")->IsSelected());
