@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "shell/uikit/LayoutFile.h"
 #include "shell/uikit/MsgWnd.h"
+#include "shell/uikit/OptionGroup.h"
 
 using namespace DuiLib;
 
@@ -35,10 +36,6 @@ constexpr KnobItem kKnobItems[] = {{L"rollup", 0}, {L"rolldn", 1}, {L"wheelup", 
 
 bool Contains(const CDuiString& text, const wchar_t* part) {
     return text.Find(part) >= 0;
-}
-
-COptionUI* OptionOf(CControlUI* control) {
-    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
 }
 
 } // namespace
@@ -112,6 +109,7 @@ void KeyboardUI::ReloadText() {
         {L"Error", &m_ExchangeTexts.error},
         {L"ImportErr", &m_ExchangeTexts.importErr},
         {L"ExportErr", &m_ExchangeTexts.exportErr},
+        {L"ApplyErr", &m_ApplyErr},
         {L"MessageOK", &m_MessageOK},
         {L"MessageCancel", &m_MessageCancel},
     };

@@ -147,6 +147,7 @@ private:
     KeyboardApply m_KeyboardApply;
     CPopSetWnd* m_pPopSet = nullptr;
     DuiLib::CDuiString m_JsonWarn, m_Tip, m_MessageOK, m_MessageCancel, m_MaxMacroWarn, m_FullKeyWarn;
+    DuiLib::CDuiString m_ApplyErr{L"The settings could not be written to the keyboard."};
     KBFunctionTable m_KBFunctionTable;
     MacroStore m_MacroStore;
     DuiLib::CDuiString m_KBName;

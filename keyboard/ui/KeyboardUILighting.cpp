@@ -11,9 +11,11 @@
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/OptionGroup.h"
+#include "shell/uikit/PageControls.h"
 #include "shell/uikit/PopColorWnd.h"
 
 using namespace DuiLib;
+using pagecontrols::SetVisible;
 
 namespace {
 
@@ -25,15 +27,6 @@ constexpr int kKeyboardColourTarget = 2;
 
 CDuiString Numbered(const wchar_t* prefix, int n) {
     return CDuiString(prefix + std::to_wstring(n));
-}
-
-void SetVisible(CPaintManagerUI* pm, const CDuiString& name, bool visible) {
-    if (CControlUI* control = pm->FindControl(name))
-        control->SetVisible(visible);
-}
-
-COptionUI* OptionOf(CControlUI* control) {
-    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
 }
 
 CDuiString NumberText(int value) {
@@ -87,8 +80,8 @@ void KBLedModeLayout(CPaintManagerUI* pm, int mode) {
         return;
     const KBLedModeControls c = KBLedModeLayoutOf(mode);
     for (int i = 0; i < kKBColourSlots; ++i) {
-        SetVisible(pm, Numbered(L"btn_KBLed_ColVal", i), c.colourButtons);
-        SetVisible(pm, Numbered(L"chk_KBLed_ColEn", i), c.colourEnables);
+        SetVisible(pm, Numbered(L"btn_KBLed_ColVal", i).str(), c.colourButtons);
+        SetVisible(pm, Numbered(L"chk_KBLed_ColEn", i).str(), c.colourEnables);
         if (c.checkAllEnables)
             if (auto* box = OptionOf(pm->FindControl(Numbered(L"chk_KBLed_ColEn", i))))
                 box->Selected(true, false);
@@ -122,7 +115,7 @@ void KBLedColorUI(CPaintManagerUI* pm, const CDuiString& panel) {
     for (const wchar_t* name : {L"opt_KBLed_SigleCycleBar", L"opt_KBLed_SigleColor", L"opt_KBLed_CycleColor"})
         SetVisible(pm, name, type);
     for (int i = 0; i < kKBColourSlots; ++i)
-        SetVisible(pm, Numbered(L"opt_KBLed_ColSel", i), choices);
+        SetVisible(pm, Numbered(L"opt_KBLed_ColSel", i).str(), choices);
 }
 
 void KBLedShowColorSlot(CPaintManagerUI* pm, int n, int enabled) {

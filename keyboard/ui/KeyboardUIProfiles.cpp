@@ -9,17 +9,16 @@
 #include "platform/dui/menu/Menu.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Timers.h"
 #include "platform/win/Window.h"
-#include "shell/apply/ApplyProgressWnd.h"
+#include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 
 namespace {
 
 constexpr int kKeyboardKind = 2;
-constexpr win::UINT_PTR kSharedLightingTimer = 1;
 
 } // namespace
 
@@ -62,8 +61,9 @@ void KeyboardUI::ResetKBConfig() {
     UpdateMacroBindings();
     m_MacroStore.RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
-    // Like Apply: the shared lighting stays off the keyboard while it is written.
-    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    // Like Apply: the keyboard now holds settings of its own, so the shared
+    // lighting stops driving it.
+    StopSharedLightingTimer(m_hMainWnd);
     ShowApplyProgress();
     SelectProfileCombo();
     RefreshKeyState();
@@ -97,7 +97,7 @@ void KeyboardUI::UpdateMacroBindings() {
 }
 
 void KeyboardUI::ApplyAll() {
-    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    StopSharedLightingTimer(m_hMainWnd);
     SaveKBConfig();
     ShowApplyProgress();
 }
@@ -106,22 +106,25 @@ void KeyboardUI::ShowApplyProgress() {
     m_KeyboardApply.m_hOwner = m_hMainWnd;
     m_KeyboardApply.m_KBName = m_DevName;
     m_KeyboardApply.SetSettings(m_KBConfig, m_MacroStore);
-    auto* window = new CapplyProgressWnd; // deletes itself when it closes
-    KeyboardApply model = m_KeyboardApply;
+    const KeyboardApply model = m_KeyboardApply;
     const std::function<hid::Handle()> handleOf = m_WriteHandle;
-    window->m_MakeJob = [model, handleOf](ApplyProgressSink*) {
-        ApplyJob job;
-        job.writer = std::make_unique<KeyboardWriter>(model);
-        // The keyboard's own handle, whatever device the shared lighting
-        // pointed the write handle at last.
-        job.handle = handleOf ? handleOf() : g_hDevWr.load();
-        return job;
-    };
-    RECT main{};
-    win::GetWindowRect(m_hMainWnd, &main);
-    if (!window->Create(m_hMainWnd, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE,
-                        win::WS_EX_TOOLWINDOW, main.left, main.top, main.right - main.left,
-                        main.bottom - main.top))
-        return; // the window deleted itself
-    window->ShowModal();
+    ApplyWindowTexts texts;
+    texts.error = m_ExchangeTexts.error.IsEmpty() ? texts.error : m_ExchangeTexts.error;
+    texts.applyErr = m_ApplyErr;
+    texts.messageOK = m_MessageOK.IsEmpty() ? texts.messageOK : m_MessageOK;
+    const ApplyResult outcome = RunApplyWindow(
+        m_hMainWnd,
+        [model, handleOf](ApplyProgressSink*) {
+            ApplyJob job;
+            job.writer = std::make_unique<KeyboardWriter>(model);
+            // The keyboard's own handle, whatever device the shared lighting
+            // pointed the write handle at last.
+            job.handle = handleOf ? handleOf() : g_hDevWr.load();
+            return job;
+        },
+        texts);
+    // The worker wrote from a copy: the page's own model takes the mode it
+    // wrote only when the write went through.
+    if (Succeeded(outcome))
+        m_KeyboardApply.KeepWrittenMode();
 }

@@ -142,9 +142,9 @@ void PadUI::ShowConfig() {
     }
     ShowModeControls(m_Settings.curselmode);
     // Selected without notifications: the loaded values stay as they are.
-    SelectIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
-    SelectIndex(m_pm, kChoiceGroup, m_Settings.colsel, false);
-    SelectIndex(m_pm, kColourTypeGroup, m_Settings.singlecycle, false);
+    SetSelectedOptionIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
+    SetSelectedOptionIndex(m_pm, kChoiceGroup, m_Settings.colsel, false);
+    SetSelectedOptionIndex(m_pm, kColourTypeGroup, m_Settings.singlecycle, false);
     ShowModeControls(m_Settings.curselmode);
 }
 
@@ -278,7 +278,7 @@ void PadUI::ToggleColourEnable(const CDuiString& boxName) {
     }
     if (t.choice != m_Settings.colsel) {
         m_Settings.colsel = t.choice;
-        SelectIndex(m_pm, kChoiceGroup, t.choice, false);
+        SetSelectedOptionIndex(m_pm, kChoiceGroup, t.choice, false);
     }
     SetEnabled(m_pm, Indexed(L"btn_PadLed_ColVal", slot), t.on);
     SetEnabled(m_pm, Indexed(L"opt_PadLed_ColSel", slot), t.on);
@@ -290,11 +290,11 @@ void PadUI::OnSelectChanged(CControlUI* control) {
         return;
     const CDuiString group = option->GetGroup();
     if (group == kDirectionGroup) {
-        m_Settings.directionsel = std::max(SelectedIndex(m_pm, kDirectionGroup), 0);
+        m_Settings.directionsel = std::max(GetSelectedOptionIndex(m_pm, kDirectionGroup), 0);
     } else if (group == kChoiceGroup) {
-        m_Settings.colsel = std::max(SelectedIndex(m_pm, kChoiceGroup), 0);
+        m_Settings.colsel = std::max(GetSelectedOptionIndex(m_pm, kChoiceGroup), 0);
     } else if (group == kColourTypeGroup) {
-        m_Settings.singlecycle = std::max(SelectedIndex(m_pm, kColourTypeGroup), 0);
+        m_Settings.singlecycle = std::max(GetSelectedOptionIndex(m_pm, kColourTypeGroup), 0);
         ShowColourPanel(m_Settings.singlecycle == 0 ? L"SigleUI" : L"CycleUI");
         ShowModeControls(m_Settings.curselmode);
     }
@@ -318,7 +318,7 @@ void PadUI::OnModeSelected(CControlUI* control) {
         return;
     m_Settings.curselmode = mode;
     // A new mode starts from the first direction.
-    SelectIndex(m_pm, kDirectionGroup, 0, false);
+    SetSelectedOptionIndex(m_pm, kDirectionGroup, 0, false);
     m_Settings.directionsel = 0;
     ShowModeControls(mode);
 }

@@ -111,15 +111,15 @@ void PublicLedUI::ShowConfig(const CDuiString& path) {
         SetCheck(m_pm, Indexed(L"chk_PublicLed_ColEn", i), slot.enable != 0);
         SetColourEnabled(i, slot.enable != 0);
     }
-    SelectIndex(m_pm, kChoiceGroup, m_Settings.colsel_, false);
+    SetSelectedOptionIndex(m_pm, kChoiceGroup, m_Settings.colsel_, false);
     ShowLevel(m_pm, L"slider_PublicLed_BrightVal", L"label_PublicLed_BrightValText",
               m_Settings.brightnessvalue);
     ShowLevel(m_pm, L"slider_PublicLed_SpeedVal", L"label_PublicLed_SpeedValText", m_Settings.frequencyvalue);
     SetCheck(m_pm, L"Chk_PublicLed_SymnetryVal", m_Settings.issysmetry);
     // Selected without notifications: the loaded values stay as they are.
-    SelectIndex(m_pm, kModeGroup, m_Settings.curselmode, false);
+    SetSelectedOptionIndex(m_pm, kModeGroup, m_Settings.curselmode, false);
     ShowModeControls(m_Settings.curselmode);
-    SelectIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
+    SetSelectedOptionIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
 }
 
 void PublicLedUI::SetColourEnabled(int slot, bool on) {
@@ -128,7 +128,7 @@ void PublicLedUI::SetColourEnabled(int slot, bool on) {
 }
 
 void PublicLedUI::ShowModeControls(int mode) {
-    SelectIndex(m_pm, kDirectionGroup, 0, false);
+    SetSelectedOptionIndex(m_pm, kDirectionGroup, 0, false);
     if (mode == 1)
         SetEnabled(m_pm, L"btn_PublicLed_ColVal0", true);
     else
@@ -231,14 +231,14 @@ ApplyResult PublicLedUI::ApplyScheme() {
 }
 
 void PublicLedUI::SwitchToNextMode() {
-    const int options = GroupSize(m_pm, kModeGroup);
+    const int options = OptionGroupSize(m_pm, kModeGroup);
     int next = m_Settings.curselmode + 1;
     if (next >= options)
         next = 0;
     if (next >= options)
         return; // no mode options at all
     ScheduleSync(next);
-    SelectIndex(m_pm, kModeGroup, next, false);
+    SetSelectedOptionIndex(m_pm, kModeGroup, next, false);
     m_Settings.curselmode = next;
     m_Settings.directionsel = 0;
     ShowModeControls(next);
@@ -284,7 +284,7 @@ void PublicLedUI::ToggleColourEnable(const CDuiString& boxName) {
     }
     if (t.choice != m_Settings.colsel_) {
         m_Settings.colsel_ = t.choice;
-        SelectIndex(m_pm, kChoiceGroup, t.choice, false);
+        SetSelectedOptionIndex(m_pm, kChoiceGroup, t.choice, false);
     }
     SetColourEnabled(slot, t.on);
 }
@@ -295,7 +295,7 @@ void PublicLedUI::OnSelectChanged(CControlUI* control) {
         return;
     const CDuiString group = option->GetGroup();
     if (group == kModeGroup) {
-        const int mode = SelectedIndex(m_pm, kModeGroup);
+        const int mode = GetSelectedOptionIndex(m_pm, kModeGroup);
         if (mode < 0)
             return;
         m_Settings.curselmode = mode;
@@ -303,9 +303,9 @@ void PublicLedUI::OnSelectChanged(CControlUI* control) {
         m_Settings.directionsel = 0;
         ShowModeControls(mode);
     } else if (group == kDirectionGroup) {
-        m_Settings.directionsel = std::max(SelectedIndex(m_pm, kDirectionGroup), 0);
+        m_Settings.directionsel = std::max(GetSelectedOptionIndex(m_pm, kDirectionGroup), 0);
     } else if (group == kChoiceGroup) {
-        m_Settings.colsel_ = SelectedIndex(m_pm, kChoiceGroup);
+        m_Settings.colsel_ = GetSelectedOptionIndex(m_pm, kChoiceGroup);
     }
 }
 

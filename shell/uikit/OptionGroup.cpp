@@ -1,16 +1,10 @@
 #include "shell/uikit/OptionGroup.h"
 
-#include "platform/dui/controls/Button.h"
-
 using namespace DuiLib;
-
-namespace {
 
 COptionUI* OptionOf(CControlUI* control) {
     return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
 }
-
-} // namespace
 
 int GetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group) {
     const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
@@ -22,10 +16,18 @@ int GetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group) {
     return -1;
 }
 
-void SetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group, int position) {
+bool SetSelectedOptionIndex(CPaintManagerUI* pm, const wchar_t* group, int position, bool notify) {
     const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
     if (!options || position < 0 || position >= static_cast<int>(options->size()))
-        return;
-    if (COptionUI* option = OptionOf((*options)[static_cast<std::size_t>(position)]))
-        option->Selected(true, true);
+        return false;
+    COptionUI* option = OptionOf((*options)[static_cast<std::size_t>(position)]);
+    if (!option)
+        return false;
+    option->Selected(true, notify);
+    return true;
+}
+
+int OptionGroupSize(CPaintManagerUI* pm, const wchar_t* group) {
+    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
+    return options ? static_cast<int>(options->size()) : 0;
 }

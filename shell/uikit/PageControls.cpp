@@ -7,36 +7,6 @@ using namespace DuiLib;
 
 namespace pagecontrols {
 
-COptionUI* OptionOf(CControlUI* control) {
-    return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
-}
-
-int SelectedIndex(CPaintManagerUI* pm, const wchar_t* group) {
-    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
-    if (!options)
-        return -1;
-    for (std::size_t i = 0; i < options->size(); ++i)
-        if (COptionUI* option = OptionOf((*options)[i]); option && option->IsSelected())
-            return static_cast<int>(i);
-    return -1;
-}
-
-bool SelectIndex(CPaintManagerUI* pm, const wchar_t* group, int position, bool notify) {
-    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
-    if (!options || position < 0 || position >= static_cast<int>(options->size()))
-        return false;
-    COptionUI* option = OptionOf((*options)[static_cast<std::size_t>(position)]);
-    if (!option)
-        return false;
-    option->Selected(true, notify);
-    return true;
-}
-
-int GroupSize(CPaintManagerUI* pm, const wchar_t* group) {
-    const std::vector<CControlUI*>* options = pm ? pm->GetOptionGroup(group) : nullptr;
-    return options ? static_cast<int>(options->size()) : 0;
-}
-
 void SetVisible(CPaintManagerUI* pm, const std::wstring& name, bool visible) {
     if (CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr)
         control->SetVisible(visible);

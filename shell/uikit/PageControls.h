@@ -1,5 +1,5 @@
 // Small operations on a page's controls by name that the lighting pages
-// share: option groups by position, visibility and enabling of named
+// share (option groups by position are in OptionGroup.h): visibility and enabling of named
 // controls, check boxes, and the lighting sliders that never hold 0.
 // A name the paint manager does not know changes nothing.
 #pragma once
@@ -9,19 +9,9 @@
 
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/core/PaintManager.h"
+#include "shell/uikit/OptionGroup.h"
 
 namespace pagecontrols {
-
-// The option or check box behind a control; null for any other control.
-DuiLib::COptionUI* OptionOf(DuiLib::CControlUI* control);
-
-// Position of the first selected option of the group; -1 when the group is
-// unknown, empty or has nothing selected.
-int SelectedIndex(DuiLib::CPaintManagerUI* pm, const wchar_t* group);
-// Selects the option at the position; false when it does not exist.
-bool SelectIndex(DuiLib::CPaintManagerUI* pm, const wchar_t* group, int position, bool notify = true);
-// The number of options of the group.
-int GroupSize(DuiLib::CPaintManagerUI* pm, const wchar_t* group);
 
 void SetVisible(DuiLib::CPaintManagerUI* pm, const std::wstring& name, bool visible);
 void SetVisible(DuiLib::CPaintManagerUI* pm, std::initializer_list<const wchar_t*> names, bool visible);

@@ -1,7 +1,7 @@
 // The keyboard page on the headless host with the runtime tree's skins and
 // a copy of the demo keyboard's folder: loading, key assignment through the
 // popup, the knob menu, the Fn row and lock switches, lighting rules,
-// profiles, import refusal and Apply into a sim keyboard.
+// profiles, import refusal, Apply and Reset into a sim keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Edition.h"
+#include "keyboard/KeyboardApply.h"
+#include "keyboard/KeyboardTestSupport.h"
 #include "keyboard/ui/KeyboardUI.h"
 #include "keyboard/ui/PopSetWnd.h"
 #include "platform/dui/UIlib.h"
@@ -140,6 +142,27 @@ protected:
         });
         Click(Find(key));
     }
+    // Opens a knob's menu and chooses an item of it.
+    void ChooseKnobItem(const wchar_t* knob, const wchar_t* itemName) {
+        Click(Find(knob));
+        CControlUI item;
+        item.SetName(itemName);
+        TNotifyUI msg;
+        msg.sType = L"menu";
+        msg.pSender = &item;
+        page.OnNotify(msg);
+        host->RunUntilIdle();
+    }
+    // An item of the More menu, as the main window hands it to the page.
+    void MoreMenuCommand(const wchar_t* itemName) {
+        MenuCmd cmd{};
+        std::wcscpy(cmd.szName, itemName);
+        TNotifyUI msg;
+        msg.sType = L"MyMenuClick";
+        msg.wParam = reinterpret_cast<WPARAM>(&cmd);
+        page.OnNotify(msg);
+        host->RunUntilIdle();
+    }
     const KBKeyItem& Key(const wchar_t* name) {
         return page.Config().m_ProfileKeys[static_cast<std::size_t>(page.Config().CurrentProfile())].at(name);
     }
@@ -231,14 +254,7 @@ TEST_F(KeyboardPageTest, AKnobChangesOnlyOnAMenuChoice) {
     EXPECT_EQ(Other(L"btn_scr1").value, before);
     EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != before);
 
-    Click(Find(L"btn_scr1"));
-    CControlUI item;
-    item.SetName(L"spdup");
-    TNotifyUI msg;
-    msg.sType = L"menu";
-    msg.pSender = &item;
-    page.OnNotify(msg);
-    host->RunUntilIdle();
+    ChooseKnobItem(L"btn_scr1", L"spdup");
     EXPECT_EQ(Other(L"btn_scr1").value, 7);
     EXPECT_EQ(Other(L"btn_scr1").text, page.FunctionTable().GetShowName(7));
     EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != 7);
@@ -375,13 +391,7 @@ TEST_F(KeyboardPageTest, ImportOfAnotherKeyboardsFileKeepsThePageAndItsEdits) {
 
     Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
     host->QueueFileDialogAnswer(win::Utf8ToWide(file.string()));
-    MenuCmd cmd{};
-    std::wcscpy(cmd.szName, L"Import");
-    TNotifyUI msg;
-    msg.sType = L"MyMenuClick";
-    msg.wParam = reinterpret_cast<WPARAM>(&cmd);
-    page.OnNotify(msg);
-    host->RunUntilIdle();
+    MoreMenuCommand(L"Import");
     EXPECT_NE(win::FindWindow(L"MsgWnd", nullptr), nullptr); // the failure is told
     EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);                // the unsaved edit stays
     std::stringstream after;
@@ -389,6 +399,89 @@ TEST_F(KeyboardPageTest, ImportOfAnotherKeyboardsFileKeepsThePageAndItsEdits) {
     EXPECT_EQ(after.str(), before.str());
 }
 
+// The keyboard's register image after an apply of the page's settings,
+// compared byte for byte with the image the model builds from them.
+void ExpectKeyboardHolds(kbtest::SimKeyboard& keyboard, KeyboardUI& page, const fs::path& devDir,
+                         std::uint16_t base) {
+    KeyboardApply model;
+    model.ReadDevConfig(CDuiString(win::Utf8ToWide(devDir.string())));
+    model.m_KBName = L"Demo Keyboard";
+    model.SetSettings(page.Config(), page.PageMacroStore());
+    const KeyboardImage expected = model.BuildImage(base);
+    ASSERT_EQ(expected.status, KeyboardImageStatus::Ok);
+    ASSERT_FALSE(expected.image.empty());
+    for (const auto& [address, value] : expected.image)
+        ASSERT_EQ(keyboard.At(address), value) << "register " << address;
+}
+
+TEST_F(KeyboardPageTest, EditsAcrossProfilesKnobsFnAndLightingReachTheKeyboardOnApply) {
+    constexpr std::uint16_t kBase = 259;
+    kbtest::SimKeyboard keyboard(kBase, L"Demo Keyboard");
+    const hid::Handle handle = keyboard.handle;
+    page.SetDevice(Wide(devDir), L"Demo Keyboard", L"Demo Keyboard", [handle] { return handle; });
+    // Profile 1: a keyboard key, a macro and a media key.
+    Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    Assign(L"btn_KBKey_W", [](CPaintManagerUI& pm) {
+        SelectTab(pm, L"opt_KBSet_Macro");
+        static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MacroVal"))->SelectItem(1, false, false);
+    });
+    Assign(L"btn_KBKey_E", [](CPaintManagerUI& pm) {
+        SelectTab(pm, L"opt_KBSet_Media");
+        static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MediaVal"))->SelectItem(0, false, false);
+    });
+    // The knob through its menu.
+    ChooseKnobItem(L"btn_scr1", L"brightup");
+    // The Fn row.
+    auto* fnKeys = static_cast<CComboUI*>(Find(L"btn_KB_SelFnKey"));
+    auto* fnFuncs = static_cast<CComboUI*>(Find(L"btn_KB_SelFnFunc"));
+    fnKeys->SelectItem(2, false, true);
+    host->RunUntilIdle();
+    ASSERT_GT(fnFuncs->GetCount(), 1);
+    fnFuncs->SelectItem(fnFuncs->GetCount() - 1, false, true);
+    host->RunUntilIdle();
+    // Profile 3 gets a key of its own.
+    static_cast<CComboUI*>(Find(L"btn_KB_SelProfile"))->SelectItem(2, false, true);
+    host->RunUntilIdle();
+    ASSERT_EQ(page.Config().curporfile, 2);
+    Assign(L"btn_KBKey_A", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    // Lighting: another mode and brightness.
+    auto* modes = static_cast<CComboUI*>(Find(L"btn_KBLed_LedMode"));
+    for (int i = 0; i < modes->GetCount(); ++i)
+        if (modes->GetItemAt(i)->GetName() == L"Wave")
+            modes->SelectItem(i, false, true);
+    auto* bright = static_cast<CSliderUI*>(Find(L"slider_KBLed_BrightVal"));
+    bright->SetValue(2);
+    page.OnSliderChanged(bright);
+    host->RunUntilIdle();
+
+    Click(Find(L"btn_KB_apply"));
+    host->RunUntilIdle();
+
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr); // no failure told
+    EXPECT_EQ(page.Config().m_ProfileKeys[0].at(L"btn_KBKey_Q").code, 255);
+    EXPECT_EQ(page.Config().m_ProfileKeys[0].at(L"btn_KBKey_E").code, 0xC9);
+    EXPECT_EQ(page.Config().m_ProfileKeys[2].at(L"btn_KBKey_A").code, 255);
+    EXPECT_EQ(page.Config().m_OtherKeys[0].at(L"btn_scr1").value, 9);
+    EXPECT_EQ(page.Config().curselmode, KBLedModeOfName(L"Wave"));
+    EXPECT_EQ(page.Config().brightnessvalue, 2);
+    ExpectKeyboardHolds(keyboard, page, devDir, kBase);
+}
+
+TEST_F(KeyboardPageTest, ResetThroughTheMenuWritesTheFactorySettings) {
+    constexpr std::uint16_t kBase = 259;
+    kbtest::SimKeyboard keyboard(kBase, L"Demo Keyboard");
+    const hid::Handle handle = keyboard.handle;
+    page.SetDevice(Wide(devDir), L"Demo Keyboard", L"Demo Keyboard", [handle] { return handle; });
+    Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    ASSERT_EQ(Key(L"btn_KBKey_Q").code, 255);
+
+    MoreMenuCommand(L"Reset");
+
+    EXPECT_EQ(Key(L"btn_KBKey_Q").code, Key(L"btn_KBKey_Q").defaultCode);
+    EXPECT_FALSE(Option(L"btn_KBKey_Q")->IsSelected());
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+    ExpectKeyboardHolds(keyboard, page, devDir, kBase);
+}
 } // namespace
 
 namespace {
