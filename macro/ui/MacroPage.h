@@ -73,8 +73,6 @@ public:
 
     // ---- state (tests, the main window)
     MacroStore& Store() { return m_Store; }
-    // The mouse page binds its buttons to the macros of this store.
-    MacroStore* GetMacroStore() override { return &m_Store; }
     int SelectedGroup() const { return m_SelGroup; }
     int SelectedMacro() const { return m_SelMacro; }
     int InsertPosition() const { return m_InsertPos; }
