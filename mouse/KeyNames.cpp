@@ -9,15 +9,16 @@ namespace {
 const wchar_t* const kUnknownKey = L"Unknown Key";
 }
 
-void MouseConfigData::LoadKeyNames(const nlohmann::json& languageDoc) {
+void MouseConfigData::LoadKeyNames(const nlohmann::json& languageDoc, KeyNameLanguage language) {
+    const std::size_t first = language == KeyNameLanguage::Chinese ? 0 : 1;
     try {
         const auto& table = languageDoc.at("MouseFunctionText");
         if (!table.is_object())
             throw std::runtime_error("MouseFunctionText is not an object");
         for (const auto& [key, value] : table.items()) {
             const int code = LeadingInt(win::Utf8ToWide(key));
-            DuiLib::CDuiString name(win::Utf8ToWide(value.at(1).get<std::string>()).c_str());
-            DuiLib::CDuiString show(win::Utf8ToWide(value.at(3).get<std::string>()).c_str());
+            DuiLib::CDuiString name(win::Utf8ToWide(value.at(first).get<std::string>()).c_str());
+            DuiLib::CDuiString show(win::Utf8ToWide(value.at(first + 2).get<std::string>()).c_str());
             KeyNames.emplace(code, std::make_pair(name, show));
         }
     } catch (const std::exception& e) {

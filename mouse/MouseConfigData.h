@@ -55,6 +55,9 @@ struct MouseLedColour {
     bool operator==(const MouseLedColour&) const = default;
 };
 
+// The language of the key names taken from the key-name table.
+enum class KeyNameLanguage { English, Chinese };
+
 class MouseConfigData {
 public:
     MouseConfigData();
@@ -109,7 +112,9 @@ public:
     std::uint16_t Random = 0;
 
     // ---- key names (KeyNames.cpp) ----
-    void LoadKeyNames(const nlohmann::json& languageDoc);
+    // Each entry of "MouseFunctionText" holds the list name and the shown
+    // name in Simplified Chinese (texts 0 and 2) and in English (1 and 3).
+    void LoadKeyNames(const nlohmann::json& languageDoc, KeyNameLanguage language = KeyNameLanguage::English);
     void RefreshKeyNames();
     DuiLib::CDuiString GetKeyName(int code) const;
     DuiLib::CDuiString GetKeyShowName(int code) const;

@@ -63,9 +63,44 @@ int CountWithChunks(const MacroStepTable& t, int cap, int unit) {
 struct StreamResult {
     bool ok = true;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> subBlocks; // the lighting sub-blocks, placed right after the stream
 };
 
-StreamResult EncodeStream(const MacroStepTable& t, int offset, int cap, int unit) {
+// The lighting steps that carry a sub-block: those of a macro whose
+// lighting flag is set.
+bool HasLightingSubBlocks(const MacroStepTable& t) {
+    return t.numLed != 0;
+}
+
+// Extra bytes a macro's lighting steps take beyond its reserved stream
+// length: two more per step (its address bytes) and, after the stream, the
+// sub-blocks of the records they name.
+struct LightingSpace {
+    int stepBytes = 0;
+    int subBlockBytes = 0;
+};
+
+LightingSpace LightingSpaceOf(const MacroStepTable& t) {
+    LightingSpace space;
+    if (!HasLightingSubBlocks(t))
+        return space;
+    for (int i = 0; i < StepCount(t); ++i) {
+        if (t.macVal[i] != 0xF9)
+            continue;
+        space.stepBytes += 2;
+        const int record = t.extVal[i][0];
+        if (record >= 0 && record < kMacroLedRecordCount) {
+            LedBlock block{};
+            std::copy(t.ledRecords[record].begin(), t.ledRecords[record].end(), block.begin());
+            space.subBlockBytes += BlockLength(block);
+        }
+    }
+    return space;
+}
+
+// The stream of one macro; its lighting sub-blocks go from
+// `subStart` on, one after the other, each step pointing at its own.
+StreamResult EncodeStream(const MacroStepTable& t, int subStart, int cap, int unit) {
     StreamResult r;
     auto& out = r.bytes;
     if (t.rptType == 1 || t.rptType == 2) {
@@ -133,14 +168,16 @@ StreamResult EncodeStream(const MacroStepTable& t, int offset, int cap, int unit
                 out.insert(out.end(), {rb, 0xF8, a, 0});
             break;
         case 0xF9:
-            if (t.numLed != 0) {
-                // The step points at its lighting record, placed right after it.
+            if (HasLightingSubBlocks(t)) {
+                // The step points at its lighting record's sub-block, which
+                // follows the stream (never inside it, so no stream or other
+                // region is overwritten).
                 const int record = x;
                 if (record < 0 || record >= kMacroLedRecordCount) {
                     r.ok = false;
                     return r;
                 }
-                const int base = offset + static_cast<int>(out.size()) + 4;
+                const int base = subStart + static_cast<int>(r.subBlocks.size());
                 const int m = state == 14 ? 1 : state == 15 ? 2 : 0;
                 out.insert(out.end(), {rb, 0xF9, static_cast<std::uint8_t>(base & 0xFF),
                                        static_cast<std::uint8_t>(((base >> 8) & 0x3F) ^ (m << 6))});
@@ -150,7 +187,7 @@ StreamResult EncodeStream(const MacroStepTable& t, int offset, int cap, int unit
                     r.ok = false;
                     return r;
                 }
-                AppendBlock(out, block);
+                AppendBlock(r.subBlocks, block);
             }
             break;
         case 0xFA:
@@ -200,7 +237,8 @@ struct MacroLayout {
     std::array<std::uint8_t, kSlotCount * kMouseDescriptorBytes> descriptors{};
     std::array<const MacroInfo*, kSlotCount> macros{};
     std::array<int, kSlotCount> offset{};
-    std::array<int, kSlotCount> reserved{};
+    std::array<int, kSlotCount> reserved{};  // the stream's bytes
+    std::array<int, kSlotCount> subBlocks{}; // its lighting sub-blocks' bytes, right after the stream
     int dataEnd = kMouseDataStart;
 };
 
@@ -325,6 +363,7 @@ MacroLayout PlanMacroSlots(const MouseApply4th& m) {
                 continue;
             int f1 = 0, f2 = 0, f4 = 0; // loop modes 1, 2 and 4 of buttons 0..11
             int n = 0, length = 0, flags = 0;
+            LightingSpace lighting;
             const MacroInfo* macro = m.m_Kind[p][k] >= 40 ? m.SlotMacro(p, k) : nullptr;
             if (macro) {
                 const MacroStepTable& t = macro->MacData;
@@ -336,9 +375,11 @@ MacroLayout PlanMacroSlots(const MouseApply4th& m) {
                 n = CountWithChunks(t, m.m_DelayCap, kDelayUnit);
                 length = (2 * (n + 2 * t.numXY + t.numWhl + t.numCpi + t.numMedia) + 2) & 0xFFFF;
                 flags = ((t.YStepEn << 7) + t.YStep) & 0xFF;
+                lighting = LightingSpaceOf(t);
             }
             layout.macros[s] = macro;
-            layout.reserved[s] = length;
+            layout.reserved[s] = length + lighting.stepBytes;
+            layout.subBlocks[s] = lighting.subBlockBytes;
             const int offset = layout.dataEnd;
             layout.offset[s] = offset;
             std::uint8_t* d = &layout.descriptors[static_cast<std::size_t>(s) * kMouseDescriptorBytes];
@@ -352,7 +393,7 @@ MacroLayout PlanMacroSlots(const MouseApply4th& m) {
             d[7] = static_cast<std::uint8_t>((n >> 7) & 0x3F);
             d[8] = static_cast<std::uint8_t>(flags);
             d[9] = 0;
-            layout.dataEnd += length;
+            layout.dataEnd += layout.reserved[s] + layout.subBlocks[s];
         }
     }
     return layout;
@@ -409,10 +450,14 @@ EncodeStreams(const MouseApply4th& m, const MacroLayout& layout) {
         const MacroStepTable& t = macro->MacData;
         if (t.num == 0 && t.numXY == 0 && t.numWhl == 0 && t.numCpi == 0)
             continue;
-        StreamResult stream = EncodeStream(t, layout.offset[s], m.m_DelayCap, kDelayUnit);
-        if (!stream.ok || static_cast<int>(stream.bytes.size()) > layout.reserved[s])
+        const int subStart = layout.offset[s] + layout.reserved[s];
+        StreamResult stream = EncodeStream(t, subStart, m.m_DelayCap, kDelayUnit);
+        if (!stream.ok || static_cast<int>(stream.bytes.size()) > layout.reserved[s] ||
+            static_cast<int>(stream.subBlocks.size()) > layout.subBlocks[s])
             return std::nullopt;
         streams.emplace_back(layout.offset[s], std::move(stream.bytes));
+        if (!stream.subBlocks.empty())
+            streams.emplace_back(subStart, std::move(stream.subBlocks));
     }
     return streams;
 }

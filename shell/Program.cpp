@@ -14,6 +14,7 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "shell/apply/ApplyWindow.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 
@@ -36,19 +37,24 @@ ProgramIdentity Identity() {
     return IsWrenfold() ? ProgramIdentity{"wrenfold", "Wrenfold"} : ProgramIdentity{"brisling", "Brisling"};
 }
 
+// The mouse page's applies run under the apply window.
+ApplyResult RunMousePageApply(ApplyWindowRequest request) {
+    return RunApplyWindow(std::move(request));
+}
+
 // The edition's main window, not yet created.
 DuiLib::WindowImplBase* NewMainWindow(const DuiLib::CDuiString& commandLine) {
     if (IsWrenfold()) {
         // A page not given here shows an empty tab (keyboard, pad and
         // shared lighting).
         WrenfoldPages pages;
-        pages.mouse = MakeMousePage();
+        pages.mouse = MakeMousePage(RunMousePageApply);
         pages.macro = std::make_unique<MacroPage>();
         auto* window = new CMainWnd(std::move(pages));
         window->SetCommandLine(commandLine);
         return window;
     }
-    auto* window = new CK317MainWnd(MakeMousePage(), std::make_unique<MacroPage>());
+    auto* window = new CK317MainWnd(MakeMousePage(RunMousePageApply), std::make_unique<MacroPage>());
     window->SetCommandLine(commandLine);
     return window;
 }

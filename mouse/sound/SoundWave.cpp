@@ -120,6 +120,11 @@ void SoundWave::SendLightSettings() {
     Restore();
 }
 
+void SoundWave::Stop() {
+    std::lock_guard stop(m_StopMutex);
+    StopLoops();
+}
+
 bool SoundWave::SendLevel(int A, int M, int S, int D, int N, int B, int V, int Y) {
     return Send(LightParameterReport(LightCommand{A, M, S, D, N, B, V, Y}));
 }

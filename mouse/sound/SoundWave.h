@@ -80,6 +80,9 @@ public:
     // light parameters, 100 ms, save, 5 ms, close. The device's lock is held
     // for the whole sequence, so it never lands inside an apply.
     void SendLightSettings();
+    // Stops the loops and joins them; sends nothing (the device keeps what
+    // it shows). An apply stops the engine so that it has the device alone.
+    void Stop();
     // One light-parameter command on the selected device; false when refused.
     bool SendLevel(int A, int M, int S, int D, int N, int B, int V, int Y);
     // Sound mode 3 with advance: the level's channels take the next colour of

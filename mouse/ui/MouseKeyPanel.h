@@ -32,7 +32,12 @@ public:
     virtual void ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int message) = 0;
     // The gun macros the panel edits, replaced by the settings model's.
     virtual void SetGunMacros(const std::vector<MacroInfo>& guns) = 0;
-    // The keyboard shortcuts recorded in the panel (profile -> device key
-    // slot -> macro), not yet handed to the settings model.
+    // The gun macros as the panel has edited them, and the gun it shows.
+    virtual const std::vector<MacroInfo>& GunMacros() const = 0;
+    virtual unsigned CurrentGun() const = 0;
+    // The device's keyboard shortcuts (profile -> device key slot -> macro):
+    // handed the device's ComboMac.json when the device opens, then added
+    // to by the panel's recordings.
+    virtual void SetShortcutMacros(ComboMacroMap macros) = 0;
     virtual const ComboMacroMap& RecordedShortcuts() const = 0;
 };

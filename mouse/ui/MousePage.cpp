@@ -6,8 +6,9 @@
 #include "mouse/ui/PopMouseKey.h"
 #include "mouse/ui/SoundWaveEngine.h"
 
-std::unique_ptr<IMousePage> MakeMousePage() {
+std::unique_ptr<IMousePage> MakeMousePage(ApplyWindowRunner applyWindow) {
     auto page = std::make_unique<MouseUI>();
+    page->SetApplyWindow(std::move(applyWindow));
     page->SetKeyPanel(std::make_unique<PopMouseKey>());
     // Sound-reactive lighting is Brisling's alone.
     if (!IsWrenfold())

@@ -4,11 +4,36 @@
 // from the UI kit).
 #pragma once
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "mouse/ui/LedModeTable.h"
+#include "platform/dui/controls/Button.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/string/CDuiString.h"
 #include "shell/uikit/OptionGroup.h"
 #include "shell/uikit/PopColorWnd.h"
+
+// The click on the switch of entry `index` of a list whose entries are on
+// (Enable 1) or off: the click arrives before the box toggles, so the
+// entry takes the opposite of the box's state, except that the last entry
+// on stays on (the box is unchecked now, so its own toggle checks it
+// again). The new state of the entry; nothing when it had to stay on.
+template <class Entry>
+std::optional<bool> ToggleKeepingOneOn(std::vector<Entry>& entries, std::size_t count, std::size_t index,
+                                       DuiLib::COptionUI& box) {
+    entries.resize(count);
+    const bool on = !box.IsSelected();
+    entries[index].Enable = on ? 1 : 0;
+    if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.Enable == 1; })) {
+        entries[index].Enable = 1;
+        box.Selected(false, false);
+        return std::nullopt;
+    }
+    return on;
+}
+
 
 // Enables or disables "chk_MouseAdv_SelDPI<level>" and
 // "btn_MouseAdv_Color<level>" (each when it exists).

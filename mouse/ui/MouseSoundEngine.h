@@ -35,6 +35,10 @@ public:
     virtual void Start(int soundMode, DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) = 0;
     // Stops and sends the page's normal light settings to the device.
     virtual void SendLightSettings() = 0;
+    // Whether the engine follows the audio now.
+    virtual bool IsRunning() const = 0;
+    // Stops and joins the engine's threads, sending nothing.
+    virtual void Stop() = 0;
     // The page's current light settings.
     virtual void StorePageState(const SoundLightSettings& settings) = 0;
 };

@@ -11,6 +11,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
+#include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -36,6 +37,10 @@ void MouseUI::SetKeyPanel(std::unique_ptr<MouseKeyPanel> panel) {
 
 void MouseUI::SetSoundEngine(std::unique_ptr<MouseSoundEngine> engine) {
     m_pSoundWave = std::move(engine);
+}
+
+void MouseUI::SetApplyWindow(ApplyWindowRunner runner) {
+    m_ApplyWindow = std::move(runner);
 }
 
 MacroStore& MouseUI::Macros() {
@@ -79,9 +84,15 @@ std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
     m_DevicePath = device.devicePath;
     m_DeviceName = device.displayName;
     m_ControlState.deviceFolder = device.devicePath;
-    // The keyboard shortcuts this mouse's buttons carry.
+    // The keyboard shortcuts this mouse's buttons carry: one store, which
+    // the key panel adds its recordings to and an Apply hands the model.
     m_MouseApply4th.m_ShortcutMacros =
         MacroStore::LoadComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"));
+    if (m_pKeyPanel)
+        m_pKeyPanel->SetShortcutMacros(m_MouseApply4th.m_ShortcutMacros);
+    // The key panel of the device's kind: gun macros or key combinations at
+    // position 7, as its layout file says.
+    BuildKeyPanel(HasGunPage());
     m_MouseCtrlNames = LoadMousePositions(m_DevicePath);
     SetControlText(L"lab_mouse_name", m_DeviceName);
     // The page's text ids answer from the [MouseUI] texts now that the
@@ -98,7 +109,32 @@ void MouseUI::RefreshDevice() {
 void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
     m_MousePairs = texts.mouse;
     m_MouseUIPairs = texts.mouseUI;
+    m_Chinese = win::EqualsNoCase(texts.file.stem().wstring(), L"lan_cn");
     SetLanguageTexts();
+}
+
+void MouseUI::OnLanguageChanged() {
+    // The key names follow the language: the buttons, the macro texts and
+    // an open key panel show them again.
+    LoadKeyNames();
+    RefreshKeyTexts();
+    ShowProfileKeyTexts();
+    if (m_pSelKeyButton && m_pm && m_pm->FindControl(L"ver_mousekeysel") &&
+        m_pm->FindControl(L"ver_mousekeysel")->IsVisible())
+        RebindKeyPanel();
+}
+
+void MouseUI::LoadKeyNames() {
+    std::string error;
+    const auto names = settingsfile::ReadJsonFile(PathOf(CDuiString(kKeyNamesFile)), &error);
+    if (!names) {
+        if (!error.empty())
+            win::OutputDebugStringA("LanguageText.json: " + error + "\n"); // the key names stay as they were
+        return;
+    }
+    m_MouseConfig.KeyNames.clear();
+    m_MouseConfig.LoadKeyNames(*names, m_Chinese ? KeyNameLanguage::Chinese : KeyNameLanguage::English);
+    m_MouseConfig.RefreshKeyNames();
 }
 
 // ---- set-up ----
@@ -113,17 +149,15 @@ std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND main
     if (m_pKeyPanel)
         m_pKeyPanel->SetGunMacros(m_MouseApply4th.m_GunMacros);
 
-    std::string error;
-    if (const auto names = settingsfile::ReadJsonFile(PathOf(CDuiString(kKeyNamesFile)), &error))
-        m_MouseConfig.LoadKeyNames(*names);
-    else if (!error.empty())
-        win::OutputDebugStringA("LanguageText.json: " + error + "\n"); // the key names stay as they were
-
+    LoadKeyNames();
     SetLanguageTexts();
     if (CControlUI* keySel = m_pm ? m_pm->FindControl(L"ver_mousekeysel") : nullptr)
         keySel->SetVisible(false);
     if (CControlUI* hint = m_pm ? m_pm->FindControl(L"ver_mousehid") : nullptr)
         hint->SetVisible(true);
+    // The desktop's mouse settings, where the desktop has a program for them.
+    if (CControlUI* system = m_pm ? m_pm->FindControl(L"btn_MouseAdv_Sysproperties") : nullptr)
+        system->SetVisible(!win::MouseSettingsCommand().empty());
     return m_MouseCtrlNames;
 }
 
@@ -155,6 +189,11 @@ void MouseUI::SetLanguageTexts() {
         {L"mouseBk_text", &m_Texts.mouseBkText},
         {L"mouseBk_text2", &m_Texts.mouseBkText2},
         {L"SaveErr", &m_Texts.saveErr},
+        {L"ResetErr", &m_Texts.resetErr},
+        {L"ApplyBusy", &m_Texts.applyBusy},
+        {L"ApplyErr", &m_Texts.applyErr},
+        {L"Error", &m_Texts.error},
+        {L"ImportOtherDevice", &exchange.importOtherDevice},
     };
     for (const TextPair& pair : m_MousePairs)
         for (const Target& target : targets)

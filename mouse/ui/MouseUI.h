@@ -9,13 +9,16 @@
 // per-device initialisation (MouseUI.cpp), filling the controls and the
 // layout (MouseUIControls.cpp), profiles, key buttons and macro bindings
 // (MouseUIKeys.cpp), value edits, DPI levels and sound mode
-// (MouseUIValues.cpp) and the notifications (MouseUINotify.cpp).
+// (MouseUIValues.cpp), the notifications and clicks (MouseUINotify.cpp),
+// the "More" menu's import, export and reset and the page's save
+// (MouseUISettings.cpp), and Apply (MouseUIApply.cpp).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "device/ApplyWindowRequest.h"
 #include "macro/MacroStore.h"
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigData.h"
@@ -35,6 +38,9 @@ public:
     // The key-assignment panel and the sound engine the page works with.
     void SetKeyPanel(std::unique_ptr<MouseKeyPanel> panel);
     void SetSoundEngine(std::unique_ptr<MouseSoundEngine> engine);
+    // What shows the apply progress window (the program's); without one an
+    // Apply saves the files but writes nothing to the mouse.
+    void SetApplyWindow(ApplyWindowRunner runner);
 
     // ---- what the main window calls (IMousePage) ----
     void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd, MacroStore* macros) override;
@@ -42,7 +48,10 @@ public:
     std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) override;
     void RefreshDevice() override;
     void InitMousePage() override;
+    void SaveMouseSettings() override;
     void SetLanguageTexts(const LanguageTexts& texts) override;
+    void OnLanguageChanged() override;
+    bool IsApplying() const override { return m_Applying; }
     void OnNotify(DuiLib::TNotifyUI& msg) override;
     void SelectDpiLevel(int level) override;
     void SelectProfile(int profile) override;
@@ -96,6 +105,26 @@ public:
     void SetSoundMode(int restore);
     void StartSoundWave();
 
+    // ---- notifications and clicks (MouseUINotify.cpp) ----
+    void OnMousePageClick(DuiLib::CControlUI* sender);
+    // "PopSetValue" and "popcolor_ok".
+    void OnPopupResult(DuiLib::TNotifyUI& msg);
+    // Keeps the key buttons' and marks' look in step with the selected key.
+    void SelectKeyButton(DuiLib::CDuiString name);
+
+    // ---- "More" menu and the page's save (MouseUISettings.cpp) ----
+    void OnMouseMenu(DuiLib::CControlUI* sender, DuiLib::TNotifyUI& msg);
+    // Takes the key-name table in the language in use ("MouseFunctionText"
+    // of LanguageText.json) and puts the names on the keys.
+    void LoadKeyNames();
+
+    // ---- Apply (MouseUIApply.cpp) ----
+    // The Apply button: saves the page's files, then applies.
+    void OnApplyClick();
+    // Writes the settings to the mouse under the progress window; returns
+    // when the write has ended.
+    void ApplyMouseConfig();
+
     // ---- state (read by the main window and tests) ----
     MouseConfigData& Config() { return m_MouseConfig; }
     const LedModeTable& LedModes() const { return m_LedModes; }
@@ -110,7 +139,7 @@ private:
     struct MessageTexts {
         DuiLib::CDuiString jsonWarn, tip, onlyOneKey, messageOK, messageCancel, noDevice, closeWarn,
             soundWarn, onlyLeft, noRandomDelay, chooseFirst, chooseFix, reopenWarn, reopenEnd, textCombo,
-            mouseBkText, mouseBkText2, saveErr;
+            mouseBkText, mouseBkText2, saveErr, resetErr, applyBusy, applyErr, error;
     };
     // What the shared page operations (exchange files, lighting controls)
     // work with.
@@ -123,6 +152,39 @@ private:
     MacroStore& Macros();
     int SelectedDeviceKind() const; // IsStore of the selected device
     void ShowJsonWarning();
+    void ShowNotice(const DuiLib::CDuiString& text);
+    // The settings model from a copy of the loaded settings and of the
+    // macro store.
+    void LoadModelFromPage();
+    // The key panel's gun macros, gun and recorded key combinations go to
+    // the settings model (the key pages that have them).
+    void TakeKeyPanelEdits();
+    // Wrenfold: the catalogue name of the selected device becomes the
+    // model's device name.
+    void TakeCatalogueName();
+    // The macro store's record of this mouse's bound macros is rebuilt and
+    // the main window saves it.
+    void PublishMacroBindings();
+    std::filesystem::path ConfigFile() const; // <device folder>/Config/MouseConfig.json
+    // True when the page's key panel is the gun-macro kind ("opt_MouseKey_Gun")
+    // or the key-combination kind ("opt_MouseKey_Keyboard").
+    bool HasGunPage() const;
+    bool HasKeyboardPage() const;
+    // Builds the key panel of the device's kind into "ver_mousekeysel".
+    void BuildKeyPanel(bool gun);
+    // Click handlers of single controls.
+    void ToggleBackgroundLight();
+    void ToggleSoundRunning();
+    void ToggleLedColourSlot(const std::wstring& name);
+    void ToggleSymmetry(DuiLib::CControlUI* box);
+    void OpenMoreMenu(DuiLib::CControlUI* sender);
+    void OnSoundOptionClick();
+    // The "More" menu's commands.
+    void ImportSettings();
+    void ExportSettings();
+    void ResetSettings();
+    // The selected key button is bound again and shows the reset settings.
+    void ReselectAfterReset();
     void ApplyBackgroundLight(bool requireLabel);
     void RebindKeyPanel();
     // Shows the key panel in place of the hint (and the picture), or hides it.
@@ -162,6 +224,11 @@ private:
     DuiLib::CDuiString m_DeviceName;
     MouseApply4th m_MouseApply4th;
     int m_Busy = 0;
+    bool m_Applying = false;
+    bool m_Chinese = false; // the language in use is Simplified Chinese (key names)
+    ApplyWindowRunner m_ApplyWindow;
+    DuiLib::CMenuWnd* m_pMoreMenu = nullptr; // the "More" menu opened last (it deletes itself)
+    bool m_GunPanel = false;                 // the key panel built into the page is the gun kind
     int m_Resetting = 0;
     MessageTexts m_Texts;
     DuiLib::HWND m_hMainWnd = nullptr;

@@ -1,28 +1,56 @@
 // The notifications the main window hands the page: those of the page's
-// controls, and "popcolor_ok" built from the colour picker's result.
+// controls, the clicks on them, and "PopSetValue" and "popcolor_ok" built
+// from the key panel's and the colour picker's results.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
+#include "platform/win/Debug.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Shell.h"
+#include "platform/win/Window.h"
+#include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
 
 namespace {
 
-bool IsColourButton(const std::wstring& name) {
-    const auto numbered = [&](std::wstring_view prefix, wchar_t last) {
-        return name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
-               name.back() >= L'0' && name.back() <= last;
-    };
-    return numbered(L"btn_MouseAdv_Color", L'5') || numbered(L"btn_MouseLed_ColVal", L'6');
+// A name made of the prefix and one digit from 0 to `last`.
+bool IsNumbered(const std::wstring& name, std::wstring_view prefix, wchar_t last) {
+    return name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.back() >= L'0' && name.back() <= last;
 }
 
 bool IsDpiSwitch(const std::wstring& name) {
-    constexpr std::wstring_view prefix = L"chk_MouseAdv_PDIEn";
-    return name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
-           name.back() >= L'0' && name.back() <= L'5';
+    return IsNumbered(name, L"chk_MouseAdv_PDIEn", L'5');
+}
+
+template <class T> T* Find(CPaintManagerUI* pm, const std::wstring& name, const wchar_t* iface) {
+    CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr;
+    return control ? static_cast<T*>(control->GetInterface(iface)) : nullptr;
+}
+
+void SetMarkImages(COptionUI* mark, const CDuiString& image) {
+    mark->SetSelectedImage(image);
+    mark->SetPushedImage(image);
+    mark->SetHotImage(image);
+}
+
+void SetKeyTextColours(COptionUI* button, DWORD colour) {
+    button->SetSelectedTextColor(colour);
+    button->SetHotTextColor(colour);
+    button->SetPushedTextColor(colour);
+}
+
+// The "More" menu opens below the button's left edge.
+constexpr DWORD kMoreMenuAlignment = 6;
+const std::filesystem::path kPageSetIni = "./res/Set.ini";
+
+bool IsColourButton(const std::wstring& name) {
+    return IsNumbered(name, L"btn_MouseAdv_Color", L'5') || IsNumbered(name, L"btn_MouseLed_ColVal", L'6');
 }
 
 } // namespace
@@ -47,15 +75,7 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
                                        msg.sType == L"Combina_KeyDown" ? 256 : 257);
         return;
     }
-    if (msg.sType == L"PopSetValue") {
-        // The panel committed (1): the buttons show the functions the
-        // current profile now holds. Cancelled (2): the panel closes.
-        if (msg.lParam == 1)
-            ShowProfileKeyTexts();
-        else if (msg.lParam == 2)
-            ShowKeyPanel(false);
-        return;
-    }
+    // Every notification of the key panel's controls is the panel's alone.
     if (!text.empty() &&
         (std::find(m_KeySelCtrlNames.begin(), m_KeySelCtrlNames.end(), name) != m_KeySelCtrlNames.end() ||
          InKeyPanel(msg.pSender))) {
@@ -71,23 +91,222 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
             m_ControlState.deviceFolder = m_DevicePath;
             ShowColorPopup(m_ControlState.deviceFolder, m_pm, m_hMainWnd, name);
         }
+    } else if (msg.sType == L"mouseleave") {
+        SelectKeyButton(name);
     } else if (msg.sType == L"click") {
-        if (text.find(L"btn_MouseKey_Click") != std::wstring::npos ||
-            text.find(L"btn_MouseKey_Mark") != std::wstring::npos)
-            SelectKeyForEdit(msg.pSender, name);
-        else if (IsDpiSwitch(text))
-            ToggleDpiLevel(name);
-        else if (text == L"btn_MouseLed_LedModeBut")
-            ToggleLedModeList();
+        OnMousePageClick(msg.pSender);
     } else if (msg.sType == L"selectchanged") {
         OnSelectChanged(msg.pSender);
     } else if (msg.sType == L"movevaluechanged" || msg.sType == L"valuechanged") {
         OnValueChanged(msg.pSender);
+    } else if (msg.sType == L"MyMenuClick") {
+        OnMouseMenu(msg.pSender, msg);
     } else if (msg.sType == L"itemselect") {
         OnItemSelect(msg.pSender);
-    } else if (msg.sType == L"popcolor_ok") {
-        OnColourChosen(static_cast<DWORD>(msg.lParam));
+    } else if (msg.sType == L"PopSetValue" || msg.sType == L"popcolor_ok") {
+        OnPopupResult(msg);
     }
+}
+
+void MouseUI::OnMousePageClick(CControlUI* sender) {
+    if (!sender)
+        return;
+    const CDuiString name = sender->GetName();
+    const std::wstring& text = name.str();
+    if (text == L"lab_Mouse") {
+        return;
+    } else if (text == L"btn_Mouse_Apply") {
+        OnApplyClick();
+    } else if (text == L"SoundOpt") {
+        OnSoundOptionClick();
+    } else if (text == L"green_light") {
+        m_MouseConfig.BLedForCfgEn = 0;
+    } else if (text == L"ledforcfgEn") {
+        m_MouseConfig.BLedForCfgEn = 1;
+    } else if (text == L"check_mouseBk") {
+        ToggleBackgroundLight();
+    } else if (text == L"check_sound") {
+        ToggleSoundRunning();
+    } else if (text == L"btn_Mouse_TempButn") {
+        LoadModelFromPage();
+    } else if (text.find(L"btn_MouseKey_Click") != std::wstring::npos ||
+               text.find(L"btn_MouseKey_Mark") != std::wstring::npos) {
+        SelectKeyForEdit(sender, name);
+    } else if (text == L"btn_MouseLed_LedModeBut") {
+        ToggleLedModeList();
+    } else if (IsDpiSwitch(text)) {
+        ToggleDpiLevel(name);
+    } else if (IsNumbered(text, L"chk_MouseLed_ColEn", L'6')) {
+        ToggleLedColourSlot(text);
+    } else if (text == L"Chk_MouseLed_SymnetryVal") {
+        ToggleSymmetry(sender);
+    } else if (text == L"btn_MouseAdv_Sysproperties") {
+        // The desktop's own mouse settings, by a fixed program and
+        // arguments (the button is hidden where the desktop has none).
+        if (!win::OpenMouseSettings())
+            win::OutputDebugStringA("no mouse settings program could be started\n");
+    } else if (text == L"btn_Mouse_More") {
+        OpenMoreMenu(sender);
+    }
+}
+
+void MouseUI::OnSoundOptionClick() {
+    if (m_pSoundWave && m_pSoundWave->HasAudioMixer()) {
+        SetSoundMode(0);
+        return;
+    }
+    // No audio output: the option's own toggle after this click leaves it
+    // as it was (normal lighting), and the user is told why.
+    if (auto* option = Find<COptionUI>(m_pm, L"SoundOpt", L"Option"))
+        option->Selected(true, true);
+    ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.soundWarn, 0, m_Texts.messageOK, m_Texts.messageCancel);
+}
+
+void MouseUI::ToggleBackgroundLight() {
+    auto* box = Find<COptionUI>(m_pm, L"check_mouseBk", L"Option");
+    CControlUI* key = m_pm ? m_pm->FindControl(L"gif_key2") : nullptr;
+    CControlUI* light = m_pm ? m_pm->FindControl(L"gif_light2") : nullptr;
+    CControlUI* label = m_pm ? m_pm->FindControl(L"label_mouseBk") : nullptr;
+    if (!box || !key || !light || !label)
+        return;
+    // The click comes before the box toggles: selected now means switching off.
+    const bool on = !box->IsSelected();
+    const CDuiString picture(m_DevicePath.str() +
+                             (on ? L"/mouseled/LED_LightOn.png" : L"/mouseled/LED_LightOff.png"));
+    key->SetBkImage(picture);
+    light->SetBkImage(picture);
+    label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
+    if (!win::WritePrivateProfileString(L"Set", L"isCheckMouseBk", on ? L"1" : L"0", kPageSetIni))
+        win::OutputDebugStringA("Set.ini: isCheckMouseBk not written\n");
+}
+
+void MouseUI::ToggleSoundRunning() {
+    auto* box = Find<COptionUI>(m_pm, L"check_sound", L"Option");
+    if (!box)
+        return;
+    if (!box->IsSelected()) {
+        m_MouseConfig.CurStartFlag = true;
+        StartSoundWave();
+        return;
+    }
+    m_MouseConfig.CurStartFlag = false;
+    if (m_pSoundWave) {
+        m_pSoundWave->SetPaintManager(m_pm);
+        m_pSoundWave->SendLightSettings();
+    }
+}
+
+void MouseUI::ToggleLedColourSlot(const std::wstring& name) {
+    auto* box = Find<COptionUI>(m_pm, name, L"Option");
+    const int slot = name.back() - L'0';
+    if (!box || slot < 0 || slot >= kMouseLedColours)
+        return;
+    const std::optional<bool> toggled =
+        ToggleKeepingOneOn(m_MouseConfig.ColList, kMouseLedColours, static_cast<std::size_t>(slot), *box);
+    if (!toggled)
+        return; // at least one colour stays on
+    const bool on = *toggled;
+    if (CControlUI* colour = m_pm->FindControl((L"btn_MouseLed_ColVal" + std::to_wstring(slot)).c_str()))
+        colour->SetEnabled(on);
+}
+
+void MouseUI::ToggleSymmetry(CControlUI* sender) {
+    auto* box = static_cast<COptionUI*>(sender->GetInterface(L"Option"));
+    if (box)
+        m_MouseConfig.IsSymmetry = !box->IsSelected();
+}
+
+void MouseUI::OpenMoreMenu(CControlUI* sender) {
+    // The menu deletes itself when it closes; only a menu still alive is
+    // closed here, so it is never freed twice.
+    if (m_pMoreMenu && CMenuWnd::IsMenuAlive(m_pMoreMenu))
+        m_pMoreMenu->Close();
+    m_pMoreMenu = nullptr;
+    const RECT rc = sender->GetPos();
+    POINT pt{rc.left, rc.bottom};
+    win::ClientToScreen(m_hMainWnd, &pt);
+    auto* menu = new CMenuWnd;
+    m_pMoreMenu = menu;
+    // A menu that cannot be made deletes itself.
+    if (!menu->Init(nullptr, L"mouse_exmenu.xml", pt, m_pm, nullptr, kMoreMenuAlignment)) {
+        m_pMoreMenu = nullptr;
+        return;
+    }
+    menu->ResizeMenu();
+}
+
+void MouseUI::OnPopupResult(TNotifyUI& msg) {
+    if (msg.sType == L"popcolor_ok") {
+        OnColourChosen(static_cast<DWORD>(msg.lParam));
+        return;
+    }
+    // The panel committed (1): the selected button shows the function the
+    // current profile now holds. Cancelled (2): the panel closes.
+    if (msg.lParam == 1) {
+        if (!m_pSelKeyButton)
+            return;
+        const MouseKeyList& keys =
+            m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)];
+        const auto entry = keys.find(m_pSelKeyButton->GetName());
+        if (entry != keys.end())
+            m_pSelKeyButton->SetText(entry->second.Caption);
+    } else if (msg.lParam == 2) {
+        ShowKeyPanel(false);
+    }
+}
+
+void MouseUI::SelectKeyButton(CDuiString name) {
+    if (!m_pm)
+        return;
+    CControlUI* area = m_pm->FindControl(L"ver_mousekeysel");
+    const bool editing = area && area->IsVisible();
+    for (int i = 0; i < kMouseUiKeys; ++i) {
+        auto* mark = Find<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
+        if (!mark)
+            continue;
+        auto* twin = Find<COptionUI>(m_pm, L"btn_MouseKey2_Mark" + std::to_wstring(i), L"Option");
+        if (editing && mark->IsVisible() && i == m_SelKeyIndex) {
+            const CDuiString image = static_cast<std::size_t>(i) < m_MarkImages.size()
+                                         ? m_MarkImages[static_cast<std::size_t>(i)]
+                                         : mark->GetSelectedImage();
+            SetMarkImages(mark, image);
+            mark->Selected(true, false);
+        } else if (editing && !mark->IsVisible()) {
+            continue;
+        } else {
+            // The unselected look is the twin's of the second key page;
+            // without that twin the mark keeps its images.
+            if (twin)
+                SetMarkImages(mark, twin->GetSelectedImage());
+            mark->Selected(false, false);
+        }
+    }
+    for (int i = 0; i < kMouseUiKeys; ++i) {
+        auto* button = Find<COptionUI>(m_pm, L"btn_MouseKey_Click" + std::to_wstring(i), L"Option");
+        if (!button || !button->IsVisible())
+            continue;
+        auto* twin = Find<COptionUI>(m_pm, L"btn_MouseKey2_Click" + std::to_wstring(i), L"Option");
+        if (editing && i == m_SelKeyIndex) {
+            SetKeyTextColours(button, m_SelKeyColour);
+            button->Selected(false, false);
+            button->Selected(true, false);
+        } else {
+            if (twin)
+                SetKeyTextColours(button, twin->GetSelectedTextColor());
+            button->Selected(false, false);
+        }
+    }
+    // The pointer over a mark lights its button, and over a button its mark.
+    const std::wstring& text = name.str();
+    const auto checkPartner = [&](std::wstring_view own, std::wstring_view partner) {
+        if (text.find(own) == std::wstring::npos || text.size() < own.size())
+            return;
+        auto* other = Find<COptionUI>(m_pm, std::wstring(partner) + text.substr(own.size()), L"Option");
+        if (other && other->IsVisible())
+            other->Selected(true, false);
+    };
+    checkPartner(L"btn_MouseKey_Mark", L"btn_MouseKey_Click");
+    checkPartner(L"btn_MouseKey_Click", L"btn_MouseKey_Mark");
 }
 
 void MouseUI::ToggleLedModeList() {

@@ -35,19 +35,11 @@ void MouseUI::ToggleDpiLevel(const CDuiString& name) {
     if (level < 0 || !box)
         return;
     std::vector<MouseDpiLevel>& levels = m_MouseConfig.DpiList;
-    levels.resize(kMouseDpiLevels);
-    // The click arrives before the box toggles: it still shows the old state.
-    const bool on = !box->IsSelected();
-    levels[static_cast<std::size_t>(level)].Enable = on ? 1 : 0;
-    const auto enabled =
-        std::count_if(levels.begin(), levels.end(), [](const MouseDpiLevel& l) { return l.Enable == 1; });
-    if (enabled == 0) {
-        // The last enabled level stays on: unchecked now, the box's own
-        // toggle leaves it checked.
-        levels[static_cast<std::size_t>(level)].Enable = 1;
-        box->Selected(false, false);
-        return;
-    }
+    const std::optional<bool> toggled =
+        ToggleKeepingOneOn(levels, kMouseDpiLevels, static_cast<std::size_t>(level), *box);
+    if (!toggled)
+        return; // the last enabled level stays on
+    const bool on = *toggled;
     if (!on && level == m_MouseConfig.CurSelDpi) {
         for (int step = 1; step < kMouseDpiLevels; ++step) {
             const int next = (level + step) % kMouseDpiLevels;

@@ -65,12 +65,12 @@ public:
 
     // Gun macros (from the gun presets) and the gun the controls show.
     void SetGunMacros(const std::vector<MacroInfo>& guns) override;
-    const std::vector<MacroInfo>& GunMacros() const { return m_GunMacros; }
-    unsigned CurrentGun() const { return m_CurGun; }
+    const std::vector<MacroInfo>& GunMacros() const override { return m_GunMacros; }
+    unsigned CurrentGun() const override { return m_CurGun; }
     // Recorded shortcut macros, profile -> device key index -> macro (the
     // page seeds them with the device's saved combinations, so an Apply
     // never drops those).
-    void SetShortcutMacros(ComboMacroMap macros) { m_ShortcutMacros = std::move(macros); }
+    void SetShortcutMacros(ComboMacroMap macros) override { m_ShortcutMacros = std::move(macros); }
     const ComboMacroMap& RecordedShortcuts() const override { return m_ShortcutMacros; }
 
 private:

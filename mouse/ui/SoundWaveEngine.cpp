@@ -23,6 +23,14 @@ void SoundWaveEngine::SendLightSettings() {
     m_Wave.SendLightSettings();
 }
 
+bool SoundWaveEngine::IsRunning() const {
+    return m_Wave.IsStarted();
+}
+
+void SoundWaveEngine::Stop() {
+    m_Wave.Stop();
+}
+
 void SoundWaveEngine::StorePageState(const SoundLightSettings& settings) {
     m_Wave.SetLightSettings(ToWaveSettings(settings));
 }

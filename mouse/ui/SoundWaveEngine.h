@@ -13,6 +13,8 @@ public:
     void SetSoundMode(int mode) override;
     void Start(int soundMode, DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) override;
     void SendLightSettings() override;
+    bool IsRunning() const override;
+    void Stop() override;
     void StorePageState(const SoundLightSettings& settings) override;
 
     // The engine (its state is what tests look at).

@@ -3,8 +3,12 @@
 #include "platform/win/Processes.h"
 #include "platform/win/Text.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace win {
 
@@ -17,7 +21,50 @@ bool Spawn(std::vector<std::string> arguments) {
     return SpawnAndReap(std::move(arguments), true);
 }
 
+// The desktops' mouse settings programs, in the order they are tried.
+const std::vector<std::vector<std::string>>& MouseSettingsPrograms() {
+    static const std::vector<std::vector<std::string>> programs{
+        {"gnome-control-center", "mouse"}, {"systemsettings", "kcm_mouse"}, {"kcmshell6", "kcm_mouse"},
+        {"kcmshell5", "kcm_mouse"},        {"xfce4-mouse-settings"},        {"mate-mouse-properties"},
+        {"cinnamon-settings", "mouse"},    {"lxqt-config-input"},
+    };
+    return programs;
+}
+
+// Whether `name` is an executable file in one of PATH's folders.
+bool InPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    std::string folders(path);
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<std::string> MouseSettingsCommand() {
+    for (const auto& command : MouseSettingsPrograms())
+        if (InPath(command.front()))
+            return command;
+    return {};
+}
+
+bool OpenMouseSettings() {
+    std::vector<std::string> command = MouseSettingsCommand();
+    return !command.empty() && Spawn(std::move(command));
+}
 
 bool IsWebAddress(std::wstring_view text) {
     for (wchar_t c : text)

@@ -2,6 +2,7 @@
 
 #include "core/Edition.h"
 #include "device/ApplyMessages.h"
+#include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "shell/apply/ApplyProgressWnd.h"
@@ -28,4 +29,17 @@ ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgress
         win::PostMessage(h, WM_APPLY_START, 0, 0);
     wnd->ShowModal();
     return outcome;
+}
+
+ApplyResult RunApplyWindow(ApplyWindowRequest request) {
+    ApplyWindowTexts texts;
+    if (!request.errorTitle.empty())
+        texts.error = DuiLib::CDuiString(request.errorTitle);
+    if (!request.errorText.empty())
+        texts.applyErr = DuiLib::CDuiString(request.errorText);
+    if (!request.errorConfirm.empty())
+        texts.messageOK = DuiLib::CDuiString(request.errorConfirm);
+    if (!IsWrenfold())
+        win::OutputDebugString(L"Applying");
+    return RunApplyWindow(request.owner, std::move(request.makeJob), texts);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "device/ApplyThread.h"
+#include "device/ApplyWindowRequest.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
 
@@ -19,3 +20,7 @@ struct ApplyWindowTexts {
 
 ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgressSink*)> makeJob,
                            const ApplyWindowTexts& texts = {});
+
+// The same for a page's request (the mouse page's applies): its texts, where
+// given, replace the defaults.
+ApplyResult RunApplyWindow(ApplyWindowRequest request);

@@ -71,19 +71,24 @@ int ImportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& text
         return 0; // the file cannot be read
     file.bytes = std::move(*bytes);
     std::string error;
+    const DuiLib::CDuiString* message = &texts.importErr;
     std::optional<nlohmann::json> document = win::ParseJsonText(file.bytes, &error);
     if (document) {
         file.document = std::move(*document);
         const std::optional<std::wstring> name = ExchangeDeviceName(file.document, kind.nameMember);
         if (!name)
             error = "no device name";
-        else if (!win::EqualsNoCase(*name, deviceName.str()))
+        else if (!win::EqualsNoCase(*name, deviceName.str())) {
             error = "made for another device";
+            // The user is told the file is another device's.
+            if (!texts.importOtherDevice.IsEmpty())
+                message = &texts.importOtherDevice;
+        }
         else if (install(file, &error))
             return 1;
     }
     win::OutputDebugStringA("import of " + file.path.string() + " refused: " + error + "\n");
-    ShowError(texts, owner, texts.importErr);
+    ShowError(texts, owner, *message);
     return 0;
 }
 

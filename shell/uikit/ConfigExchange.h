@@ -28,6 +28,7 @@
 struct ExchangeTexts {
     DuiLib::CDuiString error;         // "Error": title
     DuiLib::CDuiString importErr;     // "ImportErr"
+    DuiLib::CDuiString importOtherDevice; // "ImportOtherDevice": another device's file (ImportErr when empty)
     DuiLib::CDuiString exportErr;     // "ExportErr"
     DuiLib::CDuiString messageOK;     // "MessageOK"
     DuiLib::CDuiString messageCancel; // "MessageCancel"

@@ -277,6 +277,90 @@ TEST(MouseImage, DataBeyondTheLimitIsRefused) {
     EXPECT_TRUE(built.image.empty());
 }
 
+// Macros whose lighting flag is set: each lighting step points at its
+// record's sub-block, placed right after the macro's stream; the next
+// stream, the data end and the lighting blocks all come after it, so no
+// region overlaps another.
+MacroInfo LightingMacro(const wchar_t* guid, int firstRecordCount, int secondRecordCount) {
+    using mousefixture::Macro;
+    MacroInfo macro = Macro(guid, 1, 0, {{0xF9, 13, 0, 0, 1}, {0x04, 1, 0, 0, 2}, {0xF9, 14, 1, 0, 3}});
+    MacroStepTable& t = macro.MacData;
+    t.numLed = 2;
+    t.ledRecords[0][0] = static_cast<std::uint8_t>(firstRecordCount);
+    t.ledRecords[1][0] = static_cast<std::uint8_t>(secondRecordCount);
+    for (int i = 1; i < kMacroLedRecordBytes; ++i) {
+        t.ledRecords[0][static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x10 + i);
+        t.ledRecords[1][static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x80 + i);
+    }
+    return macro;
+}
+
+TEST(MouseImage, LightingSubBlocksFollowTheirStreamAndMoveTheDataEnd) {
+    MouseApply4th model;
+    model.m_PresetMacros = {LightingMacro(L"A", 1, 2), LightingMacro(L"B", 2, 1)};
+    model.m_Kind[0][0] = 40;
+    model.m_Kind[0][1] = 41;
+    model.m_CfgLed[0][0] = 1; // lighting blocks after the data end
+    model.PrepareKeyMap();
+    const MouseImage built = model.BuildImage();
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    const auto at = [&](int a) { return built.image.count(a) ? int(built.image.at(a)) : -1; };
+
+    // Stream A: 2 repeat bytes, three steps of 4, 2 and 4 bytes.
+    const int streamA = 1024, subA = streamA + 12;
+    const int subA2 = subA + 1 * 4 + 4; // record 0 holds one group
+    const int streamB = subA2 + 2 * 4 + 4;
+    const int subB = streamB + 12;
+    const int subB2 = subB + 2 * 4 + 4;
+    const int dataEnd = subB2 + 1 * 4 + 4;
+    const Bytes streamABytes{0x01,
+                             0x00,
+                             0x01,
+                             0xF9,
+                             static_cast<std::uint8_t>(subA & 0xFF),
+                             static_cast<std::uint8_t>(subA >> 8),
+                             0x82,
+                             0x04,
+                             0x03,
+                             0xF9,
+                             static_cast<std::uint8_t>(subA2 & 0xFF),
+                             static_cast<std::uint8_t>((subA2 >> 8) ^ (1 << 6))};
+    for (std::size_t i = 0; i < streamABytes.size(); ++i)
+        EXPECT_EQ(at(streamA + static_cast<int>(i)), streamABytes[i]) << i;
+    // Each sub-block: count - 1, then its count * 4 + 3 record bytes.
+    EXPECT_EQ(at(subA), 0);
+    EXPECT_EQ(at(subA + 1), 0x11);
+    EXPECT_EQ(at(subA + 7), 0x17);
+    EXPECT_EQ(at(subA2), 1);
+    EXPECT_EQ(at(subA2 + 11), 0x8B);
+    // Stream B starts after A's sub-blocks, and its descriptor says so.
+    EXPECT_EQ(at(kMouseDescriptorBase + 10 + 5), streamB & 0xFF);
+    EXPECT_EQ(at(kMouseDescriptorBase + 10 + 6) & 0x3F, streamB >> 8);
+    EXPECT_EQ(at(streamB), 0x01);
+    EXPECT_EQ(at(streamB + 4), subB & 0xFF);
+    EXPECT_EQ(at(subB), 1);
+    EXPECT_EQ(at(subB2), 0);
+    EXPECT_EQ(at(subB2 + 7), 0x87);
+    // The data end and the first lighting block lie past every sub-block.
+    EXPECT_EQ(at(110) + at(111) * 256, dataEnd);
+    EXPECT_EQ(at(dataEnd), 0);
+    EXPECT_EQ(at(112) + at(113) * 256, dataEnd + 1 * 4 + 4);
+}
+
+TEST(MouseImage, LightingSubBlocksCountTowardsTheDataLimit) {
+    // The streams alone fit the data area; with their sub-blocks they do not.
+    MouseApply4th model;
+    model.CFG_LED_TYPE = 1;
+    model.m_PresetMacros = {LightingMacro(L"A", 16, 16)};
+    for (int k = 0; k < kMouseButtons; ++k)
+        for (int p = 0; p < kMouseProfiles; ++p)
+            model.m_Kind[p][k] = 40;
+    model.PrepareKeyMap();
+    const MouseImage built = model.BuildImage();
+    EXPECT_EQ(built.status, MouseImageStatus::TooLarge);
+    EXPECT_TRUE(built.image.empty());
+}
+
 // ---- key map ----
 
 TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {

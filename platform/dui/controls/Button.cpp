@@ -175,6 +175,10 @@ void CButtonUI::PaintText(HDC hDC) {
 void CButtonUI::PaintStatusImage(HDC hDC) {
     if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor && IsEnabled())
         CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwHotBkColor);
+    PaintStateAndForeImages(hDC);
+}
+
+void CButtonUI::PaintStateAndForeImages(HDC hDC) {
     PaintStateImage(hDC, ImageState(m_uButtonState));
     if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedForeImage.IsEmpty())
         DrawImage(hDC, m_sPushedForeImage);
@@ -328,6 +332,11 @@ void COptionUI::PaintStatusImage(HDC hDC) {
         if (drawn) {
             if (!m_sForeImage.IsEmpty())
                 DrawImage(hDC, m_sForeImage);
+            return;
+        }
+        // A selected option keeps its selected colour under the pointer too.
+        if (m_dwSelectedBkColor) {
+            PaintStateAndForeImages(hDC);
             return;
         }
     }

@@ -40,6 +40,8 @@ public:
 
 protected:
     DWORD StateTextColor() const;
+    // The state image and the fore image, without the hot background colour.
+    void PaintStateAndForeImages(HDC hDC);
 
     UINT m_uButtonState = 0;
     DWORD m_dwHotBkColor = 0;

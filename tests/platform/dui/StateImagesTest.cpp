@@ -117,6 +117,26 @@ TEST_F(StateImagesDrawTest, EveryControlShowsItsDisabledImageAndFallsBackToNorma
     }
 }
 
+TEST_F(StateImagesDrawTest, ASelectedOptionKeepsItsSelectedColourUnderThePointer) {
+    SkinWindow* w = OpenAllControls();
+    auto* option = Find<COptionUI>(w, L"opt_b");
+    option->SetBkColor(0);
+    option->SetBorderSize(0);
+    option->SetText(L"");
+    option->SetAttribute(L"hotbkcolor", L"#FF00FF00");
+    option->SetAttribute(L"selectedbkcolor", L"#FFFF0000");
+    const RECT rc = option->GetPos();
+    const POINT middle{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    host->MouseMove(w->GetHWND(), middle.x, middle.y);
+    host->RunUntilIdle();
+    EXPECT_EQ(PixelAt(w, middle), 0xFF00FF00u); // hot, not selected
+    option->Selected(true, false);
+    EXPECT_EQ(PixelAt(w, middle), 0xFFFF0000u); // selected and hot
+    host->MouseMove(w->GetHWND(), rc.right + 40, rc.bottom + 40);
+    host->RunUntilIdle();
+    EXPECT_EQ(PixelAt(w, middle), 0xFFFF0000u); // selected
+}
+
 TEST_F(StateImagesDrawTest, FocusedEditShowsItsFocusedImageOverTheHotOne) {
     SkinWindow* w = OpenAllControls();
     auto* edit = Find<CEditUI>(w, L"edit_name");

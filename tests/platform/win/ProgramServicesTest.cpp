@@ -133,6 +133,32 @@ TEST(WebAddress, TheOpenerGetsTheAddressAsOneArgument) {
     EXPECT_EQ(ScopedTempDir::Read(record), "https://example.org/a b;rm -rf $HOME|");
 }
 
+TEST(MouseSettings, TheFirstDesktopProgramInPathStartsWithItsFixedArguments) {
+    ScopedTempDir dir;
+    const fs::path record = dir.path() / "args";
+    const std::string script = "#!/bin/sh\nprintf '%s|' \"${0##*/}\" \"$@\" > \"" + record.string() +
+                               ".tmp\"\n/bin/mv \"" + record.string() + ".tmp\" \"" + record.string() +
+                               "\"\n";
+    // A desktop without any of the programs: nothing to start.
+    {
+        ScopedEnv path("PATH", dir.path().string());
+        EXPECT_TRUE(win::MouseSettingsCommand().empty());
+        EXPECT_FALSE(win::OpenMouseSettings());
+    }
+    // Two desktops' programs: the earlier one in the list wins; a file that
+    // cannot be run does not count.
+    fs::permissions(dir.Write("xfce4-mouse-settings", script), fs::perms::owner_all);
+    fs::permissions(dir.Write("kcmshell5", script), fs::perms::owner_all);
+    fs::permissions(dir.Write("gnome-control-center", script), fs::perms::owner_read);
+    ScopedEnv path("PATH", dir.path().string());
+    EXPECT_EQ(win::MouseSettingsCommand(), (std::vector<std::string>{"kcmshell5", "kcm_mouse"}));
+    ASSERT_TRUE(win::OpenMouseSettings());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ScopedTempDir::Read(record), "kcmshell5|kcm_mouse|");
+}
+
 TEST(Autostart, EntryMirrorsTheOptionsAndNamesMustBePlain) {
     ScopedTempDir dir;
     ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());

@@ -1,14 +1,18 @@
 // The mouse page on the GTK host under X: Brisling's main window shows the
-// demo mouse's settings, and choosing DPI levels with XTest clicks shows
-// each level's value. A screenshot of each page goes beside the test for
-// people to look at. Skipped without a display.
+// demo mouse's settings, choosing DPI levels with XTest clicks shows each
+// level's value, and an Apply clicked through XTest writes the changed
+// settings into the sim mouse under the progress window. A screenshot of
+// each page goes beside the test for people to look at. Skipped without a
+// display.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "shell/K317MainWnd.h"
+#include "shell/apply/ApplyWindow.h"
 #include "support/DisplayTestSupport.h"
 
 namespace {
@@ -24,9 +28,15 @@ protected:
         RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
         spec.generation = 4;
         spec.serial = "D0";
-        sim->AddDevice(spec);
-        auto owned = std::make_unique<MouseUI>();
-        page = owned.get();
+        id = sim->AddDevice(spec);
+        // The page as the program builds it; its applies note their outcome.
+        auto owned = MakeMousePage([this](ApplyWindowRequest request) {
+            const ApplyResult outcome = RunApplyWindow(std::move(request));
+            outcomes.push_back(outcome);
+            return outcome;
+        });
+        page = dynamic_cast<MouseUI*>(owned.get());
+        ASSERT_TRUE(page);
         Show(new CK317MainWnd(std::move(owned)));
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && !Text(L"lab_mouse_name").empty(); }));
     }
@@ -40,6 +50,8 @@ protected:
     }
 
     MouseUI* page = nullptr;
+    hid::sim::DeviceId id = 0;
+    std::vector<ApplyResult> outcomes;
 };
 
 TEST_F(MousePageOnDisplay, ClickingDpiLevelsShowsTheirValues) {
@@ -63,6 +75,53 @@ TEST_F(MousePageOnDisplay, ClickingDpiLevelsShowsTheirValues) {
     XClick(L"opt_mouse_light");
     ASSERT_TRUE(PumpUntil([&] { return tabs->GetCurSel() == 2; }));
     Screenshot("mouse-page-lighting.png");
+}
+
+TEST_F(MousePageOnDisplay, AnApplyClickedOnThePageWritesTheChangesIntoTheMouse) {
+    auto* tabs = static_cast<DuiLib::CTabLayoutUI*>(Control(L"tab_mouse"));
+    ASSERT_TRUE(tabs);
+    // A DPI level.
+    XClick(L"opt_mouse_adv");
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetCurSel() == 1; }));
+    XClick(L"chk_MouseAdv_SelDPI3");
+    ASSERT_TRUE(PumpUntil([&] { return page->Config().CurSelDpi == 3; }));
+    // The lighting effect, from the effect list.
+    XClick(L"opt_mouse_light");
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetCurSel() == 2; }));
+    XClick(L"btn_MouseLed_LedModeBut");
+    DuiLib::CControlUI* list = Control(L"btn_MouseLed_LedMode");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(PumpUntil([&] { return list->IsVisible(); }));
+    const int mode = page->Config().CurSelMode == 2 ? 4 : 2;
+    const std::wstring item = L"opt_MouseLed_Mode" + std::to_wstring(mode);
+    XClick(item.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return page->Config().CurSelMode == mode; }));
+
+    // Apply: the progress window runs the whole transfer (its bar reaches
+    // 100 only then) and closes.
+    XClick(L"btn_Mouse_Apply");
+    ASSERT_TRUE(PumpUntil([&] { return outcomes.size() == 1 && !page->IsApplying(); }, 60s));
+    EXPECT_TRUE(Succeeded(outcomes.front()));
+    EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
+
+    // The mouse's memory holds the image of the changed settings.
+    MouseApply4th model = page->Model();
+    EXPECT_EQ(model.m_CurDpi, 3);
+    EXPECT_EQ(model.m_LedMode, mode);
+    model.PrepareKeyMap();
+    model.PrepareShortcutMacros();
+    const MouseImage built = model.BuildImage();
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    int compared = 0;
+    for (const auto& [address, value] : built.image) {
+        if (address >= built.writeEnd)
+            continue;
+        ASSERT_EQ(sim->Memory(id, static_cast<std::uint16_t>(address), 1), std::vector<std::uint8_t>{value})
+            << "address " << address;
+        ++compared;
+    }
+    EXPECT_GT(compared, 700);
+    Screenshot("mouse-page-applied.png");
 }
 
 } // namespace

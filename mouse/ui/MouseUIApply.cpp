@@ -1,0 +1,78 @@
+// Apply: the page's settings leave the program. The Apply button saves the
+// page's files and brings the settings model up to date; the apply itself
+// runs the program's progress window, whose worker writes the model to the
+// mouse.
+#include "core/Edition.h"
+#include "mouse/MouseWriter.h"
+#include "mouse/ui/MouseUI.h"
+#include "platform/win/Debug.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Timers.h"
+#include "shell/uikit/BrislingMessages.h"
+
+using namespace DuiLib;
+
+namespace {
+constexpr win::UINT_PTR kSharedLightingTimer = 1; // Wrenfold's main window keeps the lighting in step with it
+}
+
+void MouseUI::OnApplyClick() {
+    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    SaveMouseSettings();
+    if (IsWrenfold())
+        TakeCatalogueName();
+    LoadModelFromPage();
+    if (!IsWrenfold())
+        if (CControlUI* progress = m_pm ? m_pm->FindControl(L"apply_progress") : nullptr)
+            progress->SetVisible(true);
+    ApplyMouseConfig();
+}
+
+void MouseUI::ApplyMouseConfig() {
+    const bool wrenfold = IsWrenfold();
+    if (m_Applying || (!wrenfold && m_Busy)) {
+        // A page load, a device switch or another Apply runs: this one is
+        // dropped, and the user is told.
+        ShowNotice(m_Texts.applyBusy);
+        return;
+    }
+    if (!wrenfold) {
+        win::PostMessage(m_hMainWnd, brisling::WM_PAGE_EVENT, 2, 0);
+        m_Busy = 1;
+        TakeKeyPanelEdits();
+        LoadModelFromPage();
+    }
+    if (!m_ApplyWindow) {
+        win::OutputDebugStringA("apply: no progress window in this program\n");
+        m_Busy = 0;
+        return;
+    }
+    // The sound-reactive lighting talks to the same device: it stops (its
+    // threads joined) for the apply and follows the audio again after it.
+    const bool soundRunning = m_pSoundWave && m_pSoundWave->IsRunning();
+    if (soundRunning)
+        m_pSoundWave->Stop();
+
+    ApplyWindowRequest request;
+    request.owner = m_hMainWnd;
+    request.makeJob = [this](ApplyProgressSink* sink) {
+        const int selected = m_pSelDevice ? *m_pSelDevice : m_Device.index;
+        if (!m_pDevices || selected < 0 || selected >= static_cast<int>(m_pDevices->size())) {
+            ApplyJob none; // no device: the apply ends with an error
+            none.sink = sink;
+            return none;
+        }
+        return MakeMouseApplyJob(m_MouseApply4th, (*m_pDevices)[static_cast<std::size_t>(selected)], sink);
+    };
+    request.errorTitle = m_Texts.error.str();
+    request.errorText = m_Texts.applyErr.str();
+    request.errorConfirm = m_Texts.messageOK.str();
+    m_Applying = true;
+    m_ApplyWindow(std::move(request));
+    m_Applying = false;
+
+    if (soundRunning && m_MouseConfig.CurStartFlag)
+        StartSoundWave();
+    if (!wrenfold)
+        m_Busy = 0;
+}
