@@ -165,6 +165,8 @@ void PadUI::ShowModeControls(int mode) {
         SetVisible(m_pm, Indexed(L"btn_PadLed_ColVal", i), c.colours);
         SetVisible(m_pm, Indexed(L"chk_PadLed_ColEn", i), c.enables);
     }
+    SetVisible(m_pm, L"label_PadLed_ColText", c.colours);
+    SetVisible(m_pm, L"label_PadLed_OffText", mode == 0);
     SetVisible(m_pm, {L"label_PadLed_BrightText", L"slider_PadLed_BrightVal", L"label_PadLed_BrightValText"},
                c.brightness);
     SetVisible(m_pm, {L"label_PadLed_SpeedText", L"slider_PadLed_SpeedVal", L"label_PadLed_SpeedValText"},

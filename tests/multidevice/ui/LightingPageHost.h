@@ -69,6 +69,10 @@ public:
 protected:
     LPCTSTR GetWindowClassName() const override { return L"MainWnd"; }
     CDuiString GetSkinFile() override { return CDuiString(kHostSkin); }
+    void InitWindow() override {
+        CResourceManager::GetInstance()->SetTextQueryInterface(this);
+        CResourceManager::GetInstance()->ReloadText();
+    }
     void Notify(TNotifyUI& msg) override {
         if (msg.sType == L"windowinit")
             return;
