@@ -222,6 +222,16 @@ TEST_F(PadPageTest, ApplyStopsTheSharedTimerSavesAndWritesThePad) {
     EXPECT_EQ(window->syncs, 0);
 }
 
+TEST_F(PadPageTest, ApplyWritesThePadAloneBesideAMouseAndAKeyboard) {
+    AddDevices({DemoMouse(), DemoKeyboard(), DemoPad()});
+    ASSERT_NE(Open("lan_en.ini", 2), nullptr);
+    SelectMode(2);
+    Click(L"btn_Pad_apply");
+    EXPECT_EQ(Memory(2, kPadImageFirst, 26), ImageOf(Page().Settings()));
+    EXPECT_TRUE(sim->SetReports(ids[0]).empty());
+    EXPECT_TRUE(sim->SetReports(ids[1]).empty());
+}
+
 TEST_F(PadPageTest, ResetWritesTheFactorySettingsAtOnce) {
     EditConfig([](nlohmann::json& led) { led["curselmode"] = 10; });
     OpenPad();
