@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-ColourSlotToggle ToggleColourSlot(std::array<int, kColourSlotCount>& enables, int slot, bool on, int choice) {
+#include "shell/uikit/PageControls.h"
+
+using namespace DuiLib;
+using namespace pagecontrols;
+
+ColourSlotToggle ToggleColourSlot(ColourEnables& enables, int slot, bool on, int choice) {
     ColourSlotToggle result;
     result.choice = choice;
     if (slot < 0 || slot >= kColourSlotCount)
@@ -27,4 +32,77 @@ ColourSlotToggle ToggleColourSlot(std::array<int, kColourSlotCount>& enables, in
         }
     }
     return result;
+}
+
+ColourSlotControls::ColourSlotControls(const wchar_t* part, const wchar_t* choiceGroup)
+    : m_part(part), m_choiceGroup(choiceGroup) {}
+
+std::wstring ColourSlotControls::ButtonName(int slot) const {
+    return L"btn_" + m_part + L"_ColVal" + std::to_wstring(slot);
+}
+
+std::wstring ColourSlotControls::BoxName(int slot) const {
+    return L"chk_" + m_part + L"_ColEn" + std::to_wstring(slot);
+}
+
+std::wstring ColourSlotControls::ChoiceName(int slot) const {
+    return L"opt_" + m_part + L"_ColSel" + std::to_wstring(slot);
+}
+
+void ColourSlotControls::Show(int slot, std::uint32_t colour, bool on) {
+    if (CControlUI* button = m_pm ? m_pm->FindControl(ButtonName(slot).c_str()) : nullptr)
+        button->SetBkColor(colour);
+    SetCheck(m_pm, BoxName(slot), on);
+    SetSlotEnabled(slot, on);
+}
+
+void ColourSlotControls::SetSlotEnabled(int slot, bool on) {
+    SetEnabled(m_pm, ButtonName(slot), on);
+    SetEnabled(m_pm, ChoiceName(slot), on);
+}
+
+void ColourSlotControls::OnBoxClick(const CDuiString& box, ColourEnables& enables, int& choice) {
+    const int slot = TrailingDigit(box);
+    if (slot < 0 || slot >= kColourSlotCount || box.str() != BoxName(slot))
+        return;
+    // The click comes before the box toggles: the new state is the opposite.
+    const ColourSlotToggle t = ToggleColourSlot(enables, slot, !IsChecked(m_pm, box.str()), choice);
+    if (t.refused) {
+        SetCheck(m_pm, box.str(), false); // the click checks it again
+        return;
+    }
+    if (t.choice != choice) {
+        choice = t.choice;
+        SetSelectedOptionIndex(m_pm, m_choiceGroup.c_str(), t.choice, false);
+    }
+    SetSlotEnabled(slot, t.on);
+}
+
+int ColourSlotControls::PaintChosen(const CDuiString& button, std::uint32_t colour) {
+    const int slot = TrailingDigit(button);
+    if (slot < 0 || slot >= kColourSlotCount || button.str() != ButtonName(slot))
+        return -1;
+    if (CControlUI* control = m_pm ? m_pm->FindControl(button) : nullptr)
+        control->SetBkColor(colour);
+    return slot;
+}
+
+bool TakeLightingLevel(CPaintManagerUI* pm, const wchar_t* part, CControlUI* slider, int& brightness,
+                       int& speed) {
+    const std::wstring name = slider ? slider->GetName().str() : std::wstring();
+    const std::wstring prefix = std::wstring(L"slider_") + part;
+    int* level = nullptr;
+    std::wstring label;
+    if (name == prefix + L"_BrightVal") {
+        level = &brightness;
+        label = std::wstring(L"label_") + part + L"_BrightValText";
+    } else if (name == prefix + L"_SpeedVal") {
+        level = &speed;
+        label = std::wstring(L"label_") + part + L"_SpeedValText";
+    } else {
+        return false;
+    }
+    *level = LevelOf(slider);
+    SetText(pm, label, std::to_wstring(*level));
+    return true;
 }

@@ -65,6 +65,7 @@ void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selec
 
 void PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
+    m_Colours.Bind(pm);
     m_hMainWnd = mainWnd;
     const auto text = [this](const wchar_t* key, const wchar_t* fallback) {
         const CDuiString* found = FindText(m_Pairs, key);
@@ -124,11 +125,7 @@ void PadUI::ShowConfig() {
     m_Settings.LoadPadConfig(ConfigFile());
     for (int i = 0; i < kPadColourSlots; ++i) {
         const PadColourGroup& group = m_Settings.ledcolorgroup[static_cast<std::size_t>(i)];
-        if (CControlUI* button = m_pm->FindControl(Indexed(L"btn_PadLed_ColVal", i).c_str()))
-            button->SetBkColor(group.ledcolor);
-        SetCheck(m_pm, Indexed(L"chk_PadLed_ColEn", i), group.enable != 0);
-        SetEnabled(m_pm, Indexed(L"btn_PadLed_ColVal", i), group.enable != 0);
-        SetEnabled(m_pm, Indexed(L"opt_PadLed_ColSel", i), group.enable != 0);
+        m_Colours.Show(i, group.ledcolor, group.enable != 0);
     }
     m_BrightMax = PadConfigData::ReadBrightMax(PathOf(m_DockFolder));
     m_Settings.brightnessvalue = std::min(m_Settings.brightnessvalue, m_BrightMax);
@@ -165,6 +162,8 @@ void PadUI::ShowModeControls(int mode) {
         SetVisible(m_pm, Indexed(L"btn_PadLed_ColVal", i), c.colours);
         SetVisible(m_pm, Indexed(L"chk_PadLed_ColEn", i), c.enables);
     }
+    SetVisible(m_pm, L"label_PadLed_ColText", c.colours);
+    SetVisible(m_pm, L"label_PadLed_OffText", mode == 0);
     SetVisible(m_pm, {L"label_PadLed_BrightText", L"slider_PadLed_BrightVal", L"label_PadLed_BrightValText"},
                c.brightness);
     SetVisible(m_pm, {L"label_PadLed_SpeedText", L"slider_PadLed_SpeedVal", L"label_PadLed_SpeedValText"},
@@ -236,12 +235,9 @@ void PadUI::OpenColourPicker(CControlUI* button) {
 }
 
 void PadUI::OnColourChosen(std::uint32_t colour) {
-    const int slot = TrailingDigit(m_ColourButton);
-    if (slot < 0 || slot >= kPadColourSlots)
-        return;
-    if (CControlUI* button = m_pm->FindControl(m_ColourButton))
-        button->SetBkColor(colour);
-    m_Settings.ledcolorgroup[static_cast<std::size_t>(slot)].ledcolor = colour;
+    const int slot = m_Colours.PaintChosen(m_ColourButton, colour);
+    if (slot >= 0)
+        m_Settings.ledcolorgroup[static_cast<std::size_t>(slot)].ledcolor = colour;
 }
 
 void PadUI::OnClick(CControlUI* sender) {
@@ -251,37 +247,20 @@ void PadUI::OnClick(CControlUI* sender) {
     if (name == L"btn_Pad_apply") {
         ApplyToPad();
     } else if (name.Find(L"chk_PadLed_ColEn") == 0) {
-        ToggleColourEnable(name);
+        ColourEnables enables{};
+        for (int i = 0; i < kPadColourSlots; ++i)
+            enables[static_cast<std::size_t>(i)] =
+                m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable;
+        m_Colours.OnBoxClick(name, enables, m_Settings.colsel);
+        for (int i = 0; i < kPadColourSlots; ++i)
+            m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable =
+                enables[static_cast<std::size_t>(i)];
     } else if (name == L"Chk_PadLed_SymnetryVal") {
         // The click comes before the box toggles.
         m_Settings.issysmetry = !IsChecked(m_pm, name.str());
     } else if (name == L"btn_Pad_More") {
         OpenMoreMenu(sender);
     }
-}
-
-void PadUI::ToggleColourEnable(const CDuiString& boxName) {
-    const int slot = TrailingDigit(boxName);
-    if (slot < 0 || slot >= kPadColourSlots)
-        return;
-    std::array<int, kColourSlotCount> enables{};
-    for (int i = 0; i < kPadColourSlots; ++i)
-        enables[static_cast<std::size_t>(i)] = m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable;
-    // The click comes before the box toggles: the new state is the opposite.
-    const ColourSlotToggle t =
-        ToggleColourSlot(enables, slot, !IsChecked(m_pm, boxName.str()), m_Settings.colsel);
-    for (int i = 0; i < kPadColourSlots; ++i)
-        m_Settings.ledcolorgroup[static_cast<std::size_t>(i)].enable = enables[static_cast<std::size_t>(i)];
-    if (t.refused) {
-        SetCheck(m_pm, boxName.str(), false); // the click checks it again
-        return;
-    }
-    if (t.choice != m_Settings.colsel) {
-        m_Settings.colsel = t.choice;
-        SetSelectedOptionIndex(m_pm, kChoiceGroup, t.choice, false);
-    }
-    SetEnabled(m_pm, Indexed(L"btn_PadLed_ColVal", slot), t.on);
-    SetEnabled(m_pm, Indexed(L"opt_PadLed_ColSel", slot), t.on);
 }
 
 void PadUI::OnSelectChanged(CControlUI* control) {
@@ -301,14 +280,7 @@ void PadUI::OnSelectChanged(CControlUI* control) {
 }
 
 void PadUI::OnValueChanged(CControlUI* slider) {
-    const CDuiString name = slider ? slider->GetName() : CDuiString();
-    if (name == L"slider_PadLed_BrightVal") {
-        m_Settings.brightnessvalue = LevelOf(slider);
-        SetText(m_pm, L"label_PadLed_BrightValText", std::to_wstring(m_Settings.brightnessvalue));
-    } else if (name == L"slider_PadLed_SpeedVal") {
-        m_Settings.frequencyvalue = LevelOf(slider);
-        SetText(m_pm, L"label_PadLed_SpeedValText", std::to_wstring(m_Settings.frequencyvalue));
-    }
+    TakeLightingLevel(m_pm, L"PadLed", slider, m_Settings.brightnessvalue, m_Settings.frequencyvalue);
 }
 
 void PadUI::OnModeSelected(CControlUI* control) {

@@ -13,6 +13,7 @@
 #include "device/FindDev.h"
 #include "multidevice/PadApply.h"
 #include "multidevice/PadConfigData.h"
+#include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/LightingPageWindows.h"
 #include "platform/dui/UIlib.h"
 #include "shell/uikit/DevicePages.h"
@@ -49,7 +50,6 @@ public:
     // ---- parts of the page (public for the main window's tests) ----
     void ShowModeControls(int mode);
     void ShowColourPanel(const wchar_t* name);
-    void ToggleColourEnable(const DuiLib::CDuiString& boxName);
     void OnMenuCommand(const DuiLib::CDuiString& item);
     // Saves, then writes the settings to the selected pad under the
     // progress window (after stopping the shared-lighting timer).
@@ -77,7 +77,6 @@ private:
     void OpenColourPicker(DuiLib::CControlUI* button);
     void OnColourChosen(std::uint32_t colour);
     void OpenMoreMenu(DuiLib::CControlUI* button);
-    void ShowColourChoice();
     void ShowBox(const DuiLib::CDuiString& message);
     ApplyResult WriteToPad();
 
@@ -92,6 +91,7 @@ private:
     DuiLib::CDuiString m_PadName;    // the name the exchange files carry
     DuiLib::CDuiString m_DevName;    // the name the pad must carry
     DuiLib::CDuiString m_ColourButton;
+    ColourSlotControls m_Colours{L"PadLed", L"PadLedColSel"};
     LightingPageWindows m_Windows;
     const std::vector<DevEntry>* m_pDevices = nullptr;
     const int* m_pSelDevice = nullptr;

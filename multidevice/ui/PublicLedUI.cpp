@@ -95,6 +95,7 @@ void PublicLedUI::SetLanguageTexts(const LanguageTexts& texts) {
 std::vector<CDuiString> PublicLedUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_hMainWnd = mainWnd;
+    m_Colours.Bind(pm);
     return ApplyLayoutFile(m_pm, CDuiString(kPublicLedLayoutFile));
 }
 
@@ -106,10 +107,7 @@ void PublicLedUI::ShowConfig(const CDuiString& path) {
     m_Settings.LoadPublicLedConfig(std::filesystem::path(win::WideToUtf8(path.str())));
     for (int i = 0; i < kPublicLedColourSlots; ++i) {
         const PublicLedColour& slot = m_Settings.colours[static_cast<std::size_t>(i)];
-        if (CControlUI* button = m_pm->FindControl(Indexed(L"btn_PublicLed_ColVal", i).c_str()))
-            button->SetBkColor(slot.colour);
-        SetCheck(m_pm, Indexed(L"chk_PublicLed_ColEn", i), slot.enable != 0);
-        SetColourEnabled(i, slot.enable != 0);
+        m_Colours.Show(i, slot.colour, slot.enable != 0);
     }
     SetSelectedOptionIndex(m_pm, kChoiceGroup, m_Settings.colsel_, false);
     ShowLevel(m_pm, L"slider_PublicLed_BrightVal", L"label_PublicLed_BrightValText",
@@ -120,11 +118,6 @@ void PublicLedUI::ShowConfig(const CDuiString& path) {
     SetSelectedOptionIndex(m_pm, kModeGroup, m_Settings.curselmode, false);
     ShowModeControls(m_Settings.curselmode);
     SetSelectedOptionIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
-}
-
-void PublicLedUI::SetColourEnabled(int slot, bool on) {
-    SetEnabled(m_pm, Indexed(L"btn_PublicLed_ColVal", slot), on);
-    SetEnabled(m_pm, Indexed(L"opt_PublicLed_ColSel", slot), on);
 }
 
 void PublicLedUI::ShowModeControls(int mode) {
@@ -202,7 +195,12 @@ void PublicLedUI::OnClick(CControlUI* sender) {
     } else if (name == L"btn_PublicLed_Cancel") {
         ShowConfig(CDuiString(kPublicLedResetFile));
     } else if (name.Find(L"chk_PublicLed_ColEn") == 0) {
-        ToggleColourEnable(name);
+        ColourEnables enables{};
+        for (int i = 0; i < kPublicLedColourSlots; ++i)
+            enables[static_cast<std::size_t>(i)] = m_Settings.colours[static_cast<std::size_t>(i)].enable;
+        m_Colours.OnBoxClick(name, enables, m_Settings.colsel_);
+        for (int i = 0; i < kPublicLedColourSlots; ++i)
+            m_Settings.colours[static_cast<std::size_t>(i)].enable = enables[static_cast<std::size_t>(i)];
     } else if (name == L"Chk_PublicLed_SymnetryVal") {
         // The click comes before the box toggles.
         m_Settings.issysmetry = !IsChecked(m_pm, name.str());
@@ -266,29 +264,6 @@ ApplyResult PublicLedUI::Sync(bool persistent) {
     return result;
 }
 
-void PublicLedUI::ToggleColourEnable(const CDuiString& boxName) {
-    const int slot = TrailingDigit(boxName);
-    if (slot < 0 || slot >= kPublicLedColourSlots)
-        return;
-    std::array<int, kColourSlotCount> enables{};
-    for (int i = 0; i < kPublicLedColourSlots; ++i)
-        enables[static_cast<std::size_t>(i)] = m_Settings.colours[static_cast<std::size_t>(i)].enable;
-    // The click comes before the box toggles: the new state is the opposite.
-    const ColourSlotToggle t =
-        ToggleColourSlot(enables, slot, !IsChecked(m_pm, boxName.str()), m_Settings.colsel_);
-    for (int i = 0; i < kPublicLedColourSlots; ++i)
-        m_Settings.colours[static_cast<std::size_t>(i)].enable = enables[static_cast<std::size_t>(i)];
-    if (t.refused) {
-        SetCheck(m_pm, boxName.str(), false); // the click checks it again
-        return;
-    }
-    if (t.choice != m_Settings.colsel_) {
-        m_Settings.colsel_ = t.choice;
-        SetSelectedOptionIndex(m_pm, kChoiceGroup, t.choice, false);
-    }
-    SetColourEnabled(slot, t.on);
-}
-
 void PublicLedUI::OnSelectChanged(CControlUI* control) {
     COptionUI* option = OptionOf(control);
     if (!option)
@@ -310,14 +285,7 @@ void PublicLedUI::OnSelectChanged(CControlUI* control) {
 }
 
 void PublicLedUI::OnValueChanged(CControlUI* slider) {
-    const CDuiString name = slider ? slider->GetName() : CDuiString();
-    if (name == L"slider_PublicLed_BrightVal") {
-        m_Settings.brightnessvalue = LevelOf(slider);
-        SetText(m_pm, L"label_PublicLed_BrightValText", std::to_wstring(m_Settings.brightnessvalue));
-    } else if (name == L"slider_PublicLed_SpeedVal") {
-        m_Settings.frequencyvalue = LevelOf(slider);
-        SetText(m_pm, L"label_PublicLed_SpeedValText", std::to_wstring(m_Settings.frequencyvalue));
-    }
+    TakeLightingLevel(m_pm, L"PublicLed", slider, m_Settings.brightnessvalue, m_Settings.frequencyvalue);
 }
 
 void PublicLedUI::OpenColourPicker(CControlUI* button) {
@@ -329,12 +297,9 @@ void PublicLedUI::OpenColourPicker(CControlUI* button) {
 }
 
 void PublicLedUI::OnColourChosen(std::uint32_t colour) {
-    const int slot = TrailingDigit(m_ColourButton);
-    if (slot < 0 || slot >= kPublicLedColourSlots)
-        return;
-    if (CControlUI* button = m_pm->FindControl(m_ColourButton))
-        button->SetBkColor(colour);
-    m_Settings.colours[static_cast<std::size_t>(slot)].colour = colour;
+    const int slot = m_Colours.PaintChosen(m_ColourButton, colour);
+    if (slot >= 0)
+        m_Settings.colours[static_cast<std::size_t>(slot)].colour = colour;
 }
 
 void PublicLedUI::ShowBox(const CDuiString& message) {

@@ -14,6 +14,7 @@
 #include "device/FindDev.h"
 #include "multidevice/PublicLedApply.h"
 #include "multidevice/PublicLedConfigData.h"
+#include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/LightingPageWindows.h"
 #include "platform/dui/UIlib.h"
 #include "shell/uikit/DevicePages.h"
@@ -76,8 +77,6 @@ private:
     void OnClick(DuiLib::CControlUI* sender);
     void OnSelectChanged(DuiLib::CControlUI* option);
     void OnValueChanged(DuiLib::CControlUI* slider);
-    void ToggleColourEnable(const DuiLib::CDuiString& boxName);
-    void SetColourEnabled(int slot, bool on);
     void OpenColourPicker(DuiLib::CControlUI* button);
     void OnColourChosen(std::uint32_t colour);
     // Starts the timer for the mode when it needs one, stops it otherwise.
@@ -92,6 +91,7 @@ private:
     TextTable m_Pairs; // [PublicLedUI]
     Texts m_Texts;
     DuiLib::CDuiString m_ColourButton;
+    ColourSlotControls m_Colours{L"PublicLed", L"PublicLedColSel"};
     std::vector<DevEntry> m_Devices;
     PublicLedConfigData m_Settings;
     LightingPageWindows m_Windows;

@@ -179,6 +179,23 @@ TEST_F(PadPageTest, ColourBoxesKeepOneColourAndMoveTheChoice) {
     EXPECT_EQ(Page().Settings().colsel, 1);
 }
 
+TEST_F(PadPageTest, APickedColourGoesToItsSlot) {
+    OpenPad();
+    SelectMode(1);
+    // The picker answers as its OK button does, then closes.
+    host->QueueIdleAction([this] {
+        const HWND picker = win::FindWindow(nullptr, L"PopColorWnd");
+        ASSERT_NE(picker, nullptr);
+        win::PostMessage(window->GetHWND(), brisling::WM_POPCOLOR_OK, kPadColourTarget, 0xFF123456);
+        win::PostMessage(picker, win::WM_CLOSE, 0, 0);
+    });
+    Click(L"btn_PadLed_ColVal5");
+    host->RunUntilIdle();
+    EXPECT_EQ(Page().Settings().ledcolorgroup[5].ledcolor, 0xFF123456u);
+    EXPECT_EQ(Control(L"btn_PadLed_ColVal5")->GetBkColor(), 0xFF123456u);
+    EXPECT_EQ(Page().Settings().ledcolorgroup[4].ledcolor, kPadDefaultColour);
+}
+
 TEST_F(PadPageTest, ApplyStopsTheSharedTimerSavesAndWritesThePad) {
     OpenPad();
     ASSERT_NE(StartSharedLightingTimer(window->GetHWND(), 2000), 0u);
@@ -203,6 +220,16 @@ TEST_F(PadPageTest, ApplyStopsTheSharedTimerSavesAndWritesThePad) {
     // The synchronisation timer no longer ticks.
     host->AdvanceTime(5000);
     EXPECT_EQ(window->syncs, 0);
+}
+
+TEST_F(PadPageTest, ApplyWritesThePadAloneBesideAMouseAndAKeyboard) {
+    AddDevices({DemoMouse(), DemoKeyboard(), DemoPad()});
+    ASSERT_NE(Open("lan_en.ini", 2), nullptr);
+    SelectMode(2);
+    Click(L"btn_Pad_apply");
+    EXPECT_EQ(Memory(2, kPadImageFirst, 26), ImageOf(Page().Settings()));
+    EXPECT_TRUE(sim->SetReports(ids[0]).empty());
+    EXPECT_TRUE(sim->SetReports(ids[1]).empty());
 }
 
 TEST_F(PadPageTest, ResetWritesTheFactorySettingsAtOnce) {
