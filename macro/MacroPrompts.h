@@ -5,6 +5,8 @@
 // answered with 0 (cancelled).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/dui/string/CDuiString.h"
@@ -31,4 +33,11 @@ public:
     // Shows the prompt; returns the user's answer (1 confirmed, 0 cancelled
     // or closed; a modeless box returns 0 at once).
     virtual int Show(const MacroPrompt& prompt) = 0;
+    // Asks for the password of a protected group file (the password window)
+    // and decrypts the file with it; a wrong password may be tried again.
+    // The plain text, or nothing when the user gave up (cancel or close).
+    virtual std::optional<std::string> DecryptWithPassword(const std::filesystem::path& file) {
+        (void)file;
+        return std::nullopt;
+    }
 };

@@ -14,9 +14,12 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +59,8 @@ public:
     DuiLib::CDuiString m_strXYWarn;        // "XYWarnStr"
     DuiLib::CDuiString m_strExceed;        // "Exceed"
     DuiLib::CDuiString m_strTip;           // "Tip"
+    DuiLib::CDuiString m_strExportErr;     // "ExportErr"
+    DuiLib::CDuiString m_strReplaceAsk;    // "ReplaceFileAsk"
 
     DuiLib::CDuiString m_ConfigPath;         // set by every load and save
     std::vector<MacroInfo> m_ScratchMacros;  // macros of the group being read
@@ -118,6 +123,29 @@ public:
     // Reads a legacy macro record file into m_DatMacros and sets m_DatMarker.
     bool ParseDatMacros(const DuiLib::CDuiString& path);
 
+    // ---- Group exchange files (MacroExchange.cpp)
+    // The imports read and check the whole file before anything changes, add
+    // the group at `position` (appended past the end) under a name made
+    // unique, with new GUIDs where GUIDs collide and without key bindings
+    // (they belong to another machine's devices), and save the configuration
+    // once. The result is the new group's index; nothing when the dialog was
+    // cancelled or the file was refused (the import-error box over the
+    // owner window then says so), and then nothing has changed.
+    // ImportMacroGroup takes "*.Macro.Config", "*.Macro.Config.Encrypt" (the
+    // group is then protected; Brisling) and legacy "*.dat" files, by the
+    // chosen name's real extension.
+    std::optional<int> ImportMacroGroup(int position);
+    // Brisling: a password-protected group file, decrypted in the password
+    // window (m_Prompts); the group is not protected.
+    std::optional<int> ImportEncryptedMacroGroup(int position);
+    // Writes group `group` to a "*.Macro.Config" file the user picks (its
+    // key bindings left out). False when the dialog was cancelled or the
+    // file could not be written (the user is told; nothing partial stays).
+    [[nodiscard]] bool ExportMacroGroup(int group);
+    // Brisling: the same as "*.Macro.Config.Encrypt" with bEncrypt 1. The
+    // text is plain JSON; nothing in it is enciphered.
+    [[nodiscard]] bool ExportEncryptedMacroGroup(int group);
+
     // ---- Mouse-dock macro lists (they touch neither the groups nor the tree)
     static std::vector<MacroInfo> LoadMacroListJson(const DuiLib::CDuiString& path);
     [[nodiscard]] static bool SaveMacroListJson(const std::vector<MacroInfo>& macros,
@@ -174,6 +202,14 @@ private:
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
     nlohmann::json GroupObject(const MacroGroup& group) const;
+    // The exchange-file commands' common parts (MacroExchange.cpp).
+    std::optional<int> ImportExchangeText(const std::string& text, int position, std::int32_t encrypt);
+    std::optional<int> ImportLegacyFile(const std::filesystem::path& file, int position);
+    std::optional<int> AddImportedGroup(MacroGroup group, int position);
+    bool ExportGroup(int group, bool encrypt);
+    // The error box of a file command (modeless, "Error" title, one button).
+    void ShowFileError(const wchar_t* textKey, const DuiLib::CDuiString& text) const;
+    void ShowImportError(const std::string& why) const;
 };
 
 // Reads the groups of a parsed macroConfig.json tree (appended to

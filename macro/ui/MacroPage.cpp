@@ -160,6 +160,8 @@ void MacroPage::LoadLanguageText(int languageIndex, const LanguageTexts& texts) 
         {L"ResetFailed", &m_strResetFailed},
         {L"Error", &m_Store.m_strError},
         {L"ImportErr", &m_Store.m_strImportErr},
+        {L"ExportErr", &m_Store.m_strExportErr},
+        {L"ReplaceFileAsk", &m_Store.m_strReplaceAsk},
         {L"MissingPBSStr", wrenfold ? nullptr : &m_Store.m_strMissingPBS},
         {L"XYWarnStr", wrenfold ? nullptr : &m_Store.m_strXYWarn},
     };

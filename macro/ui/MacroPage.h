@@ -164,6 +164,9 @@ private:
     void DeleteGroup(const NodeRef& ref);
     void DeleteMacro(const NodeRef& ref);
     void ResetAllMacros();
+    // Imports a group file (protected: the password-protected one) after
+    // the group `ref` names, and shows and selects the new group.
+    void ImportGroup(bool protectedFile, const std::optional<NodeRef>& ref);
     void SetLoopMode(int mode);
     void ToggleRandomDelay();
     bool HasBindings(const MacroInfo& macro) const;

@@ -66,8 +66,9 @@ void MacroPage::OnMenuClick(const TNotifyUI& msg) {
     if (!cmd)
         return;
     const CDuiString item(cmd->szName);
-    static const wchar_t* const kTreeCommands[] = {L"group_rename", L"GroupDelete", L"group_reset",
-                                                   L"marco_rename", L"marco_delete"};
+    static const wchar_t* const kTreeCommands[] = {
+        L"group_rename", L"GroupDelete",  L"group_import", L"group_import_decryption", L"group_export",
+        L"group_reset",  L"marco_rename", L"marco_delete", L"group_export_encryption"};
     for (const wchar_t* command : kTreeCommands)
         if (item == command) {
             OnMenuCommand(item);
@@ -83,8 +84,23 @@ void MacroPage::OnMenuCommand(const CDuiString& item) {
         ResetAllMacros();
         return;
     }
+    if (item == L"group_import" || item == L"group_import_decryption") {
+        ImportGroup(item == L"group_import_decryption", ref);
+        return;
+    }
     if (!ref)
         return;
+    if (item == L"group_export") {
+        // A protected group leaves only through the Encrypt export.
+        if (!RefuseEncrypted(ref->group))
+            (void)m_Store.ExportMacroGroup(ref->group);
+        return;
+    }
+    if (item == L"group_export_encryption") {
+        if (!IsWrenfold())
+            (void)m_Store.ExportEncryptedMacroGroup(ref->group);
+        return;
+    }
     if (item == L"group_rename" || item == L"marco_rename") {
         if (RefuseEncrypted(ref->group))
             return;
@@ -206,6 +222,25 @@ void MacroPage::ResetAllMacros() {
     const int groups = static_cast<int>(m_Store.m_MacroGroups.size());
     if (groups >= 1)
         SelectNode(GroupNode(groups - 1));
+}
+
+void MacroPage::ImportGroup(bool protectedFile, const std::optional<NodeRef>& ref) {
+    if (protectedFile && IsWrenfold())
+        return;
+    // The new group goes after the group the menu was opened on.
+    const int groups = static_cast<int>(m_Store.m_MacroGroups.size());
+    const int position = groups == 0 ? 0 : (ref ? ref->group : std::clamp(m_SelGroup, 0, groups - 1)) + 1;
+    const std::optional<int> added =
+        protectedFile ? m_Store.ImportEncryptedMacroGroup(position) : m_Store.ImportMacroGroup(position);
+    // A refused import has told the user and changed nothing.
+    if (!added)
+        return;
+    PublishMacros();
+    ClearStepList();
+    BuildGroupTree();
+    m_SelGroup = *added;
+    ShowGroupOnly();
+    SelectNode(GroupNode(*added));
 }
 
 // ---- loop options ----------------------------------------------------------------------

@@ -238,7 +238,19 @@ void MacroPage::OpenTreeMenu(CTreeNodeUI* node) {
     auto* menu = new CMenuWnd;
     const bool group = node->GetTag() == kGroupNodeTag;
     // A menu that cannot be made deletes itself.
-    menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kMenuAlignment);
+    if (!menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kMenuAlignment))
+        return;
+    // Wrenfold has no protected group files.
+    if (group && IsWrenfold()) {
+        if (CMenuUI* items = menu->GetMenuUI())
+            for (int i = 0; i < items->GetCount(); ++i) {
+                CControlUI* item = items->GetItemAt(i);
+                const CDuiString name = item->GetName();
+                if (name == L"group_export_encryption" || name == L"group_import_decryption")
+                    item->SetVisible(false);
+            }
+        menu->ResizeMenu();
+    }
 }
 
 // ---- renaming --------------------------------------------------------------------

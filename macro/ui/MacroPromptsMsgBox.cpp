@@ -1,5 +1,6 @@
 #include "macro/ui/MacroPromptsMsgBox.h"
 
+#include "macro/ui/PassWordWnd.h"
 #include "platform/win/Desktop.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -15,4 +16,19 @@ int MacroPromptsMsgBox::Show(const MacroPrompt& prompt) {
                                                                                                         : 0;
     }
     return 0;
+}
+
+std::optional<std::string> MacroPromptsMsgBox::DecryptWithPassword(const std::filesystem::path& file) {
+    std::string plain;
+    auto* window = new PassWordWnd;
+    window->SetDecrypt(file.string(), &plain);
+    // A window that cannot be made deletes itself.
+    constexpr win::DWORD kStyle = win::WS_POPUP | win::WS_VISIBLE | win::WS_CLIPSIBLINGS |
+                                  win::WS_CLIPCHILDREN | win::WS_CAPTION | win::WS_SYSMENU;
+    if (!window->Create(m_hOwner, L"PassWordWnd", kStyle, 0))
+        return std::nullopt;
+    window->CenterWindow();
+    if (window->ShowModal() != kPasswordOk)
+        return std::nullopt;
+    return plain;
 }

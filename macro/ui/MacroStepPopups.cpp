@@ -62,14 +62,18 @@ void MacroStepPopupBase::InitWindow() {
 }
 
 LPCTSTR MacroStepPopupBase::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
-    if (!lpstrId)
+    return MacroPopupText(m_PopupTexts, lpstrId);
+}
+
+LPCTSTR MacroPopupText(const TextTable& popupTexts, LPCTSTR id) {
+    if (!id)
         return nullptr;
-    if (const CDuiString* text = FindText(m_PopupTexts, lpstrId))
+    if (const CDuiString* text = FindText(popupTexts, id))
         return text->GetData();
     // The main window's controls keep their words while the popup answers.
     const LanguageTexts& language = CurrentLanguage();
     for (const TextTable* table : {&language.othersUI, &language.macroUI})
-        if (const CDuiString* text = FindText(*table, lpstrId))
+        if (const CDuiString* text = FindText(*table, id))
             return text->GetData();
     return nullptr;
 }

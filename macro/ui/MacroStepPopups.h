@@ -29,6 +29,11 @@ inline constexpr wchar_t kMacroDelayPopupName[] = L"MacroMotifyDelayWnd";
 inline constexpr int kMacroStepDelayHigh = 10000;
 inline constexpr int kMacroMoveAmountHigh = 32767;
 
+// The text of a control id for a popup of the macro page (the step popups,
+// the password window): its own texts ([MacroPopUI]) first, then the main
+// window's, so the controls behind the popup keep their words.
+DuiLib::LPCTSTR MacroPopupText(const TextTable& popupTexts, DuiLib::LPCTSTR id);
+
 // True for the codes whose values the popups cannot show (247 to 252).
 bool IsOpaqueStepCode(int code);
 

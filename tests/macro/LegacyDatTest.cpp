@@ -7,44 +7,8 @@
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 
-namespace {
-
-// One legacy record: 8883 fields of three characters.
-class Record {
-public:
-    Record() : fields_(8883, 0) {}
-    Record& Set(int field, int value) {
-        fields_[static_cast<std::size_t>(field)] = value;
-        return *this;
-    }
-    Record& Step(int s, int state, int vk, int first, int second, int delay) {
-        const int b = 81 + 8 * s;
-        Set(b, state).Set(b + 1, vk).Set(b + 2, first & 0xFF).Set(b + 3, first >> 8);
-        Set(b + 4, second & 0xFF).Set(b + 5, second >> 8).Set(b + 6, delay & 0xFF).Set(b + 7, delay >> 8);
-        return *this;
-    }
-    std::string Text() const {
-        std::string text;
-        char buffer[8];
-        for (int value : fields_) {
-            std::snprintf(buffer, sizeof buffer, "%03d", value);
-            text += buffer;
-        }
-        return text;
-    }
-
-private:
-    std::vector<int> fields_;
-};
-
-std::string DatFile(const std::string& marker, int count, const std::vector<std::string>& records) {
-    std::string text = "[Init]\nMacMd5=" + marker + "\n[Macros]\nmacroNum=" + std::to_string(count) + "\n";
-    for (std::size_t i = 0; i < records.size(); ++i)
-        text += std::to_string(i) + "=" + records[i] + "\n";
-    return text;
-}
-
-} // namespace
+using macrotest::DatFile;
+using macrotest::Record;
 
 TEST(LegacyDat, FieldsFillTheStepTable) {
     testsupport::ScopedTempDir dir;

@@ -1,6 +1,7 @@
 // Helpers of the macro tests: a prompt recorder and small JSON fixtures.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,46 @@ inline const char* kConfigFile = "res/MacroDock/MacroData/macroConfig.json";
 
 inline std::wstring Str(const DuiLib::CDuiString& s) {
     return std::wstring(s.GetData(), s.GetLength());
+}
+
+// One legacy macro record: 8883 fields of three characters.
+class Record {
+public:
+    Record() : fields_(8883, 0) {}
+    Record& Set(int field, int value) {
+        fields_[static_cast<std::size_t>(field)] = value;
+        return *this;
+    }
+    Record& Step(int s, int state, int vk, int first, int second, int delay) {
+        const int b = 81 + 8 * s;
+        Set(b, state).Set(b + 1, vk).Set(b + 2, first & 0xFF).Set(b + 3, first >> 8);
+        Set(b + 4, second & 0xFF).Set(b + 5, second >> 8).Set(b + 6, delay & 0xFF).Set(b + 7, delay >> 8);
+        return *this;
+    }
+    std::string Text() const {
+        std::string text;
+        char buffer[8];
+        for (int value : fields_) {
+            std::snprintf(buffer, sizeof buffer, "%03d", value);
+            text += buffer;
+        }
+        return text;
+    }
+
+private:
+    std::vector<int> fields_;
+};
+
+// A legacy file; `version` >= 0 writes [Init] DAT_VER.
+inline std::string DatFile(const std::string& marker, int count, const std::vector<std::string>& records,
+                           int version = -1) {
+    std::string text = "[Init]\n";
+    if (version >= 0)
+        text += "DAT_VER=" + std::to_string(version) + "\n";
+    text += "MacMd5=" + marker + "\n[Macros]\nmacroNum=" + std::to_string(count) + "\n";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        text += std::to_string(i) + "=" + records[i] + "\n";
+    return text;
 }
 
 } // namespace macrotest

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "macro/EncryptedGroupFile.h"
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
@@ -112,14 +113,17 @@ protected:
     // Right-clicks a tree row and chooses a menu item.
     // `answer` (when given) runs in the message box the item opens.
     void TreeMenu(const std::wstring& text, const wchar_t* item, const wchar_t* answer = nullptr) {
+        OpenTreeMenu(text);
+        if (answer)
+            host->QueueIdleAction([this, answer] { ClickIn(win::FindWindow(L"MsgWnd", L"msgwnd"), answer); });
+        ChooseMenuItem(item);
+    }
+    void OpenTreeMenu(const std::wstring& text) {
         const int row = RowOf(text);
         ASSERT_GE(row, 0) << testing::PrintToString(text);
         const POINT p = Middle(ShownNode(row));
         host->RightClick(Hwnd(), p.x, p.y);
         host->RunUntilIdle();
-        if (answer)
-            host->QueueIdleAction([this, answer] { ClickIn(win::FindWindow(L"MsgWnd", L"msgwnd"), answer); });
-        ChooseMenuItem(item);
     }
     void ChooseMenuItem(const wchar_t* item) {
         const HWND menu = win::FindWindow(L"MenuWnd", nullptr);
@@ -499,6 +503,154 @@ TEST_F(MacroPageTest, AFailedSaveIsReportedAndThePageShowsWhatTheFileHolds) {
     EXPECT_EQ(told, L"The macros could not be saved; the last saved state is shown.");
     EXPECT_EQ(TreeRows(), shown);
     EXPECT_EQ(page->Store().m_MacroGroups[0].Macros.size(), 2u);
+}
+
+TEST_F(MacroPageTest, GroupsTravelThroughTheGroupMenuAndAProtectedGroupOnlyAsEncrypt) {
+    ClickRow(L"Office");
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "office").string()));
+    TreeMenu(L"Office", L"group_export");
+    ASSERT_TRUE(fs::exists(dir.path() / "office.Macro.Config"));
+
+    // Imported after the group the menu was opened on, shown and selected.
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddMacGroup"));
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "office.Macro.Config").string()));
+    TreeMenu(L"Office", L"group_import");
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"Office0", L"  Copy",
+                                                     L"  Paste", L"New Group", L"  New Macro"}));
+    EXPECT_EQ(page->SelectedGroup(), 1);
+    EXPECT_EQ(page->SelectedMacro(), -1);
+    ExpectFileMatchesPage();
+
+    // The Encrypt export, imported by that name, gives a protected group.
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "locked").string()));
+    TreeMenu(L"Office0", L"group_export_encryption");
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "locked.Macro.Config.Encrypt").string()));
+    TreeMenu(L"New Group", L"group_import");
+    EXPECT_EQ(TreeRows().back(), L"  Paste");
+    ASSERT_EQ(page->SelectedGroup(), 3);
+    EXPECT_EQ(page->Store().m_MacroGroups[3].bEncrypt, 1);
+    // Its plain export is refused; its Encrypt export is not.
+    TreeMenu(L"Office00", L"group_export", L"confirm_btn");
+    EXPECT_EQ(host->FileDialogRequests().size(), 4u);
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "again").string()));
+    TreeMenu(L"Office00", L"group_export_encryption");
+    EXPECT_TRUE(fs::exists(dir.path() / "again.Macro.Config.Encrypt"));
+    ExpectFileMatchesPage();
+
+    // A refused file changes nothing and says so.
+    const std::vector<std::wstring> shown = TreeRows();
+    dir.Write("bad.Macro.Config", "{\"GrpName\": \"Office\"}");
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "bad.Macro.Config").string()));
+    TreeMenu(L"Office", L"group_import");
+    host->RunUntilIdle();
+    const HWND box = win::FindWindow(L"MsgWnd", L"msgwnd");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOfIn(box, L"MessageText"), L"The file could not be imported.");
+    EXPECT_EQ(TreeRows(), shown);
+}
+
+TEST_F(MacroPageTest, ThePasswordWindowRetriesAWrongPasswordAndImportsWithTheRightOne) {
+    const auto config = nlohmann::json::parse(testsupport::ScopedTempDir::Read(dir.path() / kConfig));
+    dir.Write("p.Macro.Config.Encrypt",
+              macrotest::Encrypt(config.at("MacroGrpInfo").at(0).dump(), "Brisling 密码"));
+
+    IQueryControlText* const answering = CResourceManager::GetInstance()->GetTextQueryInterface();
+    OpenTreeMenu(L"Office");
+    std::vector<std::string> seen;
+    const auto pwd = [] { return win::FindWindow(L"pwdWnd", L"PassWordWnd"); };
+    const auto tip = [&] { return FindPaintManager(pwd())->FindControl(L"label_tip")->IsVisible(); };
+    const auto edit = [&] {
+        return static_cast<CEditUI*>(FindPaintManager(pwd())->FindControl(L"edit_pwd"));
+    };
+    host->QueueIdleAction([&] {
+        ASSERT_NE(pwd(), nullptr);
+        seen.push_back(std::string("masked ") + (edit()->IsPasswordMode() ? "yes" : "no"));
+        ClickIn(pwd(), L"check_show"); // shows the password in clear
+        ClickIn(pwd(), L"edit_pwd");
+        host->Text(pwd(), L"wrong");
+        ClickIn(pwd(), L"btn_ok");
+    });
+    host->QueueIdleAction([&] {
+        // Still open, with the tip; typing hides it again.
+        ASSERT_NE(pwd(), nullptr);
+        seen.push_back(std::string("masked ") + (edit()->IsPasswordMode() ? "yes" : "no"));
+        seen.push_back(std::string("tip ") + (tip() ? "shown" : "hidden"));
+        ClickIn(pwd(), L"check_show"); // masks it again
+        ClickIn(pwd(), L"edit_pwd");
+    });
+    host->QueueIdleAction([&] {
+        edit()->SetSelAll();
+        host->Text(pwd(), L"Brisling 密码");
+    });
+    host->QueueIdleAction([&] {
+        seen.push_back(std::string("masked ") + (edit()->IsPasswordMode() ? "yes" : "no"));
+        seen.push_back(std::string("tip ") + (tip() ? "shown" : "hidden"));
+        host->KeyPress(pwd(), win::VK_RETURN); // Enter is OK
+    });
+    host->QueueIdleAction([&] {
+        // Never left open: a window that did not close is a failure.
+        if (pwd()) {
+            seen.push_back("still open");
+            ClickIn(pwd(), L"btn_close");
+        }
+    });
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "p.Macro.Config.Encrypt").string()));
+    ChooseMenuItem(L"group_import_decryption");
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"masked yes", "masked no", "tip shown", "masked yes", "tip hidden"}));
+    EXPECT_EQ(pwd(), nullptr);
+    EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"Office0", L"  Copy",
+                                                     L"  Paste"}));
+    EXPECT_EQ(page->SelectedGroup(), 1);
+    ASSERT_EQ(page->Store().m_MacroGroups.size(), 2u);
+    EXPECT_EQ(page->Store().m_MacroGroups[1].bEncrypt, 0);
+    ExpectFileMatchesPage();
+
+    // Cancel and the close button end it without a change.
+    for (const wchar_t* button : {L"btn_cancel", L"btn_close"}) {
+        OpenTreeMenu(L"Office");
+        host->QueueIdleAction([&, button] {
+            ASSERT_NE(pwd(), nullptr);
+            ClickIn(pwd(), button);
+        });
+        host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "p.Macro.Config.Encrypt").string()));
+        ChooseMenuItem(L"group_import_decryption");
+        EXPECT_EQ(pwd(), nullptr);
+        EXPECT_EQ(TreeRows().size(), 6u);
+    }
+    // Whoever answered the text lookups before answers them again.
+    EXPECT_EQ(CResourceManager::GetInstance()->GetTextQueryInterface(), answering);
+}
+
+TEST_F(MacroPageTest, AnEmptyTreeOffersTheImports) {
+    TreeMenu(L"Office", L"GroupDelete");
+    ASSERT_TRUE(TreeRows().empty());
+    const POINT p = Middle(Find(window, L"tre_Macro_GroupDisplay"));
+    host->SetCursorPos(p);
+    host->RightClick(Hwnd(), p.x, p.y);
+    host->RunUntilIdle();
+    const HWND menu = win::FindWindow(L"MenuWnd", nullptr);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::wstring> offered;
+    CMenuUI* items = nullptr;
+    FindPaintManager(menu)->GetRoot()->FindControl(
+        [](CControlUI* c, LPVOID found) -> CControlUI* {
+            if (c->GetInterface(L"Menu"))
+                *static_cast<CMenuUI**>(found) = static_cast<CMenuUI*>(c->GetInterface(L"Menu"));
+            return nullptr;
+        },
+        &items, UIFIND_ALL);
+    ASSERT_NE(items, nullptr);
+    for (int i = 0; i < items->GetCount(); ++i)
+        if (items->GetItemAt(i)->IsVisible())
+            offered.push_back(W(items->GetItemAt(i)->GetName()));
+    EXPECT_EQ(offered,
+              (std::vector<std::wstring>{L"group_import", L"group_import_decryption", L"group_reset"}));
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "none.Macro.Config").string()));
+    dir.Write("none.Macro.Config", R"({"GrpName": [78, 101, 119]})");
+    ChooseMenuItem(L"group_import");
+    EXPECT_EQ(TreeRows(), std::vector<std::wstring>{L"New"});
+    ExpectFileMatchesPage();
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+#include "macro/MacroExchangeFile.h"
+
+#include <cctype>
+
+#include "core/Edition.h"
+#include "macro/MacroStore.h"
+#include "macro/MacroText.h"
+#include "platform/win/JsonNumber.h"
+#include "platform/win/Text.h"
+
+namespace macroexchange {
+namespace {
+
+bool Fail(std::string* why, std::string text) {
+    if (why)
+        *why = std::move(text);
+    return false;
+}
+
+// A number of the file that must fit a field of type T.
+template <typename T> bool Fits(const nlohmann::json& value) {
+    return win::CheckedJsonNumber<T>(value).has_value();
+}
+
+// A name as code units: an array of numbers (or booleans) that are UTF-16
+// code units.
+std::optional<DuiLib::CDuiString> ReadName(const nlohmann::json& units) {
+    if (!units.is_array())
+        return std::nullopt;
+    for (const nlohmann::json& unit : units)
+        if (!Fits<std::uint16_t>(unit))
+            return std::nullopt;
+    return JsonUnitsToText(units);
+}
+
+// Every number of a macData object fits its field, and every step array
+// holds at least the table's entries (later ones are ignored).
+bool CheckStepNumbers(const nlohmann::json& data, std::string* why) {
+    if (!data.is_object())
+        return Fail(why, "macData is not an object");
+    for (const char* key : {"rptType", "numLed", "YStepEn", "YStep"})
+        if (!data.contains(key) || !Fits<std::uint8_t>(data.at(key)))
+            return Fail(why, std::string("macData.") + key + " is missing or out of range");
+    for (const char* key : {"macRpt", "num", "numXY", "numWhl", "numCpi", "numMedia"})
+        if (!data.contains(key) || !Fits<std::uint16_t>(data.at(key)))
+            return Fail(why, std::string("macData.") + key + " is missing or out of range");
+    const auto steps = [&](const char* key) -> const nlohmann::json* {
+        const auto it = data.find(key);
+        if (it == data.end() || !it->is_array() || it->size() < static_cast<std::size_t>(kMacroMaxSteps))
+            return nullptr;
+        return &*it;
+    };
+    const nlohmann::json* sta = steps("macSta");
+    const nlohmann::json* val = steps("macVal");
+    const nlohmann::json* ext = steps("extVal");
+    const nlohmann::json* dly = steps("macDly");
+    if (!sta || !val || !ext || !dly)
+        return Fail(why, "a step array of macData is missing or short");
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kMacroMaxSteps); ++i) {
+        const nlohmann::json& pair = ext->at(i);
+        if (!Fits<std::uint8_t>(sta->at(i)) || !Fits<std::uint8_t>(val->at(i)) ||
+            !Fits<std::uint16_t>(dly->at(i)) || !pair.is_array() || pair.size() < 2 ||
+            !Fits<std::uint16_t>(pair.at(0)) || !Fits<std::uint16_t>(pair.at(1)))
+            return Fail(why, "step " + std::to_string(i) + " of macData is out of range");
+    }
+    return true;
+}
+
+} // namespace
+
+nlohmann::json ExportCopy(const nlohmann::json& groupEntry, bool encrypt) {
+    nlohmann::json copy = groupEntry;
+    copy.at("GrpGuid"); // throws for anything but a group object
+    if (copy.contains("MacroInfo"))
+        for (nlohmann::json& macro : copy.at("MacroInfo")) {
+            macro.at("macData"); // throws for anything but a macro object
+            macro["BindKeys"] = 0;
+            macro.erase("BindKeysInfo");
+        }
+    if (encrypt)
+        copy["bEncrypt"] = 1;
+    return copy;
+}
+
+int CountMoveSteps(const MacroStepTable& table) {
+    const bool delaysCount = !IsWrenfold();
+    int moves = 0;
+    for (int s = 0; s < table.num && s < kMacroMaxSteps; ++s)
+        if (table.macVal[s] == kStepMove || (delaysCount && table.macVal[s] == kStepDelay))
+            ++moves;
+    return moves;
+}
+
+bool CheckStepTable(const MacroStepTable& table, std::string* why) {
+    if (table.num > kMacroMaxSteps)
+        return Fail(why, "more than 275 steps");
+    if (table.numXY > kMacroMaxMoveSteps || CountMoveSteps(table) > kMacroMaxMoveSteps)
+        return Fail(why, "more than 50 moves");
+    if (table.numLed > kMacroLedRecordCount)
+        return Fail(why, "more than five lighting records");
+    for (int s = 0; s < table.num; ++s) {
+        const int index = table.extVal[s][0];
+        if ((table.macVal[s] == kStepLed && index >= kMacroLedRecordCount) ||
+            (table.macVal[s] == kStepExtRecord && index >= kMacroExtRecordCount))
+            return Fail(why, "step " + std::to_string(s) + " names a record that does not exist");
+    }
+    return true;
+}
+
+std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, std::string* why) {
+    const auto refuse = [&](std::string text) -> std::optional<ImportedGroup> {
+        Fail(why, std::move(text));
+        return std::nullopt;
+    };
+    if (!document.is_object() || !document.contains("GrpName"))
+        return refuse("not a group object with GrpName");
+    ImportedGroup group;
+    const std::optional<DuiLib::CDuiString> name = ReadName(document.at("GrpName"));
+    if (!name)
+        return refuse("GrpName is not an array of code units");
+    group.name = *name;
+    const auto macros = document.find("MacroInfo");
+    if (macros == document.end())
+        return group;
+    if (!macros->is_array())
+        return refuse("MacroInfo is not an array");
+    for (const nlohmann::json& object : *macros) {
+        const std::string which = "macro " + std::to_string(group.macros.size()) + ": ";
+        if (!object.is_object() || !object.contains("macData"))
+            return refuse(which + "not a macro object with macData");
+        MacroInfo macro;
+        if (object.contains("MacroName")) {
+            const std::optional<DuiLib::CDuiString> macroName = ReadName(object.at("MacroName"));
+            if (!macroName)
+                return refuse(which + "MacroName is not an array of code units");
+            macro.MacroName = *macroName;
+        }
+        if (const auto guid = object.find("MacroGuid"); guid != object.end() && guid->is_string())
+            macro.MacroGuid = FromNarrow(guid->get<std::string>());
+        std::string problem;
+        if (!CheckStepNumbers(object.at("macData"), &problem))
+            return refuse(which + problem);
+        MacroStore::ReadStepJson(object.at("macData"), macro.MacData);
+        // The raw counts, before the reader's own capping.
+        macro.MacData.num = *win::CheckedJsonNumber<std::uint16_t>(object.at("macData").at("num"));
+        macro.MacData.numXY = *win::CheckedJsonNumber<std::uint16_t>(object.at("macData").at("numXY"));
+        if (!CheckStepTable(macro.MacData, &problem))
+            return refuse(which + problem);
+        group.macros.push_back(std::move(macro));
+    }
+    return group;
+}
+
+bool IsGuidText(std::string_view text) {
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix) {
+    return text.size() >= suffix.size() &&
+           win::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::wstring WithExtension(std::wstring_view chosen, std::wstring_view extension) {
+    std::wstring name(chosen);
+    if (EndsWithNoCase(name, extension))
+        return name;
+    // The longest leading part of the extension (".Macro", ".Macro.Config")
+    // that the name already ends with is completed.
+    for (std::size_t cut = extension.rfind(L'.'); cut != 0 && cut != std::wstring_view::npos;
+         cut = extension.rfind(L'.', cut - 1))
+        if (EndsWithNoCase(name, extension.substr(0, cut)))
+            return name + std::wstring(extension.substr(cut));
+    constexpr std::wstring_view kDialogExtension = L".Config";
+    if (EndsWithNoCase(name, kDialogExtension))
+        name.resize(name.size() - kDialogExtension.size());
+    return name + std::wstring(extension);
+}
+
+} // namespace macroexchange

@@ -1,0 +1,65 @@
+// The macro group exchange file ("*.Macro.Config"): one group object of
+// macroConfig.json as its own JSON text. This holds what an export writes
+// and how an imported group is read and checked; the store's commands that
+// use them (dialogs, the tree, the file) are in MacroExchange.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "macro/MacroRecords.h"
+#include "platform/dui/string/CDuiString.h"
+
+namespace macroexchange {
+
+inline constexpr std::wstring_view kExchangeExtension = L".Macro.Config";
+inline constexpr std::wstring_view kEncryptExtension = L".Macro.Config.Encrypt";
+inline constexpr std::wstring_view kLegacyExtension = L".dat";
+
+// The copy of a group entry that an export writes: every macro's BindKeys
+// 0 and no BindKeysInfo (bindings belong to this machine's devices); with
+// `encrypt`, bEncrypt 1. Throws nlohmann::json's errors for an entry that
+// is not a group object.
+nlohmann::json ExportCopy(const nlohmann::json& groupEntry, bool encrypt);
+
+// A group read from an exchange file and checked whole. Macro GUIDs are as
+// the file gives them (possibly empty); the importer decides which to keep.
+struct ImportedGroup {
+    DuiLib::CDuiString name;
+    std::vector<MacroInfo> macros;
+};
+
+// Reads a parsed exchange file: an object with "GrpName" (code units) and
+// optionally "MacroInfo", each macro with "macData" whose numbers all fit
+// their fields and whose counts and record indexes stay within the step
+// table (CheckStepTable). Only the format's members are taken; key bindings
+// are not. Nothing, with *why, for anything else.
+std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, std::string* why);
+
+// Checks the counts and record indexes of an imported step table: at most
+// 275 steps, at most 50 moves (numXY and the move steps among the used ones;
+// Brisling counts delay steps of code 253 too), at most five lighting
+// records, and every lighting or record step pointing at a record that
+// exists.
+bool CheckStepTable(const MacroStepTable& table, std::string* why);
+
+// The number of steps that count against the move limit among the used ones.
+int CountMoveSteps(const MacroStepTable& table);
+
+// True for the text of a GUID as the store writes them (36 characters,
+// hexadecimal digits with dashes at 8, 13, 18 and 23).
+bool IsGuidText(std::string_view text);
+
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix);
+
+// The file name an export writes: the chosen name when it ends with the
+// extension; else the part of the extension already typed is completed
+// (".Macro.Config" gets ".Encrypt"), a trailing ".Config" that the dialog
+// added is replaced, and anything else gets the whole extension.
+std::wstring WithExtension(std::wstring_view chosen, std::wstring_view extension);
+
+} // namespace macroexchange
