@@ -4,6 +4,7 @@
 #include "platform/win/Window.h"
 
 #include <cstddef>
+#include <span>
 
 using namespace DuiLib;
 
@@ -38,12 +39,16 @@ void OpenEmptyGroupMenu(CPaintManagerUI& pm, POINT pt) {
     auto* menu = new CMenuWnd;
     if (!menu->Init(nullptr, L"marco_group_menu.xml", screen, &pm, nullptr, kMenuAlignment))
         return;
-    // Only "new group" (and, in Brisling's menu, nothing of a group) stays.
-    static constexpr int kHidden[] = {0, 1, 3, 4};
-    const std::size_t hiddenCount = IsWrenfold() ? 3 : 4;
+    // Nothing that needs a group stays: the imports and the reset. Wrenfold
+    // has no password-protected files, so it also hides the protected
+    // export and import.
+    static constexpr int kHiddenBrisling[] = {0, 1, 3, 4};
+    static constexpr int kHiddenWrenfold[] = {0, 1, 3, 4, 5};
+    const std::span<const int> hidden =
+        IsWrenfold() ? std::span<const int>(kHiddenWrenfold) : std::span<const int>(kHiddenBrisling);
     if (CMenuUI* items = menu->GetMenuUI())
-        for (std::size_t i = 0; i < hiddenCount; ++i)
-            if (CControlUI* item = items->GetItemAt(kHidden[i]))
+        for (const int index : hidden)
+            if (CControlUI* item = items->GetItemAt(index))
                 item->SetVisible(false);
     menu->ResizeMenu();
 }
