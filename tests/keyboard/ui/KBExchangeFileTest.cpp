@@ -14,7 +14,7 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "support/ScopedTempDir.h"
+#include "support/ExchangeFileFixture.h"
 
 namespace {
 
@@ -22,43 +22,15 @@ namespace fs = std::filesystem;
 using testsupport::ScopedTempDir;
 using namespace DuiLib;
 
+using testsupport::ReadWholeFile;
 std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadWholeFile(file);
 }
 
-class KBExchangeFileTest : public ::testing::Test {
+class KBExchangeFileTest : public testsupport::ExchangeFileFixture {
 protected:
-    void SetUp() override {
-        host = CHeadlessHost::Install(true);
-        CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(RES_ROOT) + "/").c_str());
-        config = dir.path() / "KBconfig.json";
-        fs::copy_file(fs::path(RES_ROOT) / "KeyboardDock/DemoKeyboard/Config/KBconfig.json", config);
-        texts.error = L"Error";
-        texts.importErr = L"ImportErr";
-        texts.exportErr = L"ExportErr";
-    }
-    void TearDown() override {
-        CloseAll();
-        SetUIHost(nullptr);
-    }
-    void CloseAll() {
-        for (HWND h : win::EnumWindows())
-            win::DestroyWindow(h);
-        host->RunUntilIdle();
-    }
-    bool ErrorShown() {
-        host->RunUntilIdle();
-        return win::FindWindow(L"MsgWnd", nullptr) != nullptr;
-    }
+    void SetUp() override { Prepare("KeyboardDock/DemoKeyboard/Config/KBconfig.json", "KBconfig.json"); }
     CDuiString Wide(const fs::path& p) { return CDuiString(win::Utf8ToWide(p.string())); }
-
-    ScopedTempDir dir;
-    std::shared_ptr<CHeadlessHost> host;
-    fs::path config;
-    ExchangeTexts texts;
 };
 
 TEST_F(KBExchangeFileTest, ExportCarriesTheNameAndCancelWritesNothing) {

@@ -14,7 +14,7 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "support/ScopedTempDir.h"
+#include "support/ExchangeFileFixture.h"
 
 namespace {
 
@@ -22,40 +22,15 @@ namespace fs = std::filesystem;
 using testsupport::ScopedTempDir;
 using namespace DuiLib;
 
+using testsupport::ReadWholeFile;
 std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadWholeFile(file);
 }
 
-class ExchangeFileTest : public ::testing::Test {
+class ExchangeFileTest : public testsupport::ExchangeFileFixture {
 protected:
-    void SetUp() override {
-        host = CHeadlessHost::Install(true);
-        CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
-        config = dir.path() / "MouseConfig.json";
-        fs::copy_file(fs::path(SOURCE_ROOT) / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json", config);
-        texts.error = L"Error";
-        texts.importErr = L"ImportErr";
-        texts.exportErr = L"ExportErr";
-    }
-    void TearDown() override {
-        for (HWND h : win::EnumWindows())
-            win::DestroyWindow(h);
-        host->RunUntilIdle();
-        SetUIHost(nullptr);
-    }
-    bool ErrorShown() {
-        host->RunUntilIdle();
-        return win::FindWindow(L"MsgWnd", nullptr) != nullptr;
-    }
+    void SetUp() override { Prepare("MouseDock/DemoMouseV4/Config/MouseConfig.json", "MouseConfig.json"); }
     std::wstring Wide(const fs::path& p) { return win::Utf8ToWide(p.string()); }
-
-    ScopedTempDir dir;
-    std::shared_ptr<CHeadlessHost> host;
-    fs::path config;
-    ExchangeTexts texts;
 };
 
 TEST_F(ExchangeFileTest, ExportAddsTheNameAndTheExtension) {
