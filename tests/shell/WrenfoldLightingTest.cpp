@@ -19,9 +19,12 @@
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/SharedLightingTimer.h"
+#include "support/PadImage.h"
 
 namespace brislingtest {
 namespace {
+
+using testsupport::PadImageOf;
 
 // Device buttons of the three present devices, in the device list's order.
 constexpr const wchar_t* kMouseTile = L"btn_display0";
@@ -83,14 +86,6 @@ protected:
         const auto reports = sim->SetReports(ids[device]);
         return reports.empty() ? std::string() : hid::sim::ToHex(reports.back().bytes);
     }
-    static std::vector<std::uint8_t> ImageOf(const PadConfigData& settings) {
-        PadApply apply;
-        apply.SetSettings(settings);
-        std::vector<std::uint8_t> bytes;
-        for (const auto& [address, value] : apply.BuildImage())
-            bytes.push_back(value);
-        return bytes;
-    }
     std::vector<std::uint8_t> PadRegisters() {
         return Memory(2, kPadImageFirst, kPadImageLast - kPadImageFirst + 1);
     }
@@ -122,7 +117,7 @@ TEST_F(WrenfoldLightingTest, ThePadTileOpensThePadPageWhoseEditsAndApplyLandInTh
     EXPECT_EQ(edited.curselmode, 8);
     EXPECT_EQ(edited.directionsel, 3);
     EXPECT_EQ(edited.brightnessvalue, 6);
-    EXPECT_EQ(PadRegisters(), ImageOf(edited));
+    EXPECT_EQ(PadRegisters(), PadImageOf(edited));
     PadConfigData saved;
     saved.ReadPadConfig(ReadJson(dir.path() / "res/PadDock/DemoPad/Config/Padconfig.json"));
     EXPECT_EQ(saved.curselmode, 8);
@@ -186,7 +181,7 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
     // The pad's own Apply gives the pad its own lighting: the timer stops.
     ASSERT_TRUE(Click(kPadTile));
     ASSERT_TRUE(Click(L"btn_Pad_apply"));
-    EXPECT_EQ(PadRegisters(), ImageOf(padPage->Settings()));
+    EXPECT_EQ(PadRegisters(), PadImageOf(padPage->Settings()));
     const std::vector<std::size_t> after{Reports(0), Reports(1), Reports(2)};
     host->AdvanceTime(3 * period);
     EXPECT_EQ((std::vector<std::size_t>{Reports(0), Reports(1), Reports(2)}), after);

@@ -8,18 +8,15 @@
 
 #include <string>
 
+#include "WrenfoldDisplaySupport.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
-#include "multidevice/PadApply.h"
 #include "multidevice/ui/PadUI.h"
 #include "multidevice/ui/PublicLedUI.h"
 #include "platform/win/Profile.h"
 #include "shell/ShellFiles.h"
-#include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
-#include "support/DisplayTestSupport.h"
+#include "support/PadImage.h"
 
 namespace {
 
@@ -28,16 +25,15 @@ using namespace displaytest;
 constexpr int kChinese = 0; // Set.ini [Set] Language
 constexpr int kEnglish = 1;
 
-class WrenfoldLightingOnDisplay : public MainWindowOnDisplay {
+class WrenfoldLightingOnDisplay : public WrenfoldWindowOnDisplay {
 protected:
     // Wrenfold in `language` with the program's pages on a sim mouse,
     // keyboard and pad (device buttons 0, 1 and 2).
     void Start(int language) {
-        Prepare(Edition::Wrenfold, {"res-wrenfold", "res"});
+        PrepareWrenfold();
         if (!Prepared())
             return;
         ASSERT_TRUE(win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(language), kSetIni));
-        RegisterLayoutAttributeClasses();
         RegisterDeviceSpec specs[] = {RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"),
                                       RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"),
                                       RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1")};
@@ -61,18 +57,6 @@ protected:
         Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && Row() && Row()->GetCount() == 3; }));
     }
-    void TearDown() override {
-        MainWindowOnDisplay::TearDown();
-        ClearControlAttributesTypes();
-    }
-
-    DuiLib::CContainerUI* Row() {
-        return static_cast<DuiLib::CContainerUI*>(Control(L"device_item_hlayout"));
-    }
-    int TabItem() {
-        auto* tab = static_cast<DuiLib::CTabLayoutUI*>(Control(L"tab_main"));
-        return tab ? tab->GetCurSel() : -1;
-    }
     bool Selected(const wchar_t* name) {
         DuiLib::CControlUI* c = Control(name);
         auto* o = c ? static_cast<DuiLib::COptionUI*>(c->GetInterface(L"Option")) : nullptr;
@@ -88,14 +72,6 @@ protected:
     }
     std::vector<std::uint8_t> PadRegisters() {
         return sim->Memory(ids[2], kPadImageFirst, kPadImageLast - kPadImageFirst + 1);
-    }
-    static std::vector<std::uint8_t> ImageOf(const PadConfigData& settings) {
-        PadApply apply;
-        apply.SetSettings(settings);
-        std::vector<std::uint8_t> bytes;
-        for (const auto& [address, value] : apply.BuildImage())
-            bytes.push_back(value);
-        return bytes;
     }
     void Shot(const std::string& name) {
         PumpUntil([] { return win::PendingMessageCount() == 0 && !g_main_context_pending(nullptr); }, 2s);
@@ -131,7 +107,7 @@ TEST_F(WrenfoldLightingOnDisplay, AConsoleChangeReachesEveryDeviceAndThePadTileO
     Click(L"opt_PadLed_Mode6");
     ASSERT_TRUE(PumpUntil([&] { return padPage->Settings().curselmode == 6; }));
     Click(L"btn_Pad_apply");
-    EXPECT_TRUE(PumpUntil([&] { return PadRegisters() == ImageOf(padPage->Settings()); }));
+    EXPECT_TRUE(PumpUntil([&] { return PadRegisters() == testsupport::PadImageOf(padPage->Settings()); }));
     Shot("wrenfold-pad-en.png");
 }
 
