@@ -28,41 +28,70 @@ void PadConfigData::SetDefaults() {
 }
 
 void PadConfigData::ReadPadConfig(const nlohmann::json& document) {
-    const nlohmann::json& led = Member(Member(document, "Padconfig"), "Padled");
     try {
-        // Groups the file lacks (or that come after a faulty one) keep the
-        // factory colour, so the record always holds seven.
-        ledcolorgroup.fill(PadColourGroup{});
-        response.clear();
-        const nlohmann::json& groups = Member(led, "ledcolorgroup");
-        const std::size_t groupCount =
-            groups.is_array() ? std::min<std::size_t>(groups.size(), kPadColourSlots) : 0;
-        for (std::size_t i = 0; i < groupCount; ++i) {
-            const nlohmann::json& group = Element(groups, i);
-            ledcolorgroup[i].enable = ToInt(Member(group, "enable"));
-            ledcolorgroup[i].ledcolor = ToUInt32(Member(group, "ledcolor"));
-        }
-        const nlohmann::json& entries = Member(led, "response");
-        const std::size_t entryCount =
-            entries.is_array() ? std::min<std::size_t>(entries.size(), kPadResponseEntries) : 0;
-        for (std::size_t i = 0; i < entryCount; ++i) {
-            const nlohmann::json& entry = Element(entries, i);
-            PadResponseEntry read;
-            read.enable = ToInt(Member(entry, "enable"));
-            read.mode = ToInt(Member(entry, "mode"));
-            response.push_back(read);
-        }
-        brightnessvalue = ToInt(Member(led, "brightnessvalue"));
-        curselmode = ToInt(Member(led, "curselmode"));
-        directionsel = ToInt(Member(led, "directionsel"));
-        frequencyvalue = ToInt(Member(led, "frequencyvalue"));
-        issysmetry = ToBool(Member(led, "issysmetry"));
-        singlecycle = ToInt(Member(led, "singlecycle"));
-        colsel = ToInt(Member(led, "colsel"));
+        ReadPadled(Member(Member(document, "Padconfig"), "Padled"));
     } catch (const nlohmann::json::exception& e) {
         std::cout << e.what() << std::endl;
     }
     ClampToRanges();
+}
+
+void PadConfigData::ReadPadled(const nlohmann::json& led) {
+    // Groups the file lacks (or that come after a faulty one) keep the
+    // factory colour, so the record always holds seven.
+    ledcolorgroup.fill(PadColourGroup{});
+    response.clear();
+    const nlohmann::json& groups = Member(led, "ledcolorgroup");
+    const std::size_t groupCount =
+        groups.is_array() ? std::min<std::size_t>(groups.size(), kPadColourSlots) : 0;
+    for (std::size_t i = 0; i < groupCount; ++i) {
+        const nlohmann::json& group = Element(groups, i);
+        ledcolorgroup[i].enable = ToInt(Member(group, "enable"));
+        ledcolorgroup[i].ledcolor = ToUInt32(Member(group, "ledcolor"));
+    }
+    const nlohmann::json& entries = Member(led, "response");
+    const std::size_t entryCount =
+        entries.is_array() ? std::min<std::size_t>(entries.size(), kPadResponseEntries) : 0;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const nlohmann::json& entry = Element(entries, i);
+        PadResponseEntry read;
+        read.enable = ToInt(Member(entry, "enable"));
+        read.mode = ToInt(Member(entry, "mode"));
+        response.push_back(read);
+    }
+    brightnessvalue = ToInt(Member(led, "brightnessvalue"));
+    curselmode = ToInt(Member(led, "curselmode"));
+    directionsel = ToInt(Member(led, "directionsel"));
+    frequencyvalue = ToInt(Member(led, "frequencyvalue"));
+    issysmetry = ToBool(Member(led, "issysmetry"));
+    singlecycle = ToInt(Member(led, "singlecycle"));
+    colsel = ToInt(Member(led, "colsel"));
+}
+
+bool PadConfigData::IsValidPadConfigDocument(const nlohmann::json& document, std::string* error) {
+    const auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const nlohmann::json& config = Member(document, "Padconfig");
+    if (!config.is_object())
+        return fail("no \"Padconfig\" object");
+    const nlohmann::json& led = Member(config, "Padled");
+    if (!led.is_object())
+        return fail("no \"Padled\" object");
+    for (const char* list : {"ledcolorgroup", "response"})
+        if (const nlohmann::json& value = Member(led, list); !value.is_null() && !value.is_array())
+            return fail(std::string("\"") + list + "\" is no list");
+    try {
+        // Every member the page reads, read the way the page reads it (a
+        // missing list reads as empty, a missing number is an error).
+        PadConfigData scratch;
+        scratch.ReadPadled(led);
+    } catch (const nlohmann::json::exception& e) {
+        return fail(e.what());
+    }
+    return true;
 }
 
 void PadConfigData::ClampToRanges() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -48,6 +49,11 @@ public:
     // goes to standard output); what was read before it stays. Indices and
     // steps are then held to their ranges.
     void ReadPadConfig(const nlohmann::json& document);
+    // Whether a document holds a pad's settings that read without error:
+    // "Padconfig" > "Padled" with its lists and every member of the right
+    // type (what an imported or factory file must hold before it replaces
+    // the settings file). The reason goes to *error.
+    static bool IsValidPadConfigDocument(const nlohmann::json& document, std::string* error = nullptr);
     // Replaces the document's contents with "Padconfig" > "Padled".
     void WritePadConfig(nlohmann::json& document) const;
 
@@ -78,5 +84,7 @@ public:
     std::vector<PadResponseEntry> response;
 
 private:
+    // Reads "Padled"; a member of the wrong type throws the library's error.
+    void ReadPadled(const nlohmann::json& led);
     void ClampToRanges();
 };

@@ -5,6 +5,8 @@
 #include "macro/ui/MacroPage.h"
 #include "mouse/sound/ui/SpectrumView.h"
 #include "mouse/ui/MousePage.h"
+#include "multidevice/ui/PadUI.h"
+#include "multidevice/ui/PublicLedUI.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/MessageQueue.h"
@@ -14,8 +16,8 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
-#include "shell/apply/ApplyWindow.h"
 #include "shell/WrenfoldMainWnd.h"
+#include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/BrislingMessages.h"
 
 #include <cstdio>
@@ -37,24 +39,25 @@ ProgramIdentity Identity() {
     return IsWrenfold() ? ProgramIdentity{"wrenfold", "Wrenfold"} : ProgramIdentity{"brisling", "Brisling"};
 }
 
-// The mouse page's applies run under the apply window.
-ApplyResult RunMousePageApply(ApplyWindowRequest request) {
+// The device pages' applies run under the apply window.
+ApplyResult RunPageApply(ApplyWindowRequest request) {
     return RunApplyWindow(std::move(request));
 }
 
 // The edition's main window, not yet created.
 DuiLib::WindowImplBase* NewMainWindow(const DuiLib::CDuiString& commandLine) {
     if (IsWrenfold()) {
-        // A page not given here shows an empty tab (keyboard, pad and
-        // shared lighting).
+        // A page not given here shows an empty tab (keyboard).
         WrenfoldPages pages;
-        pages.mouse = MakeMousePage(RunMousePageApply);
+        pages.mouse = MakeMousePage(RunPageApply);
+        pages.pad = std::make_unique<PadUI>(RunPageApply);
+        pages.publicLed = std::make_unique<PublicLedUI>();
         pages.macro = std::make_unique<MacroPage>();
         auto* window = new CMainWnd(std::move(pages));
         window->SetCommandLine(commandLine);
         return window;
     }
-    auto* window = new CK317MainWnd(MakeMousePage(RunMousePageApply), std::make_unique<MacroPage>());
+    auto* window = new CK317MainWnd(MakeMousePage(RunPageApply), std::make_unique<MacroPage>());
     window->SetCommandLine(commandLine);
     return window;
 }

@@ -13,6 +13,7 @@
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
+#include "shell/uikit/SharedLightingTimer.h"
 
 #include <string>
 
@@ -172,7 +173,16 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     case WM_DEV_KEY_EVENT:
         OnDeviceKeyEvent(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
+    case win::WM_TIMER:
+        // The shared-lighting timer only asks; the synchronisation runs as
+        // a message of its own, so two never overlap.
+        if (wParam == kSharedLightingTimerId) {
+            win::PostMessage(m_hWnd, WM_PUBLICLED_SYNC, 0, 0);
+            bHandled = true;
+        }
+        return 0;
     case WM_PUBLICLED_SYNC:
+        m_Pages.publicLed->SetDeviceList(m_FindDev.m_QorDeive);
         m_Pages.publicLed->SyncToDevices();
         return 0;
     case WM_DeviceConfig:

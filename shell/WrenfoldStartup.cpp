@@ -123,6 +123,7 @@ void CMainWnd::OnWindowInit() {
     m_Pages.mouse->SetDeviceList(&m_FindDev.m_QorDeive, &m_CurDevIndex);
     m_KBCtrlNames = m_Pages.keyboard->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
     m_PadCtrlNames = m_Pages.pad->Init(&m_pm, m_hWnd);
+    m_Pages.pad->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelPadIndex);
 
     m_EventThreads->StartConsumer();
     m_bHidden = !win::IsWindowVisible(m_hWnd);

@@ -178,6 +178,7 @@ void CMainWnd::ResetDevTabs() {
             m_PresentDevs.push_back(static_cast<int>(i));
     ShowDevButtons();
     SavePublicLedDevs();
+    m_Pages.publicLed->SetDeviceList(entries);
     const bool any = !m_PresentDevs.empty();
     for (const wchar_t* name : {L"btn_Mac", L"btn_console", L"tab_console"})
         SetEnabled(m_pm, name, any);
@@ -356,8 +357,10 @@ void CMainWnd::RouteNotify(TNotifyUI& msg) {
         return;
     }
     if (IsSelected(m_pm, L"btn_console")) {
-        if (name.Find(L"btn_display") < 0)
+        if (name.Find(L"btn_display") < 0) {
+            m_Pages.publicLed->SetDeviceList(m_FindDev.m_QorDeive);
             m_Pages.publicLed->Notify(msg);
+        }
         return;
     }
     if (!msg.pSender)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/win/Window.h"
 #include "shell/uikit/PageControls.h"
+#include "shell/uikit/PopColorWnd.h"
 
 using namespace DuiLib;
 using namespace pagecontrols;
@@ -105,4 +107,12 @@ bool TakeLightingLevel(CPaintManagerUI* pm, const wchar_t* part, CControlUI* sli
     *level = LevelOf(slider);
     SetText(pm, label, std::to_wstring(*level));
     return true;
+}
+
+void ColourSlotControls::OpenPicker(const CDuiString& button, HWND mainWnd, const CDuiString& folder,
+                                    int target) const {
+    RECT main{};
+    win::GetWindowRect(mainWnd, &main);
+    const RECT place{main.left + 410, main.top + 200, main.left + 410 + 244, main.top + 200 + 312};
+    ShowColorPopup(folder, m_pm, mainWnd, button, target, &place);
 }

@@ -45,6 +45,12 @@ public:
     // The chosen colour painted on the colour button `button`; its slot, or
     // -1 when the name is no colour button of the page.
     int PaintChosen(const DuiLib::CDuiString& button, std::uint32_t colour);
+    // Opens the colour picker modally for the colour button `button`,
+    // 244 x 312 at (410, 200) from the main window's top-left corner; the
+    // colour comes back to `mainWnd` as WM_POPCOLOR_OK with `target`. The
+    // picker keeps its own swatches under `folder`/Config.
+    void OpenPicker(const DuiLib::CDuiString& button, DuiLib::HWND mainWnd, const DuiLib::CDuiString& folder,
+                    int target) const;
 
 private:
     std::wstring m_part;

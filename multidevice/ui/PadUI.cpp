@@ -6,6 +6,7 @@
 #include "core/SettingsFile.h"
 #include "multidevice/PadWriter.h"
 #include "multidevice/ui/ColourSlots.h"
+#include "multidevice/ui/PadConfigExchange.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 #include "shell/uikit/LayoutFile.h"
@@ -55,7 +56,7 @@ std::filesystem::path PathOf(const CDuiString& text) {
 
 } // namespace
 
-PadUI::PadUI() = default;
+PadUI::PadUI(ApplyWindowRunner applyWindow) : m_ApplyWindow(std::move(applyWindow)) {}
 PadUI::~PadUI() = default;
 
 void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
@@ -63,7 +64,7 @@ void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selec
     m_pSelDevice = selected;
 }
 
-void PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
+std::vector<CDuiString> PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_Colours.Bind(pm);
     m_hMainWnd = mainWnd;
@@ -79,6 +80,7 @@ void PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_Texts.saveErr = text(L"SaveErr", L"The settings could not be saved.");
     m_Texts.resetErr = text(L"ResetErr", L"The factory settings file could not be read.");
     m_Texts.applyErr = text(L"ApplyErr", L"The settings could not be written to the pad.");
+    return {};
 }
 
 void PadUI::SetLanguageTexts(const LanguageTexts& texts) {
@@ -230,8 +232,7 @@ void PadUI::OpenColourPicker(CControlUI* button) {
     if (CControlUI* sink = m_pm->FindControl(L"btn_Pad_Temp"))
         sink->SetFocus();
     m_ColourButton = button->GetName();
-    if (m_Windows.pickColour)
-        m_Windows.pickColour(m_hMainWnd, button->GetBkColor(), kPadColourTarget);
+    m_Colours.OpenPicker(m_ColourButton, m_hMainWnd, m_DockFolder, kPadColourTarget);
 }
 
 void PadUI::OnColourChosen(std::uint32_t colour) {
@@ -313,16 +314,22 @@ ApplyResult PadUI::WriteToPad() {
     const DevEntry* pad = SelectedPad();
     m_PadApply.m_DevName = pad ? pad->DevName : m_DevName;
     m_PadApply.SetSettings(m_Settings);
-    if (!m_Windows.runApply)
+    if (!m_ApplyWindow)
         return ApplyResult::NoDevice;
     const hid::Handle handle = pad && pad->Exist == 1 ? pad->hDevWr : hid::kInvalidHandle;
-    return m_Windows.runApply(m_hMainWnd, [this, handle](ApplyProgressSink* sink) {
+    ApplyWindowRequest request;
+    request.owner = m_hMainWnd;
+    request.makeJob = [this, handle](ApplyProgressSink* sink) {
         ApplyJob job;
         job.writer = std::make_unique<PadWriter>(m_PadApply);
         job.handle = handle;
         job.sink = sink;
         return job;
-    });
+    };
+    request.errorTitle = m_Texts.error.str();
+    request.errorText = m_Texts.applyErr.str();
+    request.errorConfirm = m_Texts.messageOK.str();
+    return m_ApplyWindow(std::move(request));
 }
 
 ApplyResult PadUI::ApplyToPad() {
@@ -336,10 +343,11 @@ ApplyResult PadUI::ResetToFactory() {
     // The factory file is read and checked before it replaces the settings.
     bool copied = false;
     if (const auto factory = settingsfile::ReadJsonFile(FactoryFile())) {
-        PadConfigData check;
-        check.ReadPadConfig(*factory);
-        copied = factory->is_object() && factory->contains("Padconfig") &&
-                 settingsfile::WriteJsonFile(ConfigFile(), *factory);
+        std::string why;
+        copied = PadConfigData::IsValidPadConfigDocument(*factory, &why) &&
+                 settingsfile::WriteJsonFile(ConfigFile(), *factory, &why);
+        if (!why.empty())
+            win::OutputDebugStringA("pad reset: " + why + "\n");
     }
     if (!copied) {
         win::OutputDebugStringA("pad reset: the factory file could not be used; defaults written\n");
@@ -355,6 +363,23 @@ ApplyResult PadUI::ResetToFactory() {
 }
 
 void PadUI::OnMenuCommand(const CDuiString& item) {
-    if (item == L"Reset")
+    ExchangeTexts texts;
+    texts.error = m_Texts.error;
+    texts.importErr = m_Texts.importErr;
+    texts.exportErr = m_Texts.exportErr;
+    texts.messageOK = m_Texts.messageOK;
+    texts.messageCancel = m_Texts.messageCancel;
+    const CDuiString configFile(win::Utf8ToWide(ConfigFile().string()));
+    if (item == L"Import") {
+        // A refused file leaves the settings file and the page's unsaved
+        // edits as they are; only a file put in place is shown.
+        if (ImportPadConfig(texts, m_hMainWnd, configFile, m_PadName)) {
+            ShowConfig();
+            Init(m_pm, m_hMainWnd);
+        }
+    } else if (item == L"Export") {
+        ExportPadConfig(texts, m_hMainWnd, configFile, m_PadName);
+    } else if (item == L"Reset") {
         ResetToFactory();
+    }
 }

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "device/ApplyWindowRequest.h"
 #include "device/FindDev.h"
 #include "multidevice/PadApply.h"
 #include "multidevice/PadConfigData.h"
 #include "multidevice/ui/ColourSlots.h"
-#include "multidevice/ui/LightingPageWindows.h"
 #include "platform/dui/UIlib.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
@@ -22,30 +22,31 @@
 // Result target of the pad page's colour picker.
 inline constexpr int kPadColourTarget = 3;
 
-class PadUI {
+class PadUI : public IPadPage {
 public:
-    PadUI();
-    ~PadUI();
+    // `applyWindow` runs the page's applies under the program's progress
+    // window; without it nothing is written.
+    explicit PadUI(ApplyWindowRunner applyWindow = {});
+    ~PadUI() override;
 
-    // The colour picker and the progress window the page opens.
-    void SetWindows(LightingPageWindows windows) { m_Windows = std::move(windows); }
     // The main window's device list and its selection (the pad written by
     // Apply and Reset is the selected entry).
-    void SetDeviceList(const std::vector<DevEntry>* devices, const int* selected);
+    void SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) override;
 
     // "windowinit": binds the page to the main window and takes its texts.
-    void Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
+    // The page's controls come with a pad (OpenDevice): none yet.
+    std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) override;
     // The [PadUI] texts of the language in use.
-    void SetLanguageTexts(const LanguageTexts& texts);
+    void SetLanguageTexts(const LanguageTexts& texts) override;
     // A pad was chosen: its dock folder and names; the page's layout files
     // are applied. Returns the names of the page's controls.
-    std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device);
+    std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) override;
     // Applies the three layout files of the dock folder, in order.
     std::vector<DuiLib::CDuiString> LoadLayout(const DuiLib::CDuiString& dockFolder);
     // WM_DeviceConfig 3: loads and shows the settings (1), saves them (2).
-    void ShowConfig();
-    bool SavePadSettings();
-    void Notify(DuiLib::TNotifyUI& msg);
+    void ShowConfig() override;
+    bool SavePadSettings() override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
 
     // ---- parts of the page (public for the main window's tests) ----
     void ShowModeControls(int mode);
@@ -92,7 +93,7 @@ private:
     DuiLib::CDuiString m_DevName;    // the name the pad must carry
     DuiLib::CDuiString m_ColourButton;
     ColourSlotControls m_Colours{L"PadLed", L"PadLedColSel"};
-    LightingPageWindows m_Windows;
+    ApplyWindowRunner m_ApplyWindow;
     const std::vector<DevEntry>* m_pDevices = nullptr;
     const int* m_pSelDevice = nullptr;
 };

@@ -61,7 +61,7 @@ bool PictureExists(const std::wstring& relative) {
 // (absent), <name>_NULL.png when none was ever seen; a kind without its
 // own picture for the value takes the kind's picture <name>_1.png or
 // _2.png.
-std::wstring PictureOf(const PublicLedDevice& device) {
+std::wstring PictureOf(const PublicLedRow& device) {
     const std::wstring folder = L"Home/LightShow/";
     const std::wstring name = device.name.str();
     if (device.value == -1)
@@ -96,7 +96,9 @@ std::vector<CDuiString> PublicLedUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_hMainWnd = mainWnd;
     m_Colours.Bind(pm);
-    return ApplyLayoutFile(m_pm, CDuiString(kPublicLedLayoutFile));
+    std::vector<CDuiString> names = ApplyLayoutFile(m_pm, CDuiString(kPublicLedLayoutFile));
+    ShowConfig(CDuiString(kPublicLedConfigFile));
+    return names;
 }
 
 void PublicLedUI::SetDeviceList(const std::vector<DevEntry>& devices) {
@@ -149,12 +151,12 @@ void PublicLedUI::ShowModeControls(int mode) {
     SetVisible(m_pm, {L"label_PublicLed_SymmeText", L"Chk_PublicLed_SymnetryVal"}, false);
 }
 
-void PublicLedUI::ShowDevices(const std::vector<PublicLedDevice>& devices) {
+void PublicLedUI::ShowDevices(const std::vector<PublicLedRow>& devices) {
     auto* row = static_cast<CContainerUI*>(m_pm ? m_pm->FindControl(L"btn_PublicLed_DevShow") : nullptr);
     if (!row)
         return;
     row->RemoveAll();
-    for (const PublicLedDevice& device : devices) {
+    for (const PublicLedRow& device : devices) {
         if (!PlainName(device.name.str()))
             continue; // the name comes from the catalogue: never a path
         auto* picture = new CButtonUI;
@@ -292,8 +294,8 @@ void PublicLedUI::OpenColourPicker(CControlUI* button) {
     if (CControlUI* sink = m_pm->FindControl(L"btn_Mouse_Temp"))
         sink->SetFocus();
     m_ColourButton = button->GetName();
-    if (m_Windows.pickColour)
-        m_Windows.pickColour(m_hMainWnd, button->GetBkColor(), kPublicLedColourTarget);
+    m_Colours.OpenPicker(m_ColourButton, m_hMainWnd, CDuiString(L"./res/Home/LightShow"),
+                         kPublicLedColourTarget);
 }
 
 void PublicLedUI::OnColourChosen(std::uint32_t colour) {

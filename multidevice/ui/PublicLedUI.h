@@ -15,7 +15,6 @@
 #include "multidevice/PublicLedApply.h"
 #include "multidevice/PublicLedConfigData.h"
 #include "multidevice/ui/ColourSlots.h"
-#include "multidevice/ui/LightingPageWindows.h"
 #include "platform/dui/UIlib.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
@@ -27,35 +26,28 @@ inline constexpr const wchar_t* kPublicLedConfigFile = L"./res/Home/LightShow/Pu
 inline constexpr const wchar_t* kPublicLedResetFile = L"./res/Home/LightShow/ResetPublicLedconfig.json";
 inline constexpr const wchar_t* kPublicLedLayoutFile = L"./res/Home/LightShow/PublicLed.json";
 
-// One picture of the device row: a kind's name, whether a device of it is
-// present, and its value (-1 when none was ever seen).
-struct PublicLedDevice {
-    DuiLib::CDuiString name;
-    bool present = false;
-    int value = -1;
-};
-
-class PublicLedUI {
+class PublicLedUI : public IPublicLedPage {
 public:
     PublicLedUI();
 
-    void SetWindows(LightingPageWindows windows) { m_Windows = std::move(windows); }
-    void SetLanguageTexts(const LanguageTexts& texts);
-    // "windowinit": binds the page and applies its layout file; returns the
-    // names of its controls.
-    std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
-    // A copy of the main window's device list, taken when the page opens
-    // and when devices come and go.
-    void SetDeviceList(const std::vector<DevEntry>& devices);
+    void SetLanguageTexts(const LanguageTexts& texts) override;
+    // "windowinit": binds the page, applies its layout file and shows the
+    // saved scheme (PublicLedconfig.json); returns the names of its controls.
+    std::vector<DuiLib::CDuiString> Init(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd) override;
+    // A copy of the main window's device list, taken when the page opens,
+    // when devices come and go and before each synchronisation.
+    void SetDeviceList(const std::vector<DevEntry>& devices) override;
     // Loads and shows the settings of a file (created with the defaults
     // when it is missing).
     void ShowConfig(const DuiLib::CDuiString& path);
-    void ShowDevices(const std::vector<PublicLedDevice>& devices);
-    void Notify(DuiLib::TNotifyUI& msg);
+    // The row of pictures: each kind's name, whether a device of it is
+    // present, and its value (-1 when none was ever seen).
+    void ShowDevices(const std::vector<PublicLedRow>& devices) override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
     // A tick of the timer: the live frames of the current scheme to every
     // present device (registers too when a write waits from a paused
     // synchronisation). Nothing is sent while an apply runs.
-    void SyncToDevices();
+    void SyncToDevices() override;
 
     // ---- parts of the page (public for the tests) ----
     void ShowModeControls(int mode);
@@ -94,7 +86,6 @@ private:
     ColourSlotControls m_Colours{L"PublicLed", L"PublicLedColSel"};
     std::vector<DevEntry> m_Devices;
     PublicLedConfigData m_Settings;
-    LightingPageWindows m_Windows;
     unsigned m_TimerPeriod = 0;
     bool m_PendingPersistent = false; // a register write skipped while an apply ran
 };

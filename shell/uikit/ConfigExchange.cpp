@@ -14,7 +14,9 @@ win::FileDialogRequest DialogRequest(const ExchangeFileKind& kind, bool save) {
     win::FileDialogRequest request;
     request.save = save;
     request.owner = nullptr; // the desktop
-    request.filters = {{kind.filterName, L"*" + kind.extension}};
+    const std::wstring patterns =
+        !save && !kind.openPatterns.empty() ? kind.openPatterns : L"*" + kind.extension;
+    request.filters = {{kind.filterName, patterns}};
     request.defaultExtension = L"Config";
     request.overwritePrompt = save;
     return request;
@@ -83,8 +85,7 @@ int ImportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& text
             // The user is told the file is another device's.
             if (!texts.importOtherDevice.IsEmpty())
                 message = &texts.importOtherDevice;
-        }
-        else if (install(file, &error))
+        } else if (install(file, &error))
             return 1;
     }
     win::OutputDebugStringA("import of " + file.path.string() + " refused: " + error + "\n");
@@ -97,10 +98,15 @@ bool ExportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& tex
     std::optional<std::wstring> chosen = win::GetSaveFileName(DialogRequest(kind, true));
     if (!chosen || chosen->empty())
         return false;
-    const std::wstring_view extension = kind.extension;
-    if (chosen->size() < extension.size() ||
-        !win::EqualsNoCase(std::wstring_view(*chosen).substr(chosen->size() - extension.size()), extension))
-        *chosen += extension;
+    if (kind.exportPath) {
+        *chosen = kind.exportPath(*chosen);
+    } else {
+        const std::wstring_view extension = kind.extension;
+        if (chosen->size() < extension.size() ||
+            !win::EqualsNoCase(std::wstring_view(*chosen).substr(chosen->size() - extension.size()),
+                               extension))
+            *chosen += extension;
+    }
     auto document = settingsfile::ReadJsonFile(configFile);
     std::string error;
     bool written = false;

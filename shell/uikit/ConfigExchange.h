@@ -26,18 +26,24 @@
 
 // The texts of a page's boxes about exchange files.
 struct ExchangeTexts {
-    DuiLib::CDuiString error;         // "Error": title
-    DuiLib::CDuiString importErr;     // "ImportErr"
+    DuiLib::CDuiString error;             // "Error": title
+    DuiLib::CDuiString importErr;         // "ImportErr"
     DuiLib::CDuiString importOtherDevice; // "ImportOtherDevice": another device's file (ImportErr when empty)
-    DuiLib::CDuiString exportErr;     // "ExportErr"
-    DuiLib::CDuiString messageOK;     // "MessageOK"
-    DuiLib::CDuiString messageCancel; // "MessageCancel"
+    DuiLib::CDuiString exportErr;         // "ExportErr"
+    DuiLib::CDuiString messageOK;         // "MessageOK"
+    DuiLib::CDuiString messageCancel;     // "MessageCancel"
 };
 
 struct ExchangeFileKind {
     std::wstring extension;  // with the leading dot: L".KB.Config"
     std::wstring filterName; // the file dialog's filter text
     std::string nameMember;  // "KBName"
+    // The file an export writes for the path chosen in the save dialog;
+    // when not given, the chosen path with `extension` added when it lacks it.
+    std::function<std::wstring(const std::wstring& chosen)> exportPath = {};
+    // The open dialog's patterns ("*.Light.Config;*.Config"); when empty,
+    // "*" + `extension`. They must list every file `exportPath` writes.
+    std::wstring openPatterns = {};
 };
 
 // The file just chosen: its path, its bytes as read and the document
@@ -71,8 +77,8 @@ bool CopyExchangeFile(const ExchangeFile& file, const std::filesystem::path& tar
 int ImportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& texts, win::HWND owner,
                          const DuiLib::CDuiString& deviceName, const ExchangeInstall& install);
 
-// Lets the user name an exchange file (the extension is added when the name
-// lacks it) and writes `configFile` with the device name into it,
+// Lets the user name an exchange file (the kind's `exportPath` rule, or the
+// extension added when the name lacks it) and writes `configFile` with the device name into it,
 // atomically. A cancelled dialog writes nothing; an unreadable `configFile`
 // or a failed write shows the "ExportErr" box over `owner`. True when the
 // file was written.

@@ -133,13 +133,21 @@ public:
         (void)mainWnd;
         return {};
     }
+    // "windowinit": the main window's device list and the index of the
+    // selected pad, both living as long as the main window (Apply and Reset
+    // write that pad).
+    virtual void SetDeviceList(const std::vector<DevEntry>* devices, const int* selectedPad) {
+        (void)devices;
+        (void)selectedPad;
+    }
     virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {
         (void)device;
         return {};
     }
-    // WM_DeviceConfig 3: load (1) and store (2).
+    // WM_DeviceConfig 3: load (1) and store (2; false when the file could
+    // not be written, which the page has told the user).
     virtual void ShowConfig() {}
-    virtual void SavePadSettings() {}
+    virtual bool SavePadSettings() { return true; }
     virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
     virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
 };
@@ -162,6 +170,10 @@ public:
         return {};
     }
     virtual void ShowDevices(const std::vector<PublicLedRow>& rows) { (void)rows; }
+    // A copy of the main window's device list: the devices a
+    // synchronisation writes (taken before each one, so it never uses the
+    // handles of a device that has gone).
+    virtual void SetDeviceList(const std::vector<DevEntry>& devices) { (void)devices; }
     virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
     // WM_PUBLICLED_SYNC: the timer's synchronisation on the UI thread.
     virtual void SyncToDevices() {}

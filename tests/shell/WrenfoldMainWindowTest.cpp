@@ -2,14 +2,12 @@
 // a pad on the sim bus: the tabs and the device row, choosing devices and
 // tabs, hot-plug and removal, the shared-lighting rows and device events of
 // each kind reaching their page.
-#include "BrislingTestSupport.h"
+#include "WrenfoldTestSupport.h"
 
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 
 #include <cwchar>
 #include <fstream>
@@ -51,7 +49,10 @@ public:
         return {};
     }
     void ShowConfig() override { m_log->calls.push_back("Pad ShowConfig"); }
-    void SavePadSettings() override { m_log->calls.push_back("Pad SavePadSettings"); }
+    bool SavePadSettings() override {
+        m_log->calls.push_back("Pad SavePadSettings");
+        return true;
+    }
 
 private:
     std::shared_ptr<WrenfoldCalls> m_log;
@@ -70,22 +71,8 @@ private:
     std::shared_ptr<WrenfoldCalls> m_log;
 };
 
-class WrenfoldTest : public BrislingTest {
+class WrenfoldTest : public WrenfoldFolderTest {
 protected:
-    void SetUp() override {
-        BrislingTest::SetUp();
-        SetEdition(Edition::Wrenfold);
-        RegisterLayoutAttributeClasses();
-        // Wrenfold's own files over the shared tree, as its program folder holds them.
-        fs::copy(fs::path(SOURCE_ROOT) / "res-wrenfold", dir.path() / "res",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override {
-        BrislingTest::TearDown();
-        ClearControlAttributesTypes();
-        SetEdition(Edition::Brisling);
-    }
-
     // The window with recording pages; `real` puts the program's own mouse
     // and macro pages in.
     CMainWnd* StartWrenfold(DWORD style = 0x96C80000, bool real = false) {

@@ -53,7 +53,7 @@ inline const wchar_t* kHostSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
 
 class LightingHostWnd : public WindowImplBase {
 public:
-    PadUI pad;
+    PadUI pad{[](ApplyWindowRequest request) { return RunApplyWindow(std::move(request)); }};
     PublicLedUI publicLed;
     TextTable texts;
     int syncs = 0; // synchronisation requests the timer made
@@ -115,17 +115,6 @@ protected:
     }
 };
 
-// The picker over the host, as the pages ask for it.
-inline void PickColour(win::HWND owner, std::uint32_t colour, int target) {
-    auto* picker = new CPopColorWnd;
-    picker->SetResultTag(target);
-    if (!picker->Create(owner, L"PopColorWnd", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW, 100,
-                        100, 800, 572))
-        return;
-    picker->SetCurrentColour(colour);
-    picker->ShowModal();
-}
-
 struct DeviceSpecAndFolder {
     RegisterDeviceSpec spec;
     DeviceKind kind;
@@ -180,11 +169,6 @@ inline void BindPages(LightingHostWnd& w, const fs::path& languageFile, std::vec
     lang.file = languageFile;
     w.pad.SetLanguageTexts(lang);
     w.publicLed.SetLanguageTexts(lang);
-    LightingPageWindows windows{PickColour, [](win::HWND owner, ApplyJobMaker make) {
-                                    return RunApplyWindow(owner, std::move(make));
-                                }};
-    w.pad.SetWindows(windows);
-    w.publicLed.SetWindows(windows);
     w.pad.SetDeviceList(&devices, &selected);
 }
 

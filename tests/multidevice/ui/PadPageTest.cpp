@@ -10,6 +10,7 @@
 
 #include "multidevice/PadApply.h"
 #include "platform/win/Profile.h"
+#include "support/PadImage.h"
 
 namespace lightingtest {
 namespace {
@@ -42,13 +43,8 @@ protected:
     std::vector<std::uint8_t> PadRegisters() {
         return Memory(0, kPadImageFirst, kPadImageLast - kPadImageFirst + 1);
     }
-    std::vector<std::uint8_t> ImageOf(const PadConfigData& settings) {
-        PadApply apply;
-        apply.SetSettings(settings);
-        std::vector<std::uint8_t> bytes;
-        for (const auto& [address, value] : apply.BuildImage())
-            bytes.push_back(value);
-        return bytes;
+    static std::vector<std::uint8_t> ImageOf(const PadConfigData& settings) {
+        return testsupport::PadImageOf(settings);
     }
 };
 

@@ -8,25 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "WrenfoldDisplaySupport.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
-#include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
-#include "support/DisplayTestSupport.h"
 
 namespace {
 
 using namespace displaytest;
 
-class WrenfoldOnDisplay : public MainWindowOnDisplay {
+class WrenfoldOnDisplay : public WrenfoldWindowOnDisplay {
 protected:
     void SetUp() override {
-        // Wrenfold's own files first: the shared tree only adds what they lack.
-        Prepare(Edition::Wrenfold, {"res-wrenfold", "res"});
+        PrepareWrenfold();
         if (!Prepared())
             return;
-        RegisterLayoutAttributeClasses();
         RegisterDeviceSpec specs[] = {RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"),
                                       RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"),
                                       RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"),
@@ -46,19 +41,6 @@ protected:
         window = new CMainWnd(std::move(pages));
         Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && Row() && Row()->GetCount() == 4; }));
-    }
-
-    void TearDown() override {
-        MainWindowOnDisplay::TearDown();
-        ClearControlAttributesTypes();
-    }
-
-    DuiLib::CContainerUI* Row() {
-        return static_cast<DuiLib::CContainerUI*>(Control(L"device_item_hlayout"));
-    }
-    int TabItem() {
-        auto* tab = static_cast<DuiLib::CTabLayoutUI*>(Control(L"tab_main"));
-        return tab ? tab->GetCurSel() : -1;
     }
 
     CMainWnd* window = nullptr;
