@@ -4,8 +4,10 @@
 // each kind reaching their page.
 #include "BrislingTestSupport.h"
 
+#include "device/ApplyMessages.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
+#include "platform/dui/host/UIHost.h"
 #include "platform/win/Autostart.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
@@ -28,6 +30,22 @@ struct WrenfoldCalls : PageCalls {
     MacroStore* keyboardMacros = nullptr; // the store the keyboard page was given
 };
 
+// Popup results a page was handed: "<page> <type> <lParam>".
+void LogPopupResult(PageCalls& log, const char* page, const TNotifyUI& msg) {
+    if (msg.sType == L"popcolor_ok" || msg.sType == L"PopSetValue")
+        log.calls.push_back(std::string(page) + " " + win::WideToUtf8(msg.sType.str()) + " " +
+                            std::to_string(msg.lParam));
+}
+
+class NotifiedMousePage : public RecordingMousePage {
+public:
+    explicit NotifiedMousePage(std::shared_ptr<WrenfoldCalls> log) : RecordingMousePage(log), m_log(log) {}
+    void OnNotify(TNotifyUI& msg) override { LogPopupResult(*m_log, "Mouse", msg); }
+
+private:
+    std::shared_ptr<WrenfoldCalls> m_log;
+};
+
 class RecordingKeyboardPage : public IKeyboardPage {
 public:
     explicit RecordingKeyboardPage(std::shared_ptr<WrenfoldCalls> log) : m_log(std::move(log)) {}
@@ -43,6 +61,7 @@ public:
     void InitKBPage() override { m_log->calls.push_back("KB InitKBPage"); }
     void SaveKBConfig() override { m_log->calls.push_back("KB SaveKBConfig"); }
     void OnNotify(TNotifyUI& msg) override {
+        LogPopupResult(*m_log, "KB", msg);
         if (msg.sType == L"MyMenuClick" && msg.pSender)
             m_log->calls.push_back("KB MyMenuClick " + win::WideToUtf8(msg.pSender->GetName().str()) + " " +
                                    win::WideToUtf8(reinterpret_cast<const MenuCmd*>(msg.wParam)->szName));
@@ -61,6 +80,7 @@ public:
     }
     void ShowConfig() override { m_log->calls.push_back("Pad ShowConfig"); }
     void SavePadSettings() override { m_log->calls.push_back("Pad SavePadSettings"); }
+    void Notify(TNotifyUI& msg) override { LogPopupResult(*m_log, "Pad", msg); }
 
 private:
     std::shared_ptr<WrenfoldCalls> m_log;
@@ -71,6 +91,7 @@ public:
     explicit RecordingPublicLedPage(std::shared_ptr<WrenfoldCalls> log) : m_log(std::move(log)) {}
     void ShowDevices(const std::vector<PublicLedRow>& rows) override { m_log->rows = rows; }
     void Notify(TNotifyUI& msg) override {
+        LogPopupResult(*m_log, "PublicLed", msg);
         if (msg.sType == L"ledSwitchSync")
             m_log->calls.push_back("PublicLed ledSwitchSync");
     }
@@ -107,7 +128,7 @@ protected:
             macroPage = macro.get();
             p.macro = std::move(macro);
         } else {
-            p.mouse = std::make_unique<RecordingMousePage>(calls);
+            p.mouse = std::make_unique<NotifiedMousePage>(calls);
         }
         p.keyboard = std::make_unique<RecordingKeyboardPage>(calls);
         p.pad = std::make_unique<RecordingPadPage>(calls);
@@ -601,6 +622,52 @@ TEST_F(WrenfoldTest, APageMenuItemGoesToThePageOfTheDeviceInFront) {
     win::SendMessage(w->GetHWND(), brisling::WM_MENU_CLICK, reinterpret_cast<WPARAM>(&unnamed), 0);
     EXPECT_TRUE(calls->calls.empty());
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
+}
+
+TEST_F(WrenfoldTest, PopupResultsGoToThePageTheyNameAndDataWarningsUseThatPagesTexts) {
+    AddDevices({kVX4, kLT1, kMAT1});
+    CMainWnd* w = StartWrenfold();
+    struct Case {
+        UINT message;
+        WPARAM target;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {brisling::WM_POPCOLOR_OK, 1, {"Mouse popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 2, {"KB popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 3, {"Pad popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 4, {"PublicLed popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 5, {}},
+        {brisling::WM_POPSET_VALUE, 1, {"Mouse PopSetValue 77"}},
+        {brisling::WM_POPSET_VALUE, 2, {"KB PopSetValue 77"}},
+        {brisling::WM_POPSET_VALUE, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.message) + " target " + std::to_string(c.target));
+        calls->calls.clear();
+        win::SendMessage(w->GetHWND(), c.message, c.target, 77);
+        EXPECT_EQ(calls->calls, c.calls);
+    }
+
+    struct Warning {
+        UINT message;
+        const wchar_t* section;
+    };
+    for (const Warning& warning :
+         {Warning{WM_MAX_DATA_WARN, L"Mouse"}, Warning{brisling::WM_MAX_DATA_WARN_KB, L"Keyboard"}}) {
+        SCOPED_TRACE(warning.message);
+        win::SendMessage(w->GetHWND(), warning.message, 0, 0);
+        host->RunUntilIdle();
+        const HWND box = win::FindWindow(L"MsgWnd", nullptr);
+        ASSERT_TRUE(box);
+        CPaintManagerUI* pm = FindPaintManager(box);
+        ASSERT_TRUE(pm && pm->FindControl(L"MessageText"));
+        const CDuiString expected = LanguageText(warning.section, L"maxDataWarn");
+        EXPECT_FALSE(expected.IsEmpty());
+        EXPECT_EQ(pm->FindControl(L"MessageText")->GetText(), expected);
+        win::DestroyWindow(box);
+        host->RunUntilIdle();
+    }
 }
 
 TEST_F(WrenfoldTest, CloseHidesToTheTrayAndTheTrayMenuExitEnds) {
