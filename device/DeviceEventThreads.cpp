@@ -50,29 +50,30 @@ int MappedIndex(const KeyIndexMap& map, int keyNumber, bool* found) {
 } // namespace
 
 int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& keyMap) {
-    const std::filesystem::path file = folder / "Config" / "DeviceFeature.ini";
+    // One reading of the file for all its keys.
+    const win::ProfileSnapshot file(folder / "Config" / "DeviceFeature.ini");
     int enabled = 0;
     for (const wchar_t* key :
          {L"DPI_LHOLD_CFG_CHG_EN", L"DPI_LHOLD_LED_MODE_CHG_EN", L"DPI_LHOLD_LED_ONOFF_EN"})
-        enabled |= win::GetPrivateProfileInt(L"Config", key, 0, file);
+        enabled |= file.GetInt(L"Config", key, 0);
     keyMap.clear();
     for (int i = 1; i <= kMappedKeys; ++i) {
         const std::wstring key = L"K" + std::to_wstring(i) + L"_MAP";
-        keyMap.emplace(win::GetPrivateProfileInt(L"KEYMAP", key, 0, file), i - 1);
+        keyMap.emplace(file.GetInt(L"KEYMAP", key, 0), i - 1);
     }
     return enabled == 0 ? 1 : 0;
 }
 
 DockKeyMap ReadDockKeyMap(const std::filesystem::path& folder, int kind) {
-    const std::filesystem::path file = folder / "Config" / "config.ini";
+    // 320 keys: the file is read once, not once per key.
+    const win::ProfileSnapshot file(folder / "Config" / "config.ini");
     DockKeyMap map;
     for (int i = 0; i < kDockRows; ++i) {
         for (int j = 0; j < kDockColumns; ++j) {
             const int k = i + kDockRows * j;
             const std::wstring cell = std::to_wstring(i) + L"_" + std::to_wstring(j);
-            map.keyDown.emplace(k, win::GetPrivateProfileInt(L"Config1", L"KD_" + cell, 0, file));
-            if (kind == kPad &&
-                win::GetPrivateProfileInt(L"Config1", L"KU_" + cell, 0, file) == kPadKeyUpCode)
+            map.keyDown.emplace(k, file.GetInt(L"Config1", L"KD_" + cell, 0));
+            if (kind == kPad && file.GetInt(L"Config1", L"KU_" + cell, 0) == kPadKeyUpCode)
                 map.padKeyUp.push_back(k);
         }
     }

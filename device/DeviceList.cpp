@@ -300,6 +300,13 @@ bool FindDev::UnpackAndReadCatalogue() {
         ZipEntry entry;
         if (GetZipItem(zip.get(), i, &entry) != kZipOk)
             continue;
+        // An entry unpacked by an earlier start stays: writing the same
+        // bytes again (and flushing each file to the disk) is what made
+        // every start slow.
+        if (IsZipItemUnpacked(zip.get(), i, entry.name)) {
+            extracted = true;
+            continue;
+        }
         const std::uint32_t rc = UnzipItem(zip.get(), i, entry.name);
         if (rc == kZipOk)
             extracted = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -258,6 +259,7 @@ std::uint32_t ReadCurrentEntry(ZipHandle& h, int index) {
     ApplyExtendedTimes(extra, entry);
     entry.comp_size = static_cast<std::int64_t>(info.compressed_size);
     entry.unc_size = static_cast<std::int64_t>(info.uncompressed_size);
+    entry.crc = static_cast<std::uint32_t>(info.crc);
 
     h.lastEntry = std::move(entry);
     h.lastInfo = info;
@@ -526,6 +528,29 @@ std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
     if (!out.Commit())
         return kZipCannotCreate;
     return kZipOk;
+}
+
+bool IsZipItemUnpacked(ZipHandle* handle, int index, std::wstring_view name) {
+    ZipEntry entry;
+    if (CheckHandle(handle) || GetZipItem(handle, index, &entry) != kZipOk || !IsSafeZipEntryName(name) ||
+        (entry.attr & kZipAttrDirectory) || IsSeparator(name.back()))
+        return false;
+    const std::filesystem::path file = ToRelativePath(handle->root) / ToRelativePath(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
+        std::filesystem::file_size(file, ec) != static_cast<std::uintmax_t>(entry.unc_size) || ec)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> chunk(kChunkSize);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uintmax_t total = 0;
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(got));
+        total += got;
+    }
+    return !in.bad() && total == static_cast<std::uintmax_t>(entry.unc_size) && crc == entry.crc;
 }
 
 std::uint32_t CloseZipFile(HZIP& handle) {

@@ -50,6 +50,7 @@ struct ZipEntry {
     std::uint64_t mtime = 0;
     std::int64_t comp_size = 0;
     std::int64_t unc_size = 0;
+    std::uint32_t crc = 0; // CRC-32 of the uncompressed bytes
 };
 
 // An open archive. Only OpenZipFile creates one.
@@ -84,6 +85,11 @@ std::uint32_t GetZipItem(ZipHandle* handle, int index, ZipEntry* entry);
 // whole entry was read and checked, so a failure never leaves a truncated
 // file where a good one stood.
 std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name);
+
+// True when `name` under the root already holds entry `index`: a regular
+// file (no link) of the entry's size whose CRC-32 is the entry's. Nothing
+// is decrypted or written; an unpacker may then leave the file as it is.
+bool IsZipItemUnpacked(ZipHandle* handle, int index, std::wstring_view name);
 
 // Closes the open entry and the archive and frees the handle.
 std::uint32_t CloseZipFile(HZIP& handle);

@@ -15,9 +15,8 @@ constexpr int kHandCursor = 32649; // IDC_HAND
 CButtonUI* MakeDeviceButton(const DevEntry& entry, const CDuiString& name, bool selected) {
     auto* button = new CButtonUI;
     button->SetName(name);
+    ShowDeviceButtonSelected(*button, entry, selected);
     const std::wstring icons = kIconFolder;
-    const CDuiString& normal = selected ? entry.PushedImage : entry.NormalImage;
-    button->SetNormalImage((icons + normal.str()).c_str());
     button->SetHotImage((icons + entry.HotImage.str()).c_str());
     button->SetPushedImage((icons + entry.PushedImage.str()).c_str());
     button->SetFixedWidth(entry.Width);
@@ -26,4 +25,9 @@ CButtonUI* MakeDeviceButton(const DevEntry& entry, const CDuiString& name, bool 
     button->SetCursor(kHandCursor);
     button->SetPadding(RECT{entry.Padding[0], entry.Padding[1], entry.Padding[2], entry.Padding[3]});
     return button;
+}
+
+void ShowDeviceButtonSelected(CButtonUI& button, const DevEntry& entry, bool selected) {
+    const CDuiString& normal = selected ? entry.PushedImage : entry.NormalImage;
+    button.SetNormalImage((std::wstring(kIconFolder) + normal.str()).c_str());
 }

@@ -8,3 +8,7 @@
 // A new button named `name`; `selected` shows the pressed picture as its
 // normal one.
 DuiLib::CButtonUI* MakeDeviceButton(const DevEntry& entry, const DuiLib::CDuiString& name, bool selected);
+
+// Marks an existing device button as the selected one (its pressed picture
+// as the normal one) or not.
+void ShowDeviceButtonSelected(DuiLib::CButtonUI& button, const DevEntry& entry, bool selected);

@@ -92,6 +92,8 @@ public:
     const std::vector<int>& PresentDevices() const { return m_PresentDevs; }
     int CurDevIndex() const { return m_CurDevIndex; }
     int CurKind() const { return m_CurKind; }
+    // The entry whose page is in front; -1 on the console and macro tabs.
+    int ShownDevice() const;
     const DuiLib::CDuiString& LastTabButton() const { return m_LastTabBtn; }
     // The selected entry of a kind (1 mouse, 2 keyboard, 3 pad).
     int SelectedOfKind(int kind) const;
@@ -154,6 +156,8 @@ private:
     void SelectConsole();
     void OnDeviceRemoved();
     void SetWriteHandle(int index);
+    // Its tile in the device row is marked as selected.
+    void MarkShownDevice();
     void PublishWriteHandles();
 
     // DeviceEventSink (reader and consumer threads)

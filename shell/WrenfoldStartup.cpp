@@ -134,8 +134,15 @@ void CMainWnd::OnWindowInit() {
             tab->SetVisible(false);
     SelectConsole();
     win::PostMessage(m_hWnd, WM_CHECK_UPDATE, 0, 0);
-    // A "-silent" start with both autostart options is created hidden (the
-    // program entry decides it before the window exists, so it never flashes).
+    // A "-silent" start with both autostart options is normally created
+    // hidden (the program entry decides it before the window exists, so it
+    // never flashes); a window made visible all the same goes to the tray now.
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
+    if (HideAtStart(m_CmdLine.str(), open, hide) && win::IsWindowVisible(m_hWnd)) {
+        m_bHidden = true;
+        win::ShowWindow(m_hWnd, win::SW_HIDE);
+    }
 }
 
 void CMainWnd::SwitchLanguage(int index) {

@@ -197,9 +197,29 @@ void CMainWnd::ShowDevButtons() {
     row->RemoveAll();
     for (std::size_t n = 0; n < m_PresentDevs.size(); ++n) {
         const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_PresentDevs[n])];
-        row->Add(MakeDeviceButton(entry, DisplayButtonName(static_cast<int>(n)), false));
+        row->Add(MakeDeviceButton(entry, DisplayButtonName(static_cast<int>(n)),
+                                  m_PresentDevs[n] == ShownDevice()));
     }
     row->SetPos(row->GetPos());
+}
+
+int CMainWnd::ShownDevice() const {
+    // Only a device page shows one device; the console and the macro page show none.
+    return m_CurKind != 0 && IsPresent(m_CurDevIndex) && KindOf(m_CurDevIndex) == m_CurKind ? m_CurDevIndex
+                                                                                            : -1;
+}
+
+void CMainWnd::MarkShownDevice() {
+    auto* row = static_cast<CContainerUI*>(m_pm.FindControl(L"device_item_hlayout"));
+    if (!row)
+        return;
+    const int shown = ShownDevice();
+    for (std::size_t n = 0; n < m_PresentDevs.size() && n < static_cast<std::size_t>(row->GetCount()); ++n) {
+        auto* button = static_cast<CButtonUI*>(row->GetItemAt(static_cast<int>(n)));
+        const int index = m_PresentDevs[n];
+        ShowDeviceButtonSelected(*button, m_FindDev.m_QorDeive[static_cast<std::size_t>(index)],
+                                 index == shown);
+    }
 }
 
 void CMainWnd::SavePublicLedDevs() {
@@ -257,6 +277,7 @@ void CMainWnd::OnTabButton(const CDuiString& name) {
     if (name == L"btn_console" || name == L"btn_Mac") {
         m_CurKind = 0;
         SelectTab(m_pm, name == L"btn_console" ? 0 : 1);
+        MarkShownDevice();
         return;
     }
     const int kind = name == L"btn_Null" ? kMouse : name == L"btn_kb" ? kKeyboard : kPad;
@@ -312,6 +333,7 @@ void CMainWnd::ClickDevice(int index, const wchar_t* eventName) {
     if (!RowOf(kind))
         return; // no page for another kind
     m_CurKind = kind;
+    MarkShownDevice();
     ClickKindDevice(kind, eventName, m_FindDev.m_QorDeive[static_cast<std::size_t>(index)]);
 }
 
@@ -409,6 +431,7 @@ void CMainWnd::OnDeviceRemoved() {
         m_CurDevIndex =
             m_CurKind != 0 ? SelectedOfKind(m_CurKind) : (m_PresentDevs.empty() ? 0 : m_PresentDevs.front());
     SetWriteHandle(m_CurKind != 0 ? m_CurDevIndex : -1);
+    MarkShownDevice();
     for (const wchar_t* title : {L"MacroMotifyWnd", L"PopSetWnd"})
         if (HWND window = win::FindWindow(nullptr, title))
             win::DestroyWindow(window);

@@ -382,6 +382,10 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
             const std::wstring stored(ParseEntry(doc.lines[*at].text)->key);
             Line replaced = makeLine(stored + L"=" + std::wstring(*value));
             replaced.eol = doc.lines[*at].eol;
+            // A line that stays byte for byte leaves the file as it is: no
+            // rewrite, no flush to the disk.
+            if (replaced.raw == doc.lines[*at].raw)
+                return true;
             doc.lines[*at] = std::move(replaced);
         }
     } else {

@@ -72,11 +72,19 @@ std::wstring EditionLanguageFileFor(int index) {
     return L"res/Language/Wrenfold/" + LanguageCodeOf(index) + L".ini";
 }
 
-TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section) {
+namespace {
+
+TextTable SectionTexts(const win::ProfileSnapshot& file, std::wstring_view section) {
     TextTable table;
-    for (auto& [key, value] : win::GetPrivateProfileSection(section, file))
+    for (auto& [key, value] : file.GetSection(section))
         table.push_back(TextPair{DuiLib::CDuiString(key), DuiLib::CDuiString(value)});
     return table;
+}
+
+} // namespace
+
+TextTable ReadIniSection(const std::filesystem::path& file, std::wstring_view section) {
+    return SectionTexts(win::ProfileSnapshot(file), section);
 }
 
 const DuiLib::CDuiString* FindText(const TextTable& table, std::wstring_view key) {
@@ -87,25 +95,27 @@ const DuiLib::CDuiString* FindText(const TextTable& table, std::wstring_view key
 }
 
 LanguageTexts LanguageTexts::Load(const std::filesystem::path& file) {
+    // The file is read once for all its sections.
+    const win::ProfileSnapshot ini(file);
     LanguageTexts texts;
     texts.file = file;
-    texts.windowName = win::GetPrivateProfileString(L"WindowName", L"WindowName", L"", file);
-    texts.fontName = win::GetPrivateProfileString(L"FontName", L"FontName", L"", file);
-    texts.othersUI = ReadIniSection(file, L"OthersUI");
-    texts.macroUI = ReadIniSection(file, L"MacroUI");
-    texts.macroPopUI = ReadIniSection(file, L"MacroPopUI");
-    texts.mouseUI = ReadIniSection(file, L"MouseUI");
-    texts.mouse = ReadIniSection(file, L"Mouse");
-    texts.macro = ReadIniSection(file, L"Macro");
-    texts.keyboardUI = ReadIniSection(file, L"KeyboardUI");
-    texts.keyboardPopUI = ReadIniSection(file, L"KeyboardPopUI");
-    texts.keyboard = ReadIniSection(file, L"Keyboard");
-    texts.padUI = ReadIniSection(file, L"PadUI");
-    texts.pad = ReadIniSection(file, L"Pad");
-    texts.publicLedUI = ReadIniSection(file, L"PublicLedUI");
-    texts.publicLed = ReadIniSection(file, L"PublicLed");
-    texts.controls = ParseControls(ReadIniSection(file, L"Controls"));
-    for (const auto& [id, size] : ReadIniSection(file, L"FontSize")) {
+    texts.windowName = ini.GetString(L"WindowName", L"WindowName", L"");
+    texts.fontName = ini.GetString(L"FontName", L"FontName", L"");
+    texts.othersUI = SectionTexts(ini, L"OthersUI");
+    texts.macroUI = SectionTexts(ini, L"MacroUI");
+    texts.macroPopUI = SectionTexts(ini, L"MacroPopUI");
+    texts.mouseUI = SectionTexts(ini, L"MouseUI");
+    texts.mouse = SectionTexts(ini, L"Mouse");
+    texts.macro = SectionTexts(ini, L"Macro");
+    texts.keyboardUI = SectionTexts(ini, L"KeyboardUI");
+    texts.keyboardPopUI = SectionTexts(ini, L"KeyboardPopUI");
+    texts.keyboard = SectionTexts(ini, L"Keyboard");
+    texts.padUI = SectionTexts(ini, L"PadUI");
+    texts.pad = SectionTexts(ini, L"Pad");
+    texts.publicLedUI = SectionTexts(ini, L"PublicLedUI");
+    texts.publicLed = SectionTexts(ini, L"PublicLed");
+    texts.controls = ParseControls(SectionTexts(ini, L"Controls"));
+    for (const auto& [id, size] : SectionTexts(ini, L"FontSize")) {
         wchar_t* idEnd = nullptr;
         wchar_t* sizeEnd = nullptr;
         const long number = std::wcstol(id.GetData(), &idEnd, 10);

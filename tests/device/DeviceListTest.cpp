@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -444,6 +448,46 @@ TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     hid::InterfaceInfo info;
     ASSERT_TRUE(hid::GetInterfaceInfo(list.m_QorDeive[2].hDevWr, &info));
     EXPECT_NE(info.path.find("DEMO-VX2P"), std::string::npos);
+}
+
+TEST_F(DeviceListTest, ALaterStartLeavesTheUnpackedCatalogueInPlaceAndMendsWhatChanged) {
+    fs::create_directories("res/Home/Icons");
+    fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
+    ASSERT_TRUE(list.UnpackAndReadCatalogue());
+    const fs::path icons = "res/Home/Icons";
+    const auto inodes = [&] {
+        std::map<std::string, ino_t> found;
+        for (const auto& file : fs::recursive_directory_iterator(icons)) {
+            struct stat st {};
+            if (file.is_regular_file() && ::stat(file.path().c_str(), &st) == 0)
+                found[file.path().string()] = st.st_ino;
+        }
+        return found;
+    };
+    const auto first = inodes();
+    ASSERT_GT(first.size(), 2u);
+    const std::string catalogue = testsupport::ScopedTempDir::Read(kCatalogueFile);
+    const std::string image = (icons / win::WideToUtf8(list.m_QorDeive[0].NormalImage.str())).string();
+    const std::string picture = testsupport::ScopedTempDir::Read(image);
+
+    // Nothing changed: no file is written again.
+    FindDev again;
+    ASSERT_TRUE(again.UnpackAndReadCatalogue());
+    EXPECT_EQ(inodes(), first);
+    EXPECT_EQ(again.m_QorDeive.size(), list.m_QorDeive.size());
+
+    // A damaged picture and an edited catalogue are unpacked again; the rest stays.
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << "not a picture";
+    std::ofstream(kCatalogueFile, std::ios::binary | std::ios::app) << " ";
+    FindDev mended;
+    ASSERT_TRUE(mended.UnpackAndReadCatalogue());
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(image), picture);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(kCatalogueFile), catalogue);
+    const auto after = inodes();
+    for (const auto& [file, inode] : first)
+        EXPECT_EQ(after.at(file) != inode,
+                  file == image || file == fs::path(kCatalogueFile).lexically_normal().string())
+            << file;
 }
 
 } // namespace

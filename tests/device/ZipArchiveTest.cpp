@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +149,58 @@ TEST_F(ZipArchiveTest, GoodArchiveExtractsByteForByte) {
     EXPECT_EQ(files, 3);
     EXPECT_EQ(CloseZipFile(zip), kZipOk);
     EXPECT_FALSE(zip);
+}
+
+TEST_F(ZipArchiveTest, AnEntryCountsAsUnpackedOnlyWhenTheFileHoldsItsExactBytes) {
+    const std::string big = RandomBytes(50000);
+    const std::vector<ZipItem> items = {
+        {"Ndevice.json", "{\"NDevice\": []}"},
+        {"sub/big.bin", big},
+        {"empty/", "", true},
+    };
+    HZIP zip = Open(items, kPassword, kPassword);
+    ASSERT_TRUE(zip);
+    for (int i = 0; i < 3; ++i) {
+        ZipEntry entry;
+        ASSERT_EQ(GetZipItem(zip.get(), i, &entry), kZipOk);
+        EXPECT_FALSE(IsZipItemUnpacked(zip.get(), i, entry.name)) << i; // nothing on disk yet
+        ASSERT_EQ(UnzipItem(zip.get(), i, entry.name), kZipOk);
+    }
+    EXPECT_TRUE(IsZipItemUnpacked(zip.get(), 0, L"Ndevice.json"));
+    EXPECT_TRUE(IsZipItemUnpacked(zip.get(), 1, L"sub/big.bin"));
+    EXPECT_FALSE(IsZipItemUnpacked(zip.get(), 2, L"empty/")); // a folder is always made
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool unpacked;
+    };
+    std::string flipped = big;
+    flipped[40000] = static_cast<char>(flipped[40000] ^ 1);
+    const Case cases[] = {
+        {"one byte changed, same size", [&] { dir.Write("root/sub/big.bin", flipped); }, false},
+        {"cut short", [&] { dir.Write("root/sub/big.bin", big.substr(0, 1000)); }, false},
+        {"grown", [&] { dir.Write("root/sub/big.bin", big + "x"); }, false},
+        {"gone", [&] { fs::remove(root() / "sub/big.bin"); }, false},
+        {"a link to the right bytes",
+         [&] {
+             dir.Write("elsewhere.bin", big);
+             fs::create_symlink(dir.path() / "elsewhere.bin", root() / "sub/big.bin");
+         },
+         false},
+        {"a folder of that name", [&] { fs::create_directories(root() / "sub/big.bin"); }, false},
+        {"the right bytes again", [&] { dir.Write("root/sub/big.bin", big); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root() / "sub/big.bin");
+        c.change();
+        EXPECT_EQ(IsZipItemUnpacked(zip.get(), 1, L"sub/big.bin"), c.unpacked);
+    }
+    // Names that would leave the root and indices out of range are never unpacked.
+    EXPECT_FALSE(IsZipItemUnpacked(zip.get(), 0, L"../Ndevice.json"));
+    EXPECT_FALSE(IsZipItemUnpacked(zip.get(), 3, L"Ndevice.json"));
+    EXPECT_FALSE(IsZipItemUnpacked(nullptr, 0, L"Ndevice.json"));
 }
 
 TEST_F(ZipArchiveTest, ExtractedFilesTakeTheirEntrysModeAndTime) {

@@ -4,13 +4,19 @@
 // each kind reaching their page.
 #include "WrenfoldTestSupport.h"
 
+#include "device/ApplyMessages.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
+#include "platform/dui/host/UIHost.h"
+#include "platform/win/Autostart.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cwchar>
 #include <fstream>
+#include <functional>
 
 #include <algorithm>
 
@@ -20,6 +26,22 @@ namespace {
 struct WrenfoldCalls : PageCalls {
     std::vector<PublicLedRow> rows;
     MacroStore* keyboardMacros = nullptr; // the store the keyboard page was given
+};
+
+// Popup results a page was handed: "<page> <type> <lParam>".
+void LogPopupResult(PageCalls& log, const char* page, const TNotifyUI& msg) {
+    if (msg.sType == L"popcolor_ok" || msg.sType == L"PopSetValue")
+        log.calls.push_back(std::string(page) + " " + win::WideToUtf8(msg.sType.str()) + " " +
+                            std::to_string(msg.lParam));
+}
+
+class NotifiedMousePage : public RecordingMousePage {
+public:
+    explicit NotifiedMousePage(std::shared_ptr<WrenfoldCalls> log) : RecordingMousePage(log), m_log(log) {}
+    void OnNotify(TNotifyUI& msg) override { LogPopupResult(*m_log, "Mouse", msg); }
+
+private:
+    std::shared_ptr<WrenfoldCalls> m_log;
 };
 
 class RecordingKeyboardPage : public IKeyboardPage {
@@ -36,6 +58,12 @@ public:
     void RefreshKeyState() override { m_log->calls.push_back("KB RefreshKeyState"); }
     void InitKBPage() override { m_log->calls.push_back("KB InitKBPage"); }
     void SaveKBConfig() override { m_log->calls.push_back("KB SaveKBConfig"); }
+    void OnNotify(TNotifyUI& msg) override {
+        LogPopupResult(*m_log, "KB", msg);
+        if (msg.sType == L"MyMenuClick" && msg.pSender)
+            m_log->calls.push_back("KB MyMenuClick " + win::WideToUtf8(msg.pSender->GetName().str()) + " " +
+                                   win::WideToUtf8(reinterpret_cast<const MenuCmd*>(msg.wParam)->szName));
+    }
 
 private:
     std::shared_ptr<WrenfoldCalls> m_log;
@@ -53,6 +81,7 @@ public:
         m_log->calls.push_back("Pad SavePadSettings");
         return true;
     }
+    void Notify(TNotifyUI& msg) override { LogPopupResult(*m_log, "Pad", msg); }
 
 private:
     std::shared_ptr<WrenfoldCalls> m_log;
@@ -63,6 +92,7 @@ public:
     explicit RecordingPublicLedPage(std::shared_ptr<WrenfoldCalls> log) : m_log(std::move(log)) {}
     void ShowDevices(const std::vector<PublicLedRow>& rows) override { m_log->rows = rows; }
     void Notify(TNotifyUI& msg) override {
+        LogPopupResult(*m_log, "PublicLed", msg);
         if (msg.sType == L"ledSwitchSync")
             m_log->calls.push_back("PublicLed ledSwitchSync");
     }
@@ -75,7 +105,7 @@ class WrenfoldTest : public WrenfoldFolderTest {
 protected:
     // The window with recording pages; `real` puts the program's own mouse
     // and macro pages in.
-    CMainWnd* StartWrenfold(DWORD style = 0x96C80000, bool real = false) {
+    CMainWnd* StartWrenfold(DWORD style = 0x96C80000, bool real = false, const wchar_t* commandLine = L"") {
         calls = std::make_shared<WrenfoldCalls>();
         pages = calls;
         WrenfoldPages p;
@@ -85,12 +115,13 @@ protected:
             macroPage = macro.get();
             p.macro = std::move(macro);
         } else {
-            p.mouse = std::make_unique<RecordingMousePage>(calls);
+            p.mouse = std::make_unique<NotifiedMousePage>(calls);
         }
         p.keyboard = std::make_unique<RecordingKeyboardPage>(calls);
         p.pad = std::make_unique<RecordingPadPage>(calls);
         p.publicLed = std::make_unique<RecordingPublicLedPage>(calls);
         auto* w = new CMainWnd(std::move(p));
+        w->SetCommandLine(commandLine);
         if (!w->Create(nullptr, L"Wrenfold", style, 0, 0, 0, 990, 690))
             return nullptr;
         host->RunUntilIdle();
@@ -129,6 +160,19 @@ protected:
     }
     int Count(const std::string& call) const {
         return static_cast<int>(std::count(calls->calls.begin(), calls->calls.end(), call));
+    }
+    // The entries whose tiles show the selected (pressed) picture.
+    static std::vector<int> MarkedTiles(CMainWnd* w) {
+        std::vector<int> marked;
+        auto* row = static_cast<CContainerUI*>(Find(w, L"device_item_hlayout"));
+        for (int i = 0; row && i < row->GetCount(); ++i) {
+            const int index = w->PresentDevices()[static_cast<std::size_t>(i)];
+            const DevEntry& entry = w->Devices().m_QorDeive[static_cast<std::size_t>(index)];
+            const std::wstring image = static_cast<CButtonUI*>(row->GetItemAt(i))->GetNormalImage().str();
+            if (image.ends_with(entry.PushedImage.str()))
+                marked.push_back(index);
+        }
+        return marked;
     }
     hid::Handle WriteHandle(CMainWnd* w, int index) {
         return w->Devices().m_QorDeive[static_cast<std::size_t>(index)].hDevWr;
@@ -316,6 +360,301 @@ TEST_F(WrenfoldTest, DeviceEventsOfEachKindReachTheirPage) {
     sim->InjectInput(ids[2], {6, 8, 0x80}, 0xFF00);
     ASSERT_TRUE(PumpUntil([&] { return calls->Has("PublicLed ledSwitchSync"); }));
     EXPECT_EQ(Count("PublicLed ledSwitchSync"), 1);
+}
+
+TEST_F(WrenfoldTest, TheTileOfTheDeviceInFrontShowsSelected) {
+    const auto later = AddDevices({kLT1}, false);
+    const auto ids = AddDevices({kVX4, kVX0, kMAT1});
+    CMainWnd* w = StartWrenfold();
+    {
+        // The pictures differ, or the mark could not be seen.
+        const DevEntry& vx4 = w->Devices().m_QorDeive[kVX4];
+        ASSERT_NE(vx4.NormalImage, vx4.PushedImage);
+    }
+    const std::vector<int> none;
+    EXPECT_EQ(MarkedTiles(w), none); // the console shows no device
+    struct Step {
+        const char* what;
+        std::function<bool()> act;
+        std::vector<int> marked;
+    };
+    const Step steps[] = {
+        {"VX0's tile", [&] { return Click(w, L"btn_display1"); }, {kVX0}},
+        {"the pad's tile", [&] { return Click(w, L"btn_display2"); }, {kMAT1}},
+        {"the macro tab", [&] { return Click(w, L"btn_Mac"); }, none},
+        {"the mouse tab returns to VX0", [&] { return Click(w, L"btn_Null"); }, {kVX0}},
+        {"a keyboard plugged in keeps the mark",
+         [&] {
+             sim->Plug(later[0]);
+             return PumpUntil([&] { return Row(w).size() == 4u; });
+         },
+         {kVX0}},
+        {"the keyboard's tile", [&] { return Click(w, L"btn_display2"); }, {kLT1}},
+        {"the pad tab", [&] { return Click(w, L"btn_pad"); }, {kMAT1}},
+        {"a mouse not shown removed keeps the mark",
+         [&] {
+             sim->Unplug(ids[0]);
+             return PumpUntil([&] { return Row(w).size() == 3u; });
+         },
+         {kMAT1}},
+        {"VX0's tile again", [&] { return Click(w, L"btn_display0"); }, {kVX0}},
+        {"the shown mouse removed: the console, no mark",
+         [&] {
+             sim->Unplug(ids[1]);
+             return PumpUntil([&] { return Row(w).size() == 2u; });
+         },
+         none},
+        {"the console tab", [&] { return Click(w, L"btn_console"); }, none},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.act());
+        EXPECT_EQ(MarkedTiles(w), step.marked);
+        EXPECT_EQ(w->ShownDevice(), step.marked.empty() ? -1 : step.marked.front());
+    }
+}
+
+TEST_F(WrenfoldTest, MouseEventsReachTheShownPageAndEveryMousesOwnRecord) {
+    // VX4's keys 8 and 9 of profile 1 switch the DPI level and the profile.
+    const fs::path file = dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
+    nlohmann::json config = nlohmann::json::parse(std::ifstream(file));
+    config["mouseconfig"]["mousekey"]["btn_MouseKey_Click8"] = {6, 6, 6, 6};
+    config["mouseconfig"]["mousekey"]["btn_MouseKey_Click9"] = {22, 22, 22, 22};
+    std::ofstream(file) << config.dump(4);
+    AddDevices({kVX4, kVX0});
+    CMainWnd* w = StartWrenfold();
+    const auto saved = [&] {
+        const auto c = nlohmann::json::parse(std::ifstream(file))["mouseconfig"];
+        return std::pair{c["mouseadv"]["cruseldpi"].get<int>(), c["mousemain"]["curporfile"].get<int>()};
+    };
+    ASSERT_EQ(saved(), (std::pair{1, 0}));
+    struct Case {
+        const char* what;
+        bool shown;   // VX4's page in front
+        UINT message; // WM_DEV_DPI_LEVEL or WM_DEV_PROFILE
+        int key, value;
+        const char* pageCall; // "" when the page is not told
+        std::pair<int, int> file;
+    };
+    const Case cases[] = {
+        {"level 2 by a DPI key, page in front",
+         true,
+         brisling::WM_DEV_DPI_LEVEL,
+         8,
+         2,
+         "SelectDpiLevel 2",
+         {2, 0}},
+        {"level 3 by a key without a DPI function: the page only",
+         true,
+         brisling::WM_DEV_DPI_LEVEL,
+         1,
+         3,
+         "SelectDpiLevel 3",
+         {2, 0}},
+        {"a level beyond the list is not saved",
+         true,
+         brisling::WM_DEV_DPI_LEVEL,
+         8,
+         9,
+         "SelectDpiLevel 9",
+         {2, 0}},
+        {"profile 2 by a profile key", true, brisling::WM_DEV_PROFILE, 9, 2, "SelectProfile 2", {2, 2}},
+        {"profile 3 by a DPI key is not saved",
+         true,
+         brisling::WM_DEV_PROFILE,
+         8,
+         3,
+         "SelectProfile 3",
+         {2, 2}},
+        {"level 0 while another mouse is shown: saved only",
+         false,
+         brisling::WM_DEV_DPI_LEVEL,
+         8,
+         0,
+         "",
+         {0, 2}},
+        {"profile 1 while another mouse is shown", false, brisling::WM_DEV_PROFILE, 9, 1, "", {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Click(w, c.shown ? L"btn_display0" : L"btn_display1"));
+        calls->calls.clear();
+        win::SendMessage(w->GetHWND(), c.message, static_cast<WPARAM>(c.value | (c.key << 8)), kVX4);
+        std::vector<std::string> expected;
+        if (*c.pageCall)
+            expected.push_back(c.pageCall);
+        EXPECT_EQ(calls->calls, expected);
+        EXPECT_EQ(saved(), c.file);
+    }
+}
+
+TEST_F(WrenfoldTest, TheSilentSwitchHidesOnlyWithBothAutostartOptions) {
+    struct Case {
+        const wchar_t* commandLine;
+        const wchar_t* open;
+        const wchar_t* hide;
+        bool visible;
+    };
+    const Case cases[] = {
+        {L"-silent", L"1", L"1", false},  {L"-silent", L"1", L"0", true}, {L"-silent", L"0", L"1", true},
+        {L"-silent", L"0", L"0", true},   {L"", L"1", L"1", true},        {L"-SILENT", L"1", L"1", true},
+        {L"x -silent", L"1", L"1", true},
+    };
+    AddDevices({kVX4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(std::wstring(c.commandLine) + L" open " + c.open + L" hide " + c.hide));
+        SetOption(L"Set", L"AutomaticallyOpenEn", c.open);
+        SetOption(L"Set", L"AutomaticallyHideEn", c.hide);
+        CMainWnd* w = StartWrenfold(0x96C80000, false, c.commandLine);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(win::IsWindowVisible(w->GetHWND()), c.visible);
+        EXPECT_EQ(w->IsHiddenInTray(), !c.visible);
+        EXPECT_EQ(host->GetTrayIcons().size(), 1u); // hidden or not, the tray icon brings it back
+        win::DestroyWindow(w->GetHWND());
+        host->RunUntilIdle();
+        MSG msg;
+        while (win::PeekMessage(msg)) {
+        }
+        g_FirstScanDone = 0;
+    }
+}
+
+TEST_F(WrenfoldTest, TheAutostartCleanUpRemovesOnlyOurOwnEntry) {
+    const fs::path autostart = dir.path() / "config/autostart";
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other -silent\n";
+    struct Case {
+        const char* what;
+        const wchar_t* open;
+        const wchar_t* softName;
+        bool ours; // the entry named SoftName starts this program (else another one)
+        bool kept;
+    };
+    const Case cases[] = {
+        {"off: our entry goes", L"0", L"Wrenfold", true, false},
+        {"on: our entry stays", L"1", L"Wrenfold", true, true},
+        {"off: another program's entry of that name stays", L"0", L"Wrenfold", false, true},
+        {"off: a name that is no plain file name touches nothing", L"0", L"../autostart/Wrenfold", true,
+         true},
+    };
+    AddDevices({kVX4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(autostart);
+        if (c.ours)
+            ASSERT_EQ(win::SetAutoStart(true, L"Wrenfold", true, win::CurrentProgramPath()), 1);
+        else
+            dir.Write("config/autostart/Wrenfold.desktop", foreign);
+        const std::string before = testsupport::ScopedTempDir::Read(autostart / "Wrenfold.desktop");
+        SetOption(L"Set", L"AutomaticallyOpenEn", c.open);
+        SetOption(L"Set", L"SoftName", c.softName);
+        CMainWnd* w = StartWrenfold();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(fs::exists(autostart / "Wrenfold.desktop"), c.kept);
+        if (c.kept)
+            EXPECT_EQ(testsupport::ScopedTempDir::Read(autostart / "Wrenfold.desktop"), before);
+        win::DestroyWindow(w->GetHWND());
+        host->RunUntilIdle();
+        MSG msg;
+        while (win::PeekMessage(msg)) {
+        }
+        g_FirstScanDone = 0;
+    }
+}
+
+TEST_F(WrenfoldTest, ALanguageFromTheSettingsWindowIsStoredAndShown) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CMainWnd* w = StartWrenfold();
+    const std::wstring english = Find(w, L"btn_kb")->GetText().str();
+    struct Step {
+        const wchar_t* code;
+        LPARAM option;
+        bool chinese;
+        const wchar_t* language;
+        const wchar_t* option_;
+    };
+    const Step steps[] = {
+        {L"LAN_CN", 3, true, L"0", L"3"},
+        {L"lan_xx", 5, true, L"0", L"3"}, // unknown: nothing changes
+        {L"lan_en", 1, false, L"1", L"1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(win::WideToUtf8(s.code));
+        win::PostMessageText(w->GetHWND(), brisling::WM_CHANGE_LANGUAGE, s.code, s.option);
+        host->RunUntilIdle();
+        EXPECT_EQ(Find(w, L"btn_kb")->GetText() != english.c_str(), s.chinese);
+        EXPECT_EQ(w->GetLanguageIndex(), s.chinese ? 0 : 1);
+        EXPECT_EQ(Option(L"Set", L"Language"), s.language);
+        EXPECT_EQ(Option(L"Set", L"curLanguageOpt"), s.option_);
+    }
+}
+
+TEST_F(WrenfoldTest, APageMenuItemGoesToThePageOfTheDeviceInFront) {
+    AddDevices({kVX4, kLT1, kMAT1});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(Click(w, L"btn_display2")); // the pad
+    ASSERT_TRUE(Click(w, L"btn_display1")); // the keyboard: the pad page is stored first
+    const auto order = [&](const std::string& call) {
+        return std::find(calls->calls.begin(), calls->calls.end(), call) - calls->calls.begin();
+    };
+    EXPECT_LT(order("Pad SavePadSettings"), order("KB InitKBPage"));
+    calls->calls.clear();
+    MenuCmd item{};
+    std::wcscpy(item.szName, L"menu_import");
+    win::SendMessage(w->GetHWND(), brisling::WM_MENU_CLICK, reinterpret_cast<WPARAM>(&item), 0);
+    EXPECT_EQ(calls->calls, (std::vector<std::string>{"KB MyMenuClick KBDevice menu_import"}));
+    // An item without a name is taken and goes nowhere.
+    calls->calls.clear();
+    MenuCmd unnamed{};
+    win::SendMessage(w->GetHWND(), brisling::WM_MENU_CLICK, reinterpret_cast<WPARAM>(&unnamed), 0);
+    EXPECT_TRUE(calls->calls.empty());
+    EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
+}
+
+TEST_F(WrenfoldTest, PopupResultsGoToThePageTheyNameAndDataWarningsUseThatPagesTexts) {
+    AddDevices({kVX4, kLT1, kMAT1});
+    CMainWnd* w = StartWrenfold();
+    struct Case {
+        UINT message;
+        WPARAM target;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {brisling::WM_POPCOLOR_OK, 1, {"Mouse popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 2, {"KB popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 3, {"Pad popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 4, {"PublicLed popcolor_ok 77"}},
+        {brisling::WM_POPCOLOR_OK, 5, {}},
+        {brisling::WM_POPSET_VALUE, 1, {"Mouse PopSetValue 77"}},
+        {brisling::WM_POPSET_VALUE, 2, {"KB PopSetValue 77"}},
+        {brisling::WM_POPSET_VALUE, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.message) + " target " + std::to_string(c.target));
+        calls->calls.clear();
+        win::SendMessage(w->GetHWND(), c.message, c.target, 77);
+        EXPECT_EQ(calls->calls, c.calls);
+    }
+
+    struct Warning {
+        UINT message;
+        const wchar_t* section;
+    };
+    for (const Warning& warning :
+         {Warning{WM_MAX_DATA_WARN, L"Mouse"}, Warning{brisling::WM_MAX_DATA_WARN_KB, L"Keyboard"}}) {
+        SCOPED_TRACE(warning.message);
+        win::SendMessage(w->GetHWND(), warning.message, 0, 0);
+        host->RunUntilIdle();
+        const HWND box = win::FindWindow(L"MsgWnd", nullptr);
+        ASSERT_TRUE(box);
+        CPaintManagerUI* pm = FindPaintManager(box);
+        ASSERT_TRUE(pm && pm->FindControl(L"MessageText"));
+        const CDuiString expected = LanguageText(warning.section, L"maxDataWarn");
+        EXPECT_FALSE(expected.IsEmpty());
+        EXPECT_EQ(pm->FindControl(L"MessageText")->GetText(), expected);
+        win::DestroyWindow(box);
+        host->RunUntilIdle();
+    }
 }
 
 TEST_F(WrenfoldTest, CloseHidesToTheTrayAndTheTrayMenuExitEnds) {

@@ -197,6 +197,35 @@ TEST(Profile, WriteCreatesFileAndDeletesKeys) {
     EXPECT_EQ(win::GetPrivateProfileString(L"Set", L"Language", L"gone", ini), L"gone");
 }
 
+TEST(Profile, AWriteThatChangesNoByteLeavesTheFileInPlace) {
+    ScopedTempDir dir;
+    const auto inode = [](const std::filesystem::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    struct Case {
+        const char* before;
+        const wchar_t* value;
+        bool rewritten;
+        const char* after;
+    } cases[] = {
+        {"[Set]\r\nLanguage=1\r\n", L"1", false, "[Set]\r\nLanguage=1\r\n"},
+        {"[Set]\nlanguage=1", L"1", false, "[Set]\nlanguage=1"},
+        // The same value spelt otherwise in the file is written in the usual form.
+        {"[Set]\r\nLanguage = 1\r\n", L"1", true, "[Set]\r\nLanguage=1\r\n"},
+        {"[Set]\r\nLanguage=1\r\n", L"2", true, "[Set]\r\nLanguage=2\r\n"},
+        {"[Set]\r\nLanguage=1\r\n", L"", true, "[Set]\r\nLanguage=\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const auto ini = dir.Write("Set.ini", c.before);
+        const auto before = inode(ini);
+        EXPECT_TRUE(win::WritePrivateProfileString(L"Set", L"Language", c.value, ini));
+        EXPECT_EQ(ScopedTempDir::Read(ini), c.after);
+        EXPECT_EQ(inode(ini) != before, c.rewritten);
+    }
+}
+
 TEST(Profile, RefusedWritesChangeNothing) {
     ScopedTempDir dir;
     const std::string before = "[Set]\nLanguage=1\n";
