@@ -18,6 +18,7 @@
 #include "platform/hid/sim/SimBus.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
+#include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/SharedLightingTimer.h"
 #include "support/PadImage.h"
 
@@ -206,6 +207,30 @@ TEST_F(WrenfoldLightingTest, APadsLightingSwitchMovesEveryDeviceToTheNextMode) {
     // Stored in every device's registers, not only sent live.
     EXPECT_NE(Memory(2, 305, 1), padMode);
     EXPECT_NE(Memory(1, 281, 26), keyboardRegisters);
+}
+
+TEST_F(WrenfoldLightingTest, AColourPickedOnTheConsoleGoesToItsSlot) {
+    ASSERT_TRUE(Start());
+    win::RECT picked{};
+    // The picker answers as its OK button does, then closes.
+    host->QueueIdleAction([&] {
+        const HWND picker = win::FindWindow(nullptr, L"PopColorWnd");
+        ASSERT_NE(picker, nullptr);
+        win::GetWindowRect(picker, &picked);
+        win::PostMessage(window->GetHWND(), brisling::WM_POPCOLOR_OK, kPublicLedColourTarget, 0xFF2040C0);
+        win::PostMessage(picker, win::WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(Click(L"btn_PublicLed_ColVal3"));
+    host->RunUntilIdle();
+    win::RECT main{};
+    win::GetWindowRect(window->GetHWND(), &main);
+    EXPECT_EQ(picked.left - main.left, 410);
+    EXPECT_EQ(picked.top - main.top, 200);
+    EXPECT_EQ(picked.right - picked.left, 244);
+    EXPECT_EQ(picked.bottom - picked.top, 312);
+    EXPECT_EQ(ledPage->Settings().colours[3].colour, 0xFF2040C0u);
+    EXPECT_EQ(window->PM().FindControl(L"btn_PublicLed_ColVal3")->GetBkColor(), 0xFF2040C0u);
+    EXPECT_NE(ledPage->Settings().colours[2].colour, 0xFF2040C0u);
 }
 
 TEST_F(WrenfoldLightingTest, TheConsoleShowsAPictureForEachKindOfDevice) {
