@@ -4,7 +4,9 @@
 #   (res/PadDock/DemoPad/Position/pad.png, the pad page's picture);
 # - the device pictures of the shared-lighting page
 #   (res/Home/LightShow/<kind>_1.png present, _2.png known but absent,
-#   _NULL.png never seen), one set for each kind of device.
+#   _NULL.png never seen), one set for each kind of device;
+# - the veil over a colour button whose colour is switched off
+#   (res/Home/LightShow/swatch_off.png, both pages' colour buttons).
 
 pad_picture() {
     dir="$root/res/PadDock/DemoPad/Position"
@@ -37,5 +39,15 @@ lightshow_pictures() {
     done
 }
 
+# A dark veil with a slash over the 34x34 colour button (its background
+# shows through dimmed).
+swatch_off() {
+    convert -size 34x34 xc:none -fill "$(c window)" -draw 'roundrectangle 0,0 33,33 6,6' \
+        -channel A -evaluate multiply 0.7 +channel \
+        -stroke "$(c textDim)" -strokewidth 2 -draw 'line 9,25 25,9' \
+        $(out "$root/res/Home/LightShow/swatch_off.png")
+}
+
 pad_picture
 lightshow_pictures
+swatch_off

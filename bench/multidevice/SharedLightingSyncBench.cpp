@@ -1,10 +1,13 @@
 // The shared-lighting synchronisation as the timer runs it (live frames
 // only) to a virtual mouse, keyboard and pad: the CPU time one
 // synchronisation takes on the UI thread, beside the pauses the device
-// protocol puts between the frames, and what that costs per second at the
-// timer's shortest period and at a usual one.
+// protocol puts between the frames, and what the running synchronisation
+// costs per second (CPU beside the protocol's pauses) at the timer's
+// shortest period and at a usual one.
 #include <chrono>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +22,8 @@ namespace {
 // for a keyboard or a pad.
 constexpr double kMousePausesMs = 22.0;
 constexpr double kDockPausesMs = 25.0;
-constexpr double kFloorPeriodMs = 1000.0;  // the timer's floor
-constexpr double kUsualPeriodMs = 5088.0;  // mode 2, 12 LEDs, speed 6, two colours
+constexpr double kFloorPeriodMs = 1000.0; // the timer's floor
+constexpr double kUsualPeriodMs = 5088.0; // mode 2, 12 LEDs, speed 6, two colours
 
 double ThreadCpuMs() {
     timespec t{};
@@ -75,8 +78,14 @@ void BM_SharedLightingSync(benchmark::State& state) {
     state.counters["cpu_ms_per_sync"] = cpuPerSync;
     state.counters["wall_ms_per_sync"] = wallMs / syncs;
     state.counters["protocol_pauses_ms"] = pauses;
-    state.counters["cpu_pct_at_floor"] = 100.0 * cpuPerSync / kFloorPeriodMs;
-    state.counters["cpu_pct_at_5088ms"] = 100.0 * cpuPerSync / kUsualPeriodMs;
+    // While the timer runs: CPU and protocol pauses per second of running,
+    // at the floor and at a usual period.
+    for (const auto& [label, period] :
+         {std::pair{"floor", kFloorPeriodMs}, std::pair{"5088ms", kUsualPeriodMs}}) {
+        const double syncsPerSecond = 1000.0 / period;
+        state.counters[std::string("cpu_ms_per_s_at_") + label] = cpuPerSync * syncsPerSecond;
+        state.counters[std::string("pause_ms_per_s_at_") + label] = pauses * syncsPerSecond;
+    }
     state.counters["ui_blocked_pct_at_floor"] = 100.0 * (wallMs / syncs) / kFloorPeriodMs;
 }
 

@@ -2,7 +2,8 @@
 // headless host with a sim mouse, keyboard and pad: the pad tile opens the
 // pad page whose Apply lands in the pad's registers; the console's Apply
 // writes every device's registers and live frames and the timer keeps them
-// in step without moving the selected handle, quiet while an apply runs; a
+// in step without moving the selected handle, quiet while an apply runs,
+// also for devices that came or went meanwhile; a
 // pad's lighting switch moves every device to the next mode; the row of
 // device pictures.
 #include "WrenfoldTestSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/hid/sim/SimBus.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
+#include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/SharedLightingTimer.h"
 #include "support/PadImage.h"
 
@@ -32,10 +34,11 @@ constexpr const wchar_t* kPadTile = L"btn_display2";
 
 class WrenfoldLightingTest : public WrenfoldFolderTest {
 protected:
-    // A sim mouse, keyboard and pad; Wrenfold with the program's pad and
-    // shared-lighting pages (the other tabs empty).
-    CMainWnd* Start() {
-        ids = AddDevices({kVX4, kLT1, kMAT1});
+    // A sim mouse, keyboard and pad (the pad plugged in later when asked); Wrenfold with the program's pad
+    // and shared-lighting pages (the other tabs empty).
+    CMainWnd* Start(bool padPlugged = true) {
+        ids = AddDevices({kVX4, kLT1});
+        ids.push_back(AddDevices({kMAT1}, padPlugged)[0]);
         WrenfoldPages pages;
         auto pad = std::make_unique<PadUI>([](ApplyWindowRequest r) { return RunApplyWindow(std::move(r)); });
         padPage = pad.get();
@@ -206,6 +209,55 @@ TEST_F(WrenfoldLightingTest, APadsLightingSwitchMovesEveryDeviceToTheNextMode) {
     // Stored in every device's registers, not only sent live.
     EXPECT_NE(Memory(2, 305, 1), padMode);
     EXPECT_NE(Memory(1, 281, 26), keyboardRegisters);
+}
+
+TEST_F(WrenfoldLightingTest, TheTimerKeepsDevicesThatCameAndWentInStep) {
+    EnableColours(3);
+    ASSERT_TRUE(Start(false));
+    ASSERT_TRUE(Click(L"opt_PublicLed_Mode2"));
+    ASSERT_TRUE(Click(L"btn_PublicLed_Apply"));
+    const unsigned period = ledPage->TimerPeriod();
+    ASSERT_GT(period, 0u);
+    EXPECT_EQ(Reports(2), 0u);
+
+    // A pad plugged in while the timer runs is kept in step from the next tick.
+    sim->Plug(ids[2]);
+    ASSERT_TRUE(PumpUntil([&] { return window->PresentDevices().size() == 3u; }));
+    host->AdvanceTime(period);
+    EXPECT_EQ(LastReport(2).substr(0, 8), "07 21 50");
+
+    // A mouse unplugged: the ticks go on for the others, and nobody is told
+    // of a failure.
+    sim->Unplug(ids[0]);
+    ASSERT_TRUE(PumpUntil([&] { return window->PresentDevices().size() == 2u; }));
+    const std::size_t before = Reports(2);
+    host->AdvanceTime(period);
+    EXPECT_GT(Reports(2), before);
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+}
+
+TEST_F(WrenfoldLightingTest, AColourPickedOnTheConsoleGoesToItsSlot) {
+    ASSERT_TRUE(Start());
+    win::RECT picked{};
+    // The picker answers as its OK button does, then closes.
+    host->QueueIdleAction([&] {
+        const HWND picker = win::FindWindow(nullptr, L"PopColorWnd");
+        ASSERT_NE(picker, nullptr);
+        win::GetWindowRect(picker, &picked);
+        win::PostMessage(window->GetHWND(), brisling::WM_POPCOLOR_OK, kPublicLedColourTarget, 0xFF2040C0);
+        win::PostMessage(picker, win::WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(Click(L"btn_PublicLed_ColVal3"));
+    host->RunUntilIdle();
+    win::RECT main{};
+    win::GetWindowRect(window->GetHWND(), &main);
+    EXPECT_EQ(picked.left - main.left, 410);
+    EXPECT_EQ(picked.top - main.top, 200);
+    EXPECT_EQ(picked.right - picked.left, 244);
+    EXPECT_EQ(picked.bottom - picked.top, 312);
+    EXPECT_EQ(ledPage->Settings().colours[3].colour, 0xFF2040C0u);
+    EXPECT_EQ(window->PM().FindControl(L"btn_PublicLed_ColVal3")->GetBkColor(), 0xFF2040C0u);
+    EXPECT_NE(ledPage->Settings().colours[2].colour, 0xFF2040C0u);
 }
 
 TEST_F(WrenfoldLightingTest, TheConsoleShowsAPictureForEachKindOfDevice) {

@@ -144,6 +144,14 @@ TEST_F(PadExchangeTest, ACancelledExportOrImportWritesNothingAndSaysNothing) {
     EXPECT_TRUE(BoxText().empty());
 }
 
+TEST_F(PadExchangeTest, AnExportWithoutASettingsFileWritesNothingAndSaysSo) {
+    OpenPad();
+    fs::remove(ConfigFile());
+    Menu(L"Export", Path(dir.path() / "gone.Config"));
+    EXPECT_FALSE(fs::exists(dir.path() / "gone.Zel_Qor-MAT1.Config"));
+    EXPECT_NE(BoxText().find(L"could not be exported"), std::wstring::npos);
+}
+
 struct RefusalCase {
     const char* what;
     std::function<fs::path(PadExchangeTest&)> make;
