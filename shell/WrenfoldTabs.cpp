@@ -316,12 +316,17 @@ void CMainWnd::SelectCurDevice(const CDuiString& name) {
         tab->Selected(true, false);
     }
     m_LastTabBtn = row->tabButton;
-    if (row->kind == kMouse)
+    if (row->kind == kMouse) {
         m_SelMouseIndex = m_CurDevIndex;
-    else if (row->kind == kPad)
+    } else if (row->kind == kPad) {
         m_SelPadIndex = m_CurDevIndex;
-    else
+    } else {
+        // A chosen keyboard is asked for its 16-byte feature report 7 (the
+        // answer is not used here): on its own handle, never on the one of
+        // the device shown before.
+        (void)m_FindDev.ReadFeatureWord(entry.hDevWr);
         m_SelKBIndex = m_CurDevIndex;
+    }
     SetWriteHandle(m_CurDevIndex);
     ClickDevice(m_CurDevIndex, L"ClickDevice");
 }

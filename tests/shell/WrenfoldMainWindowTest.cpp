@@ -362,6 +362,28 @@ TEST_F(WrenfoldTest, DeviceEventsOfEachKindReachTheirPage) {
     EXPECT_EQ(Count("PublicLed ledSwitchSync"), 1);
 }
 
+TEST_F(WrenfoldTest, AChosenKeyboardIsAskedForItsReport7OnItsOwnHandle) {
+    const auto ids = AddDevices({kVX4, kLT1, kMAT1});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(Click(w, L"btn_display0")); // the mouse is shown first
+    const auto gets = [&](hid::sim::DeviceId id) {
+        int n = 0;
+        for (const auto& report : sim->ReportLog(id))
+            if (report.type == hid::sim::ReportRecord::Type::GetFeature && report.bytes.size() == 16 &&
+                report.bytes[0] == 7)
+                ++n;
+        return n;
+    };
+    for (auto id : ids)
+        sim->ClearLog(id);
+    ASSERT_TRUE(Click(w, L"btn_display1"));
+    EXPECT_EQ(gets(ids[1]), 1);
+    EXPECT_EQ(gets(ids[0]), 0);
+    ASSERT_TRUE(Click(w, L"btn_display2")); // a pad is not asked
+    EXPECT_EQ(gets(ids[2]), 0);
+    EXPECT_EQ(gets(ids[1]), 1);
+}
+
 TEST_F(WrenfoldTest, TheTileOfTheDeviceInFrontShowsSelected) {
     const auto later = AddDevices({kLT1}, false);
     const auto ids = AddDevices({kVX4, kVX0, kMAT1});

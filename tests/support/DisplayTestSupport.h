@@ -217,13 +217,14 @@ protected:
         return true;
     }
     bool ClickOn(const wchar_t* name) { return ClickOn(Control(name)); }
-    // The window as the screen shows it, written as a PNG for people to look at.
-    void Screenshot(const char* file) {
+    // The window as the screen shows it, written as a PNG for people to look
+    // at (a smaller window than the main one gives its own size).
+    void Screenshot(const char* file, int width = 990, int height = 690) {
         Display* d = probe->get();
         const win::POINT o = Origin();
-        XImage* shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, 990, 690, AllPlanes, ZPixmap);
+        XImage* shot = XGetImage(d, DefaultRootWindow(d), o.x, o.y, width, height, AllPlanes, ZPixmap);
         ASSERT_NE(shot, nullptr);
-        WritePng(shot, 990, 690, file);
+        WritePng(shot, width, height, file);
         XDestroyImage(shot);
     }
 
