@@ -5,7 +5,7 @@
 // Apply and nothing else of its memory changes, the binding is saved in
 // the program's macro file, a key event of the keyboard reaches the shared
 // lighting, and a language switch reaches the page's texts.
-#include "BrislingTestSupport.h"
+#include "WrenfoldTestSupport.h"
 
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/ui/KeyboardPage.h"
@@ -13,8 +13,6 @@
 #include "mouse/ui/MousePage.h"
 #include "platform/dui/controls/Combo.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 
 #include <fstream>
 
@@ -35,21 +33,8 @@ private:
     int& m_switches;
 };
 
-class WrenfoldKeyboardTest : public BrislingTest {
+class WrenfoldKeyboardTest : public WrenfoldFolderTest {
 protected:
-    void SetUp() override {
-        BrislingTest::SetUp();
-        SetEdition(Edition::Wrenfold);
-        RegisterLayoutAttributeClasses();
-        fs::copy(fs::path(SOURCE_ROOT) / "res-wrenfold", dir.path() / "res",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override {
-        BrislingTest::TearDown();
-        ClearControlAttributesTypes();
-        SetEdition(Edition::Brisling);
-    }
-
     // The window with the program's own mouse, macro and keyboard pages.
     CMainWnd* StartWrenfold() {
         WrenfoldPages p;
@@ -86,10 +71,7 @@ protected:
     }
     static CPaintManagerUI* PopupPM() {
         const HWND popup = win::FindWindow(L"PopSetWnd", nullptr);
-        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
-            if (popup && pm->GetPaintWindow() == popup)
-                return pm;
-        return nullptr;
+        return popup ? FindPaintManager(popup) : nullptr;
     }
     // Clicks a key of the page; while its popup is open the steps run in
     // turn (each when the popup's loop is idle), then its Apply.

@@ -127,10 +127,7 @@ protected:
     // The popup's paint manager while it is open.
     static CPaintManagerUI* PopupPM() {
         const HWND popup = win::FindWindow(L"PopSetWnd", nullptr);
-        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
-            if (popup && pm->GetPaintWindow() == popup)
-                return pm;
-        return nullptr;
+        return popup ? FindPaintManager(popup) : nullptr;
     }
     // Clicks a key; while its popup is open, `choose` picks a function and
     // the popup's Apply (or Cancel) is clicked.

@@ -9,15 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "WrenfoldDisplaySupport.h"
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/ui/KeyboardPage.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "platform/win/Timers.h"
-#include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
-#include "support/DisplayTestSupport.h"
 
 namespace {
 
@@ -26,26 +23,12 @@ using namespace std::chrono_literals;
 
 constexpr std::uint16_t kKeyboardBase = 256; // the demo keyboard's report word
 
-// A hidden window of the test whose timer runs a step at a time, also
-// while a modal window of the program runs its own loop.
-class StepTimerWindow : public DuiLib::CWindowWnd {
-public:
-    std::function<bool()> step; // true when it is done
-    DuiLib::LPCTSTR GetWindowClassName() const override { return L"KBTestStepTimer"; }
-    win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override {
-        if (uMsg == win::WM_TIMER && step && step())
-            step = nullptr;
-        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    }
-};
-
-class WrenfoldKeyboardOnDisplay : public MainWindowOnDisplay {
+class WrenfoldKeyboardOnDisplay : public WrenfoldWindowOnDisplay {
 protected:
     void SetUp() override {
-        Prepare(Edition::Wrenfold, {"res-wrenfold", "res"});
+        PrepareWrenfold();
         if (!Prepared())
             return;
-        RegisterLayoutAttributeClasses();
         RegisterDeviceSpec spec = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
         spec.reportWord = kKeyboardBase;
         spec.generation = 4;
@@ -62,34 +45,6 @@ protected:
         window = new CMainWnd(std::move(pages));
         Show(window);
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && !win::IsRectEmpty(Rect(L"btn_display0")); }));
-    }
-    void TearDown() override {
-        MainWindowOnDisplay::TearDown();
-        ClearControlAttributesTypes();
-    }
-
-    // An XTest click in the middle of a control of one of our windows.
-    bool ClickIn(win::HWND owner, const wchar_t* name) {
-        DuiLib::CPaintManagerUI* owners = DuiLib::FindPaintManager(owner);
-        DuiLib::CControlUI* c = owners ? owners->FindControl(name) : nullptr;
-        if (!c || win::IsRectEmpty(c->GetPos()))
-            return false;
-        Display* d = probe->get();
-        const win::RECT rc = c->GetPos();
-        Window child = 0;
-        int x = 0, y = 0;
-        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(owner), DefaultRootWindow(d),
-                              (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, &x, &y, &child);
-        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-        return true;
-    }
-    bool WindowViewable(win::HWND h) {
-        XWindowAttributes attrs{};
-        const unsigned long xid = h ? SuiteHost()->NativeWindowId(h) : 0;
-        return xid && XGetWindowAttributes(probe->get(), xid, &attrs) && attrs.map_state == IsViewable;
     }
     // The window of `owner` as the screen shows it (width x height), as a PNG.
     void ShootWindow(win::HWND owner, int width, int height, const char* file) {
