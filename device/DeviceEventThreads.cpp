@@ -65,8 +65,10 @@ int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& k
 }
 
 DockKeyMap ReadDockKeyMap(const std::filesystem::path& folder, int kind) {
-    // 320 keys: the file is read once, not once per key.
-    const win::ProfileSnapshot file(folder / "Config" / "config.ini");
+    // A keyboard keeps its key codes in its device file, Config.ini, which
+    // its writer reads too; the line's files name it in either letter case,
+    // and here the case counts. 320 keys: the file is read once.
+    const win::ProfileSnapshot file(folder / "Config" / (kind == kPad ? "config.ini" : "Config.ini"));
     DockKeyMap map;
     for (int i = 0; i < kDockRows; ++i) {
         for (int j = 0; j < kDockColumns; ++j) {

@@ -37,7 +37,8 @@ using KeyIndexMap = std::map<int, int>;
 // none of the three DPI long-hold features of [Config] is enabled, else 0.
 int ReloadDeviceFeatureFlags(const std::filesystem::path& folder, KeyIndexMap& keyMap);
 
-// The keys of a keyboard or pad by "<folder>/Config/config.ini" [Config1]:
+// The keys of a keyboard or pad by "<folder>/Config/Config.ini" (keyboard)
+// or "<folder>/Config/config.ini" (pad), section [Config1]:
 // key index k = i + 8 * j (row i 0..7, column j 0..19) to its key-down code
 // (KD_i_j), and, for a pad (kind 3), the keys whose key-up code (KU_i_j) is 233.
 struct DockKeyMap {

@@ -2,6 +2,7 @@
 
 #include "core/Edition.h"
 #include "core/Log.h"
+#include "keyboard/ui/KeyboardPage.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/sound/ui/SpectrumView.h"
 #include "mouse/ui/MousePage.h"
@@ -47,9 +48,9 @@ ApplyResult RunPageApply(ApplyWindowRequest request) {
 // The edition's main window, not yet created.
 DuiLib::WindowImplBase* NewMainWindow(const DuiLib::CDuiString& commandLine) {
     if (IsWrenfold()) {
-        // A page not given here shows an empty tab (keyboard).
         WrenfoldPages pages;
         pages.mouse = MakeMousePage(RunPageApply);
+        pages.keyboard = MakeKeyboardPage();
         pages.pad = std::make_unique<PadUI>(RunPageApply);
         pages.publicLed = std::make_unique<PublicLedUI>();
         pages.macro = std::make_unique<MacroPage>();

@@ -122,6 +122,7 @@ void CMainWnd::OnWindowInit() {
     m_Pages.mouse->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
     m_Pages.mouse->SetDeviceList(&m_FindDev.m_QorDeive, &m_CurDevIndex);
     m_KBCtrlNames = m_Pages.keyboard->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());
+    m_Pages.keyboard->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelKBIndex);
     m_PadCtrlNames = m_Pages.pad->Init(&m_pm, m_hWnd);
     m_Pages.pad->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelPadIndex);
 

@@ -25,7 +25,6 @@ int g_SelKnobCode = 0;
 namespace {
 
 constexpr const wchar_t* kUnknownKey = L"Unknown Key";
-constexpr const wchar_t* kPageSkin = L"KeyboardDock/KBPage.xml";
 
 struct KnobItem {
     const wchar_t* name;
@@ -70,7 +69,6 @@ void KeyboardUI::Attach(CPaintManagerUI* pm, HWND mainWnd) {
     m_pPM = pm;
     m_hMainWnd = mainWnd;
     m_KBFunctionTable.Build();
-    BuildPageSkin();
     if (!Tip()) {
         m_pTipWnd = new CPopTipWnd;
         m_hTipWnd =
@@ -79,19 +77,6 @@ void KeyboardUI::Attach(CPaintManagerUI* pm, HWND mainWnd) {
             m_pTipWnd = nullptr; // the window deleted itself
     }
     ReloadText();
-}
-
-void KeyboardUI::BuildPageSkin() {
-    auto* holder = m_pPM ? static_cast<CContainerUI*>(m_pPM->FindControl(L"ver_kbpage")) : nullptr;
-    if (!holder || m_pPM->FindControl(L"KBPage"))
-        return;
-    CDialogBuilder builder;
-    CControlUI* page = builder.Create(kPageSkin, nullptr, nullptr, m_pPM, nullptr);
-    if (!page)
-        return;
-    holder->RemoveAll();
-    holder->SetAttribute(L"inset", L"20,14,20,14");
-    holder->Add(page);
 }
 
 void KeyboardUI::SetTextPairs(TextTable keyboard, TextTable popup) {
@@ -108,6 +93,7 @@ void KeyboardUI::ReloadText() {
         {L"maxMacroWarn", &m_MaxMacroWarn},
         {L"Error", &m_ExchangeTexts.error},
         {L"ImportErr", &m_ExchangeTexts.importErr},
+        {L"ImportOtherDevice", &m_ExchangeTexts.importOtherDevice},
         {L"ExportErr", &m_ExchangeTexts.exportErr},
         {L"ApplyErr", &m_ApplyErr},
         {L"MessageOK", &m_MessageOK},
@@ -154,7 +140,7 @@ std::vector<CDuiString> KeyboardUI::LoadLayout(const CDuiString& devDir) {
     return m_CtrlNames;
 }
 
-void KeyboardUI::InitKBPage(MacroStore store) {
+void KeyboardUI::InitKBPage() {
     m_KBConfig.InitMacroCodes();
     m_KBConfig.ReadKeyMapIni(m_DevDir);
     m_KBConfig.InitKeyTable();
@@ -162,7 +148,7 @@ void KeyboardUI::InitKBPage(MacroStore store) {
     m_KeyboardApply.ReadDevConfig(m_DevDir);
     RefreshKeyText();
     m_KBConfig.AssignKeyPositions();
-    SetMacroStore(std::move(store));
+    SetMacroStore(m_pMacroStore);
     m_KBConfig.ReadFnIni(m_DevDir);
     m_KBConfig.SetFnDefaults();
     m_KBConfig.ApplyFnDefaultValues();
@@ -184,8 +170,8 @@ void KeyboardUI::SelectProfileCombo() {
         combo->SelectItem(m_KBConfig.CurrentProfile(), false, false);
 }
 
-void KeyboardUI::SetMacroStore(MacroStore store) {
-    m_MacroStore = std::move(store);
+void KeyboardUI::SetMacroStore(MacroStore* store) {
+    m_pMacroStore = store;
     m_KBConfig.m_UsedMacros.assign(kKBProfileCount, {});
     for (std::size_t p = 0; p < m_KBConfig.m_ProfileKeys.size() && p < kKBProfileCount; ++p) {
         for (auto& [name, item] : m_KBConfig.m_ProfileKeys[p]) {
@@ -207,7 +193,7 @@ void KeyboardUI::SetMacroStore(MacroStore store) {
 }
 
 CDuiString KeyboardUI::MacroNameOf(const CDuiString& groupGuid, const CDuiString& macroGuid) const {
-    for (const MacroGroup& group : m_MacroStore.m_MacroGroups)
+    for (const MacroGroup& group : Macros().m_MacroGroups)
         if (group.GrpGuid == groupGuid)
             for (const MacroInfo& macro : group.Macros)
                 if (macro.MacroGuid == macroGuid)
@@ -299,6 +285,11 @@ void KeyboardUI::ShowFnKeyFunction(const CDuiString& name) {
 void KeyboardUI::HideTip() {
     if (CPopTipWnd* tip = Tip())
         tip->ShowWindow(false);
+}
+
+void KeyboardUI::OnKeyboardLayoutChanged() {
+    m_KBFunctionTable.Build();
+    RefreshKeyText();
 }
 
 void KeyboardUI::OnNotify(TNotifyUI& msg) {
@@ -454,7 +445,7 @@ void KeyboardUI::OpenKeyPopup(CControlUI* sender) {
     const int code = item ? item->code : 255;
     m_pPopSet->m_DefaultScan = static_cast<int>(HidUsageToScanCode(static_cast<std::uint32_t>(defaultCode)));
     m_pPopSet->m_CaptureScan = static_cast<int>(HidUsageToScanCode(static_cast<std::uint32_t>(code)));
-    m_pPopSet->ShowAt(sender, m_KBConfig, m_MacroStore, m_KBFunctionTable.m_KeyFunctions, defaultText);
+    m_pPopSet->ShowAt(sender, m_KBConfig, Macros(), m_KBFunctionTable.m_KeyFunctions, defaultText);
     m_pPopSet->CenterWindow();
     m_pPopSet->ShowModal();
     m_pPopSet = nullptr; // gone with its window

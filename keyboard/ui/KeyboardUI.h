@@ -5,10 +5,11 @@
 // switches, the profiles, the lighting controls and the Import / Export /
 // Reset / Apply commands. Everything runs on the UI thread.
 //
-// The page keeps its own copy of the macro store; saves write KBconfig.json
-// and post WM_RELOAD_MACROS (wParam 2) so the main window stores the
-// keyboard's bindings. Apply and Reset write the keyboard through the modal
-// progress window (device kind 2) on the keyboard's own handle.
+// The page binds keys to the macros of the program's one macro store (the
+// macro page's), so a macro made there can be bound at once; saves write
+// KBconfig.json, put the keyboard's bindings into the store and post
+// WM_RELOAD_MACROS (wParam 2) so the main window saves the store. Apply and Reset write the keyboard through
+// the modal progress window (device kind 2) on the keyboard's own handle.
 #pragma once
 
 #include <functional>
@@ -66,9 +67,8 @@ public:
     KeyboardUI& operator=(const KeyboardUI&) = delete;
 
     // ---- Set up by the main window ----
-    // Binds the page to the main window; builds the page's skin into the
-    // container "ver_kbpage" (when it is still empty of the page) and creates
-    // the tip window.
+    // Binds the page to the main window (whose skin holds the page's
+    // skin), builds the key-function table and creates the tip window.
     void Attach(DuiLib::CPaintManagerUI* pm, DuiLib::HWND mainWnd);
     // The language file's [Keyboard] and [KeyboardPopUI] sections.
     void SetTextPairs(TextTable keyboard, TextTable popup);
@@ -80,8 +80,13 @@ public:
                    const DuiLib::CDuiString& devName, std::function<hid::Handle()> writeHandle);
 
     std::vector<DuiLib::CDuiString> LoadLayout(const DuiLib::CDuiString& devDir);
-    void InitKBPage(MacroStore store);
-    void SetMacroStore(MacroStore store);
+    // Loads the keyboard's files into the page, its macro bindings checked
+    // against the bound macro store.
+    void InitKBPage();
+    // Binds the macro store the page works on (null: a store of the page's
+    // own) and takes its macros: a key bound to a macro that is gone falls
+    // back to its own function.
+    void SetMacroStore(MacroStore* store);
     DuiLib::CDuiString MacroNameOf(const DuiLib::CDuiString& groupGuid,
                                    const DuiLib::CDuiString& macroGuid) const;
     void RefreshKeyText();
@@ -96,6 +101,8 @@ public:
     void OnPopupResult(DuiLib::TNotifyUI& msg);
     void ApplyKBConfig(DuiLib::CControlUI* sender);
     void HideTip();
+    // The system's keyboard layout changed: key names again.
+    void OnKeyboardLayoutChanged();
 
     // ---- Lighting (KeyboardUILighting.cpp) ----
     void ShowLedPage();
@@ -119,7 +126,7 @@ public:
     // ---- Read by the main window and tests ----
     const KBConfigData& Config() const { return m_KBConfig; }
     KBConfigData& Config() { return m_KBConfig; }
-    const MacroStore& PageMacroStore() const { return m_MacroStore; }
+    const MacroStore& PageMacroStore() const { return Macros(); }
     const KBFunctionTable& FunctionTable() const { return m_KBFunctionTable; }
     const DuiLib::CDuiString& DevDir() const { return m_DevDir; }
     CPopTipWnd* TipWindow() const { return Tip(); }
@@ -135,13 +142,15 @@ private:
     void OpenMoreMenu(DuiLib::CControlUI* sender);
     void OnLockSwitch(const DuiLib::CDuiString& name, DuiLib::CControlUI* sender);
     void SelectProfileCombo();
-    void BuildPageSkin();
+    MacroStore& Macros() { return m_pMacroStore ? *m_pMacroStore : m_OwnMacroStore; }
+    const MacroStore& Macros() const { return m_pMacroStore ? *m_pMacroStore : m_OwnMacroStore; }
     DuiLib::CDuiString ConfigPath(const wchar_t* file) const;
 
     DuiLib::CDuiString m_SelKnobName;
     std::vector<DuiLib::CDuiString> m_CtrlNames;
     std::vector<DuiLib::CDuiString> m_KeyCtrlNames;
-    ExchangeTexts m_ExchangeTexts; // "Error", "ImportErr", "ExportErr", "MessageOK", "MessageCancel"
+    ExchangeTexts m_ExchangeTexts; // "Error", "ImportErr", "ImportOtherDevice", "ExportErr", "MessageOK",
+                                   // "MessageCancel"
     DuiLib::CMenuWnd* m_pKnobMenu = nullptr;
     KBConfigData m_KBConfig;
     KeyboardApply m_KeyboardApply;
@@ -149,7 +158,8 @@ private:
     DuiLib::CDuiString m_JsonWarn, m_Tip, m_MessageOK, m_MessageCancel, m_MaxMacroWarn, m_FullKeyWarn;
     DuiLib::CDuiString m_ApplyErr{L"The settings could not be written to the keyboard."};
     KBFunctionTable m_KBFunctionTable;
-    MacroStore m_MacroStore;
+    MacroStore* m_pMacroStore = nullptr; // the program's store, living as long as the page
+    MacroStore m_OwnMacroStore;          // when the program gives none
     DuiLib::CDuiString m_KBName;
     DuiLib::CDuiString m_DevName;
     DuiLib::CDuiString m_EditCtrlName;

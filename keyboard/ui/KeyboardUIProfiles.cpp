@@ -40,7 +40,7 @@ void KeyboardUI::OnMenuCommand(TNotifyUI& msg) {
     if (item == L"Import") {
         // A refused file changes nothing, so the page keeps its edits.
         if (ImportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName) == 1)
-            InitKBPage(m_MacroStore);
+            InitKBPage();
     } else if (item == L"Export") {
         ExportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName);
     } else if (item == L"Reset") {
@@ -59,7 +59,7 @@ void KeyboardUI::ResetKBConfig() {
     if (!m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json")))
         win::OutputDebugStringA("the reset settings could not be saved\n");
     UpdateMacroBindings();
-    m_MacroStore.RebuildTree();
+    Macros().RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     // Like Apply: the keyboard now holds settings of its own, so the shared
     // lighting stops driving it.
@@ -74,13 +74,13 @@ void KeyboardUI::ResetKBConfig() {
 bool KeyboardUI::SaveKBConfig() {
     const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"));
     UpdateMacroBindings();
-    m_MacroStore.RebuildTree();
+    Macros().RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     return saved;
 }
 
 void KeyboardUI::UpdateMacroBindings() {
-    for (MacroGroup& group : m_MacroStore.m_MacroGroups) {
+    for (MacroGroup& group : Macros().m_MacroGroups) {
         for (MacroInfo& macro : group.Macros) {
             macro.BindKeysInfo.erase(m_KBName);
             MacroBindingList pairs;
@@ -105,7 +105,7 @@ void KeyboardUI::ApplyAll() {
 void KeyboardUI::ShowApplyProgress() {
     m_KeyboardApply.m_hOwner = m_hMainWnd;
     m_KeyboardApply.m_KBName = m_DevName;
-    m_KeyboardApply.SetSettings(m_KBConfig, m_MacroStore);
+    m_KeyboardApply.SetSettings(m_KBConfig, Macros());
     const KeyboardApply model = m_KeyboardApply;
     const std::function<hid::Handle()> handleOf = m_WriteHandle;
     ApplyWindowTexts texts;

@@ -53,9 +53,11 @@ int PopSetTabOf(int code, int defaultCode) {
         return 0;
     if (IsKBMacroCode(code))
         return 2;
-    if (code == 176 || code == 177)
+    // Every code of the system and special lists opens on its own list's
+    // tab: Wakeup (178) and BOSS (179) too.
+    if (code >= 176 && code <= 178)
         return 5;
-    if ((code >= 180 && code <= 183) || code == 241 || code == 243 || code == 245)
+    if ((code >= 179 && code <= 183) || code == 241 || code == 243 || code == 245)
         return 3;
     if (code >= 201 && code <= 223)
         return 4;
@@ -95,11 +97,16 @@ void CPopSetWnd::OnFinalMessage(HWND hWnd) {
     delete this;
 }
 
-LPCTSTR CPopSetWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+LPCTSTR CPopSetWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR lpstrType) {
     if (!lpstrId)
         return nullptr;
-    const CDuiString* text = FindText(m_TextPairs, lpstrId);
-    return text ? text->GetData() : nullptr;
+    if (const CDuiString* text = FindText(m_TextPairs, lpstrId))
+        return text->GetData();
+    // The page behind the popup is drawn again while it is open: its ids
+    // keep the texts of the interface the popup took over.
+    if (m_QueryTaken && m_PreviousQuery && m_PreviousQuery != this)
+        return m_PreviousQuery->QueryControlText(lpstrId, lpstrType);
+    return nullptr;
 }
 
 void CPopSetWnd::InitWindow() {

@@ -103,6 +103,13 @@ public:
         (void)macros;
         return {};
     }
+    // "windowinit": the main window's device list and the index of the
+    // keyboard selected, both living as long as the main window (the page
+    // writes on that keyboard's own handle).
+    virtual void SetDeviceList(const std::vector<DevEntry>* devices, const int* selectedKeyboard) {
+        (void)devices;
+        (void)selectedKeyboard;
+    }
     // A keyboard was chosen whose page is not loaded: its layout is built;
     // returns the control names.
     virtual std::vector<DuiLib::CDuiString> OpenDevice(const SelectedDevice& device) {

@@ -302,23 +302,31 @@ TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
     EXPECT_EQ(threads.ReaderCount(), 0u);
 }
 
-// Wrenfold: the keys of a keyboard or pad by their dock folder's config.ini.
+// Wrenfold: the keys of a keyboard by its device file Config.ini (the one
+// its writer reads), of a pad by its config.ini.
 TEST(DockKeyMapTest, KeyDownCodesByIndexAndThePadKeysReleasedWith233) {
     testsupport::ScopedTempDir dir;
-    dir.Write("Dock/Config/config.ini",
-              "[Config1]\nKD_0_0=41\nKD_0_1=30\nKU_0_1=233\nKD_7_19=99\nKU_7_19=233\nKU_3_2=232\n");
+    const std::string keys =
+        "[Config1]\nKD_0_0=41\nKD_0_1=30\nKU_0_1=233\nKD_7_19=99\nKU_7_19=233\nKU_3_2=232\n";
+    dir.Write("Keyboard/Config/Config.ini", "[Config1]\nEEP_CAP=2\n" + keys.substr(10));
+    dir.Write("Pad/Config/config.ini", keys);
+    // The other letter case is another file: nothing of it is read.
+    dir.Write("Keyboard/Config/config.ini", "[Config1]\nKD_0_0=7\n");
+    dir.Write("Pad/Config/Config.ini", "[Config1]\nKD_0_0=7\n");
     struct Case {
+        const char* folder;
         int kind;
         std::vector<int> padKeyUp;
     };
-    for (const Case& c : {Case{2, {}}, Case{3, {8, 7 + 8 * 19}}}) {
-        const DockKeyMap map = ReadDockKeyMap(dir.path() / "Dock", c.kind);
+    for (const Case& c : {Case{"Keyboard", 2, {}}, Case{"Pad", 3, {8, 7 + 8 * 19}}}) {
+        SCOPED_TRACE(c.folder);
+        const DockKeyMap map = ReadDockKeyMap(dir.path() / c.folder, c.kind);
         EXPECT_EQ(map.keyDown.size(), 160u);
         EXPECT_EQ(map.keyDown.at(0), 41);
         EXPECT_EQ(map.keyDown.at(8), 30); // row 0, column 1
         EXPECT_EQ(map.keyDown.at(7 + 8 * 19), 99);
         EXPECT_EQ(map.keyDown.at(1), 0); // an absent key reads as 0
-        EXPECT_EQ(map.padKeyUp, c.padKeyUp) << c.kind;
+        EXPECT_EQ(map.padKeyUp, c.padKeyUp);
     }
     EXPECT_TRUE(ReadDockKeyMap(dir.path() / "Missing", 3).padKeyUp.empty());
 }

@@ -131,6 +131,19 @@ inline void ExpectPaintedWindow(Display* d, const std::function<win::POINT()>& o
     EXPECT_TRUE(painted);
 }
 
+// A hidden window of the test whose timer runs a step at a time, also
+// while a modal window of the program runs its own loop.
+class StepTimerWindow : public DuiLib::CWindowWnd {
+public:
+    std::function<bool()> step; // true when it is done
+    DuiLib::LPCTSTR GetWindowClassName() const override { return L"TestStepTimer"; }
+    win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (uMsg == win::WM_TIMER && step && step())
+            step = nullptr;
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
 // A main window (990 x 690 at 40,30) of either program on the display, in a
 // program folder of its own, on the sim bus `sim`. A test's SetUp calls
 // Prepare, adds its devices, then Show; the window goes in TearDown.
@@ -217,6 +230,30 @@ protected:
         return true;
     }
     bool ClickOn(const wchar_t* name) { return ClickOn(Control(name)); }
+    // The same in another of our windows (a popup, a settings window).
+    bool ClickIn(win::HWND owner, const wchar_t* name) {
+        DuiLib::CPaintManagerUI* owners = DuiLib::FindPaintManager(owner);
+        DuiLib::CControlUI* c = owners ? owners->FindControl(name) : nullptr;
+        if (!c || win::IsRectEmpty(c->GetPos()))
+            return false;
+        Display* d = probe->get();
+        const win::RECT rc = c->GetPos();
+        ::Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(owner), DefaultRootWindow(d),
+                              (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, &x, &y, &child);
+        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        return true;
+    }
+    // Whether another of our windows is on the screen.
+    bool WindowViewable(win::HWND h) {
+        XWindowAttributes attrs{};
+        const unsigned long xid = h ? SuiteHost()->NativeWindowId(h) : 0;
+        return xid && XGetWindowAttributes(probe->get(), xid, &attrs) && attrs.map_state == IsViewable;
+    }
     // The window as the screen shows it, written as a PNG for people to look
     // at (a smaller window than the main one gives its own size).
     void Screenshot(const char* file, int width = 990, int height = 690) {

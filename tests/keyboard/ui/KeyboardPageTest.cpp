@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/Language.h"
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 
@@ -36,7 +38,7 @@ const wchar_t kHostSkin[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="990,690"><Font id="0" name="DejaVu Sans" size="13" default="true"/>
 <Font id="1" name="DejaVu Sans" size="13" bold="true"/><Font id="2" name="DejaVu Sans" size="17" bold="true"/>
 <Font id="3" name="DejaVu Sans" size="12"/><Font id="4" name="DejaVu Sans" size="15" bold="true"/>
-<VerticalLayout bkcolor="#FF15171C"><Control height="206"/><VerticalLayout name="ver_kbpage"/></VerticalLayout>
+<VerticalLayout bkcolor="#FF15171C"><Control height="206"/><VerticalLayout name="ver_kbpage" inset="20,14,20,14"><Include source="KeyboardDock/KBPage.xml"/></VerticalLayout></VerticalLayout>
 </Window>)";
 
 // A main window that hands every notification to the page, as Wrenfold's does.
@@ -87,7 +89,8 @@ protected:
         page.Attach(&window->PM(), window->GetHWND());
         page.SetDevice(Wide(devDir), L"Demo Keyboard", L"Demo Keyboard", nullptr);
         page.LoadLayout(Wide(devDir));
-        page.InitKBPage(Store());
+        page.SetMacroStore(&macros);
+        page.InitKBPage();
         host->RunUntilIdle();
     }
     void TearDown() override {
@@ -124,10 +127,7 @@ protected:
     // The popup's paint manager while it is open.
     static CPaintManagerUI* PopupPM() {
         const HWND popup = win::FindWindow(L"PopSetWnd", nullptr);
-        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
-            if (popup && pm->GetPaintWindow() == popup)
-                return pm;
-        return nullptr;
+        return popup ? FindPaintManager(popup) : nullptr;
     }
     // Clicks a key; while its popup is open, `choose` picks a function and
     // the popup's Apply (or Cancel) is clicked.
@@ -163,6 +163,24 @@ protected:
         page.OnNotify(msg);
         host->RunUntilIdle();
     }
+    // The text of the message box that is open, or nothing; the box goes.
+    std::optional<std::wstring> TakeMessageBox() {
+        const HWND box = win::FindWindow(L"MsgWnd", nullptr);
+        if (!box)
+            return std::nullopt;
+        std::wstring text;
+        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
+            if (pm->GetPaintWindow() == box)
+                if (CControlUI* c = pm->FindControl(L"MessageText"))
+                    text = c->GetText().str();
+        win::DestroyWindow(box);
+        host->RunUntilIdle();
+        return text;
+    }
+    // The language file's texts of the page and the popup.
+    static TextTable LanguageSection(const char* file, const wchar_t* section) {
+        return ReadIniSection(fs::path(RES_ROOT) / "Language" / file, section);
+    }
     const KBKeyItem& Key(const wchar_t* name) {
         return page.Config().m_ProfileKeys[static_cast<std::size_t>(page.Config().CurrentProfile())].at(name);
     }
@@ -175,6 +193,7 @@ protected:
     std::shared_ptr<CHeadlessHost> host;
     fs::path previous;
     fs::path devDir;
+    MacroStore macros = Store(); // the program's one store, outliving the page
     KeyboardUI page;
     HostWindow* window = nullptr;
 };
@@ -379,24 +398,194 @@ TEST_F(KeyboardPageTest, ModeLayoutsShowTheirControls) {
     EXPECT_EQ(page.Config().m_Colours[4].enabled, 0);
 }
 
-TEST_F(KeyboardPageTest, ImportOfAnotherKeyboardsFileKeepsThePageAndItsEdits) {
+TEST_F(KeyboardPageTest, ARefusedImportKeepsThePageAndItsEditsAndSaysWhy) {
+    const TextTable texts = LanguageSection("lan_en.ini", L"Keyboard");
+    page.SetTextPairs(texts, {});
     const fs::path settings = devDir / "Config/KBconfig.json";
     std::ifstream in(settings);
-    nlohmann::json document = nlohmann::json::parse(in);
-    document["KBName"] = nlohmann::json::array({79, 116, 104, 101, 114}); // "Other"
-    const fs::path file = dir.path() / "other.KB.Config";
-    std::ofstream(file) << document.dump(4);
+    const nlohmann::json mine = nlohmann::json::parse(in);
+    nlohmann::json other = mine;
+    other["KBName"] = nlohmann::json::array({79, 116, 104, 101, 114}); // "Other"
+    nlohmann::json noSettings = nlohmann::json::object();
+    noSettings["KBName"] = nlohmann::json::array({68, 101, 109, 111}); // "Demo", no "KBconfig"
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const wchar_t* textKey;
+    };
+    const Case cases[] = {
+        {"another keyboard's file", other.dump(4), L"ImportOtherDevice"},
+        {"a file that is no JSON", "{\"KBName\": [68, 101", L"ImportErr"},
+        {"a file of this keyboard without settings", noSettings.dump(4), L"ImportErr"},
+    };
+    page.SetDevice(Wide(devDir), L"Demo", L"Demo Keyboard", nullptr);
+    Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
     std::stringstream before;
     before << std::ifstream(settings).rdbuf();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir.path() / "chosen.KB.Config";
+        std::ofstream(file, std::ios::trunc) << c.bytes;
+        host->QueueFileDialogAnswer(win::Utf8ToWide(file.string()));
+        MoreMenuCommand(L"Import");
+        const std::optional<std::wstring> told = TakeMessageBox();
+        ASSERT_TRUE(told); // the failure is told
+        EXPECT_EQ(*told, FindText(texts, c.textKey)->str());
+        EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255); // the unsaved edit stays
+        EXPECT_TRUE(Option(L"btn_KBKey_Q")->IsSelected());
+        std::stringstream after;
+        after << std::ifstream(settings).rdbuf();
+        EXPECT_EQ(after.str(), before.str());
+    }
+}
 
+TEST_F(KeyboardPageTest, ExportedSettingsComeBackThroughImport) {
+    page.SetDevice(Wide(devDir), L"Demo", L"Demo Keyboard", nullptr);
+    // Q disabled and E bound to a macro, saved and exported.
     Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    Assign(L"btn_KBKey_E", [](CPaintManagerUI& pm) {
+        SelectTab(pm, L"opt_KBSet_Macro");
+        static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MacroVal"))->SelectItem(0, false, false);
+    });
+    ASSERT_TRUE(page.SaveKBConfig());
+    const fs::path file = dir.path() / "mine.KB.Config";
+    host->QueueFileDialogAnswer(win::Utf8ToWide((dir.path() / "mine").string())); // the extension is added
+    MoreMenuCommand(L"Export");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(TakeMessageBox());
+
+    // Both back to their defaults and saved: the file on disk has neither.
+    for (const wchar_t* key : {L"btn_KBKey_Q", L"btn_KBKey_E"})
+        Assign(key, [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Default"); });
+    ASSERT_TRUE(page.SaveKBConfig());
+    ASSERT_EQ(Key(L"btn_KBKey_Q").code, Key(L"btn_KBKey_Q").defaultCode);
+
     host->QueueFileDialogAnswer(win::Utf8ToWide(file.string()));
     MoreMenuCommand(L"Import");
-    EXPECT_NE(win::FindWindow(L"MsgWnd", nullptr), nullptr); // the failure is told
-    EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);                // the unsaved edit stays
-    std::stringstream after;
-    after << std::ifstream(settings).rdbuf();
-    EXPECT_EQ(after.str(), before.str());
+    EXPECT_FALSE(TakeMessageBox());
+    EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);
+    EXPECT_TRUE(Option(L"btn_KBKey_Q")->IsSelected());
+    EXPECT_EQ(Key(L"btn_KBKey_E").code, 165);
+    EXPECT_EQ(Key(L"btn_KBKey_E").showText, CDuiString(L"M:Macro M1"));
+    EXPECT_TRUE(Option(L"btn_KBKey_E")->IsSelected());
+    EXPECT_EQ(page.Config().m_UsedMacros[0], std::vector<int>{165});
+}
+
+TEST_F(KeyboardPageTest, ThePopupShowsTheKeysFunctionInChinese) {
+    const TextTable popupTexts = LanguageSection("lan_cn.ini", L"KeyboardPopUI");
+    page.SetTextPairs(LanguageSection("lan_cn.ini", L"Keyboard"), popupTexts);
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* tab;
+        const wchar_t* list;
+        const wchar_t* item;
+    };
+    const Case cases[] = {
+        {L"btn_KBKey_E", L"opt_KBSet_Media", L"btn_KBSet_MediaVal", L"ItemValue0xCB_VolAdd"},
+        {L"btn_KBKey_R", L"opt_KBSet_Special", L"btn_KBSet_SpecialVal", L"ItemValue0xB3_BOSS"},
+        {L"btn_KBKey_T", L"opt_KBSet_LedControl", L"btn_KBSet_LedControlVal", L"ItemValue0xE9_lightMode"},
+        {L"btn_KBKey_Y", L"opt_KBSet_System", L"btn_KBSet_SystemVal", L"ItemValue0xB2_Wakeup"},
+    };
+    const auto indexOf = [](CComboUI* list, const wchar_t* item) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetItemAt(i)->GetName() == item)
+                return i;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.item));
+        Assign(c.key, [&](CPaintManagerUI& pm) {
+            SelectTab(pm, c.tab);
+            auto* list = static_cast<CComboUI*>(pm.FindControl(c.list));
+            list->SelectItem(indexOf(list, c.item), false, false);
+        });
+        const int code = Key(c.key).code;
+        ASSERT_EQ(code, PopSetItemCode(c.item));
+        // Opened again, the popup shows that function, in Chinese.
+        bool shown = false;
+        Assign(
+            c.key,
+            [&](CPaintManagerUI& pm) {
+                auto* tab = static_cast<COptionUI*>(pm.FindControl(c.tab));
+                auto* list = static_cast<CComboUI*>(pm.FindControl(c.list));
+                EXPECT_TRUE(tab->IsSelected());
+                EXPECT_EQ(list->GetCurSel(), indexOf(list, c.item));
+                EXPECT_EQ(list->GetText(), *FindText(popupTexts, c.item));
+                shown = true;
+            },
+            false);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(Key(c.key).code, code);
+        EXPECT_TRUE(Option(c.key)->IsSelected());
+    }
+}
+
+TEST_F(KeyboardPageTest, EveryFunctionOfThePopupsListsHasItsOwnTab) {
+    struct Case {
+        const wchar_t* option;
+        const wchar_t* list;
+        int tab;
+    };
+    const Case cases[] = {{L"opt_KBSet_Special", L"btn_KBSet_SpecialVal", 3},
+                          {L"opt_KBSet_Media", L"btn_KBSet_MediaVal", 4},
+                          {L"opt_KBSet_System", L"btn_KBSet_SystemVal", 5},
+                          {L"opt_KBSet_LedControl", L"btn_KBSet_LedControlVal", 6}};
+    int checked = 0;
+    Assign(
+        L"btn_KBKey_Q",
+        [&](CPaintManagerUI& pm) {
+            for (const Case& c : cases) {
+                // Choosing the tab's option shows the tab.
+                SelectTab(pm, c.option);
+                EXPECT_EQ(static_cast<CTabLayoutUI*>(pm.FindControl(L"KB_tab_switch"))->GetCurSel(), c.tab);
+                auto* list = static_cast<CComboUI*>(pm.FindControl(c.list));
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->GetCount(); ++i, ++checked) {
+                    const CDuiString name = list->GetItemAt(i)->GetName();
+                    EXPECT_EQ(PopSetTabOf(PopSetItemCode(name), 20), c.tab) << win::WideToUtf8(name.str());
+                }
+            }
+        },
+        false);
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(KeyboardPageTest, AListWithNothingChosenLeavesTheKeyAsItWas) {
+    // A group without macros gives an empty macro list.
+    macros.m_MacroGroups.push_back(MacroGroup{});
+    macros.m_MacroGroups.back().GrpGuid = L"G2";
+    macros.m_MacroGroups.back().GrpName = L"Empty";
+    struct Case {
+        const wchar_t* tab;
+        std::function<void(CPaintManagerUI&)> empty; // leaves the tab's list without a choice
+    };
+    const auto none = [](const wchar_t* list) {
+        return [list](CPaintManagerUI& pm) {
+            static_cast<CComboUI*>(pm.FindControl(list))->SelectItem(-1, false, false);
+        };
+    };
+    const Case cases[] = {
+        {L"opt_KBSet_Special", none(L"btn_KBSet_SpecialVal")},
+        {L"opt_KBSet_Media", none(L"btn_KBSet_MediaVal")},
+        {L"opt_KBSet_System", none(L"btn_KBSet_SystemVal")},
+        {L"opt_KBSet_LedControl", none(L"btn_KBSet_LedControlVal")},
+        {L"opt_KBSet_Macro",
+         [](CPaintManagerUI& pm) {
+             static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MacroGroupVal"))->SelectItem(1, false, true);
+         }},
+    };
+    Assign(L"btn_KBKey_Q", [](CPaintManagerUI& pm) { SelectTab(pm, L"opt_KBSet_Disable"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.tab));
+        Assign(L"btn_KBKey_Q", [&](CPaintManagerUI& pm) {
+            SelectTab(pm, c.tab);
+            c.empty(pm);
+        });
+        EXPECT_EQ(Key(L"btn_KBKey_Q").code, 255);
+        EXPECT_TRUE(Option(L"btn_KBKey_Q")->IsSelected());
+        EXPECT_TRUE(page.Config().m_UsedMacros[0].empty());
+        EXPECT_FALSE(TakeMessageBox());
+    }
 }
 
 // The keyboard's register image after an apply of the page's settings,

@@ -115,39 +115,10 @@ TEST_F(BrislingOnDisplay, AClickOnADeviceButtonSelectsIt) {
     EXPECT_EQ(window->EventThreads().CurrentReader()->Setup().deviceId, 3);
 }
 
-// A hidden window of the test whose timer runs a step at a time, also
-// while a modal window of the program runs its own loop.
-class StepTimerWindow : public DuiLib::CWindowWnd {
-public:
-    std::function<bool()> step; // true when it is done
-    DuiLib::LPCTSTR GetWindowClassName() const override { return L"TestStepTimer"; }
-    win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override {
-        if (uMsg == win::WM_TIMER && step && step())
-            step = nullptr;
-        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    }
-};
-
 TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWriteTheOptions) {
     Display* d = probe->get();
     if (DefaultDepth(d, DefaultScreen(d)) < 24)
         GTEST_SKIP() << "screen without true colour";
-    const auto click = [&](win::HWND owner, const wchar_t* name) {
-        DuiLib::CPaintManagerUI* owners = DuiLib::FindPaintManager(owner);
-        DuiLib::CControlUI* c = owners ? owners->FindControl(name) : nullptr;
-        if (!c || win::IsRectEmpty(c->GetPos()))
-            return false;
-        const win::RECT rc = c->GetPos();
-        Window child = 0;
-        int x = 0, y = 0;
-        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(owner), DefaultRootWindow(d),
-                              (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, &x, &y, &child);
-        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-        return true;
-    };
     // The settings window's pixels (640 x 440) as a PNG for people to look at;
     // true when the given points show the given colours.
     const auto shoot = [&](win::HWND owner, const char* file,
@@ -168,11 +139,6 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
         return ok;
     };
     const auto setting = [] { return win::FindWindow(L"setting", nullptr); };
-    const auto viewable = [&](win::HWND h) {
-        XWindowAttributes attrs{};
-        const unsigned long xid = h ? SuiteHost()->NativeWindowId(h) : 0;
-        return xid && XGetWindowAttributes(d, xid, &attrs) && attrs.map_state == IsViewable;
-    };
     int stage = 0;
     int retries = 0;
     bool shaded = false;
@@ -194,7 +160,7 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
         }
         switch (stage) {
         case 0: // the window is up: turn "start with the desktop" on
-            if (!viewable(s))
+            if (!WindowViewable(s))
                 return false;
             shaded = window->PM().FindControl(L"tranWnd")->IsVisible();
             stage = 1;
@@ -204,7 +170,7 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
                 // A window that has just come up may miss a click: it is
                 // given again until the option takes it.
                 if (retries++ % 100 == 0)
-                    click(s, L"opt_automaticallyOpen");
+                    ClickIn(s, L"opt_automaticallyOpen");
                 return false;
             }
             // The window as it stands, for people to look at.

@@ -1,0 +1,76 @@
+#include "keyboard/ui/KeyboardPage.h"
+
+using namespace DuiLib;
+
+std::unique_ptr<IKeyboardPage> MakeKeyboardPage() {
+    return std::make_unique<KeyboardPage>();
+}
+
+std::vector<CDuiString> KeyboardPage::Init(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
+    m_pMacros = macros;
+    m_UI.SetMacroStore(macros);
+    m_UI.Attach(pm, mainWnd);
+    return {}; // the controls come with a keyboard's layout files
+}
+
+void KeyboardPage::SetDeviceList(const std::vector<DevEntry>* devices, const int* selectedKeyboard) {
+    m_pDevices = devices;
+    m_pSelected = selectedKeyboard;
+}
+
+hid::Handle KeyboardPage::SelectedKeyboardHandle() const {
+    if (!m_pDevices || !m_pSelected)
+        return g_hDevWr.load();
+    const int index = *m_pSelected;
+    if (index < 0 || index >= static_cast<int>(m_pDevices->size()))
+        return hid::kInvalidHandle;
+    const DevEntry& entry = (*m_pDevices)[static_cast<std::size_t>(index)];
+    if (entry.DevType != DeviceKind::Keyboard || entry.Exist == 0)
+        return hid::kInvalidHandle;
+    return entry.hDevWr;
+}
+
+std::vector<CDuiString> KeyboardPage::OpenDevice(const SelectedDevice& device) {
+    CDuiString productName;
+    if (m_pDevices && device.index >= 0 && device.index < static_cast<int>(m_pDevices->size()))
+        productName = (*m_pDevices)[static_cast<std::size_t>(device.index)].DevName;
+    // Bindings and exchange files carry the name the user sees; the
+    // identity write the product string.
+    m_UI.SetDevice(device.devicePath, device.displayName, productName,
+                   [this] { return SelectedKeyboardHandle(); });
+    return m_UI.LoadLayout(device.devicePath);
+}
+
+void KeyboardPage::RefreshKeyState() {
+    // The macros may have changed on the macro page meanwhile.
+    m_UI.SetMacroStore(m_pMacros);
+    m_UI.RefreshKeyState();
+}
+
+void KeyboardPage::InitKBPage() {
+    m_UI.InitKBPage();
+}
+
+void KeyboardPage::SaveKBConfig() {
+    m_UI.SaveKBConfig();
+}
+
+void KeyboardPage::OnNotify(TNotifyUI& msg) {
+    m_UI.OnNotify(msg);
+}
+
+void KeyboardPage::SetLanguageTexts(const LanguageTexts& texts) {
+    m_UI.SetTextPairs(texts.keyboard, texts.keyboardPopUI);
+}
+
+void KeyboardPage::RefreshKeyText() {
+    m_UI.OnKeyboardLayoutChanged();
+}
+
+void KeyboardPage::HideTip() {
+    m_UI.HideTip();
+}
+
+void KeyboardPage::SetKeyFunction() {
+    m_UI.SetKeyFunction();
+}
