@@ -120,7 +120,9 @@ void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
 
 void MouseUI::OnLanguageChanged() {
     // The key names follow the language: the buttons, the macro texts and
-    // an open key panel show them again.
+    // an open key panel show them again (a key-selection popup, which shows
+    // the old ones, closes).
+    CloseKeyPopup(true);
     LoadKeyNames();
     RefreshKeyTexts();
     ShowProfileKeyTexts();

@@ -70,12 +70,14 @@ void MouseUI::SelectProfile(int profile) {
     auto* profiles = static_cast<CComboUI*>(m_pm ? m_pm->FindControl(L"btn_Mouse_SelProfile") : nullptr);
     if (!profiles)
         return;
+    CloseKeyPopup(true); // it shows the key of the profile left
     profiles->SelectItem(profile & 3, false);
     m_MouseConfig.CurProfile = profile & 3;
     ShowProfileKeyTexts();
 }
 
 void MouseUI::ChangeProfile(int profile) {
+    CloseKeyPopup(true);
     m_MouseConfig.CurProfile = profile & 3;
     ShowProfileKeyTexts();
     if (m_pSelKeyButton)

@@ -150,6 +150,7 @@ void MouseUI::OnWrenfoldNotify(TNotifyUI& msg) {
         if (name == L"btn_Mouse_SelProfile") {
             auto* combo = static_cast<CComboUI*>(msg.pSender->GetInterface(L"Combo"));
             if (combo && combo->GetCurSel() >= 0 && combo->GetCurSel() < kMouseProfiles) {
+                CloseKeyPopup(true); // it shows the key of the profile left
                 m_MouseConfig.CurProfile = combo->GetCurSel();
                 ShowProfileKeyTexts();
             }

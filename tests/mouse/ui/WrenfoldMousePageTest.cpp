@@ -13,11 +13,9 @@
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Window.h"
-#include "shell/BrislingTestSupport.h"
 #include "shell/WrenfoldMainWnd.h"
+#include "shell/WrenfoldTestSupport.h"
 #include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 
 namespace {
 
@@ -26,22 +24,8 @@ using namespace brislingtest;
 constexpr const wchar_t* kDemoGroup = L"5D0F2A61-7C3B-4E59-9A41-2B6C8E1F0A01";
 constexpr const wchar_t* kDemoMacro = L"8E4B1C27-3A90-4F6D-B2E5-71C0D9A3F101";
 
-class WrenfoldMousePage : public BrislingTest {
+class WrenfoldMousePage : public WrenfoldFolderTest {
 protected:
-    void SetUp() override {
-        BrislingTest::SetUp();
-        SetEdition(Edition::Wrenfold);
-        RegisterLayoutAttributeClasses();
-        // Wrenfold's own files over the shared tree, as its program folder holds them.
-        fs::copy(fs::path(SOURCE_ROOT) / "res-wrenfold", dir.path() / "res",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override {
-        BrislingTest::TearDown();
-        ClearControlAttributesTypes();
-        SetEdition(Edition::Brisling);
-    }
-
     // Wrenfold's window with the program's mouse and macro pages and the
     // VX4 (and a second mouse) present; the VX4's page is opened.
     void Open() {
