@@ -109,8 +109,8 @@ public:
     void OnMousePageClick(DuiLib::CControlUI* sender);
     // "PopSetValue" and "popcolor_ok".
     void OnPopupResult(DuiLib::TNotifyUI& msg);
-    // Wrenfold's page's notifications.
-    void OnWrenfoldNotify(DuiLib::TNotifyUI& msg);
+    // Wrenfold's profile box and list of lighting effects ("itemselect").
+    void OnWrenfoldItemSelect(DuiLib::CControlUI* control);
     // The colour picker for the colour button `name`.
     void OpenColourPicker(const DuiLib::CDuiString& name);
     // Keeps the key buttons' and marks' look in step with the selected key.

@@ -78,13 +78,12 @@ bool MouseUI::InKeyPanel(const CControlUI* control) const {
 }
 
 void MouseUI::OnNotify(TNotifyUI& msg) {
-    if (IsWrenfold()) {
-        OnWrenfoldNotify(msg);
-        return;
-    }
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
     const std::wstring& text = name.str();
-    if (msg.sType == L"Combina_KeyDown" || msg.sType == L"Combina_KeyUp") {
+    // Wrenfold's page has no key panel: keys are assigned in the
+    // key-selection popup, which reports through "PopSetValue".
+    const bool wrenfold = IsWrenfold();
+    if (!wrenfold && (msg.sType == L"Combina_KeyDown" || msg.sType == L"Combina_KeyUp")) {
         if (m_pKeyPanel)
             m_pKeyPanel->ShowRecordKey(static_cast<std::uint32_t>(msg.wParam),
                                        static_cast<std::uint32_t>(msg.lParam),
@@ -92,7 +91,7 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
         return;
     }
     // Every notification of the key panel's controls is the panel's alone.
-    if (!text.empty() &&
+    if (!wrenfold && !text.empty() &&
         (std::find(m_KeySelCtrlNames.begin(), m_KeySelCtrlNames.end(), name) != m_KeySelCtrlNames.end() ||
          InKeyPanel(msg.pSender))) {
         if (m_pKeyPanel)
@@ -102,35 +101,9 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
     if (msg.sType == L"setfocus") {
         if (IsColourButton(text))
             OpenColourPicker(name);
-    } else if (msg.sType == L"mouseleave") {
-        SelectKeyButton(name);
-    } else if (msg.sType == L"click") {
-        OnMousePageClick(msg.pSender);
-    } else if (msg.sType == L"selectchanged") {
-        OnSelectChanged(msg.pSender);
-    } else if (msg.sType == L"movevaluechanged" || msg.sType == L"valuechanged") {
-        OnValueChanged(msg.pSender);
-    } else if (msg.sType == L"MyMenuClick") {
-        OnMouseMenu(msg.pSender, msg);
-    } else if (msg.sType == L"itemselect") {
-        OnItemSelect(msg.pSender);
-    } else if (msg.sType == L"PopSetValue" || msg.sType == L"popcolor_ok") {
-        OnPopupResult(msg);
-    }
-}
-
-// Wrenfold's page: keys are assigned in the key-selection popup, which
-// reports through "PopSetValue"; the profile box and the lighting-mode list
-// are handled here.
-void MouseUI::OnWrenfoldNotify(TNotifyUI& msg) {
-    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    const std::wstring& text = name.str();
-    if (msg.sType == L"setfocus") {
-        if (IsColourButton(text))
-            OpenColourPicker(name);
     } else if (msg.sType == L"mouseenter") {
-        // The pointer over a key button lights its mark.
-        if (text.rfind(kMouseKeyPrefix, 0) == 0)
+        // Wrenfold: the pointer over a key button lights its mark.
+        if (wrenfold && text.rfind(kMouseKeyPrefix, 0) == 0)
             if (auto* mark = Find<COptionUI>(
                     m_pm, L"btn_MouseKey_Mark" + text.substr(std::wstring_view(kMouseKeyPrefix).size()),
                     L"Option");
@@ -147,23 +120,32 @@ void MouseUI::OnWrenfoldNotify(TNotifyUI& msg) {
     } else if (msg.sType == L"MyMenuClick") {
         OnMouseMenu(msg.pSender, msg);
     } else if (msg.sType == L"itemselect") {
-        if (name == L"btn_Mouse_SelProfile") {
-            auto* combo = static_cast<CComboUI*>(msg.pSender->GetInterface(L"Combo"));
-            if (combo && combo->GetCurSel() >= 0 && combo->GetCurSel() < kMouseProfiles) {
-                CloseKeyPopup(true); // it shows the key of the profile left
-                m_MouseConfig.CurProfile = combo->GetCurSel();
-                ShowProfileKeyTexts();
-            }
-        } else if (name == L"btn_MouseLed_LedMode") {
-            auto* list = static_cast<CListUI*>(msg.pSender->GetInterface(L"List"));
-            const int mode = list ? list->GetCurSel() : -1;
-            if (mode >= 0 && mode < kLedModeCount) {
-                m_MouseConfig.CurSelMode = mode;
-                ApplyLedModeControls(mode);
-            }
-        }
+        if (wrenfold)
+            OnWrenfoldItemSelect(msg.pSender);
+        else
+            OnItemSelect(msg.pSender);
     } else if (msg.sType == L"PopSetValue" || msg.sType == L"popcolor_ok") {
         OnPopupResult(msg);
+    }
+}
+
+// Wrenfold's profile box and list of lighting effects.
+void MouseUI::OnWrenfoldItemSelect(CControlUI* control) {
+    const CDuiString name = control ? control->GetName() : CDuiString();
+    if (name == L"btn_Mouse_SelProfile") {
+        auto* combo = static_cast<CComboUI*>(control->GetInterface(L"Combo"));
+        if (combo && combo->GetCurSel() >= 0 && combo->GetCurSel() < kMouseProfiles) {
+            CloseKeyPopup(true); // it shows the key of the profile left
+            m_MouseConfig.CurProfile = combo->GetCurSel();
+            ShowProfileKeyTexts();
+        }
+    } else if (name == L"btn_MouseLed_LedMode") {
+        auto* list = static_cast<CListUI*>(control->GetInterface(L"List"));
+        const int mode = list ? list->GetCurSel() : -1;
+        if (mode >= 0 && mode < kLedModeCount) {
+            m_MouseConfig.CurSelMode = mode;
+            ApplyLedModeControls(mode);
+        }
     }
 }
 

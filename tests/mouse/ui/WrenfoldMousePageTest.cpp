@@ -16,6 +16,7 @@
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/WrenfoldTestSupport.h"
 #include "shell/apply/ApplyWindow.h"
+#include "support/MouseImageCheck.h"
 
 namespace {
 
@@ -302,21 +303,9 @@ TEST_F(WrenfoldMousePage, DpiLevelsShowTheLinesDpiTexts) {
     EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderMax")->GetText().str(), L"/" + DpiValueText(config.DpiGearNum));
 }
 
-// Brisling's own addresses, which Wrenfold's apply leaves as the mouse
-// holds them: the identity and the switches at 0 and 2 to 7, the text
-// lengths at 123 to 126, the random bytes 3968 and 3969, the name and maker
-// texts from 4000.
-struct AddressRange {
-    std::uint16_t first;
-    std::size_t count;
-};
-constexpr AddressRange kBrislingOnly[] = {{0, 1}, {2, 6}, {123, 4}, {3968, 2}, {4000, 40}};
-
 TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddresses) {
     Open();
-    std::vector<std::vector<std::uint8_t>> before;
-    for (const AddressRange& r : kBrislingOnly)
-        before.push_back(sim->Memory(id, r.first, r.count));
+    const auto before = testsupport::BrislingOnlyBytes(*sim.operator->(), id);
     // A key through the popup, a DPI level and the lighting.
     ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click2"));
     ASSERT_TRUE(ClickIn(Popup(), L"opt_MouseKey_DPI"));
@@ -336,29 +325,10 @@ TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddres
     EXPECT_TRUE(Succeeded(outcomes.front()));
     EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
 
-    MouseApply4th model = page->Model();
-    EXPECT_EQ(model.m_CurDpi, 3);
-    EXPECT_EQ(model.m_LedMode, 4);
-    model.PrepareKeyMap();
-    model.PrepareShortcutMacros();
-    const MouseImage built = model.BuildImage();
-    ASSERT_EQ(built.status, MouseImageStatus::Ok);
-    int compared = 0;
-    for (const auto& [address, value] : built.image) {
-        if (address >= built.writeEnd)
-            continue;
-        ASSERT_EQ(sim->Memory(id, static_cast<std::uint16_t>(address), 1), std::vector<std::uint8_t>{value})
-            << "address " << address;
-        ++compared;
-    }
-    EXPECT_GT(compared, 700);
-    for (std::size_t i = 0; i < std::size(kBrislingOnly); ++i) {
-        const AddressRange& r = kBrislingOnly[i];
-        SCOPED_TRACE(r.first);
-        for (std::size_t a = r.first; a < r.first + r.count; ++a)
-            EXPECT_EQ(built.image.count(static_cast<int>(a)), 0u) << a;
-        EXPECT_EQ(sim->Memory(id, r.first, r.count), before[i]);
-    }
+    EXPECT_EQ(page->Model().m_CurDpi, 3);
+    EXPECT_EQ(page->Model().m_LedMode, 4);
+    EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
+    EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);
     // The files hold what was applied.
     MouseConfigData saved;
     saved.ReadDeviceFeature(page->DevicePath());

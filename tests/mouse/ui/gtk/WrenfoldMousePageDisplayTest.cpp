@@ -16,6 +16,7 @@
 #include "platform/win/Profile.h"
 #include "shell/apply/ApplyWindow.h"
 #include "shell/gtk/WrenfoldDisplaySupport.h"
+#include "support/MouseImageCheck.h"
 
 namespace {
 
@@ -93,21 +94,11 @@ protected:
     std::vector<ApplyResult> outcomes;
 };
 
-// Brisling's own addresses, which Wrenfold's apply leaves as the mouse
-// holds them (identity and switches, text lengths, random bytes, texts).
-struct AddressRange {
-    std::uint16_t first;
-    std::size_t count;
-};
-constexpr AddressRange kBrislingOnly[] = {{0, 1}, {2, 6}, {123, 4}, {3968, 2}, {4000, 40}};
-
 TEST_F(WrenfoldMousePageOnDisplay, AKeyAssignedInThePopupIsAppliedToTheMouse) {
     Start(1);
     if (!Prepared())
         return;
-    std::vector<std::vector<std::uint8_t>> before;
-    for (const AddressRange& r : kBrislingOnly)
-        before.push_back(sim->Memory(id, r.first, r.count));
+    const auto before = testsupport::BrislingOnlyBytes(*sim.operator->(), id);
 
     OpenPopupFor(L"btn_MouseKey_Click2");
     Screenshot("wrenfold-mouse-popup-en.png");
@@ -133,23 +124,8 @@ TEST_F(WrenfoldMousePageOnDisplay, AKeyAssignedInThePopupIsAppliedToTheMouse) {
     EXPECT_TRUE(Succeeded(outcomes.front()));
 
     // The mouse holds the page's image; Brisling's addresses are as they were.
-    MouseApply4th model = page->Model();
-    model.PrepareKeyMap();
-    model.PrepareShortcutMacros();
-    const MouseImage built = model.BuildImage();
-    ASSERT_EQ(built.status, MouseImageStatus::Ok);
-    int compared = 0;
-    for (const auto& [address, value] : built.image) {
-        if (address >= built.writeEnd)
-            continue;
-        ASSERT_EQ(sim->Memory(id, static_cast<std::uint16_t>(address), 1), std::vector<std::uint8_t>{value})
-            << "address " << address;
-        ++compared;
-    }
-    EXPECT_GT(compared, 700);
-    for (std::size_t i = 0; i < std::size(kBrislingOnly); ++i)
-        EXPECT_EQ(sim->Memory(id, kBrislingOnly[i].first, kBrislingOnly[i].count), before[i])
-            << kBrislingOnly[i].first;
+    EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
+    EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);
     Screenshot("wrenfold-mouse-applied.png");
 }
 
