@@ -159,8 +159,12 @@ void MouseApply4th::TakeFeatures(const MouseConfigData& config) {
     SEN_ANG = config.SEN_ANG;
 }
 
-void MouseApply4th::LoadMacroPresets() {
+void MouseApply4th::LoadShortcutPresets() {
     m_PresetMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/ShortCutMac.json"));
+}
+
+void MouseApply4th::LoadMacroPresets() {
+    LoadShortcutPresets();
     m_LeftMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/CustomMac.json"));
     m_GunMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/PUBG.json"));
 }

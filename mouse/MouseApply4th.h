@@ -67,6 +67,9 @@ public:
     void TakeFeatures(const MouseConfigData& config);
     // ShortCutMac.json, CustomMac.json and PUBG.json of ./res/MouseDock/.
     void LoadMacroPresets();
+    // Only the shortcut presets (./res/MouseDock/ShortCutMac.json): all that
+    // Wrenfold's page reads of them.
+    void LoadShortcutPresets();
 
     // ---- key map and direct commands (MouseLiveCommands.cpp) ----
     void PrepareKeyMap();

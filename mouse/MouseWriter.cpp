@@ -23,8 +23,23 @@ int CustomIdentityFlag(FindDev& channel, hid::Handle handle) {
 } // namespace
 
 ApplyResult MouseImageWriter::ReadIdentity(FindDev& channel, hid::Handle handle) {
-    m_Model.m_CustomIdEn = CustomIdentityFlag(channel, handle);
+    if (!IsWrenfold()) {
+        m_Model.m_CustomIdEn = CustomIdentityFlag(channel, handle);
+        return ApplyResult::Written;
+    }
+    // Wrenfold's image carries no identity; the identity write after the
+    // save takes these ids, never unread or zero ones.
+    m_Model.m_CustomIdEn = 0;
+    m_IdentityRead = channel.GetDevIdentity(handle, m_Pid, m_Vid) != 0 && m_Pid > 0 && m_Vid > 0;
     return ApplyResult::Written;
+}
+
+ApplyResult MouseImageWriter::WriteAfterImage(FindDev& channel, hid::Handle handle) {
+    if (!IsWrenfold() || !m_IdentityRead || m_Model.DEV_STRING.IsEmpty())
+        return ApplyResult::Written;
+    return channel.WriteDevIdentity(handle, kMouseNameAddress, m_Model.DEV_STRING, m_Pid, m_Vid)
+               ? ApplyResult::Written
+               : ApplyResult::DeviceRefused;
 }
 
 BuiltImage MouseImageWriter::BuildImage() {

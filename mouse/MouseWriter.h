@@ -16,15 +16,24 @@ public:
     explicit MouseImageWriter(MouseApply4th model) : m_Model(std::move(model)) {}
 
     DeviceKind Kind() const override { return DeviceKind::Mouse; }
-    // The custom-identity flag from the ids read from the device itself.
+    // The ids read from the device itself: Brisling's custom-identity flag
+    // comes from them; Wrenfold keeps them for the identity write.
     ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override;
     // An image that does not fit posts WM_MAX_DATA_WARN to the main window.
     BuiltImage BuildImage() override;
+    // Wrenfold: after the save, the device's name (the catalogue name the
+    // page copied into the model) and the ids just read from this device.
+    // Nothing is written when the ids could not be read or the name is
+    // empty, and nothing when the device already holds that identity.
+    ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override;
 
     const MouseApply4th& Model() const { return m_Model; }
 
 private:
     MouseApply4th m_Model;
+    bool m_IdentityRead = false;
+    int m_Pid = 0;
+    int m_Vid = 0;
 };
 
 class MouseCommandWriter : public DeviceWriter {

@@ -253,8 +253,6 @@ void KeyboardUI::OpenColorPopup(const CDuiString& name) {
     if (CControlUI* temp = m_pPM->FindControl(L"btn_KB_Temp"))
         temp->SetFocus();
     m_EditCtrlName = name;
-    RECT main{};
-    win::GetWindowRect(m_hMainWnd, &main);
-    const RECT place{main.left + 410, main.top + 200, main.left + 410 + 244, main.top + 200 + 312};
+    const RECT place = ColourPickerPlace(m_hMainWnd);
     ShowColorPopup(m_DevDir, m_pPM, m_hMainWnd, name, kKeyboardColourTarget, &place);
 }

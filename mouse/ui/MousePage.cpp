@@ -9,9 +9,11 @@
 std::unique_ptr<IMousePage> MakeMousePage(ApplyWindowRunner applyWindow) {
     auto page = std::make_unique<MouseUI>();
     page->SetApplyWindow(std::move(applyWindow));
-    page->SetKeyPanel(std::make_unique<PopMouseKey>());
-    // Sound-reactive lighting is Brisling's alone.
-    if (!IsWrenfold())
+    // Brisling assigns keys in the key panel on the page and has
+    // sound-reactive lighting; Wrenfold's page opens the key-selection popup.
+    if (!IsWrenfold()) {
+        page->SetKeyPanel(std::make_unique<PopMouseKey>());
         page->SetSoundEngine(std::make_unique<SoundWaveEngine>());
+    }
     return page;
 }

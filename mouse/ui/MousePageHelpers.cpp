@@ -63,3 +63,75 @@ void ShowLedColorControls(const LedModeTable& table, CPaintManagerUI* pm, int mo
     SetVisible(pm, L"opt_MouseLed_TwowayVal", e.LedTwowayValEn);
     SetVisible(pm, L"opt_MouseLed_CoverVal", e.LedCoverValEn);
 }
+
+FixedLightLayout FixedLightLayoutOf(int mode) {
+    FixedLightLayout l;
+    switch (mode) {
+    case 0:
+    case 6:
+    case 8:
+        l.brightness = l.speed = true;
+        break;
+    case 1:
+        l.colours = l.brightness = l.speed = true;
+        break;
+    case 11:
+        l.colours = l.brightness = l.speed = l.allColours = true;
+        break;
+    case 2:
+    case 9:
+        l.brightness = true;
+        break;
+    case 3:
+        l.colours = l.brightness = l.speed = l.symmetry = l.direction = l.twoway = l.cover = true;
+        break;
+    case 4:
+    case 5:
+        l.colours = l.brightness = l.speed = l.symmetry = l.direction = l.twoway = true;
+        break;
+    case 7:
+        l.brightness = l.speed = l.symmetry = l.direction = true;
+        break;
+    case 10:
+        l.brightness = l.speed = l.direction = true;
+        break;
+    case 12:
+        l.colours = l.brightness = true;
+        break;
+    default: // 13 (lights off) and modes outside the table
+        break;
+    }
+    return l;
+}
+
+void ShowFixedLightControls(CPaintManagerUI* pm, int mode, const std::vector<bool>& enabled) {
+    if (!pm)
+        return;
+    const FixedLightLayout l = FixedLightLayoutOf(mode);
+    const auto show = [&](std::initializer_list<const wchar_t*> names, bool visible) {
+        for (const wchar_t* name : names)
+            SetVisible(pm, name, visible ? 1 : 0);
+    };
+    show({L"label_MouseLed_ColText", L"hor_MouseLed_Colours"}, l.colours);
+    for (int i = 0; i < kLedModeColours; ++i) {
+        SetVisible(pm, L"btn_MouseLed_ColVal" + std::to_wstring(i), l.colours ? 1 : 0);
+        const std::wstring box = L"chk_MouseLed_ColEn" + std::to_wstring(i);
+        SetVisible(pm, box, l.colours && !l.allColours ? 1 : 0);
+        if (auto* option = static_cast<COptionUI*>(pm->FindControl(box.c_str())))
+            option->Selected(l.allColours || (static_cast<std::size_t>(i) < enabled.size() &&
+                                              enabled[static_cast<std::size_t>(i)]),
+                             false);
+    }
+    show({L"hor_MouseLed_Bright", L"label_MouseLed_BrightText", L"slider_MouseLed_BrightVal",
+          L"label_MouseLed_BrightValText"},
+         l.brightness);
+    show({L"hor_MouseLed_Speed", L"label_MouseLed_SpeedText", L"slider_MouseLed_SpeedVal",
+          L"label_MouseLed_SpeedValText"},
+         l.speed);
+    show({L"hor_MouseLed_Symme", L"label_MouseLed_SymmeText", L"Chk_MouseLed_SymnetryVal"}, l.symmetry);
+    show({L"hor_MouseLed_Direct", L"label_MouseLed_DirtectText", L"opt_MouseLed_BackwardVal",
+          L"opt_MouseLed_PositiveVal"},
+         l.direction);
+    show({L"opt_MouseLed_TwowayVal"}, l.twoway);
+    show({L"opt_MouseLed_CoverVal"}, l.cover);
+}

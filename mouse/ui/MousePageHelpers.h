@@ -34,7 +34,6 @@ std::optional<bool> ToggleKeepingOneOn(std::vector<Entry>& entries, std::size_t 
     return on;
 }
 
-
 // Enables or disables "chk_MouseAdv_SelDPI<level>" and
 // "btn_MouseAdv_Color<level>" (each when it exists).
 void ShowDpiLevelControls(DuiLib::CPaintManagerUI* pm, int level, bool on);
@@ -45,3 +44,26 @@ void ShowDpiLevelControls(DuiLib::CPaintManagerUI* pm, int level, bool on);
 // not hold changes nothing.
 void ShowLedColorControls(const LedModeTable& table, DuiLib::CPaintManagerUI* pm, int mode,
                           const DuiLib::CDuiString& imageFolder);
+
+// The lighting controls a mode uses on Wrenfold's page, a fixed table per
+// mode (Wrenfold has no led.json): the colour buttons with their switches,
+// brightness, speed, symmetry, the direction options, and the two-way and
+// cover options.
+struct FixedLightLayout {
+    bool colours = false;
+    bool brightness = false;
+    bool speed = false;
+    bool symmetry = false;
+    bool direction = false;
+    bool twoway = false;
+    bool cover = false;
+    // Mode 11 uses every colour: the colour switches are hidden and shown on.
+    bool allColours = false;
+};
+// The layout of a lighting mode (0 to 13); a mode outside shows nothing.
+FixedLightLayout FixedLightLayoutOf(int mode);
+// Shows the controls of the mode's fixed layout and hides the others; a row
+// of the page whose controls are all hidden goes with them. The colour
+// switches show the slots' `enabled` states, or are hidden and on in
+// mode 11.
+void ShowFixedLightControls(DuiLib::CPaintManagerUI* pm, int mode, const std::vector<bool>& enabled);

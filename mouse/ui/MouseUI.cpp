@@ -80,19 +80,24 @@ void MouseUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* sel
 }
 
 std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
+    CloseKeyPopup(true); // it edits the keys of the mouse shown before
     m_Device = device;
     m_DevicePath = device.devicePath;
     m_DeviceName = device.displayName;
     m_ControlState.deviceFolder = device.devicePath;
-    // The keyboard shortcuts this mouse's buttons carry: one store, which
-    // the key panel adds its recordings to and an Apply hands the model.
-    m_MouseApply4th.m_ShortcutMacros =
-        MacroStore::LoadComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"));
-    if (m_pKeyPanel)
-        m_pKeyPanel->SetShortcutMacros(m_MouseApply4th.m_ShortcutMacros);
-    // The key panel of the device's kind: gun macros or key combinations at
-    // position 7, as its layout file says.
-    BuildKeyPanel(HasGunPage());
+    // Wrenfold's keys take no recorded key combinations and no gun macros,
+    // and are assigned in the key-selection popup.
+    if (!IsWrenfold()) {
+        // The keyboard shortcuts this mouse's buttons carry: one store, which
+        // the key panel adds its recordings to and an Apply hands the model.
+        m_MouseApply4th.m_ShortcutMacros =
+            MacroStore::LoadComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"));
+        if (m_pKeyPanel)
+            m_pKeyPanel->SetShortcutMacros(m_MouseApply4th.m_ShortcutMacros);
+        // The key panel of the device's kind: gun macros or key combinations at
+        // position 7, as its layout file says.
+        BuildKeyPanel(HasGunPage());
+    }
     m_MouseCtrlNames = LoadMousePositions(m_DevicePath);
     SetControlText(L"lab_mouse_name", m_DeviceName);
     // The page's text ids answer from the [MouseUI] texts now that the
@@ -115,7 +120,9 @@ void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
 
 void MouseUI::OnLanguageChanged() {
     // The key names follow the language: the buttons, the macro texts and
-    // an open key panel show them again.
+    // an open key panel show them again (a key-selection popup, which shows
+    // the old ones, closes).
+    CloseKeyPopup(true);
     LoadKeyNames();
     RefreshKeyTexts();
     ShowProfileKeyTexts();
@@ -145,9 +152,13 @@ std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND main
     m_MouseApply4th.m_hMainWnd = mainWnd;
     m_pMacroStore = macros;
 
-    m_MouseApply4th.LoadMacroPresets();
-    if (m_pKeyPanel)
-        m_pKeyPanel->SetGunMacros(m_MouseApply4th.m_GunMacros);
+    if (IsWrenfold()) {
+        m_MouseApply4th.LoadShortcutPresets();
+    } else {
+        m_MouseApply4th.LoadMacroPresets();
+        if (m_pKeyPanel)
+            m_pKeyPanel->SetGunMacros(m_MouseApply4th.m_GunMacros);
+    }
 
     LoadKeyNames();
     SetLanguageTexts();
@@ -195,9 +206,20 @@ void MouseUI::SetLanguageTexts() {
         {L"Error", &m_Texts.error},
         {L"ImportOtherDevice", &exchange.importOtherDevice},
     };
+    // Wrenfold's page shows no sound, background-light, random-delay,
+    // recording or device-list messages: it takes only the texts its own
+    // operations show.
+    const auto wrenfoldKnows = [](std::wstring_view key) {
+        constexpr std::wstring_view brislingOnly[] = {
+            L"NoDevice",   L"CloseWarn",  L"SoundWarn", L"OnlyLeft",   L"NoRandomDelay", L"Choose_first",
+            L"Choose_fix", L"reopenwarn", L"reopenend", L"text_combo", L"mouseBk_text",  L"mouseBk_text2"};
+        return std::none_of(std::begin(brislingOnly), std::end(brislingOnly),
+                            [&](std::wstring_view b) { return win::EqualsNoCase(key, b); });
+    };
+    const bool wrenfold = IsWrenfold();
     for (const TextPair& pair : m_MousePairs)
         for (const Target& target : targets)
-            if (win::EqualsNoCase(pair.key.str(), target.key))
+            if (win::EqualsNoCase(pair.key.str(), target.key) && (!wrenfold || wrenfoldKnows(target.key)))
                 *target.text = pair.text;
     exchange.messageOK = m_Texts.messageOK;
     exchange.messageCancel = m_Texts.messageCancel;
@@ -206,6 +228,7 @@ void MouseUI::SetLanguageTexts() {
 // ---- per-device initialisation ----
 
 void MouseUI::InitMousePage() {
+    CloseKeyPopup(true); // the keys it edits are read again
     m_Busy = 1;
     // Start from the factory record: a device without a settings file shows
     // its feature defaults, never what the device shown before had.
@@ -217,14 +240,17 @@ void MouseUI::InitMousePage() {
     m_MouseConfig.RefreshKeyNames();
     RefreshKeyTexts();
     m_MouseApply4th.TakeFeatures(m_MouseConfig);
-    FillLedModeList();
+    const bool wrenfold = IsWrenfold();
+    if (!wrenfold)
+        FillLedModeList(); // Wrenfold's lighting modes are a fixed table
     if (auto* profiles = static_cast<CComboUI*>(m_pm ? m_pm->FindControl(L"btn_Mouse_SelProfile") : nullptr))
         profiles->SelectItem(m_MouseConfig.CurProfile, false);
     ShowProfileKeyTexts();
     RefreshDpiControls();
     RefreshLightControls();
     m_Busy = 0;
-    ApplyBackgroundLight(false);
+    if (!wrenfold)
+        ApplyBackgroundLight(false);
 }
 
 void MouseUI::ApplyBackgroundLight(bool requireLabel) {

@@ -109,6 +109,10 @@ public:
     void OnMousePageClick(DuiLib::CControlUI* sender);
     // "PopSetValue" and "popcolor_ok".
     void OnPopupResult(DuiLib::TNotifyUI& msg);
+    // Wrenfold's profile box and list of lighting effects ("itemselect").
+    void OnWrenfoldItemSelect(DuiLib::CControlUI* control);
+    // The colour picker for the colour button `name`.
+    void OpenColourPicker(const DuiLib::CDuiString& name);
     // Keeps the key buttons' and marks' look in step with the selected key.
     void SelectKeyButton(DuiLib::CDuiString name);
 
@@ -130,6 +134,8 @@ public:
     const LedModeTable& LedModes() const { return m_LedModes; }
     MouseApply4th& Model() { return m_MouseApply4th; }
     int SelectedKeyIndex() const { return m_SelKeyIndex; }
+    // Wrenfold: the key-selection popup the page has open (null when none).
+    DuiLib::HWND KeyPopupWindow() const { return m_hKeyPopup; }
     DuiLib::CControlUI* SelectedKeyButton() const { return m_pSelKeyButton; }
     const DuiLib::CDuiString& DevicePath() const { return m_DevicePath; }
     bool IsBusy() const { return m_Busy != 0; }
@@ -187,6 +193,12 @@ private:
     void ReselectAfterReset();
     void ApplyBackgroundLight(bool requireLabel);
     void RebindKeyPanel();
+    // Wrenfold: the key-selection popup for the clicked key button, opened
+    // beside it; the current profile's only left click is refused.
+    void OpenKeyPopup(DuiLib::CControlUI* sender);
+    // Closes the open key-selection popup: at once, or (from inside the
+    // popup's own notification) once the popup's handler has returned.
+    void CloseKeyPopup(bool now);
     // Shows the key panel in place of the hint (and the picture), or hides it.
     void ShowKeyPanel(bool show);
     bool InKeyPanel(const DuiLib::CControlUI* control) const;
@@ -219,6 +231,7 @@ private:
     TextTable m_MousePairs;   // [Mouse]
     TextTable m_MouseUIPairs; // [MouseUI]
     DuiLib::CControlUI* m_pSelKeyButton = nullptr;
+    DuiLib::HWND m_hKeyPopup = nullptr; // Wrenfold's key-selection popup while it is open
     DuiLib::CDuiString m_ColourTarget;
     DuiLib::CDuiString m_DevicePath; // ./res/MouseDock/<folder>
     DuiLib::CDuiString m_DeviceName;

@@ -7,17 +7,15 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Timers.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 
-namespace {
-constexpr win::UINT_PTR kSharedLightingTimer = 1; // Wrenfold's main window keeps the lighting in step with it
-}
-
 void MouseUI::OnApplyClick() {
-    win::KillTimer(m_hMainWnd, kSharedLightingTimer);
+    // The mouse gets settings of its own: the shared lighting no longer
+    // holds for it (Brisling runs no such timer).
+    StopSharedLightingTimer(m_hMainWnd);
     SaveMouseSettings();
     if (IsWrenfold())
         TakeCatalogueName();

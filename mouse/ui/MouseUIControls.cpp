@@ -1,8 +1,11 @@
 // Filling the page's controls from the loaded settings and led.json, and
 // laying the page out from the device's layout files.
 #include <algorithm>
+#include <span>
 #include <string>
 
+#include "core/Edition.h"
+#include "mouse/DpiValueText.h"
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
@@ -21,6 +24,9 @@ constexpr int kLayoutSelectedKey = 3;
 constexpr const wchar_t* kLayoutFiles[] = {L"/Position/mousekey.json",  L"/Position/mousekey2.json",
                                            L"/Position/mouseadv.json",  L"/Position/mouselight.json",
                                            L"/Position/mousemain.json", L"/Position/MouseKeySel.json"};
+// Wrenfold's page has no second key page and no key panel on it.
+constexpr const wchar_t* kWrenfoldLayoutFiles[] = {L"/Position/mousekey.json", L"/Position/mouseadv.json",
+                                                   L"/Position/mouselight.json", L"/Position/mousemain.json"};
 
 std::wstring Indexed(const wchar_t* prefix, int index) {
     return prefix + std::to_wstring(index);
@@ -62,6 +68,8 @@ void MouseUI::ShowJsonWarning() {
 }
 
 CDuiString MouseUI::GearText(int gear) const {
+    if (IsWrenfold())
+        return CDuiString(DpiValueText(gear)); // the line's fixed DPI steps
     const auto it = m_MouseConfig.GearMap.find(gear);
     if (it == m_MouseConfig.GearMap.end() || it->second.empty())
         return CDuiString();
@@ -109,10 +117,19 @@ void MouseUI::FillLedModeList() {
 }
 
 void MouseUI::ApplyLedModeControls(int mode) {
+    const bool wrenfold = IsWrenfold();
     if (const std::vector<CControlUI*>* group = m_pm ? m_pm->GetOptionGroup(L"MouseDirect") : nullptr;
         group && !group->empty())
         if (auto* first = static_cast<COptionUI*>(group->front()->GetInterface(L"Option")))
-            first->Selected(true, false);
+            first->Selected(true, wrenfold); // Wrenfold's page takes the first direction too
+    if (wrenfold) {
+        std::vector<bool> enabled;
+        for (const MouseLedColour& slot : m_MouseConfig.ColList)
+            enabled.push_back(slot.Enable != 0);
+        ShowFixedLightControls(m_pm, mode, enabled);
+        UpdateColourButtons(); // every colour button takes a colour in mode 11
+        return;
+    }
     m_ControlState.ledModes = m_LedModes;
     ShowLedColorControls(m_ControlState.ledModes, m_pm, mode, CDuiString(m_DevicePath.str() + L"/mouseled/"));
 }
@@ -165,7 +182,8 @@ void MouseUI::RefreshDpiControls() {
 void MouseUI::RefreshLightControls() {
     if (!m_pm)
         return;
-    if (CControlUI* sound = m_pm->FindControl(L"SoundOpt")) {
+    const bool wrenfold = IsWrenfold();
+    if (CControlUI* sound = m_pm->FindControl(L"SoundOpt"); sound && !wrenfold) {
         m_MouseConfig.SoundOptVisible = sound->IsVisible() ? 1 : 0;
         SetSoundMode(1);
     }
@@ -207,9 +225,18 @@ void MouseUI::RefreshLightControls() {
 
     CListUI* list = List(m_pm, L"btn_MouseLed_LedMode");
     CControlUI* button = m_pm->FindControl(L"btn_MouseLed_LedModeBut");
-    if (list && button && m_MouseConfig.CurSelMode < list->GetCount())
+    if (wrenfold) {
+        // Wrenfold's list of modes stays on the page: it marks the mode.
+        if (list && m_MouseConfig.CurSelMode < list->GetCount())
+            list->SelectItem(m_MouseConfig.CurSelMode, false, false);
+    } else if (list && button && m_MouseConfig.CurSelMode < list->GetCount()) {
         button->SetText(list->GetItemAt(m_MouseConfig.CurSelMode)->GetText());
+    }
+    // The mode's controls start from the first direction; the settings'
+    // own direction is shown after them (and kept).
+    const int direction = m_MouseConfig.DirectionSel;
     ApplyLedModeControls(m_MouseConfig.CurSelMode);
+    m_MouseConfig.DirectionSel = direction;
     SetSelectedOptionIndex(m_pm, L"MouseDirect", m_MouseConfig.DirectionSel);
 }
 
@@ -217,7 +244,10 @@ void MouseUI::RefreshLightControls() {
 
 std::vector<CDuiString> MouseUI::LoadMousePositions(const CDuiString& folder) {
     m_MouseCtrlNames.clear();
-    for (const wchar_t* name : kLayoutFiles) {
+    m_KeySelCtrlNames.clear();
+    const bool wrenfold = IsWrenfold();
+    for (const wchar_t* name : wrenfold ? std::span<const wchar_t* const>(kWrenfoldLayoutFiles)
+                                        : std::span<const wchar_t* const>(kLayoutFiles)) {
         const CDuiString path(folder.str() + name);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(PathOf(path), ec)) {

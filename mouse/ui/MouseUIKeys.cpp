@@ -2,7 +2,11 @@
 // mouse buttons each macro of the macro store is bound to.
 #include <string>
 
+#include "core/Edition.h"
 #include "mouse/ui/MouseUI.h"
+#include "mouse/ui/PopMouseKeySel.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
 #include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
@@ -14,6 +18,11 @@ constexpr std::wstring_view kClickPrefix = L"btn_MouseKey_Click"; // 18 characte
 constexpr int kFirstMacroCode = 50;
 constexpr int kLeftClick = 1;
 const CDuiString kMacroNull(L"Macro_Null");
+// Wrenfold's key-selection popup: its size, and how far left of the
+// clicked key button it opens.
+constexpr int kKeyPopupWidth = 208;
+constexpr int kKeyPopupHeight = 309;
+constexpr int kKeyPopupLeftOfKey = 36;
 
 // The number after a prefix at the start of a name (0 when there is none).
 int NumberAfter(const std::wstring& name, std::wstring_view prefix) {
@@ -22,6 +31,16 @@ int NumberAfter(const std::wstring& name, std::wstring_view prefix) {
          ++i)
         value = value * 10 + (name[i] - L'0');
     return value;
+}
+
+// True when the key named `entryName` holds the only left click of the
+// profile's keys.
+bool IsOnlyLeftClick(const MouseKeyList& keys, const std::wstring& entryName) {
+    int leftClicks = 0;
+    for (const auto& [keyName, key] : keys)
+        leftClicks += key.Code == kLeftClick ? 1 : 0;
+    const auto clicked = keys.find(CDuiString(entryName));
+    return leftClicks <= 1 && clicked != keys.end() && clicked->second.Code == kLeftClick;
 }
 
 COptionUI* Option(CPaintManagerUI* pm, const std::wstring& name) {
@@ -51,12 +70,14 @@ void MouseUI::SelectProfile(int profile) {
     auto* profiles = static_cast<CComboUI*>(m_pm ? m_pm->FindControl(L"btn_Mouse_SelProfile") : nullptr);
     if (!profiles)
         return;
+    CloseKeyPopup(true); // it shows the key of the profile left
     profiles->SelectItem(profile & 3, false);
     m_MouseConfig.CurProfile = profile & 3;
     ShowProfileKeyTexts();
 }
 
 void MouseUI::ChangeProfile(int profile) {
+    CloseKeyPopup(true);
     m_MouseConfig.CurProfile = profile & 3;
     ShowProfileKeyTexts();
     if (m_pSelKeyButton)
@@ -93,15 +114,14 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
     if (text.find(kMarkPrefix) != std::wstring::npos && text.size() >= kMarkPrefix.size())
         text = std::wstring(kClickPrefix) + text.substr(kMarkPrefix.size());
 
+    if (IsWrenfold()) {
+        OpenKeyPopup(sender);
+        return;
+    }
     // A warning when the last left click of a profile other than the first
     // is about to change; the key opens all the same.
     const MouseKeyList& keys = m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)];
-    int leftClicks = 0;
-    for (const auto& [keyName, key] : keys)
-        leftClicks += key.Code == kLeftClick ? 1 : 0;
-    const auto clicked = keys.find(CDuiString(text));
-    if (leftClicks <= 1 && clicked != keys.end() && clicked->second.Code == kLeftClick &&
-        (m_MouseConfig.CurProfile & 3) != 0)
+    if (IsOnlyLeftClick(keys, text) && (m_MouseConfig.CurProfile & 3) != 0)
         ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.onlyLeft, 0, m_Texts.messageOK, m_Texts.messageCancel);
 
     m_pSelKeyButton = sender;
@@ -140,6 +160,45 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
     if (m_pSelKeyButton && m_pSelKeyButton->GetParent())
         m_pSelKeyButton->GetParent()->NeedUpdate();
     RebindKeyPanel();
+}
+
+void MouseUI::OpenKeyPopup(CControlUI* sender) {
+    const std::wstring name = sender ? sender->GetName().str() : std::wstring();
+    if (!m_pm || name.rfind(kClickPrefix, 0) != 0)
+        return;
+    // Every profile keeps a left click: its only one opens no popup.
+    const MouseKeyList& keys = m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)];
+    if (IsOnlyLeftClick(keys, name)) {
+        ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.onlyOneKey, 0, m_Texts.messageOK, m_Texts.messageCancel);
+        return;
+    }
+    CloseKeyPopup(true); // one popup at a time
+    const int index = NumberAfter(name, kClickPrefix);
+    m_SelKeyIndex = index < kMouseUiKeys ? index : 0;
+    m_pSelKeyButton = sender;
+
+    const RECT key = sender->GetPos();
+    POINT corner{key.left, key.top};
+    win::ClientToScreen(m_hMainWnd, &corner);
+    auto* popup = new PopMouseKeySel; // deletes itself when its window goes
+    popup->SetLanguagePairs(m_MouseUIPairs);
+    if (!popup->Create(m_hMainWnd, L"PopMouseKeySel", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
+                       corner.x - kKeyPopupLeftOfKey, corner.y, kKeyPopupWidth, kKeyPopupHeight))
+        return; // the window could not be made and deleted itself
+    popup->TakeTextQuery();
+    popup->Bind(sender, m_MouseConfig, Macros());
+    m_hKeyPopup = popup->GetHWND();
+}
+
+void MouseUI::CloseKeyPopup(bool now) {
+    const HWND popup = m_hKeyPopup;
+    m_hKeyPopup = nullptr;
+    if (!popup || !win::IsWindow(popup))
+        return;
+    if (now)
+        win::DestroyWindow(popup);
+    else
+        win::PostMessage(popup, win::WM_CLOSE, 0, 0);
 }
 
 void MouseUI::RefreshKeyTexts() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Edition.h"
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
@@ -53,6 +54,17 @@ bool IsColourButton(const std::wstring& name) {
     return IsNumbered(name, L"btn_MouseAdv_Color", L'5') || IsNumbered(name, L"btn_MouseLed_ColVal", L'6');
 }
 
+// The colour picker's result tag of the mouse page.
+constexpr int kMouseColourTarget = 1;
+
+// Clicks Wrenfold's page does not take: the sound-reactive lighting, the
+// background light, the lighting-mode button and the key marks (a key is
+// chosen by its button).
+bool IsBrislingOnlyClick(const std::wstring& name) {
+    return name == L"SoundOpt" || name == L"check_mouseBk" || name == L"check_sound" ||
+           name == L"btn_MouseLed_LedModeBut" || name.find(L"btn_MouseKey_Mark") != std::wstring::npos;
+}
+
 } // namespace
 
 // The panel fills its function lists at binding, so their rows' names are
@@ -68,7 +80,10 @@ bool MouseUI::InKeyPanel(const CControlUI* control) const {
 void MouseUI::OnNotify(TNotifyUI& msg) {
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
     const std::wstring& text = name.str();
-    if (msg.sType == L"Combina_KeyDown" || msg.sType == L"Combina_KeyUp") {
+    // Wrenfold's page has no key panel: keys are assigned in the
+    // key-selection popup, which reports through "PopSetValue".
+    const bool wrenfold = IsWrenfold();
+    if (!wrenfold && (msg.sType == L"Combina_KeyDown" || msg.sType == L"Combina_KeyUp")) {
         if (m_pKeyPanel)
             m_pKeyPanel->ShowRecordKey(static_cast<std::uint32_t>(msg.wParam),
                                        static_cast<std::uint32_t>(msg.lParam),
@@ -76,7 +91,7 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
         return;
     }
     // Every notification of the key panel's controls is the panel's alone.
-    if (!text.empty() &&
+    if (!wrenfold && !text.empty() &&
         (std::find(m_KeySelCtrlNames.begin(), m_KeySelCtrlNames.end(), name) != m_KeySelCtrlNames.end() ||
          InKeyPanel(msg.pSender))) {
         if (m_pKeyPanel)
@@ -84,13 +99,16 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
         return;
     }
     if (msg.sType == L"setfocus") {
-        if (IsColourButton(text)) {
-            if (CControlUI* temp = m_pm ? m_pm->FindControl(L"btn_Mouse_Temp") : nullptr)
-                temp->SetFocus();
-            m_ColourTarget = name;
-            m_ControlState.deviceFolder = m_DevicePath;
-            ShowColorPopup(m_ControlState.deviceFolder, m_pm, m_hMainWnd, name);
-        }
+        if (IsColourButton(text))
+            OpenColourPicker(name);
+    } else if (msg.sType == L"mouseenter") {
+        // Wrenfold: the pointer over a key button lights its mark.
+        if (wrenfold && text.rfind(kMouseKeyPrefix, 0) == 0)
+            if (auto* mark = Find<COptionUI>(
+                    m_pm, L"btn_MouseKey_Mark" + text.substr(std::wstring_view(kMouseKeyPrefix).size()),
+                    L"Option");
+                mark && mark->IsVisible())
+                mark->Selected(true, false);
     } else if (msg.sType == L"mouseleave") {
         SelectKeyButton(name);
     } else if (msg.sType == L"click") {
@@ -102,10 +120,47 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
     } else if (msg.sType == L"MyMenuClick") {
         OnMouseMenu(msg.pSender, msg);
     } else if (msg.sType == L"itemselect") {
-        OnItemSelect(msg.pSender);
+        if (wrenfold)
+            OnWrenfoldItemSelect(msg.pSender);
+        else
+            OnItemSelect(msg.pSender);
     } else if (msg.sType == L"PopSetValue" || msg.sType == L"popcolor_ok") {
         OnPopupResult(msg);
     }
+}
+
+// Wrenfold's profile box and list of lighting effects.
+void MouseUI::OnWrenfoldItemSelect(CControlUI* control) {
+    const CDuiString name = control ? control->GetName() : CDuiString();
+    if (name == L"btn_Mouse_SelProfile") {
+        auto* combo = static_cast<CComboUI*>(control->GetInterface(L"Combo"));
+        if (combo && combo->GetCurSel() >= 0 && combo->GetCurSel() < kMouseProfiles) {
+            CloseKeyPopup(true); // it shows the key of the profile left
+            m_MouseConfig.CurProfile = combo->GetCurSel();
+            ShowProfileKeyTexts();
+        }
+    } else if (name == L"btn_MouseLed_LedMode") {
+        auto* list = static_cast<CListUI*>(control->GetInterface(L"List"));
+        const int mode = list ? list->GetCurSel() : -1;
+        if (mode >= 0 && mode < kLedModeCount) {
+            m_MouseConfig.CurSelMode = mode;
+            ApplyLedModeControls(mode);
+        }
+    }
+}
+
+void MouseUI::OpenColourPicker(const CDuiString& name) {
+    if (CControlUI* temp = m_pm ? m_pm->FindControl(L"btn_Mouse_Temp") : nullptr)
+        temp->SetFocus();
+    m_ColourTarget = name;
+    m_ControlState.deviceFolder = m_DevicePath;
+    if (!IsWrenfold()) {
+        ShowColorPopup(m_ControlState.deviceFolder, m_pm, m_hMainWnd, name);
+        return;
+    }
+    // Wrenfold's picker opens at a fixed place over the main window.
+    const RECT place = ColourPickerPlace(m_hMainWnd);
+    ShowColorPopup(m_ControlState.deviceFolder, m_pm, m_hMainWnd, name, kMouseColourTarget, &place);
 }
 
 void MouseUI::OnMousePageClick(CControlUI* sender) {
@@ -113,6 +168,8 @@ void MouseUI::OnMousePageClick(CControlUI* sender) {
         return;
     const CDuiString name = sender->GetName();
     const std::wstring& text = name.str();
+    if (IsWrenfold() && IsBrislingOnlyClick(text))
+        return;
     if (text == L"lab_Mouse") {
         return;
     } else if (text == L"btn_Mouse_Apply") {
@@ -241,7 +298,10 @@ void MouseUI::OnPopupResult(TNotifyUI& msg) {
         return;
     }
     // The panel committed (1): the selected button shows the function the
-    // current profile now holds. Cancelled (2): the panel closes.
+    // current profile now holds. Cancelled (2): the panel closes. Wrenfold's
+    // popup closes on either.
+    if (IsWrenfold() && (msg.lParam == 1 || msg.lParam == 2))
+        CloseKeyPopup(false); // the popup's own notification is still running
     if (msg.lParam == 1) {
         if (!m_pSelKeyButton)
             return;
@@ -250,7 +310,7 @@ void MouseUI::OnPopupResult(TNotifyUI& msg) {
         const auto entry = keys.find(m_pSelKeyButton->GetName());
         if (entry != keys.end())
             m_pSelKeyButton->SetText(entry->second.Caption);
-    } else if (msg.lParam == 2) {
+    } else if (msg.lParam == 2 && !IsWrenfold()) {
         ShowKeyPanel(false);
     }
 }
@@ -258,6 +318,14 @@ void MouseUI::OnPopupResult(TNotifyUI& msg) {
 void MouseUI::SelectKeyButton(CDuiString name) {
     if (!m_pm)
         return;
+    if (IsWrenfold()) {
+        // The marks lit by the pointer go out.
+        for (int i = 0; i < kMouseUiKeys; ++i)
+            if (auto* mark = Find<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
+                mark && mark->IsVisible())
+                mark->Selected(false, false);
+        return;
+    }
     CControlUI* area = m_pm->FindControl(L"ver_mousekeysel");
     const bool editing = area && area->IsVisible();
     for (int i = 0; i < kMouseUiKeys; ++i) {
@@ -329,7 +397,7 @@ void MouseUI::OnColourChosen(DWORD colour) {
     CControlUI* button = m_pm ? m_pm->FindControl(m_ColourTarget) : nullptr;
     if (!button)
         return;
-    if (SelectedDeviceKind() == 4)
+    if (SelectedDeviceKind() == 4 && !IsWrenfold())
         if (auto* label = static_cast<CLabelUI*>(button->GetInterface(L"Label")))
             label->SetTextColor(colour);
     button->SetBkColor(colour);

@@ -129,6 +129,8 @@ void MouseUI::PublishMacroBindings() {
 // ---- saving ----
 
 void MouseUI::SaveMouseSettings() {
+    // The page is left or applied: the key-selection popup goes with it.
+    CloseKeyPopup(true);
     bool presetsSaved = true;
     if (!IsWrenfold()) {
         // The key panel's edits first, so the files hold what an Apply writes.

@@ -55,13 +55,41 @@ LRESULT PopMouseKeySel::OnSysCommand(UINT, WPARAM, LPARAM, bool& bHandled) {
     return 0;
 }
 
-LPCTSTR PopMouseKeySel::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+PopMouseKeySel::~PopMouseKeySel() {
+    GiveBackTextQuery();
+}
+
+void PopMouseKeySel::OnFinalMessage(HWND hWnd) {
+    GiveBackTextQuery();
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+void PopMouseKeySel::TakeTextQuery() {
+    CResourceManager* resources = CResourceManager::GetInstance();
+    IQueryControlText* current = resources->GetTextQueryInterface();
+    // A popup that is closing hands on the interface it took over: the
+    // chain never leads to a window that is gone.
+    if (auto* other = dynamic_cast<PopMouseKeySel*>(current))
+        current = other->m_PreviousQuery;
+    if (current != this)
+        m_PreviousQuery = current;
+    resources->SetTextQueryInterface(this);
+    resources->ReloadText();
+}
+
+void PopMouseKeySel::GiveBackTextQuery() {
+    CResourceManager* resources = CResourceManager::GetInstance();
+    if (resources->GetTextQueryInterface() == this)
+        resources->SetTextQueryInterface(m_PreviousQuery);
+}
+
+LPCTSTR PopMouseKeySel::QueryControlText(LPCTSTR lpstrId, LPCTSTR lpstrType) {
     if (!lpstrId)
         return nullptr;
-    for (const auto& [id, text] : m_LanguagePairs)
-        if (id.CompareNoCase(lpstrId) == 0)
-            return text.GetData();
-    return nullptr;
+    if (const CDuiString* text = FindText(m_LanguagePairs, lpstrId))
+        return text->GetData();
+    return m_PreviousQuery ? m_PreviousQuery->QueryControlText(lpstrId, lpstrType) : nullptr;
 }
 
 CDuiString PopMouseKeySel::EntryName() const {
@@ -87,7 +115,10 @@ void PopMouseKeySel::Bind(CControlUI* keyButton, MouseConfigData& config, MacroS
     FillCombo(Combo(&m_pm, kGroupCombo), groups, -1);
     FillCombo(Combo(&m_pm, kMacroCombo), {}, -1);
 
-    OpenPage(&m_pm, PageOfCode(code), true);
+    // The popup offers no recorded combinations and no gun macros: a key
+    // that holds one opens on the mouse functions.
+    const int page = PageOfCode(code);
+    OpenPage(&m_pm, page >= kExtraPage ? kMousePage : page, true);
     m_MacroBoundAtStart = code == kMacroCode ? 1 : 0;
     if (code == kMacroCode && entry)
         SelectMacro(*entry);

@@ -4,29 +4,32 @@
 // parent window with WM_POPSET_VALUE (wParam 1; lParam 1 after a commit, 2
 // after Cancel). Brisling keeps one for the life of its main window and
 // assigns keys through the key panel instead; Wrenfold's mouse page opens
-// one next to the clicked key.
+// one next to the clicked key. The window deletes itself when it closes.
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "macro/MacroStore.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/UIlib.h"
+#include "shell/uikit/Language.h"
 
 class PopMouseKeySel : public DuiLib::WindowImplBase {
 public:
     PopMouseKeySel() = default;
-    ~PopMouseKeySel() override = default;
+    ~PopMouseKeySel() override;
 
     // The layout file's folder: the layout is <folder>/Position/MouseKeySel.json.
     // Without one the popup reads ./res/MouseDock/MouseKeySel.json.
     void SetBaseFolder(const DuiLib::CDuiString& folder) { m_BaseFolder = folder; }
     // Texts of controls whose text is a language id (the page's pairs).
-    void SetLanguagePairs(std::vector<std::pair<DuiLib::CDuiString, DuiLib::CDuiString>> pairs) {
-        m_LanguagePairs = std::move(pairs);
-    }
+    void SetLanguagePairs(TextTable pairs) { m_LanguagePairs = std::move(pairs); }
+    // Makes the popup the text-query interface while it lives and shows its
+    // texts. Ids it has no pair for are answered by the interface it took
+    // over, so the windows behind it keep their texts; that one answers
+    // again once the popup has gone.
+    void TakeTextQuery();
     // Binds the popup to a key button of the current profile of the loaded
     // settings: opens the page of the key's function and selects its entry.
     // The settings, the store and the button outlive the binding.
@@ -47,8 +50,10 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return L"PopMouseKeySel.xml"; }
     DuiLib::LRESULT OnSysCommand(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                  bool& bHandled) override;
+    void OnFinalMessage(DuiLib::HWND hWnd) override;
 
 private:
+    void GiveBackTextQuery();
     DuiLib::CDuiString EntryName() const;
     MouseKeyRecord* Entry();
     void SelectMacro(const MouseKeyRecord& entry);
@@ -59,7 +64,8 @@ private:
     int m_BoundGroup = 0;
     int m_BoundMacro = 0;
     std::vector<DuiLib::CDuiString> m_CtrlNames;
-    std::vector<std::pair<DuiLib::CDuiString, DuiLib::CDuiString>> m_LanguagePairs;
+    TextTable m_LanguagePairs;
+    DuiLib::IQueryControlText* m_PreviousQuery = nullptr; // the interface taken over
     std::uint8_t m_MacroBoundAtStart = 0;
     MacroStore* m_Store = nullptr;
     MouseConfigData* m_Config = nullptr;

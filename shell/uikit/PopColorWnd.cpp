@@ -238,6 +238,13 @@ void CPopColorWnd::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
+RECT ColourPickerPlace(HWND mainWnd) {
+    constexpr int kLeft = 410, kTop = 200, kWidth = 244, kHeight = 312;
+    RECT main{};
+    win::GetWindowRect(mainWnd, &main);
+    return RECT{main.left + kLeft, main.top + kTop, main.left + kLeft + kWidth, main.top + kTop + kHeight};
+}
+
 void ShowColorPopup(const CDuiString& deviceFolder, CPaintManagerUI* pm, HWND parent,
                     const CDuiString& buttonName, int resultTag, const RECT* place) {
     CControlUI* button = pm ? pm->FindControl(buttonName) : nullptr;

@@ -85,6 +85,9 @@ private:
 // colour comes back to `parent` as WM_POPCOLOR_OK with `resultTag` (1 the
 // mouse page, 2 the keyboard, 3 the pad). `place`, in screen coordinates,
 // puts the picker there; without it the picker is centred.
+// Where Wrenfold's pages put the picker: 410 right of and 200 below the
+// main window's top-left corner, 244 by 312, in screen coordinates.
+DuiLib::RECT ColourPickerPlace(DuiLib::HWND mainWnd);
 void ShowColorPopup(const DuiLib::CDuiString& deviceFolder, DuiLib::CPaintManagerUI* pm, DuiLib::HWND parent,
                     const DuiLib::CDuiString& buttonName, int resultTag = 1,
                     const DuiLib::RECT* place = nullptr);

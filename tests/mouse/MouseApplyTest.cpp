@@ -12,6 +12,7 @@
 #include "device/ApplyThread.h"
 #include "mouse/MouseWriter.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
@@ -300,6 +301,37 @@ TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterItIsHanded) {
     EXPECT_EQ(RunApply(pad), ApplyResult::DeviceRefused);
     EXPECT_EQ(padCalls, 1);
     EXPECT_EQ(sink.result, ApplyResult::DeviceRefused);
+    SetEdition(Edition::Brisling);
+}
+
+// Wrenfold writes no identity into the image; after the save it gives the
+// mouse the catalogue name the page copied in, with the ids just read from
+// this mouse, and leaves a mouse that already holds them untouched.
+TEST_F(MouseApplyTest, WrenfoldWritesTheCatalogueNameAfterTheSaveOnly) {
+    SetEdition(Edition::Wrenfold);
+    struct Case {
+        const wchar_t* name;
+        bool written;
+    };
+    const Case cases[] = {{L"", false}, {L"Demo Mouse", false}, {L"Zel VX4 Pro", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.name));
+        model.DEV_STRING = c.name;
+        model.m_CustomIdEn = 1; // Brisling's custom identity has no say here
+        ASSERT_EQ(Apply(), ApplyResult::Written);
+        EXPECT_EQ(sim->Memory(id, 0, 1), std::vector<std::uint8_t>{0x00});
+        const std::vector<std::uint8_t> ids = sim->Memory(id, 3, 4);
+        const std::vector<std::uint8_t> name = sim->Memory(id, 4000, 12);
+        if (!c.written) {
+            EXPECT_EQ(ids, std::vector<std::uint8_t>(4, 0));
+            EXPECT_EQ(name, std::vector<std::uint8_t>(12, 0));
+            continue;
+        }
+        EXPECT_EQ(ids, (std::vector<std::uint8_t>{0x40, 0x10, 0xFA, 0x30}));
+        EXPECT_EQ(std::string(name.begin(), name.end() - 1), "Zel VX4 Pro");
+        // The identity follows the save: the saved memory does not hold it.
+        EXPECT_EQ(sim->SavedMemory(id, 4000, 3), std::vector<std::uint8_t>(3, 0));
+    }
     SetEdition(Edition::Brisling);
 }
 

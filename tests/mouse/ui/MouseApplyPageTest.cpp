@@ -19,6 +19,7 @@
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
 #include "shell/apply/ApplyWindow.h"
+#include "support/MouseImageCheck.h"
 #include "support/ScopedSimAudio.h"
 
 namespace {
@@ -152,21 +153,7 @@ protected:
     }
     // The register image the page's model builds equals the mouse's memory.
     void ExpectMouseHoldsTheModel() {
-        MouseApply4th model = page->Model();
-        model.PrepareKeyMap();
-        model.PrepareShortcutMacros();
-        const MouseImage built = model.BuildImage();
-        ASSERT_EQ(built.status, MouseImageStatus::Ok);
-        int compared = 0;
-        for (const auto& [address, value] : built.image) {
-            if (address >= built.writeEnd)
-                continue;
-            ASSERT_EQ(sim->Memory(id, static_cast<std::uint16_t>(address), 1),
-                      std::vector<std::uint8_t>{value})
-                << "address " << address;
-            ++compared;
-        }
-        EXPECT_GT(compared, 700);
+        EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     }
     bool SaveSent() {
         for (const auto& r : sim->SetReports(id))

@@ -50,9 +50,9 @@ protected:
     // default path) the way Wrenfold's page does.
     void OpenPopup(int key, const std::filesystem::path& folder) {
         if (popup && popup->GetHWND())
-            win::DestroyWindow(popup->GetHWND());
+            win::DestroyWindow(popup->GetHWND()); // the popup deletes itself
         host->RunUntilIdle();
-        popup = std::make_unique<PopMouseKeySel>(); // its window is destroyed by TearDown first
+        popup = new PopMouseKeySel; // gone with its window (at the latest with the parent's)
         if (!folder.empty())
             popup->SetBaseFolder(CDuiString(folder.wstring()));
         ASSERT_NE(popup->Create(parent->GetHWND(), L"PopMouseKeySel", win::WS_POPUP | win::WS_VISIBLE,
@@ -74,7 +74,7 @@ protected:
     MacroStore store;
     PopMouseKey parentPanel;
     PanelHostWindow* parent = nullptr;
-    std::unique_ptr<PopMouseKeySel> popup;
+    PopMouseKeySel* popup = nullptr;
     CPaintManagerUI* pm = nullptr;
     CButtonUI button;
     testsupport::ScopedTempDir dir;

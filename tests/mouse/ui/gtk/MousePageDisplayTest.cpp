@@ -14,6 +14,7 @@
 #include "shell/K317MainWnd.h"
 #include "shell/apply/ApplyWindow.h"
 #include "support/DisplayTestSupport.h"
+#include "support/MouseImageCheck.h"
 
 namespace {
 
@@ -105,22 +106,9 @@ TEST_F(MousePageOnDisplay, AnApplyClickedOnThePageWritesTheChangesIntoTheMouse) 
     EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
 
     // The mouse's memory holds the image of the changed settings.
-    MouseApply4th model = page->Model();
-    EXPECT_EQ(model.m_CurDpi, 3);
-    EXPECT_EQ(model.m_LedMode, mode);
-    model.PrepareKeyMap();
-    model.PrepareShortcutMacros();
-    const MouseImage built = model.BuildImage();
-    ASSERT_EQ(built.status, MouseImageStatus::Ok);
-    int compared = 0;
-    for (const auto& [address, value] : built.image) {
-        if (address >= built.writeEnd)
-            continue;
-        ASSERT_EQ(sim->Memory(id, static_cast<std::uint16_t>(address), 1), std::vector<std::uint8_t>{value})
-            << "address " << address;
-        ++compared;
-    }
-    EXPECT_GT(compared, 700);
+    EXPECT_EQ(page->Model().m_CurDpi, 3);
+    EXPECT_EQ(page->Model().m_LedMode, mode);
+    EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     Screenshot("mouse-page-applied.png");
 }
 
