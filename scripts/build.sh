@@ -3,7 +3,8 @@
 #   scripts/build.sh release        -> build/release        (optimised, what run.sh starts)
 #   scripts/build.sh release-check  -> build/release-check  (the same optimised build with
 #                                      every warning an error; CI runs it)
-#   scripts/build.sh ci             -> build/ci             (AddressSanitizer + UBSan, tests)
+#   scripts/build.sh ci             -> build/ci             (AddressSanitizer + UBSan, tests;
+#                                      every warning an error, the tests' too)
 #   scripts/build.sh tsan           -> build/tsan           (ThreadSanitizer, tests; scripts/tsan.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF) ;;
   release-check) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
                         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
-  ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON) ;;
+  ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON -DBUILD_TESTS=ON -DBUILD_BENCH=OFF) ;;
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
   *) echo "usage: $0 [release|release-check|ci|tsan|debug]" >&2; exit 2 ;;

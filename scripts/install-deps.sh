@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are not there yet.
 # Installing needs root: the script runs apt-get itself as root, through
-# sudo otherwise. Without either it prints the one command to run as root
-# and stops.
+# sudo otherwise. Without either it prints the commands to run as root
+# (the package lists' update, then the install) and stops.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
@@ -24,7 +24,8 @@ elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ]
   run=(sudo "${apt[@]}")
 else
   echo "Installing Debian packages needs root, and sudo is not available to this user." >&2
-  echo "Run this as root, then start again:" >&2
+  echo "Run these as root, then start again:" >&2
+  echo "  apt-get update" >&2
   echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi

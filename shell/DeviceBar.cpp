@@ -172,6 +172,7 @@ void CK317MainWnd::ResetSummaryUiDev() {
         SelectNavigationPage();
         SetEnabled(m_pm, L"ver_mousepage", true);
         CloseNoDeviceBox();
+        m_bNoDeviceBoxDue = false;
         SetWriteHandle();
         SetEnabled(m_pm, L"deviceOption", true);
         win::WritePrivateProfileString(L"Device", L"curDeviceID", std::to_wstring(m_SelDevice), kSetIni);
@@ -186,7 +187,11 @@ void CK317MainWnd::ResetSummaryUiDev() {
         SetWriteHandle();
         if (win::IsRectEmpty(m_rcMain))
             win::GetWindowRect(m_hWnd, &m_rcMain);
-        if (!m_bHidden && !NoDeviceBox()) {
+        if (m_pMousePage->IsApplying()) {
+            // One unplug, one box at a time: the apply says first what became
+            // of the write, then the box asks for a device (WM_APPLY_ENDED).
+            m_bNoDeviceBoxDue = true;
+        } else if (!m_bHidden && !NoDeviceBox()) {
             SetVisible(m_pm, L"blackWnd", true);
             ShowNoDeviceBox();
         }

@@ -201,6 +201,9 @@ private:
     DuiLib::CMenuWnd* m_pTrayMenu = nullptr;
     CMsgWnd* m_pNoDevMsgWnd = nullptr; // valid while m_hNoDevMsgWnd is a window
     DuiLib::HWND m_hNoDevMsgWnd = nullptr;
+    // The last device went away while an apply ran: the "no device" box
+    // follows the apply's own result once the apply has ended.
+    bool m_bNoDeviceBoxDue = false;
     std::vector<int> m_BarDevices = {-1}; // the devices the bar shows now (-1: not built)
     int m_BarSelected = -1;
     bool m_bChoiceNeeded = false; // several devices, none remembered: "deviceOption" asks

@@ -148,6 +148,12 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_RESET_SUMMARY:
         ResetSummaryUiDev();
         break;
+    case WM_APPLY_ENDED:
+        if (m_bNoDeviceBoxDue) {
+            m_bNoDeviceBoxDue = false;
+            ResetSummaryUiDev();
+        }
+        break;
     case WM_SYNC_PAGE_STATE:
         m_pMousePage->StorePageState();
         break;

@@ -68,6 +68,8 @@ void MouseUI::ApplyMouseConfig() {
     m_Applying = true;
     m_ApplyWindow(std::move(request));
     m_Applying = false;
+    // Whatever the device bar put off while the apply ran comes after it.
+    win::PostMessage(m_hMainWnd, brisling::WM_APPLY_ENDED, 0, 0);
 
     if (soundRunning && m_MouseConfig.CurStartFlag)
         StartSoundWave();

@@ -52,6 +52,7 @@ enum : win::UINT {
     WM_SHUTDOWN_REQUEST = 2071, // the system asked the program to end
     WM_START_HIDDEN = 2072,     // a window created hidden runs its start-up
     WM_UPDATE_CHECKED = 2073,   // the update check is done: wParam 1 newer version
+    WM_APPLY_ENDED = 2074,      // a page's apply has ended and its progress window closed
 };
 
 // The main window, found by its class (null while it does not exist).

@@ -76,8 +76,11 @@ case "$case_name" in
     setup; fake_id 1000; run_script
     [ "$status" -ne 0 ] || fail "the script went on without root"
     [ ! -e "$work/apt.log" ] || fail "apt-get was run"
-    grep -q '^  apt-get install -y --no-install-recommends libfoo-dev libbar1$' "$work/err" ||
-      fail "no apt-get line: $(cat "$work/err")"
+    # On a machine whose package lists are empty the install line alone
+    # fails: the lists' update comes first.
+    grep -n -e '^  apt-get update$' -e '^  apt-get install -y --no-install-recommends libfoo-dev libbar1$' \
+      "$work/err" | cut -d: -f2- | tr '\n' '|' | grep -q '^  apt-get update|  apt-get install' ||
+      fail "no update and install lines, in that order: $(cat "$work/err")"
     grep -qi 'root' "$work/err" || fail "the message does not say root is needed"
     ;;
   run-script-and-readme-name-the-default-transport)

@@ -562,18 +562,20 @@ TEST_F(WrenfoldTest, TheAutostartCleanUpRemovesOnlyOurOwnEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(autostart);
-        if (c.ours)
+        if (c.ours) {
             ASSERT_EQ(win::SetAutoStart(true, L"Wrenfold", true, win::CurrentProgramPath()), 1);
-        else
+        } else {
             dir.Write("config/autostart/Wrenfold.desktop", foreign);
+        }
         const std::string before = testsupport::ScopedTempDir::Read(autostart / "Wrenfold.desktop");
         SetOption(L"Set", L"AutomaticallyOpenEn", c.open);
         SetOption(L"Set", L"SoftName", c.softName);
         CMainWnd* w = StartWrenfold();
         ASSERT_TRUE(w);
         EXPECT_EQ(fs::exists(autostart / "Wrenfold.desktop"), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(testsupport::ScopedTempDir::Read(autostart / "Wrenfold.desktop"), before);
+        }
         win::DestroyWindow(w->GetHWND());
         host->RunUntilIdle();
         MSG msg;

@@ -226,6 +226,10 @@ TEST_F(MouseApplyPage, EditsAppliedReachTheMouseAndTheFilesAndComeBackAfterARest
     EXPECT_EQ(Option(L"chk_MouseAdv_PDIEn3")->IsSelected(), levelFour == 0);
 }
 
+// The removal reaches the main window from the hot-plug side at a time of its
+// own (before, during or after the apply's error box): whenever it comes, the
+// apply's box is the only one while the apply runs and the "no device" box
+// follows once it has ended.
 TEST_F(MouseApplyPage, AnUnplugDuringTheApplyShowsTheErrorAndSendsNoSave) {
     ASSERT_TRUE(Start());
     sim->UnplugAtReport(id, 40);
@@ -235,6 +239,9 @@ TEST_F(MouseApplyPage, AnUnplugDuringTheApplyShowsTheErrorAndSendsNoSave) {
     EXPECT_FALSE(SaveSent());
     EXPECT_FALSE(page->IsBusy());
     EXPECT_FALSE(page->IsApplying());
+
+    ASSERT_TRUE(PumpUntil([] { return win::FindWindow(L"MsgWnd", L"msgwnd") != nullptr; }, 60s));
+    EXPECT_EQ(TakeNotice(), L"No device of the line is connected. Connect one to go on.");
 }
 
 TEST_F(MouseApplyPage, ABusyPageSavesButAppliesNothingAndSaysSo) {
@@ -449,8 +456,9 @@ TEST_F(MouseApplyPage, TheLastLightingColourStaysOnAndOthersSwitchTheirButton) {
         Option(c.box)->Selected(!Option(c.box)->IsSelected(), false); // the box's own toggle
         EXPECT_EQ(slots[static_cast<std::size_t>(c.slot)].Enable, c.enabledAfter ? 1 : 0);
         EXPECT_EQ(Option(c.box)->IsSelected(), c.enabledAfter);
-        if (!c.enabledAfter)
+        if (!c.enabledAfter) {
             EXPECT_FALSE(Control(L"btn_MouseLed_ColVal" + std::to_wstring(c.slot))->IsEnabled());
+        }
     }
 }
 

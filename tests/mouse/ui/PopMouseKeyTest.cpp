@@ -140,9 +140,10 @@ TEST_F(PopMouseKeyTest, AKeysFunctionOpensItsPageAndSelectsItsEntry) {
         Bind(3);
         EXPECT_EQ(keypanel::SelectedPage(pm), c.page) << "code " << c.code;
         EXPECT_EQ(SwitchPage(), c.page) << "code " << c.code;
-        if (c.list)
+        if (c.list) {
             EXPECT_EQ(keypanel::SelectedItemCode(pm, c.page), std::optional<int>(c.code))
                 << "code " << c.code;
+        }
     }
     // The lists show the key-name table's names.
     EXPECT_EQ(ListItem(L"list_MouseKey_Media", 35)->GetText(), CDuiString(L"Name35"));

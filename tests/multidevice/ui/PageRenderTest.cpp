@@ -34,10 +34,12 @@ TEST_P(PageRender, EveryTextIsTranslatedAndThePicturesShow) {
         const std::vector<std::wstring> ids = {L"pad_", L"pl_"};
         std::function<void(CControlUI*)> walk = [&](CControlUI* c) {
             const std::wstring text = c->GetText().str();
-            if (c->IsVisible())
-                for (const std::wstring& id : ids)
+            if (c->IsVisible()) {
+                for (const std::wstring& id : ids) {
                     EXPECT_NE(text.rfind(id, 0), 0u)
                         << win::WideToUtf8(c->GetName().str()) << " shows " << win::WideToUtf8(text);
+                }
+            }
             if (auto* container = static_cast<CContainerUI*>(c->GetInterface(L"Container")))
                 for (int i = 0; i < container->GetCount(); ++i)
                     walk(container->GetItemAt(i));
