@@ -10,6 +10,7 @@ enum class ApplyResult {
     TooLarge,      // the settings do not fit the device memory: nothing sent
     BadSettings,   // a macro stream or the device name does not fit, or the image is invalid: nothing sent
     NoDevice,      // no usable device is selected: nothing sent
+    WrongDevice,   // the handle is not the page's device or the writer not of its kind: nothing sent
 };
 
 inline bool Succeeded(ApplyResult r) {

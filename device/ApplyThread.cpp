@@ -18,7 +18,10 @@ ApplyResult RunApply(ApplyJob& job) {
     if (logged)
         LogInfo("ApplyThd start");
     ApplyResult result = ApplyResult::NoDevice;
-    if (job.writer) {
+    if (job.writer && job.target && !HandleReaches(job.handle, *job.target, job.writer->Kind())) {
+        LogError("apply refused: the handle is not the write collection of the page's device");
+        result = ApplyResult::WrongDevice;
+    } else if (job.writer) {
         if (logged)
             LogInfo(("hDevWr=" + std::to_string(job.handle)).c_str());
         FindDev channel;
@@ -30,6 +33,19 @@ ApplyResult RunApply(ApplyJob& job) {
     if (job.sink)
         job.sink->OnApplyFinished(result);
     return result;
+}
+
+ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarget& device,
+                         std::unique_ptr<DeviceWriter> writer, ApplyProgressSink* sink) {
+    ApplyJob job;
+    job.sink = sink;
+    const DevEntry* entry = FindTargetEntry(devices, device);
+    if (!entry || !writer)
+        return job;
+    job.writer = std::move(writer);
+    job.handle = entry->hDevWr;
+    job.target = WriteTargetOf(*entry);
+    return job;
 }
 
 void ApplyWorker::Start(ApplyJob job) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "device/ApplyProgress.h"
+#include "device/DeviceTarget.h"
 #include "device/DeviceWriter.h"
 #include "platform/win/Sync.h"
 
@@ -18,7 +21,16 @@ struct ApplyJob {
     std::unique_ptr<DeviceWriter> writer;
     hid::Handle handle = hid::kInvalidHandle;
     ApplyProgressSink* sink = nullptr;
+    // The device the page shows: the handle must reach it (and the writer be
+    // of its kind) before a byte is sent; otherwise WrongDevice.
+    std::optional<WriteTarget> target;
 };
+
+// A job for the device a page shows: its entry found again in the list (by
+// kind and key), its own handle and the check of both. Without such a
+// present device the job has no writer (NoDevice).
+ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarget& device,
+                         std::unique_ptr<DeviceWriter> writer, ApplyProgressSink* sink);
 
 // Allows one apply at a time across the process.
 win::Mutex& ApplyMutex();

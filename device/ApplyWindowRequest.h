@@ -18,6 +18,7 @@ struct ApplyWindowRequest {
     std::wstring errorTitle;   // "Error"
     std::wstring errorText;    // what the error box says when the write failed
     std::wstring errorConfirm; // "MessageOK"
+    std::wstring deviceName;   // the device the page shows, named in the failure box
 };
 
 // Creates the progress window over the owner, starts the apply and runs the

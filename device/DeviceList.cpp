@@ -330,14 +330,16 @@ bool FindDev::ReadCatalogue() {
     }
 
     const bool wrenfold = IsWrenfold();
-    const bool firstScan = g_FirstScanDone.load() == 0;
+    // The selection records are made once per list: at the process's first
+    // scan, and for a list that has none yet.
+    const bool makeRecords = !wrenfold && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
     m_TypeNames.clear();
-    if (firstScan && !wrenfold)
+    if (makeRecords)
         m_ChipList.clear();
     for (auto& entry : *entries) {
         if (std::find(m_TypeNames.begin(), m_TypeNames.end(), entry.DevTypeString) == m_TypeNames.end())
             m_TypeNames.push_back(entry.DevTypeString);
-        if (firstScan && !wrenfold &&
+        if (makeRecords &&
             std::none_of(m_ChipList.begin(), m_ChipList.end(),
                          [&](const ChipEntry& c) { return c.ChipString == entry.ChipString; }))
             m_ChipList.push_back(ChipEntry{0, entry.ChipString, 0});

@@ -95,8 +95,12 @@ ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyPro
         job.handle = entry.Exist == 1 ? entry.hDevWr : hid::kInvalidHandle;
     } else {
         job.writer = std::make_unique<MouseCommandWriter>(model, entry.IsStore);
-        job.handle = g_hDevWr.load();
     }
+    // Every generation is written through the entry's own handle, never
+    // through whichever device is selected by the time the worker runs.
+    job.handle = entry.Exist == 1 ? entry.hDevWr : hid::kInvalidHandle;
+    if (entry.Exist == 1)
+        job.target = WriteTargetOf(entry);
     return job;
 }
 

@@ -54,10 +54,8 @@ private:
 
 // The apply of the page's model to a device entry, made on the UI thread:
 // the key map and the shortcut macros are prepared on the page's model,
-// which the writer then copies. A register-image mouse (every mouse in
-// Wrenfold) is written through the entry's own handle when it is present;
-// the older generations take their commands on the selected device
-// (g_hDevWr).
+// which the writer then copies. Every mouse is written through the entry's
+// own handle when it is present (the job checks it reaches that device).
 ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyProgressSink* sink);
 
 // Mode value of the older generations' mode command, from the lighting

@@ -25,6 +25,9 @@ inline constexpr int kSharedMouseNameAddress = 4000;
 inline constexpr int kSharedDockNameAddress = 224; // keyboards and pads
 inline constexpr int kSharedMouseWriteEnd = 64;
 inline constexpr int kSharedDockWriteEnd = 312;
+// The register base the keyboard and pad image (281..306) is laid out for:
+// a keyboard's lighting lies at its own base + 1 .. base + 26.
+inline constexpr int kSharedDockImageBase = 280;
 inline constexpr int kSharedRunMax = 8;
 
 class PublicLedApply {

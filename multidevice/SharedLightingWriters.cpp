@@ -96,12 +96,36 @@ public:
     SharedDockWriter(PublicLedApply& apply, const DevEntry& entry, const PublicLedConfigData& settings)
         : SharedWriter(apply, entry, settings, kSharedDockNameAddress) {}
 
+    // A keyboard's lighting registers follow its register base, read the
+    // way its own writer reads it: without it nothing is written there.
     ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override {
         ReadIds(channel, handle);
+        if (m_Entry.DevType == DeviceKind::Keyboard) {
+            const auto base = channel.ReadFeatureWord(handle);
+            if (!base)
+                return ApplyResult::DeviceRefused;
+            m_Shift = *base - kSharedDockImageBase;
+        }
         return ApplyResult::Written;
     }
 
     BuiltImage BuildImage() override {
+        BuiltImage built = BuildAtDockBase();
+        if (m_Shift != 0) {
+            RegisterImage shifted;
+            for (const auto& [address, value] : built.transfer.image)
+                shifted.Put(address + m_Shift, value);
+            built.transfer.image = std::move(shifted);
+            built.transfer.writeEnd += m_Shift;
+        }
+        return built;
+    }
+
+    bool SendLiveFrames(FindDev&, hid::Handle handle) override { return m_Apply.SendDockFrames(handle); }
+
+private:
+    // The image as a pad (and a keyboard of base 280) holds it.
+    BuiltImage BuildAtDockBase() {
         if (m_Entry.DevType == DeviceKind::Keyboard) {
             // From the first keyboard on, the words stay at the keyboard's value.
             m_Apply.m_Word1 = m_Apply.m_Word2 = m_Apply.m_Word3 = kKeyboardWord;
@@ -116,7 +140,7 @@ public:
         return Unsaved(m_Apply.BuildDockImage(), kSharedDockWriteEnd);
     }
 
-    bool SendLiveFrames(FindDev&, hid::Handle handle) override { return m_Apply.SendDockFrames(handle); }
+    int m_Shift = 0; // keyboard base - kSharedDockImageBase
 };
 
 template <class Writer>

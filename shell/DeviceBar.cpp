@@ -3,11 +3,13 @@
 // selecting one does.
 #include "core/Log.h"
 #include "device/DeviceNotifications.h"
+#include "device/DeviceTarget.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "shell/DeviceButton.h"
+#include "shell/StartupRules.h"
 #include "shell/K317MainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
@@ -109,9 +111,11 @@ void CK317MainWnd::ResetSummaryUiDev() {
     m_PresentDevs.clear();
     m_AbsentDevs.clear();
     m_bChoiceNeeded = false;
+    // The bar holds the devices this program configures: present mice.
     for (const ChipEntry& record : m_FindDev.m_ChipList)
         for (int j = 0; j < count; ++j)
-            if (entries[j].ChipString == record.ChipString && entries[j].Exist != 0) {
+            if (entries[j].ChipString == record.ChipString && IsConfigurable(j) &&
+                std::find(m_PresentDevs.begin(), m_PresentDevs.end(), j) == m_PresentDevs.end()) {
                 m_PresentDevs.push_back(j);
                 m_totolHavingSum = 1;
             }
@@ -119,48 +123,22 @@ void CK317MainWnd::ResetSummaryUiDev() {
         if (entries[j].Exist == 0)
             m_AbsentDevs.push_back(j);
 
-    const auto presentWithKey = [&](int index, const CDuiString& key) {
-        return IsPresent(index) && entries[static_cast<std::size_t>(index)].ChipString == key;
-    };
-    if (m_PresentDevs.size() == 1) {
-        const int p = m_PresentDevs.front();
-        ChipEntry* record = RecordForKey(entries[p].ChipString);
-        if (record) {
-            m_SelDevice = p;
-            if (record->Tail == 0)
-                SelectDevice(DisplayButtonName(p)); // remembers it and comes back here once
-            SetVisible(m_pm, L"deviceOption", false);
+    // One selection for the tile, the page, Set.ini and every write: the
+    // device selected stays while it is present; otherwise the remembered
+    // one, else the first of the bar.
+    if (!m_PresentDevs.empty()) {
+        const auto inBar = [&](int index) {
+            return std::find(m_PresentDevs.begin(), m_PresentDevs.end(), index) != m_PresentDevs.end();
+        };
+        if (!inBar(m_SelDevice)) {
+            const int remembered = ChooseRememberedDevice(m_FindDev, kSetIni);
+            m_SelDevice = inBar(remembered) ? remembered : m_PresentDevs.front();
         }
-    } else if (m_PresentDevs.size() >= 2) {
-        bool found = false;
-        for (const ChipEntry& record : m_FindDev.m_ChipList)
-            if (record.Tail != 0 && presentWithKey(m_OldDevice, record.ChipString) &&
-                presentWithKey(record.Head, record.ChipString)) {
-                m_SelDevice = record.Head;
-                found = true;
-            }
-        for (std::size_t i = 0; !found && i < m_PresentDevs.size(); ++i) {
-            const int p = m_PresentDevs[i];
-            for (const ChipEntry& record : m_FindDev.m_ChipList) {
-                if (record.ChipString != entries[p].ChipString)
-                    continue;
-                m_SelDevice = presentWithKey(record.Head, record.ChipString) ? record.Head : p;
-                if (record.Tail != 0) {
-                    found = true;
-                    break;
-                }
-            }
+        if (ChipEntry* record = RecordForKey(entries[static_cast<std::size_t>(m_SelDevice)].ChipString)) {
+            record->Tail = 1;
+            record->Head = m_SelDevice;
         }
-        m_bChoiceNeeded = !found;
-        if (found) {
-            SetVisible(m_pm, L"deviceOption", false);
-        } else {
-            if (HWND setting = win::FindWindow(nullptr, L"setting")) {
-                win::DestroyWindow(setting);
-                SetVisible(m_pm, L"tranWnd", false);
-            }
-            SetVisible(m_pm, L"deviceOption", true);
-        }
+        SetVisible(m_pm, L"deviceOption", false);
     }
     BuildDeviceLayout();
 
@@ -175,8 +153,14 @@ void CK317MainWnd::ResetSummaryUiDev() {
         m_bNoDeviceBoxDue = false;
         SetWriteHandle();
         SetEnabled(m_pm, L"deviceOption", true);
-        win::WritePrivateProfileString(L"Device", L"curDeviceID", std::to_wstring(m_SelDevice), kSetIni);
+        RememberSelection();
         m_pMousePage->SetResetting(false);
+        // The page shows the selected device, whatever chose it (a click, a
+        // device that came or went, the start).
+        if (m_PageDevice != m_SelDevice) {
+            ClickDevice(m_SelDevice, L"ClickDevice");
+            UpdateDevResponThread();
+        }
     } else if (!IsSettingOpen()) {
         SetEnabled(m_pm, L"btn_Mac", false);
         SetEnabled(m_pm, L"btn_Null", false);
@@ -247,6 +231,8 @@ void CK317MainWnd::SelectDevice(const CDuiString& buttonName) {
     const int count = static_cast<int>(m_FindDev.m_QorDeive.size());
     for (int i = 0; i < count; ++i) {
         if (buttonName == DisplayButtonName(i)) {
+            if (!IsConfigurable(i))
+                return; // no page of this program for it: the selection stays
             m_OldDevice = m_SelDevice;
             m_SelDevice = i;
             break;
@@ -255,16 +241,11 @@ void CK317MainWnd::SelectDevice(const CDuiString& buttonName) {
     if (m_SelDevice < 0 || m_SelDevice >= count)
         return;
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)];
-    const std::wstring key = entry.ChipString.str();
-    if (!key.empty()) {
-        win::WritePrivateProfileString(L"Device", key, std::to_wstring(m_SelDevice), kSetIni);
-        win::WritePrivateProfileString(L"Device", key + L"En", L"1", kSetIni);
-    }
     if (ChipEntry* record = RecordForKey(entry.ChipString)) {
         record->Tail = 1;
         record->Head = m_SelDevice;
     }
-    win::WritePrivateProfileString(L"Device", L"curDeviceID", std::to_wstring(m_SelDevice), kSetIni);
+    RememberSelection();
     if (entry.DevType == DeviceKind::Mouse) {
         if (auto* tab = static_cast<COptionUI*>(m_pm.FindControl(L"btn_Null"))) {
             tab->SetVisible(true);
@@ -281,13 +262,28 @@ void CK317MainWnd::SelectDevice(const CDuiString& buttonName) {
 }
 
 void CK317MainWnd::ClickDevice(int index, const wchar_t* eventName) {
-    if (index < 0 || index >= static_cast<int>(m_FindDev.m_QorDeive.size()))
+    if (!IsConfigurable(index))
         return;
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(index)];
-    if (entry.DevType != DeviceKind::Mouse)
-        return;
     m_DevicePageOpen = 1;
     OpenDevicePage(eventName, entry);
+}
+
+bool CK317MainWnd::IsConfigurable(int device) const {
+    return IsPresent(device) &&
+           m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].DevType == DeviceKind::Mouse;
+}
+
+void CK317MainWnd::RememberSelection() {
+    if (!IsConfigurable(m_SelDevice))
+        return;
+    const std::wstring key = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].ChipString.str();
+    const std::wstring index = std::to_wstring(m_SelDevice);
+    if (!key.empty()) {
+        win::WritePrivateProfileString(L"Device", key, index, kSetIni);
+        win::WritePrivateProfileString(L"Device", key + L"En", L"1", kSetIni);
+    }
+    win::WritePrivateProfileString(L"Device", L"curDeviceID", index, kSetIni);
 }
 
 void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entry) {
@@ -295,6 +291,7 @@ void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entr
     if (event == L"ClickDevice") {
         SelectedDevice device;
         device.index = m_SelDevice;
+        device.key = EntryKey(entry);
         device.kind = DeviceKindNumber(entry.DevType);
         device.vid = entry.Vid;
         device.pid = entry.Pid;
@@ -302,6 +299,7 @@ void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entr
         device.folder = entry.DevFolder;
         device.devicePath = CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str());
         device.displayName = entry.UITextName;
+        m_PageDevice = m_SelDevice;
         m_MousePageCtrlNames = m_pMousePage->OpenDevice(device);
         SendMessage(brisling::WM_DeviceConfig, DeviceKindNumber(DeviceKind::Mouse), 1);
     } else if (event == L"ClickOption") {
@@ -315,8 +313,8 @@ void CK317MainWnd::JumpDev(int vid, int pid) {
     LogInfo("ResetSummaryUiDev front：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
     ResetSummaryUiDev();
     LogInfo("ResetSummaryUiDev last：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
+    // The page followed the selection inside ResetSummaryUiDev.
     if (m_SelDevice != m_OldDevice && IsPresent(m_SelDevice)) {
-        ClickDevice(m_SelDevice, L"ClickDevice");
         LogInfo("JumpDev ：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
         m_OldDevice = m_SelDevice;
     }

@@ -180,6 +180,11 @@ private:
     // device bar (DeviceBar.cpp)
     void OpenDevicePage(const wchar_t* eventName, const DevEntry& entry);
     void ShowNoDeviceBox();
+    // A present device this program configures (Brisling: a mouse).
+    bool IsConfigurable(int device) const;
+    // The selection in res/Set.ini [Device]: its key's index and "En", and
+    // curDeviceID.
+    void RememberSelection();
     bool IsSettingOpen() const;
     void CloseNoDeviceBox();
     void SetWriteHandle();
@@ -220,6 +225,7 @@ private:
     FindDev m_FindDev;
     int m_SelDevice = 0;
     int m_OldDevice = 0;
+    int m_PageDevice = -1; // the device whose page the mouse page shows
     int m_totolHavingSum = 0;
     std::vector<int> m_PresentDevs;
     std::vector<int> m_AbsentDevs;

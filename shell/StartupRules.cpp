@@ -54,7 +54,7 @@ int ChooseRememberedDevice(FindDev& devices, const std::filesystem::path& setIni
     for (const ChipEntry& record : devices.m_ChipList)
         if (record.Tail != 0 && IsPresentWithKey(devices, current, record.ChipString))
             chosen = current;
-    return chosen.value_or(0);
+    return chosen.value_or(-1);
 }
 
 std::vector<std::vector<int>> DeviceBarRows(const std::vector<int>& presentDevices) {

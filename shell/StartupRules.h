@@ -32,7 +32,7 @@ std::map<std::wstring, int> ParsePublicLed(const std::vector<std::pair<std::wstr
 // key is chosen; "curDeviceID" replaces it when it names a present device
 // whose key has an enabled record. Stored indices are used only inside the
 // device list and only when the device there carries the record's key.
-// Nothing chosen gives 0.
+// Nothing chosen gives -1.
 int ChooseRememberedDevice(FindDev& devices, const std::filesystem::path& setIni);
 
 // The device bar: the present devices in rows of three.

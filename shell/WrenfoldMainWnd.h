@@ -182,6 +182,11 @@ private:
     std::map<std::wstring, int> m_PublicLedDevs;
     int m_CurKind = 0;
     DuiLib::CDuiString m_MouseDockName = L"NULL";
+    // The device each kind's page was opened for (its writes go there): a
+    // second device of the same model opens the page again.
+    int m_MousePageIndex = -1;
+    int m_KBPageIndex = -1;
+    int m_PadPageIndex = -1;
     DuiLib::CDuiString m_KBDockName = L"NULL";
     DuiLib::CDuiString m_PadDockName = L"NULL";
     DuiLib::CDuiString m_LastTabBtn = L"NULL";

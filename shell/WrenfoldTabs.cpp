@@ -3,6 +3,7 @@
 // of device buttons, the shared-lighting membership in res/Set.ini, the tab
 // buttons and which page a notification goes to.
 #include "device/DeviceNotifications.h"
+#include "device/DeviceTarget.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
@@ -348,13 +349,16 @@ void CMainWnd::ClickKindDevice(int kind, const wchar_t* eventName, const DevEntr
     CDuiString& dockName = kind == kMouse      ? m_MouseDockName
                            : kind == kKeyboard ? m_KBDockName
                                                : m_PadDockName;
+    int& pageIndex = kind == kMouse ? m_MousePageIndex : kind == kKeyboard ? m_KBPageIndex : m_PadPageIndex;
     const bool deviceClick = std::wstring_view(eventName) == L"ClickDevice";
-    const bool changed = dockName == L"NULL" || dockName != entry.DevFolder;
+    const bool changed = dockName == L"NULL" || dockName != entry.DevFolder || pageIndex != m_CurDevIndex;
     const bool load = changed && (kind == kKeyboard || deviceClick);
     if (load) {
         dockName = entry.DevFolder;
+        pageIndex = m_CurDevIndex;
         SelectedDevice device;
         device.index = m_CurDevIndex;
+        device.key = EntryKey(entry);
         device.kind = kind;
         device.vid = entry.Vid;
         device.pid = entry.Pid;

@@ -13,31 +13,35 @@ std::vector<CDuiString> KeyboardPage::Init(CPaintManagerUI* pm, HWND mainWnd, Ma
     return {}; // the controls come with a keyboard's layout files
 }
 
-void KeyboardPage::SetDeviceList(const std::vector<DevEntry>* devices, const int* selectedKeyboard) {
+void KeyboardPage::SetDeviceList(const std::vector<DevEntry>* devices, const int*) {
+    // Writes go to the keyboard the page shows (OpenDevice), not to the
+    // main window's selection of the moment.
     m_pDevices = devices;
-    m_pSelected = selectedKeyboard;
 }
 
-hid::Handle KeyboardPage::SelectedKeyboardHandle() const {
-    if (!m_pDevices || !m_pSelected)
-        return g_hDevWr.load();
-    const int index = *m_pSelected;
-    if (index < 0 || index >= static_cast<int>(m_pDevices->size()))
-        return hid::kInvalidHandle;
-    const DevEntry& entry = (*m_pDevices)[static_cast<std::size_t>(index)];
-    if (entry.DevType != DeviceKind::Keyboard || entry.Exist == 0)
-        return hid::kInvalidHandle;
-    return entry.hDevWr;
+const DevEntry* KeyboardPage::ShownKeyboard() const {
+    return m_pDevices ? FindTargetEntry(*m_pDevices, m_Target) : nullptr;
 }
 
 std::vector<CDuiString> KeyboardPage::OpenDevice(const SelectedDevice& device) {
     CDuiString productName;
     if (m_pDevices && device.index >= 0 && device.index < static_cast<int>(m_pDevices->size()))
         productName = (*m_pDevices)[static_cast<std::size_t>(device.index)].DevName;
+    m_Target.kind = DeviceKind::Keyboard;
+    m_Target.key = device.key;
+    m_Target.index = device.index;
     // Bindings and exchange files carry the name the user sees; the
     // identity write the product string.
-    m_UI.SetDevice(device.devicePath, device.displayName, productName,
-                   [this] { return SelectedKeyboardHandle(); });
+    m_UI.SetDevice(
+        device.devicePath, device.displayName, productName,
+        [this] {
+            const DevEntry* entry = ShownKeyboard();
+            return entry ? entry->hDevWr : hid::kInvalidHandle;
+        },
+        [this]() -> std::optional<WriteTarget> {
+            const DevEntry* entry = ShownKeyboard();
+            return entry ? std::optional<WriteTarget>(WriteTargetOf(*entry)) : std::nullopt;
+        });
     return m_UI.LoadLayout(device.devicePath);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/FindDev.h"
+#include "device/DeviceTarget.h"
 #include "keyboard/ui/KeyboardUI.h"
 #include "shell/uikit/DevicePages.h"
 
@@ -29,14 +30,14 @@ public:
     KeyboardUI& UI() { return m_UI; }
 
 private:
-    // The write handle of the selected keyboard while it is present;
-    // an invalid handle (the write fails and says so) otherwise.
-    hid::Handle SelectedKeyboardHandle() const;
+    // The keyboard this page shows while it is present; null otherwise
+    // (the write fails and says so).
+    const DevEntry* ShownKeyboard() const;
 
     KeyboardUI m_UI;
     MacroStore* m_pMacros = nullptr;
     const std::vector<DevEntry>* m_pDevices = nullptr;
-    const int* m_pSelected = nullptr;
+    DeviceTarget m_Target; // the keyboard the page was opened for
 };
 
 std::unique_ptr<IKeyboardPage> MakeKeyboardPage();

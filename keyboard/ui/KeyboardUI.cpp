@@ -113,11 +113,13 @@ CDuiString KeyboardUI::Text(const wchar_t* key) const {
 }
 
 void KeyboardUI::SetDevice(const CDuiString& devDir, const CDuiString& kbName, const CDuiString& devName,
-                           std::function<hid::Handle()> writeHandle) {
+                           std::function<hid::Handle()> writeHandle,
+                           std::function<std::optional<WriteTarget>()> writeTarget) {
     m_DevDir = devDir;
     m_KBName = kbName;
     m_DevName = devName;
     m_WriteHandle = std::move(writeHandle);
+    m_WriteTarget = std::move(writeTarget);
 }
 
 std::vector<CDuiString> KeyboardUI::LoadLayout(const CDuiString& devDir) {

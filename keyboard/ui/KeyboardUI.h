@@ -13,8 +13,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "device/DeviceTarget.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBFunctionTable.h"
 #include "keyboard/KeyboardApply.h"
@@ -75,9 +77,11 @@ public:
     void ReloadText();
     // The keyboard shown: its folder ("./res/KeyboardDock/<DevFolder>"), its
     // name (bindings and exchange files), the device entry's name and where
-    // the keyboard's own write handle is found at the time of a write.
+    // the keyboard's own write handle is found at the time of a write, with
+    // what the worker checks that handle against (none: no check).
     void SetDevice(const DuiLib::CDuiString& devDir, const DuiLib::CDuiString& kbName,
-                   const DuiLib::CDuiString& devName, std::function<hid::Handle()> writeHandle);
+                   const DuiLib::CDuiString& devName, std::function<hid::Handle()> writeHandle,
+                   std::function<std::optional<WriteTarget>()> writeTarget = nullptr);
 
     std::vector<DuiLib::CDuiString> LoadLayout(const DuiLib::CDuiString& devDir);
     // Loads the keyboard's files into the page, its macro bindings checked
@@ -171,6 +175,7 @@ private:
     DuiLib::HWND m_hTipWnd = nullptr;
     DuiLib::CPaintManagerUI* m_pPM = nullptr;
     std::function<hid::Handle()> m_WriteHandle;
+    std::function<std::optional<WriteTarget>()> m_WriteTarget;
     // A knob item was chosen since the knob menu opened: only then does
     // SetKeyFunction store g_SelKnobCode in the knob.
     bool m_KnobChosen = false;

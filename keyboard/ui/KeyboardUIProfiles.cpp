@@ -107,19 +107,21 @@ void KeyboardUI::ShowApplyProgress() {
     m_KeyboardApply.m_KBName = m_DevName;
     m_KeyboardApply.SetSettings(m_KBConfig, Macros());
     const KeyboardApply model = m_KeyboardApply;
-    const std::function<hid::Handle()> handleOf = m_WriteHandle;
+    const hid::Handle handle = m_WriteHandle ? m_WriteHandle() : hid::kInvalidHandle;
+    const std::optional<WriteTarget> target = m_WriteTarget ? m_WriteTarget() : std::nullopt;
     ApplyWindowTexts texts;
     texts.error = m_ExchangeTexts.error.IsEmpty() ? texts.error : m_ExchangeTexts.error;
     texts.applyErr = m_ApplyErr;
     texts.messageOK = m_MessageOK.IsEmpty() ? texts.messageOK : m_MessageOK;
+    texts.deviceName = m_KBName;
     const ApplyResult outcome = RunApplyWindow(
         m_hMainWnd,
-        [model, handleOf](ApplyProgressSink*) {
+        [model, handle, target](ApplyProgressSink*) {
             ApplyJob job;
             job.writer = std::make_unique<KeyboardWriter>(model);
-            // The keyboard's own handle, whatever device the shared lighting
-            // pointed the write handle at last.
-            job.handle = handleOf ? handleOf() : g_hDevWr.load();
+            // The handle of the keyboard this page shows, checked against it.
+            job.handle = handle;
+            job.target = target;
             return job;
         },
         texts);

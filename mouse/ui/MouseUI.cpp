@@ -74,9 +74,18 @@ void MouseUI::Init(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
             sound->SetVisible(false);
 }
 
-void MouseUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
+void MouseUI::SetDeviceList(const std::vector<DevEntry>* devices, const int*) {
+    // The page writes to the device it shows (OpenDevice), not to the
+    // main window's selection of the moment.
     m_pDevices = devices;
-    m_pSelDevice = selected;
+}
+
+DeviceTarget MouseUI::PageTarget() const {
+    DeviceTarget target;
+    target.kind = DeviceKind::Mouse;
+    target.key = m_Device.key;
+    target.index = m_Device.index;
+    return target;
 }
 
 std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "device/ApplyWindowRequest.h"
+#include "device/DeviceTarget.h"
 #include "macro/MacroStore.h"
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigData.h"
@@ -246,7 +247,9 @@ private:
     MessageTexts m_Texts;
     DuiLib::HWND m_hMainWnd = nullptr;
     DuiLib::CPaintManagerUI* m_pm = nullptr;
+    // The device the page shows: every write from the page goes to it.
+    DeviceTarget PageTarget() const;
+
     SelectedDevice m_Device;
     const std::vector<DevEntry>* m_pDevices = nullptr;
-    const int* m_pSelDevice = nullptr;
 };

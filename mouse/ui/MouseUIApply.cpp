@@ -54,14 +54,17 @@ void MouseUI::ApplyMouseConfig() {
     ApplyWindowRequest request;
     request.owner = m_hMainWnd;
     request.makeJob = [this](ApplyProgressSink* sink) {
-        const int selected = m_pSelDevice ? *m_pSelDevice : m_Device.index;
-        if (!m_pDevices || selected < 0 || selected >= static_cast<int>(m_pDevices->size())) {
-            ApplyJob none; // no device: the apply ends with an error
+        // The mouse this page shows, found again by its key: never the
+        // device selected elsewhere meanwhile.
+        const DevEntry* entry = m_pDevices ? FindTargetEntry(*m_pDevices, PageTarget()) : nullptr;
+        if (!entry) {
+            ApplyJob none; // it is gone: the apply ends with an error
             none.sink = sink;
             return none;
         }
-        return MakeMouseApplyJob(m_MouseApply4th, (*m_pDevices)[static_cast<std::size_t>(selected)], sink);
+        return MakeMouseApplyJob(m_MouseApply4th, *entry, sink);
     };
+    request.deviceName = m_DeviceName.str();
     request.errorTitle = m_Texts.error.str();
     request.errorText = m_Texts.applyErr.str();
     request.errorConfirm = m_Texts.messageOK.str();

@@ -102,7 +102,7 @@ void MouseUI::RebindKeyPanel() {
         return;
     m_pKeyPanel->InitForKey(m_pSelKeyButton, m_MouseConfig, Macros(), m_pm, m_hMainWnd, m_Texts.tip,
                             m_Texts.onlyOneKey, m_Texts.messageOK, m_Texts.messageCancel,
-                            m_Texts.noRandomDelay, 0, m_pSelDevice ? *m_pSelDevice : m_Device.index,
+                            m_Texts.noRandomDelay, 0, m_Device.index,
                             m_pDevices ? *m_pDevices : std::vector<DevEntry>(), m_Texts.onlyLeft,
                             m_Texts.textCombo);
 }

@@ -115,9 +115,8 @@ void MouseUI::TakeKeyPanelEdits() {
 }
 
 void MouseUI::TakeCatalogueName() {
-    if (m_pDevices && m_pSelDevice && *m_pSelDevice >= 0 &&
-        *m_pSelDevice < static_cast<int>(m_pDevices->size()))
-        m_MouseApply4th.DEV_STRING = (*m_pDevices)[static_cast<std::size_t>(*m_pSelDevice)].DevName;
+    if (const DevEntry* entry = m_pDevices ? FindTargetEntry(*m_pDevices, PageTarget()) : nullptr)
+        m_MouseApply4th.DEV_STRING = entry->DevName;
 }
 
 void MouseUI::PublishMacroBindings() {

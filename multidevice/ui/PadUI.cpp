@@ -59,9 +59,8 @@ std::filesystem::path PathOf(const CDuiString& text) {
 PadUI::PadUI(ApplyWindowRunner applyWindow) : m_ApplyWindow(std::move(applyWindow)) {}
 PadUI::~PadUI() = default;
 
-void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int* selected) {
+void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int*) {
     m_pDevices = devices;
-    m_pSelDevice = selected;
 }
 
 std::vector<CDuiString> PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
@@ -91,6 +90,9 @@ void PadUI::SetLanguageTexts(const LanguageTexts& texts) {
 
 std::vector<CDuiString> PadUI::OpenDevice(const SelectedDevice& device) {
     m_DockFolder = CDuiString(L"./res/PadDock/" + device.folder.str());
+    m_Target.kind = DeviceKind::Pad;
+    m_Target.key = device.key;
+    m_Target.index = device.index;
     const DevEntry* entry = SelectedPad();
     m_DevName = entry ? entry->DevName : device.displayName;
     m_PadName = m_DevName;
@@ -116,11 +118,7 @@ std::filesystem::path PadUI::FactoryFile() const {
 }
 
 const DevEntry* PadUI::SelectedPad() const {
-    if (!m_pDevices || !m_pSelDevice || *m_pSelDevice < 0 ||
-        *m_pSelDevice >= static_cast<int>(m_pDevices->size()))
-        return nullptr;
-    const DevEntry& entry = (*m_pDevices)[static_cast<std::size_t>(*m_pSelDevice)];
-    return entry.DevType == DeviceKind::Pad ? &entry : nullptr;
+    return m_pDevices ? FindTargetEntry(*m_pDevices, m_Target) : nullptr;
 }
 
 void PadUI::ShowConfig() {
@@ -316,16 +314,18 @@ ApplyResult PadUI::WriteToPad() {
     m_PadApply.SetSettings(m_Settings);
     if (!m_ApplyWindow)
         return ApplyResult::NoDevice;
-    const hid::Handle handle = pad && pad->Exist == 1 ? pad->hDevWr : hid::kInvalidHandle;
     ApplyWindowRequest request;
     request.owner = m_hMainWnd;
-    request.makeJob = [this, handle](ApplyProgressSink* sink) {
-        ApplyJob job;
-        job.writer = std::make_unique<PadWriter>(m_PadApply);
-        job.handle = handle;
-        job.sink = sink;
-        return job;
+    request.makeJob = [this](ApplyProgressSink* sink) {
+        // The pad this page shows, found again when the write starts.
+        if (!m_pDevices) {
+            ApplyJob none;
+            none.sink = sink;
+            return none;
+        }
+        return MakeTargetedJob(*m_pDevices, m_Target, std::make_unique<PadWriter>(m_PadApply), sink);
     };
+    request.deviceName = (pad ? pad->UITextName : m_DevName).str();
     request.errorTitle = m_Texts.error.str();
     request.errorText = m_Texts.applyErr.str();
     request.errorConfirm = m_Texts.messageOK.str();

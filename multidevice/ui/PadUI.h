@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/ApplyWindowRequest.h"
+#include "device/DeviceTarget.h"
 #include "device/FindDev.h"
 #include "multidevice/PadApply.h"
 #include "multidevice/PadConfigData.h"
@@ -95,5 +96,5 @@ private:
     ColourSlotControls m_Colours{L"PadLed", L"PadLedColSel"};
     ApplyWindowRunner m_ApplyWindow;
     const std::vector<DevEntry>* m_pDevices = nullptr;
-    const int* m_pSelDevice = nullptr;
+    DeviceTarget m_Target; // the pad the page was opened for: its writes go there
 };

@@ -4,7 +4,6 @@
 #include "device/ApplyMessages.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/MessageQueue.h"
-#include "shell/uikit/MsgWnd.h"
 
 namespace {
 constexpr win::UINT kCloseResult = 8;
@@ -78,19 +77,10 @@ void CapplyProgressWnd::FinishApply(ApplyResult result) {
     m_Running = false;
     if (!Succeeded(m_Result)) {
         SetProgress(0);
-        if (m_Result != ApplyResult::TooLarge) {
-            if (m_OnFailed)
-                m_OnFailed(m_Result);
-            else
-                ShowApplyError();
-        }
+        if (m_Result != ApplyResult::TooLarge && m_OnFailed)
+            m_OnFailed(m_Result);
     }
     Close(kCloseResult);
-}
-
-void CapplyProgressWnd::ShowApplyError() {
-    // Style 0: the notice box; its cancel caption stays the skin's.
-    ShowMsgBox(GetHWND(), m_strError, m_strApplyErr, 0, m_strMessageOK, DuiLib::CDuiString());
 }
 
 void CapplyProgressWnd::Poster::OnApplyProgress(int percent) {

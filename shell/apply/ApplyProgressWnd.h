@@ -2,9 +2,9 @@
 // creates it over the main window and posts WM_APPLY_START; the window then
 // has the apply made (on the UI thread) and runs it on the apply worker,
 // shows the percentages the worker reports and closes when the worker is
-// done. A failed apply leaves the bar at 0 and shows the error message box
-// over the window before it closes. Wrenfold's window starts its worker as
-// soon as it is initialised.
+// done. A failed apply leaves the bar at 0; its creator tells the user once
+// the window has closed (RunApplyWindow). Wrenfold's window starts its
+// worker as soon as it is initialised.
 //
 // The worker reaches the window only by posting to its handle (progress,
 // then WM_APPLY_DONE with the outcome). A close request from the window
@@ -31,15 +31,8 @@ public:
     // instance with MakeMouseApplyJob) on the UI thread when it starts. The
     // sink given is the one the job reports to.
     std::function<ApplyJob(ApplyProgressSink* sink)> m_MakeJob;
-    // Texts of the error box, which the creator takes from the language
-    // file: the title ("Error"), the message and the confirm caption
-    // ("MessageOK").
-    DuiLib::CDuiString m_strError{L"Error"};
-    DuiLib::CDuiString m_strApplyErr{L"The settings could not be written to the device."};
-    DuiLib::CDuiString m_strMessageOK{L"OK"};
     // Runs on the UI thread when the apply failed, before the window closes;
-    // when empty, the error message box (ShowApplyError) shows. Neither
-    // runs for data that does not fit: the main window warns about that
+    // not for data that does not fit: the main window warns about that
     // itself.
     std::function<void(ApplyResult)> m_OnFailed;
     // When set, receives the outcome as the apply ends (the window deletes
@@ -69,8 +62,6 @@ private:
     void StartApply();
     // The worker is done: join it, tell a failure, close with result 8.
     void FinishApply(ApplyResult result);
-    // The modal error box over this window, with the texts above.
-    void ShowApplyError();
 
     Poster m_Poster;
     bool m_Running = false;                            // UI thread: a worker was started and has not reported

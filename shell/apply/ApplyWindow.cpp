@@ -6,15 +6,51 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "shell/apply/ApplyProgressWnd.h"
+#include "shell/uikit/Language.h"
+#include "shell/uikit/MsgWnd.h"
+
+namespace {
+
+// The language file's key of each failure's text ([Mouse], both programs).
+const wchar_t* FailureKey(ApplyResult result) {
+    switch (result) {
+    case ApplyResult::Written:
+        return nullptr;
+    case ApplyResult::DeviceRefused:
+        return L"ApplyFailRefused";
+    case ApplyResult::SaveRefused:
+        return L"ApplyFailSave";
+    case ApplyResult::TooLarge:
+        return L"ApplyFailTooLarge";
+    case ApplyResult::BadSettings:
+        return L"ApplyFailBad";
+    case ApplyResult::NoDevice:
+        return L"ApplyFailNoDevice";
+    case ApplyResult::WrongDevice:
+        return L"ApplyFailWrongDevice";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DuiLib::CDuiString ApplyFailureText(ApplyResult result, const DuiLib::CDuiString& deviceName,
+                                    const DuiLib::CDuiString& fallback) {
+    const wchar_t* key = FailureKey(result);
+    std::wstring text = key ? LanguageText(L"Mouse", key).str() : std::wstring();
+    const std::size_t mark = text.find(L"%s");
+    if (text.empty() || mark == std::wstring::npos || deviceName.IsEmpty())
+        return fallback;
+    // The name goes in as it is: it is never read as a format.
+    text.replace(mark, 2, deviceName.str());
+    return DuiLib::CDuiString(text);
+}
 
 ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgressSink*)> makeJob,
                            const ApplyWindowTexts& texts) {
     ApplyResult outcome = ApplyResult::NoDevice;
     auto* wnd = new CapplyProgressWnd;
     wnd->m_MakeJob = std::move(makeJob);
-    wnd->m_strError = texts.error;
-    wnd->m_strApplyErr = texts.applyErr;
-    wnd->m_strMessageOK = texts.messageOK;
     wnd->m_pOutcome = &outcome;
     win::RECT rc{0, 0, 300, 60};
     if (owner)
@@ -28,6 +64,10 @@ ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgress
     if (!IsWrenfold())
         win::PostMessage(h, WM_APPLY_START, 0, 0);
     wnd->ShowModal();
+    // The progress window is gone: the user learns what became of the write.
+    if (!Succeeded(outcome) && outcome != ApplyResult::TooLarge)
+        ShowMsgBox(owner, texts.error, ApplyFailureText(outcome, texts.deviceName, texts.applyErr), 0,
+                   texts.messageOK, DuiLib::CDuiString());
     return outcome;
 }
 
@@ -39,6 +79,7 @@ ApplyResult RunApplyWindow(ApplyWindowRequest request) {
         texts.applyErr = DuiLib::CDuiString(request.errorText);
     if (!request.errorConfirm.empty())
         texts.messageOK = DuiLib::CDuiString(request.errorConfirm);
+    texts.deviceName = DuiLib::CDuiString(request.deviceName);
     if (!IsWrenfold())
         win::OutputDebugString(L"Applying");
     return RunApplyWindow(request.owner, std::move(request.makeJob), texts);

@@ -22,6 +22,7 @@ struct DevEntry;
 // What the main window hands a page about the selected device.
 struct SelectedDevice {
     int index = -1; // in the device list
+    DuiLib::CDuiString key; // the device key (ChipString): what the page's writes go to
     int kind = 0;   // 1 mouse, 2 keyboard, 3 pad
     int vid = 0;
     int pid = 0;

@@ -46,6 +46,7 @@ class MouseApplyTest : public ::testing::Test {
 protected:
     explicit MouseApplyTest(std::uint16_t pid = 0x1040) {
         id = sim->AddDevice(RegisterDeviceSpec::Mouse(pid, L"Demo Mouse"));
+        entry.DevType = DeviceKind::Mouse;
         entry.Vid = 0x30FA;
         entry.Pid = pid;
         entry.Exist = 1;
@@ -349,6 +350,7 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
     {
         testsupport::SimRun run(devices, state);
         DevEntry entry;
+        entry.DevType = DeviceKind::Mouse;
         entry.Vid = 0x30FA;
         entry.Pid = 0x1040;
         entry.Exist = 1;

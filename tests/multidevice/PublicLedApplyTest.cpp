@@ -21,7 +21,9 @@ protected:
         dir.Write("res/MouseDock/DemoMouseV4/Config/DeviceFeature.ini", "[Config]\r\nLED_NUM=8\r\n");
         dir.Write("res/KeyboardDock/DemoKeyboard/Config/Config.ini", "[Init]\r\nRGBLED=GRB\r\n");
         mouse = AddOpen(sim.bus(), RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
-        keyboard = AddOpen(sim.bus(), RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1"));
+        RegisterDeviceSpec keyboardSpec = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+        keyboardSpec.reportWord = 280;
+        keyboard = AddOpen(sim.bus(), keyboardSpec);
         pad = AddOpen(sim.bus(), RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
         devices.m_QorDeive = {Entry(DeviceKind::Mouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
                               Entry(DeviceKind::Keyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
@@ -170,6 +172,38 @@ TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
     // Every device carries its name already: no identity writes.
     EXPECT_EQ(sim.bus().Memory(pad.id, 224, 32), Bytes(32, 0));
     EXPECT_EQ(sim.bus().Memory(mouse.id, 4000, 32), Bytes(32, 0));
+}
+
+// A keyboard's lighting lies at its register base + 1 .. + 26, whatever the
+// base: the bytes around it (its key-matrix and macro pointers, its knob)
+// keep what they held, and the pad keeps the fixed place.
+TEST_F(SharedLighting, TheKeyboardsLightingFollowsItsRegisterBase) {
+    for (const int base : {256, 280, 300}) {
+        SCOPED_TRACE(base);
+        testsupport::RegisterBus& bus = sim.bus();
+        RegisterDeviceSpec spec = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
+        spec.reportWord = static_cast<std::uint16_t>(base);
+        const OpenDevice board = AddOpen(bus, spec);
+        bus.SetMemory(board.id, 0, Bytes(512, 0xA5));
+        FindDev list;
+        list.m_QorDeive = {Entry(DeviceKind::Keyboard, board, L"Zel_Qor-LT1", L"DemoKeyboard")};
+        PublicLedApply writer;
+        writer.m_WriteToMemory = 1;
+        ASSERT_EQ(writer.ApplyAll(list, settings), ApplyResult::Written);
+
+        const Bytes after = bus.Memory(board.id, 0, 512);
+        for (int address = 0; address < 512; ++address) {
+            const bool lighting = address >= base + 1 && address <= base + 26;
+            const bool name = address >= kSharedDockNameAddress && address < kSharedDockNameAddress + 32;
+            if (!lighting && !name) {
+                ASSERT_EQ(after[static_cast<std::size_t>(address)], 0xA5) << "address " << address;
+            }
+        }
+        // The lighting itself as at base 280: the fixed byte of 295 and the
+        // enable mask of 306 (colour 7 off).
+        EXPECT_EQ(after[static_cast<std::size_t>(base + 15)], 0x80);
+        EXPECT_EQ(after[static_cast<std::size_t>(base + 26)], 0xBF);
+    }
 }
 
 TEST_F(SharedLighting, PadAloneWithDirectionZero) {

@@ -49,16 +49,16 @@ TEST_P(RememberedDevice, IsChosenOnlyWhenItIsPresentAndItsKeyIsConfirmed) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RememberedDevice,
     ::testing::Values(
-        RememberCase{"noKeys", "", {true, true, true}, 0},
+        RememberCase{"noKeys", "", {true, true, true}, -1},
         RememberCase{"enabledRecord", "BEn=1\nB=1\n", {true, true, true}, 1},
         RememberCase{"curDeviceIdWins", "BEn=1\nB=1\nCEn=1\nC=2\ncurDeviceID=2\n", {true, true, true}, 2},
         RememberCase{"curDeviceIdAbsent", "BEn=1\nB=1\nCEn=1\nC=2\ncurDeviceID=2\n", {true, true, false}, 1},
         RememberCase{"noCurDeviceId", "CEn=1\nC=2\n", {true, true, true}, 2},
         RememberCase{"curDeviceIdOfDisabledKey", "BEn=1\nB=1\ncurDeviceID=2\n", {true, true, true}, 1},
-        RememberCase{"outOfRangeIndex", "BEn=1\nB=99\ncurDeviceID=-3\n", {true, true, true}, 0},
-        RememberCase{"catalogueShrank", "CEn=1\nC=7\ncurDeviceID=7\n", {true, true, true}, 0},
-        RememberCase{"indexOfAnotherKey", "AEn=1\nA=2\ncurDeviceID=1\n", {true, true, true}, 0},
-        RememberCase{"notEnabled", "B=1\ncurDeviceID=1\n", {true, true, true}, 0}),
+        RememberCase{"outOfRangeIndex", "BEn=1\nB=99\ncurDeviceID=-3\n", {true, true, true}, -1},
+        RememberCase{"catalogueShrank", "CEn=1\nC=7\ncurDeviceID=7\n", {true, true, true}, -1},
+        RememberCase{"indexOfAnotherKey", "AEn=1\nA=2\ncurDeviceID=1\n", {true, true, true}, -1},
+        RememberCase{"notEnabled", "B=1\ncurDeviceID=1\n", {true, true, true}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PublicLed, EmptyValuesSkippedFirstValueKeptLongEntriesSkipped) {

@@ -235,7 +235,9 @@ TEST_F(MouseApplyPage, AnUnplugDuringTheApplyShowsTheErrorAndSendsNoSave) {
     sim->UnplugAtReport(id, 40);
     ClickControl(L"btn_Mouse_Apply");
     EXPECT_EQ(applies, 1);
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"The settings could not be written to the device."});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Zel VX4 refused the settings or was disconnected while they "
+                                               L"were written. Nothing was saved on it; your changes stay on "
+                                               L"the page."});
     EXPECT_FALSE(SaveSent());
     EXPECT_FALSE(page->IsBusy());
     EXPECT_FALSE(page->IsApplying());

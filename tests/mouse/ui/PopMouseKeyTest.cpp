@@ -396,6 +396,7 @@ TEST_F(PopMouseKeyTest, AssignedMacroShortcutAndGunLandInTheMouse) {
     testsupport::RegisterSim sim;
     const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1040, L"Demo Mouse"));
     DevEntry device;
+    device.DevType = DeviceKind::Mouse;
     device.Vid = 0x30FA;
     device.Pid = 0x1040;
     device.Exist = 1;

@@ -182,6 +182,7 @@ inline void OpenPages(LightingHostWnd& w, const std::vector<DevEntry>& devices, 
     if (selected >= 0) {
         SelectedDevice device;
         device.index = selected;
+        device.key = EntryKey(devices[static_cast<std::size_t>(selected)]);
         device.kind = 3;
         device.folder = devices[static_cast<std::size_t>(selected)].DevFolder;
         w.pad.OpenDevice(device);

@@ -1,8 +1,9 @@
 // The progress window over a virtual mouse: it runs the apply worker, shows
-// the percentages, and on failure shows 0 and the error box before it
-// closes. The window and the box load the shipped skins.
+// the percentages, and on failure shows 0; once it has closed, the box says
+// what became of the write. The window and the box load the shipped skins.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/apply/ApplyProgressWnd.h"
+#include "shell/apply/ApplyWindow.h"
+#include "shell/uikit/Language.h"
 #include "shell/uikit/MsgWnd.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
@@ -23,12 +26,30 @@
 namespace {
 
 using testsupport::ScopedEdition;
+namespace fs = std::filesystem;
 
 // What the error box showed.
 struct SeenBox {
     std::wstring title, text, confirm;
     int count = 0;
     int bar = -1; // the progress bar while the box is up
+};
+
+// A writer of a given kind that sends nothing and counts its writes.
+class KindWriter : public DeviceWriter {
+public:
+    KindWriter(int& calls, DeviceKind kind) : calls_(calls), kind_(kind) {}
+    DeviceKind Kind() const override { return kind_; }
+    ApplyResult ReadIdentity(FindDev&, hid::Handle) override { return ApplyResult::Written; }
+    BuiltImage BuildImage() override { return {}; }
+    ApplyResult Write(FindDev&, hid::Handle, const ImageTransfer&, const RegisterProgress&) override {
+        ++calls_;
+        return ApplyResult::Written;
+    }
+
+private:
+    int& calls_;
+    DeviceKind kind_;
 };
 
 std::wstring TextOf(win::HWND hwnd, const wchar_t* name) {
@@ -80,6 +101,7 @@ protected:
         DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(SOURCE_ROOT) + "/res/").c_str());
         id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
         DevEntry entry;
+        entry.DevType = DeviceKind::Mouse;
         entry.Vid = 0x30FA;
         entry.Pid = 0x1441;
         entry.Exist = 1;
@@ -181,24 +203,96 @@ TEST_F(ApplyProgressWndTest, MainWindowMessagesPostedBeforeTheStartAreHandledFir
     win::DestroyWindow(mainWnd);
 }
 
-TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheErrorBoxAndSendsNoSave) {
-    recordFailures = false;
-    sim->UnplugAtReport(id, 40);
-    EXPECT_EQ(RunApply([](WatchedProgressWnd& wnd) {
-                  wnd.m_strError = L"Error!";
-                  wnd.m_strApplyErr = L"Not written";
-                  wnd.m_strMessageOK = L"Fine";
-              }),
-              8u);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), 0);
-    EXPECT_EQ(box.count, 1);
-    EXPECT_EQ(box.bar, 0);
-    EXPECT_EQ(box.title, L"Error!");
-    EXPECT_EQ(box.text, L"Not written");
-    EXPECT_EQ(box.confirm, L"Fine");
-    EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
-    EXPECT_FALSE(SaveSent());
+// The box comes once the progress window is gone and names the device and
+// the cause in the language in use; a text the language lacks falls back to
+// the page's own.
+TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheBoxNamingTheDeviceAndSendsNoSave) {
+    struct Case {
+        const char* language; // under res/Language, or "" for none
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"lan_en.ini", L"Zel VX4 refused the settings or was disconnected while they were written. Nothing was "
+                       L"saved on it; your changes stay on the page."},
+        {"lan_cn.ini", L"Zel VX4 拒绝了设置，或在写入时被断开。设备上没有保存任何内容；页面上的更改仍然保留。"},
+        {"", L"Not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        sim->ClearRefusals(id);
+        sim->Plug(id);
+        devices[0].hDevWr = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
+        sim->ClearLog(id);
+        CurrentLanguage() = *c.language
+                                ? LanguageTexts::Load(fs::path(SOURCE_ROOT) / "res" / "Language" / c.language)
+                                : LanguageTexts{};
+        sim->UnplugAtReport(id, 40);
+        SeenBox shown;
+        bool progressGone = false;
+        std::function<void()> watch = [&] {
+            if (const win::HWND h = win::FindWindow(L"MsgWnd", L"msgwnd")) {
+                ++shown.count;
+                shown.title = TextOf(h, L"MessageTitle");
+                shown.text = TextOf(h, L"MessageText");
+                shown.confirm = TextOf(h, L"confirm_btn");
+                progressGone = win::FindWindow(nullptr, L"popApplyProgress") == nullptr;
+                win::PostMessage(h, win::WM_CLOSE, 0, 0);
+                return;
+            }
+            host->QueueIdleAction(watch);
+        };
+        host->QueueIdleAction(watch);
+        ApplyWindowTexts texts;
+        texts.error = L"Error!";
+        texts.applyErr = L"Not written";
+        texts.messageOK = L"Fine";
+        texts.deviceName = L"Zel VX4";
+        const ApplyResult outcome = RunApplyWindow(
+            nullptr, [this](ApplyProgressSink* sink) { return MakeMouseApplyJob(model, devices[0], sink); },
+            texts);
+        EXPECT_EQ(outcome, ApplyResult::DeviceRefused);
+        EXPECT_EQ(shown.count, 1);
+        EXPECT_TRUE(progressGone);
+        EXPECT_EQ(shown.title, L"Error!");
+        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(shown.confirm, L"Fine");
+        EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
+        EXPECT_FALSE(SaveSent());
+    }
+    CurrentLanguage() = LanguageTexts{};
+}
+
+// A handle that is not the write collection of the page's device, or a
+// writer of another kind: nothing is sent and the apply says so.
+TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
+    const hid::sim::DeviceId other = sim->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+    const hid::Handle otherHandle = hid::OpenInterface(sim->InterfacePath(other, 0xFF01), hid::Access::Write);
+    struct Case {
+        const char* what;
+        hid::Handle handle;
+        DeviceKind writerKind;
+        ApplyResult expected;
+    };
+    const Case cases[] = {
+        {"the page's device", devices[0].hDevWr, DeviceKind::Mouse, ApplyResult::Written},
+        {"another device's handle", otherHandle, DeviceKind::Mouse, ApplyResult::WrongDevice},
+        {"a writer of another kind", devices[0].hDevWr, DeviceKind::Pad, ApplyResult::WrongDevice},
+        {"no handle", hid::kInvalidHandle, DeviceKind::Mouse, ApplyResult::WrongDevice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->ClearLog(id);
+        sim->ClearLog(other);
+        int calls = 0;
+        ApplyJob job;
+        job.writer = std::make_unique<KindWriter>(calls, c.writerKind);
+        job.handle = c.handle;
+        job.target = WriteTargetOf(devices[0]);
+        EXPECT_EQ(::RunApply(job), c.expected);
+        EXPECT_EQ(calls, c.expected == ApplyResult::Written ? 1 : 0);
+        EXPECT_TRUE(sim->SetReports(other).empty());
+    }
+    hid::CloseHandle(otherHandle);
 }
 
 TEST_F(ApplyProgressWndTest, DataThatDoesNotFitShowsOnlyTheMainWindowsWarning) {
