@@ -3,6 +3,8 @@
 #include "device/VirtualDeviceState.h"
 #include "device/VirtualDevicesFile.h"
 #include "platform/win/JsonParse.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "support/DisplayTestSupport.h"
 #include "support/ScopedTempDir.h"
@@ -446,6 +448,18 @@ fs::path Journey::Screenshot(const std::string& file) {
     displaytest::WritePng(shot, area.right - area.left, area.bottom - area.top, png.c_str());
     XDestroyImage(shot);
     return png;
+}
+
+// ---- the program folder ----
+
+std::string Journey::ProgramFile(const fs::path& relative) const {
+    return ReadFile(ProgramFolder() / relative);
+}
+
+std::string Journey::IniValue(const fs::path& relative, const std::string& section, const std::string& key,
+                              const std::string& fallback) const {
+    return win::WideToUtf8(win::GetPrivateProfileString(win::Utf8ToWide(section), win::Utf8ToWide(key),
+                                                        win::Utf8ToWide(fallback), ProgramFolder() / relative));
 }
 
 // ---- the devices ----

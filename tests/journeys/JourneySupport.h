@@ -3,29 +3,37 @@
 // lands (the devices' saved memory, the program folder's files, the texts
 // on screen).
 //
-// Writing a journey:
+// Writing a journey (a .cpp in this folder; `using namespace journey;`;
+// run them with `ctest -R '^Journey'` under xvfb-run):
 //
 //   TEST_F(Journey, ApplyWritesTheChosenMouse) {
 //       ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));     // waits for the main window
 //       const Memories before = SavedMemories();               // every device of the devices file
 //       ASSERT_TRUE(Click("btn_display0"));                    // a control of the main window, by name
-//       ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
-//       ASSERT_TRUE(WaitFor([&] { return SavedMemory("DEMO-VX4").has_value(); }));
+//       ASSERT_TRUE(WaitFor([&] { return Control("btn_Mouse_Apply").has_value(); })); // its page
+//       ASSERT_TRUE(Click("btn_Mouse_Apply"));
+//       ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+//           return !t.Shown("popApplyProgress") && SavedMemory("DEMO-VX4"); }));
 //       ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4"); // the others byte for byte
 //       EXPECT_EQ(Stop(), 0);                                    // SIGTERM, bounded wait
 //   }
 //
 // Before Start: UseDevices(json) replaces the devices file (default: a copy
 // of res/sim-devices.json), WriteProgramFile("res/Set.ini", ...) seeds the
-// program folder, SetEnv("LANG", ...) adds to the program's environment.
+// program folder, SetEnv("LANG", ...) adds to the program's environment
+// (an empty value removes a variable).
 // While it runs: Tree() is what the program shows (UiTree: windows by
 // class, their controls by name, texts, rectangles, selection); Control()
 // finds the first visible control of a name; WaitFor(pred) polls until a
 // condition holds (90 s bound for sanitized builds on a busy machine) --
 // never sleep for an order. Click/RightClick/DoubleClick/ClickAt/Type/Key
 // send XTest input and return once the program has handled it. Screenshot
-// writes a PNG under the build tree. After Stop: Stdout()/Stderr() hold
-// what the program printed. Without a display every journey is skipped.
+// writes a PNG under the build tree. SavedMemory/SavedMemories read the
+// devices' state files; ChangedAddresses and ExpectOnlyChanged compare
+// them. ProgramFile/IniValue read the program folder. After Stop:
+// Stdout()/Stderr() hold what the program printed. A failed journey keeps
+// its folder (printed) with stdout.txt, stderr.txt, the state files and
+// the program folder. Without a display every journey is skipped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -164,6 +172,14 @@ protected:
     // appeared.
     void ExpectOnlyChanged(const Memories& before, const Memories& after, const std::string& target) const;
     std::vector<std::string> DeviceSerials() const;
+
+    // ---- the program folder ----
+    // The bytes of a file below the program folder ("" when missing).
+    std::string ProgramFile(const std::filesystem::path& relative) const;
+    // A value of an INI file below the program folder, read as the program
+    // reads it (UTF-8; `fallback` when missing).
+    std::string IniValue(const std::filesystem::path& relative, const std::string& section,
+                         const std::string& key, const std::string& fallback = "") const;
 
     // ---- folders ----
     const std::filesystem::path& Root() const { return root_; }
