@@ -20,18 +20,29 @@ TEST_F(Journey, BrislingSaysWhenTheMouseRefusesTheSettings) {
     }));
     ASSERT_TRUE(Click("btn_display0"));
     ASSERT_TRUE(WaitFor([&] { return Control("btn_Mouse_Apply").has_value(); }));
+    // An edit the refused apply must not lose.
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    ASSERT_TRUE(WaitFor([&] { return Control("opt_MouseAdv_Rate1").has_value(); }));
+    ASSERT_TRUE(Click("opt_MouseAdv_Rate1"));
     ASSERT_TRUE(Click("btn_Mouse_Apply"));
 
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
         const UiWindow* box = t.Window("MsgWnd");
         return box && box->Find("MessageText");
     })) << "no message after the refused apply";
-    EXPECT_EQ(Control("MsgWnd", "MessageText")->text, "The settings could not be written to the device.");
+    EXPECT_EQ(Control("MsgWnd", "MessageText")->text,
+              "Zel VX4 refused the settings or was disconnected while they were written. Nothing was saved on "
+              "it; your changes stay on the page.");
+    // The progress window is gone by the time the box asks.
+    EXPECT_FALSE(Tree().Shown("popApplyProgress"));
     Screenshot("journey-brisling-refused.png");
     ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd") && !t.Shown("popApplyProgress"); }));
 
     EXPECT_FALSE(SavedMemory("DEMO-VX4")) << "the refusing mouse saved";
+    const auto rate = Control("opt_MouseAdv_Rate1");
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->selected, std::optional<bool>(true)) << "the page lost its edit";
     ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }

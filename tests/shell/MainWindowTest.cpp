@@ -51,6 +51,13 @@ TEST_P(DeviceBarTest, ShowsThePresentDevicesInRowsOfThree) {
     EXPECT_EQ(w->HasPresentDevice(), !c.noDevice);
     EXPECT_EQ(w->NoDeviceBox() != nullptr, c.noDevice);
     EXPECT_EQ(Find(w, L"btn_Null")->IsEnabled(), !c.noDevice);
+    if (!c.noDevice) {
+        // The tile, the page, Set.ini and the write handle name one mouse.
+        const int selected = w->GetSelDevice();
+        EXPECT_EQ(w->Devices().m_QorDeive[static_cast<std::size_t>(selected)].DevType, DeviceKind::Mouse);
+        EXPECT_EQ(Option(L"Device", L"curDeviceID"), std::to_wstring(selected));
+        EXPECT_EQ(g_hDevWr.load(), w->Devices().m_QorDeive[static_cast<std::size_t>(selected)].hDevWr);
+    }
     if (c.noDevice) {
         EXPECT_EQ(g_hDevWr.load(), hid::kInvalidHandle); // no handle of an absent device
         CPaintManagerUI* box = FindPaintManager(w->NoDeviceBox()->GetHWND());
@@ -60,13 +67,15 @@ TEST_P(DeviceBarTest, ShowsThePresentDevicesInRowsOfThree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceBarTest,
+    // Only the mice Brisling configures are tiles; with several and none
+    // remembered the first is selected and shown, so no choice is asked.
     ::testing::Values(BarCase{"six",
                               {kVX4, kVX2C, kVX2P, kVX0, kLT1, kMAT1},
-                              {Names({0, 1, 2}), Names({3, 4, 5})},
-                              true,
+                              {Names({0, 1, 2}), Names({3})},
+                              false,
                               false},
                       BarCase{
-                          "four", {kVX4, kVX2C, kVX2P, kVX0}, {Names({0, 1, 2}), Names({3})}, true, false},
+                          "four", {kVX4, kVX2C, kVX2P, kVX0}, {Names({0, 1, 2}), Names({3})}, false, false},
                       BarCase{"one", {kVX0}, {Names({3})}, false, false},
                       BarCase{"none", {}, {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -232,8 +232,9 @@ TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMain
                L"setting");
     ASSERT_TRUE(Click(w, L"btn_set"));
     host->RunUntilIdle();
-    const std::vector<std::vector<std::wstring>> expected = {
-        {L"btn_display0", L"btn_display1", L"btn_display2"}, {L"btn_display3", L"btn_display4"}};
+    // The mice Brisling configures; the keyboard has no tile.
+    const std::vector<std::vector<std::wstring>> expected = {{L"btn_display0", L"btn_display1", L"btn_display2"},
+                                                             {L"btn_display3"}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(width, w->Devices().m_QorDeive[3].Width / 2);
     EXPECT_EQ(selectedBefore, 0);

@@ -149,7 +149,7 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
     ASSERT_TRUE(Click(L"opt_PublicLed_Mode2"));
     ASSERT_TRUE(Click(L"btn_PublicLed_Apply"));
     EXPECT_EQ(Memory(0, 29, 1)[0], 0x80 + 0x07) << "mouse";
-    EXPECT_EQ(Memory(1, 306, 1)[0], 0x80 + 0x07) << "keyboard";
+    EXPECT_EQ(Memory(1, 256 + 26, 1)[0], 0x80 + 0x07) << "keyboard at its base 256";
     EXPECT_EQ(Memory(2, 306, 1)[0], 0x80 + 0x07) << "pad";
     EXPECT_EQ(LastReport(0).substr(0, 5), "07 13");
     EXPECT_EQ(LastReport(1).substr(0, 8), "07 21 50");
@@ -200,7 +200,7 @@ TEST_F(WrenfoldLightingTest, APadsLightingSwitchMovesEveryDeviceToTheNextMode) {
     ASSERT_TRUE(Click(L"opt_PublicLed_Mode2"));
     ASSERT_TRUE(Click(L"btn_PublicLed_Apply"));
     const auto padMode = Memory(2, 305, 1);
-    const auto keyboardRegisters = Memory(1, 281, 26);
+    const auto keyboardRegisters = Memory(1, 256 + 1, 26);
 
     sim->InjectInput(ids[2], {6, 8, 0x80}, 0xFF00);
     ASSERT_TRUE(PumpUntil([&] { return ledPage->Settings().curselmode == 3; }));
@@ -208,7 +208,7 @@ TEST_F(WrenfoldLightingTest, APadsLightingSwitchMovesEveryDeviceToTheNextMode) {
     EXPECT_TRUE(mode3 && mode3->IsSelected());
     // Stored in every device's registers, not only sent live.
     EXPECT_NE(Memory(2, 305, 1), padMode);
-    EXPECT_NE(Memory(1, 281, 26), keyboardRegisters);
+    EXPECT_NE(Memory(1, 256 + 1, 26), keyboardRegisters);
 }
 
 TEST_F(WrenfoldLightingTest, TheTimerKeepsDevicesThatCameAndWentInStep) {

@@ -92,7 +92,7 @@ TEST_F(PublicLedPageTest, ApplyWritesEveryDeviceAndKeepsThemInStep) {
 
     // Registers: the enable mask (three colours) in each device's image.
     EXPECT_EQ(Memory(0, 29, 1)[0], 0x80 + 0x07) << "mouse";
-    EXPECT_EQ(Memory(1, 306, 1)[0], 0x80 + 0x07) << "keyboard";
+    EXPECT_EQ(Memory(1, 256 + 26, 1)[0], 0x80 + 0x07) << "keyboard at its base 256";
     EXPECT_EQ(Memory(2, 306, 1)[0], 0x80 + 0x07) << "pad";
     EXPECT_EQ(Memory(2, 305, 1)[0] & 0x0F, 8) << "flow on the pad";
     // Live frames end each device's part.

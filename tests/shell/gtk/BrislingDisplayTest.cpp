@@ -100,10 +100,12 @@ TEST_F(BrislingOnDisplay, TheMainWindowShowsTheDeviceBarOfTheSimDevices) {
     ExpectedPixels expected = {{{12, 640}, 0x1A1D23},
                                {{600, 6}, 0x1E2127},
                                {{Rect(L"btn_Null").left + 6, Rect(L"btn_Null").top + 4}, 0x00A2E8}};
+    // (The selected mouse's tile shows its pressed picture instead.)
     for (int i = 0; i < 4; ++i) {
         const win::RECT rc = Rect((L"btn_display" + std::to_wstring(i)).c_str());
         ASSERT_FALSE(win::IsRectEmpty(rc)) << i;
-        expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
+        if (i != window->GetSelDevice())
+            expected.push_back({{rc.left + 8, rc.bottom - 8}, 0x272B33});
     }
     ExpectPaintedWindow(
         d, [&] { return Origin(); }, expected, TEST_BINARY_DIR "/brisling-main-window.png");

@@ -95,9 +95,9 @@ TEST_F(WrenfoldLightingOnDisplay, AConsoleChangeReachesEveryDeviceAndThePadTileO
     Click(L"chk_PublicLed_ColEn6");
     Click(L"btn_PublicLed_Apply");
     EXPECT_TRUE(PumpUntil([&] {
-        return Register(0, 29) == 0xBF && Register(1, 306) == 0xBF && Register(2, 306) == 0xBF;
+        return Register(0, 29) == 0xBF && Register(1, 256 + 26) == 0xBF && Register(2, 306) == 0xBF;
     })) << std::hex
-        << int(Register(0, 29)) << " " << int(Register(1, 306)) << " " << int(Register(2, 306));
+        << int(Register(0, 29)) << " " << int(Register(1, 256 + 26)) << " " << int(Register(2, 306));
     EXPECT_EQ(Register(2, 305) & 0x0F, 8) << "flow on the pad";
     Shot("wrenfold-lighting-en.png");
 

@@ -141,7 +141,7 @@ TEST_F(LightingPagesOnDisplay, AClickedSchemeReachesEveryDevice) {
     ASSERT_TRUE(gtktest::PumpUntil([&] { return !sim->SetReports(ids[2]).empty(); }));
     // Flow with six colours in every device's registers.
     EXPECT_EQ(sim->Memory(ids[0], 29, 1)[0], 0x80 + 0x3F) << "mouse";
-    EXPECT_EQ(sim->Memory(ids[1], 306, 1)[0], 0x80 + 0x3F) << "keyboard";
+    EXPECT_EQ(sim->Memory(ids[1], 256 + 26, 1)[0], 0x80 + 0x3F) << "keyboard at its base 256";
     EXPECT_EQ(sim->Memory(ids[2], 306, 1)[0], 0x80 + 0x3F) << "pad";
     EXPECT_EQ(sim->Memory(ids[2], 305, 1)[0] & 0x0F, 8) << "flow on the pad";
     // The live frames end each device's part, and the timer runs.
