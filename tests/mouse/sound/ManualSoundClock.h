@@ -30,7 +30,7 @@ public:
         m_mutex = &mutex;
         m_wake = &wake;
     }
-    TimePoint Now() override { return TimePoint(TimePoint::duration(m_now.load())); }
+    TimePoint Now() override { return Current(); }
     long Elapsed() const {
         return static_cast<long>(std::chrono::duration_cast<ms>(TimePoint::duration(m_now.load())).count());
     }
@@ -86,6 +86,7 @@ private:
         const std::function<bool()>* ready;
     };
 
+    TimePoint Current() const { return TimePoint(TimePoint::duration(m_now.load())); }
     bool AllWaiting() const { return static_cast<int>(m_waiters.size()) == m_running; }
 
     // The waiter to leave its wait now, or null.
@@ -94,7 +95,7 @@ private:
             return nullptr;
         const Waiter* first = nullptr;
         for (const Waiter* w : m_waiters) {
-            if (w->due > Now() && !(*w->ready)())
+            if (w->due > Current() && !(*w->ready)())
                 continue;
             if (!first || w->due < first->due || (w->due == first->due && w->sequence < first->sequence))
                 first = w;
