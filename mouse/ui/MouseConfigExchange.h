@@ -15,9 +15,8 @@
 // compared without regard to case) whose settings are valid is read over a
 // copy of `current`, the page's record, and that copy replaces `configFile`
 // atomically: 1. What the file leaves out (an optional member, the later
-// profiles of a short key array) keeps the record's value, and the page's
-// sound-option flag decides whether the sound settings are written, as in
-// every save. A cancelled dialog or an unreadable file: 0
+// profiles of a short key array) keeps the record's value; the file's sound
+// settings are kept. A cancelled dialog or an unreadable file: 0
 // and no message. A file that is no JSON, names no device or another one,
 // or holds no valid settings: 0 and the "ImportErr" box over `owner`.
 // `configFile` is touched only on success.

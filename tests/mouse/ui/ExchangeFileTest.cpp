@@ -133,7 +133,7 @@ TEST_F(ExchangeFileTest, ImportKeepsWhatTheFileLeavesOutAndTheFilesSoundSettings
     MouseConfigData current = Current();
     current.BLedForCfgEn = 1;
     current.Random = 1234;
-    current.SoundOptVisible = 1;
+    current.SoundOptVisible = 0; // the file's sound settings are kept all the same
     current.CurTabType = false;
     current.CurStartFlag = false;
     current.CurSoundMode = 2;

@@ -307,7 +307,8 @@ TEST_F(MouseApplyPage, AnImportedFilesSoundSettingsReachThePage) {
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Import");
     EXPECT_EQ(page->Config().CurSoundMode, 4);
-    const nlohmann::json saved = nlohmann::json::parse(ReadText(Config("DemoMouseV4") / "MouseConfig.json"));
+    nlohmann::json saved = nlohmann::json::parse(ReadText(Config("DemoMouseV4") / "MouseConfig.json"));
+    ASSERT_TRUE(saved["mouseconfig"]["mouseled"].contains("soundwave"));
     EXPECT_EQ(saved["mouseconfig"]["mouseled"]["soundwave"]["curSoundMode"], 4);
 }
 
