@@ -145,30 +145,27 @@ int FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, i
     const auto last = static_cast<std::uint8_t>(n - 1);
 
     hid::DeviceLock lock(handle);
-    // The closing report ends the read sequence, also after a failed step,
-    // so the device always leaves its read mode.
-    const auto close = [&] { return Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0)); };
-    const auto fail = [&] {
-        (void)close(); // the read has failed already; a refused close changes nothing
-        return 0;
-    };
+    // Every report of the sequence is sent, also after a failed one, so the
+    // device always sees the whole read and leaves its read mode; a failure
+    // anywhere fails the read.
+    bool ok = true;
+    const auto send = [&](const Report& report) { ok = Send(handle, report) && ok; };
     for (int i = 0; i < n; ++i) {
-        if (!Send(handle, Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, 0, last)))
-            return fail();
+        send(Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, 0, last));
         Pause(kReadStep);
     }
     Pause(kReadStep);
-    if (!Send(handle, Command(kRegister, kRegClose, 0, aLo, aHi, 0, 0)))
-        return fail();
+    send(Command(kRegister, kRegClose, 0, aLo, aHi, 0, 0));
     for (int i = 0; i < n; ++i) {
-        if (!Send(handle, Command(kRegister, kRegRead, static_cast<std::uint8_t>(i), aLo, aHi, 0, last)))
-            return fail();
+        send(Command(kRegister, kRegRead, static_cast<std::uint8_t>(i), aLo, aHi, 0, last));
         Pause(kReadStep);
         std::array<std::uint8_t, kStateLength> answer{kFeatureReportId};
-        if (!hid::GetFeature(handle, answer.data(), answer.size()))
-            return fail();
-        out[i] = answer[kRegisterByte];
+        if (hid::GetFeature(handle, answer.data(), answer.size()))
+            out[i] = answer[kRegisterByte];
+        else
+            ok = false;
     }
     Pause(kReadStep);
-    return close() ? 1 : 0;
+    send(Command(kRegister, kRegClose, 0, 0, 0, 0, 0));
+    return ok ? 1 : 0;
 }

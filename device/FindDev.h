@@ -107,8 +107,9 @@ public:
     // The device sends the 16-bit consumer-control usage to the host; the
     // result of the report.
     [[nodiscard]] int SendConsumerKey(int usage);
-    // Reads n (1..32) register bytes at an address into out; 1 on success,
-    // 0 when a report failed.
+    // Reads n (1..32) register bytes at an address into out; every report of
+    // the read is sent even when one fails; 1 on success, 0 when a report
+    // failed.
     [[nodiscard]] int ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
 
     // ---- device identity and register reads (DeviceIdentity.cpp) ----
@@ -120,8 +121,8 @@ public:
     // base address of the configuration area; nothing when the device does
     // not answer (a base of 0 would put the image over the identity block).
     [[nodiscard]] std::optional<int> ReadFeatureWord(hid::Handle handle);
-    // The 8 register bytes at address 24; 1 on success, 0 (out zeroed) when
-    // a report failed.
+    // The 8 register bytes at address 24; every report is sent whatever
+    // fails; 1 on success, 0 (out zeroed) when a report failed.
     [[nodiscard]] int ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
     // Makes the device carry the name (32 bytes at address: UTF-8 cut to 31
     // bytes at a character boundary, then zeros) and the ids (4 bytes at

@@ -134,8 +134,13 @@ bool PutStep(BodyDraft& draft, const MacroStepTable& table, int j, std::uint8_t 
         PutWord(out, x);
         break;
     default: // key, mouse button or delay
-        // A delay step (code 0 or 253) keeps its delay whatever its state.
-        if (code == kStepDelayZero || code == kStepDelay || state == kStateRelease) {
+        // A delay step (code 0 or 253) keeps its delay whatever its state;
+        // the keyboard knows only code 0 as a bare delay, so 253 is written
+        // as 0 and never reaches it as a key.
+        if (code == kStepDelayZero || code == kStepDelay) {
+            out.push_back(d);
+            out.push_back(kStepDelayZero);
+        } else if (state == kStateRelease) {
             out.push_back(d);
             out.push_back(code);
         } else if (state == kStatePress) {

@@ -202,9 +202,11 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
     group.GrpName = FromWide(name);
     for (MacroStepTable& table : m_DatMacros) {
         // The file keeps no move counter: it is counted, within the limit.
+        // The reader has dropped a record with more moves in Brisling;
+        // Wrenfold keeps it (the writers refuse what does not fit).
         table.numXY = static_cast<std::uint16_t>(std::min(CountMoveSteps(table), kMacroMaxMoveSteps));
         std::string why;
-        if (!CheckStepTable(table, &why)) {
+        if (!CheckStepTable(table, &why, !IsWrenfold())) {
             ShowImportError("record " + std::to_string(group.Macros.size()) + ": " + why);
             return std::nullopt;
         }
@@ -237,7 +239,10 @@ std::optional<int> MacroStore::ImportMacroGroup(int position) {
         ShowImportError(why);
         return std::nullopt;
     }
-    const std::int32_t encrypt = !IsWrenfold() && EndsWithNoCase(name, kEncryptExtension) ? 1 : 0;
+    // A protected group's file ends in ".Macro.Config.Encrypt", its
+    // ".Encrypt" written exactly so.
+    const bool encryptName = EndsWithNoCase(name, kEncryptExtension) && name.ends_with(kEncryptMark);
+    const std::int32_t encrypt = !IsWrenfold() && encryptName ? 1 : 0;
     return ImportExchangeText(*text, position, encrypt);
 }
 

@@ -91,10 +91,10 @@ int CountMoveSteps(const MacroStepTable& table) {
     return moves;
 }
 
-bool CheckStepTable(const MacroStepTable& table, std::string* why) {
+bool CheckStepTable(const MacroStepTable& table, std::string* why, bool limitMoves) {
     if (table.num > kMacroMaxSteps)
         return Fail(why, "more than 275 steps");
-    if (table.numXY > kMacroMaxMoveSteps || CountMoveSteps(table) > kMacroMaxMoveSteps)
+    if (table.numXY > kMacroMaxMoveSteps || (limitMoves && CountMoveSteps(table) > kMacroMaxMoveSteps))
         return Fail(why, "more than 50 moves");
     if (table.numLed > kMacroLedRecordCount)
         return Fail(why, "more than five lighting records");

@@ -18,6 +18,7 @@ namespace macroexchange {
 
 inline constexpr std::wstring_view kExchangeExtension = L".Macro.Config";
 inline constexpr std::wstring_view kEncryptExtension = L".Macro.Config.Encrypt";
+inline constexpr std::wstring_view kEncryptMark = L".Encrypt"; // matched with its letter case
 inline constexpr std::wstring_view kLegacyExtension = L".dat";
 
 // The copy of a group entry that an export writes: every macro's BindKeys
@@ -45,7 +46,9 @@ std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, s
 // Brisling counts delay steps of code 253 too), at most five lighting
 // records, and every lighting or record step pointing at a record that
 // exists.
-bool CheckStepTable(const MacroStepTable& table, std::string* why);
+// Without `limitMoves` the move count is not checked (Wrenfold keeps every
+// record of a legacy file, whatever its moves).
+bool CheckStepTable(const MacroStepTable& table, std::string* why, bool limitMoves = true);
 
 // The number of steps that count against the move limit among the used ones.
 int CountMoveSteps(const MacroStepTable& table);

@@ -8,7 +8,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include "core/Log.h"
 #include "platform/win/JsonParse.h"
+#include "platform/win/Text.h"
 
 namespace {
 
@@ -111,4 +113,33 @@ bool PasswordDecryptor::DecryptFile(const std::filesystem::path& file, std::stri
     plain.append(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(last));
     result = std::move(plain);
     return true;
+}
+
+std::optional<std::string> PasswordDecryptor::DecryptFileWithTypedPassword(const std::filesystem::path& file,
+                                                                           std::string& result,
+                                                                           std::wstring_view password,
+                                                                           unsigned codePage) {
+    struct Form {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Form> forms;
+    if (codePage != 0) {
+        if (std::optional<std::string> bytes = win::WideToCodePage(password, codePage))
+            forms.push_back({"code page " + std::to_string(codePage), std::move(*bytes)});
+    }
+    std::string utf8 = win::WideToUtf8(password);
+    if (forms.empty() || forms.front().bytes != utf8)
+        forms.push_back({"UTF-8", std::move(utf8)});
+    else
+        OPENSSL_cleanse(utf8.data(), utf8.size());
+    std::optional<std::string> opened;
+    for (Form& form : forms) {
+        if (!opened && DecryptFile(file, result, form.bytes))
+            opened = form.name;
+        OPENSSL_cleanse(form.bytes.data(), form.bytes.size());
+    }
+    if (opened)
+        LogInfo(("protected macro group file opened with the password in " + *opened).c_str());
+    return opened;
 }

@@ -109,9 +109,10 @@ public:
 
     // Device-side input state: key slots (HID usages, 0 free, filled from
     // the first), buttons (bit 0 left, 1 right, 2 middle; a set bit is a
-    // released button) and the last report sent.
+    // released button; bits 3..7 stay set, so nothing starts pressed) and
+    // the last report sent.
     std::array<std::uint8_t, protocol::kInputKeySlots> m_InputKeys{};
-    std::uint8_t m_InputButtons = 0x07;
+    std::uint8_t m_InputButtons = 0xFF;
     std::array<std::uint8_t, 8> m_InputReport{};
 
     // ---- command channel ----

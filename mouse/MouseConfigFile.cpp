@@ -235,6 +235,10 @@ bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path&
     // carries is not kept.
     MouseConfigData imported = record;
     imported.FromJson(*doc);
+    // Sound settings the file holds are written back whatever the page
+    // shows now (a save writes them only while the page shows them).
+    if (!IsWrenfold() && doc->at("mouseconfig").at("mouseled").contains("soundwave"))
+        imported.SoundOptVisible = 1;
     if (!SaveMouseConfigFile(imported, configFile, error))
         return false;
     record = std::move(imported);

@@ -22,7 +22,8 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 // and validated whole first (numbers included: one an int cannot hold makes
 // the file invalid); only a valid document is loaded into the record, and
 // `configFile` is replaced (atomically) by the record's settings, so members
-// the format does not have are not carried over. Anything else leaves both
+// the format does not have are not carried over; the file's sound settings
+// are written with them whenever it has them. Anything else leaves both
 // the record and `configFile` untouched.
 [[nodiscard]] bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
                                          const std::filesystem::path& configFile,

@@ -176,6 +176,8 @@ void MacroPage::LoadLanguageText(int languageIndex, const LanguageTexts& texts) 
     m_Store.m_strMessageCancel = m_strMessageCancel;
     m_Store.m_strMessageOK = m_strMessageOK;
     m_Store.m_LayoutIndex = m_LanguageIndex;
+    if (m_Prompts)
+        m_Prompts->SetLanguageIndex(m_LanguageIndex);
 }
 
 // ---- set-up ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "macro/ui/PassWordWnd.h"
 #include "platform/win/Desktop.h"
+#include "shell/uikit/Language.h"
 #include "shell/uikit/MsgWnd.h"
 
 int MacroPromptsMsgBox::Show(const MacroPrompt& prompt) {
@@ -21,7 +22,7 @@ int MacroPromptsMsgBox::Show(const MacroPrompt& prompt) {
 std::optional<std::string> MacroPromptsMsgBox::DecryptWithPassword(const std::filesystem::path& file) {
     std::string plain;
     auto* window = new PassWordWnd;
-    window->SetDecrypt(file.string(), &plain);
+    window->SetDecrypt(file.string(), &plain, LanguageCodePage(m_LanguageIndex));
     // A window that cannot be made deletes itself.
     constexpr win::DWORD kStyle = win::WS_POPUP | win::WS_VISIBLE | win::WS_CLIPSIBLINGS |
                                   win::WS_CLIPCHILDREN | win::WS_CAPTION | win::WS_SYSMENU;

@@ -15,7 +15,10 @@ public:
     std::optional<std::string> DecryptWithPassword(const std::filesystem::path& file) override;
     win::HWND GetOwner() const { return m_hOwner; }
     void SetOwner(win::HWND owner) { m_hOwner = owner; }
+    // The language in use: a typed password is tried in its code page first.
+    void SetLanguageIndex(int index) { m_LanguageIndex = index; }
 
 private:
     win::HWND m_hOwner = nullptr;
+    int m_LanguageIndex = 0;
 };

@@ -25,10 +25,11 @@ void PassWordWnd::RestoreTextQuery() {
     }
 }
 
-void PassWordWnd::SetDecrypt(const std::string& filePath, std::string* result) {
+void PassWordWnd::SetDecrypt(const std::string& filePath, std::string* result, unsigned codePage) {
     m_Mode = kPasswordDecrypt;
     m_FilePath = filePath;
     m_pResult = result;
+    m_CodePage = codePage;
 }
 
 void PassWordWnd::SetPlainPrompt(CDuiString* target) {
@@ -69,7 +70,8 @@ void PassWordWnd::Confirm() {
         return;
     }
     if (m_Mode == kPasswordDecrypt && m_pResult &&
-        DecryptFile(m_FilePath, *m_pResult, win::WideToUtf8(m_Password.str()))) {
+        m_Decryptor.DecryptFileWithTypedPassword(std::filesystem::path(m_FilePath), *m_pResult,
+                                                 m_Password.str(), m_CodePage)) {
         Close(kPasswordOk);
         return;
     }

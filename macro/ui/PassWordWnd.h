@@ -28,8 +28,9 @@ public:
     ~PassWordWnd() override;
 
     // Decrypt mode: `result` receives the plain text after a successful
-    // decryption (it must live while the window runs).
-    void SetDecrypt(const std::string& filePath, std::string* result);
+    // decryption (it must live while the window runs). The typed password is
+    // tried in the code page first (0: none), then in UTF-8.
+    void SetDecrypt(const std::string& filePath, std::string* result, unsigned codePage = 0);
     // Plain mode: `target` follows the typed text.
     void SetPlainPrompt(DuiLib::CDuiString* target);
 
@@ -53,6 +54,7 @@ private:
     DuiLib::CDuiString m_Password;         // decrypt mode
     std::string m_FilePath;
     std::string* m_pResult = nullptr;
+    unsigned m_CodePage = 0;
     int m_Mode = kPasswordDecrypt;
 
     TextTable m_Texts;                                     // [MacroPopUI]

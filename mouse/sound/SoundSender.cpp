@@ -28,7 +28,8 @@ constexpr std::array<SpeedBrightness, 7> kLevelLook{{{0, 2}, {1, 2}, {1, 1}, {2,
 
 } // namespace
 
-SoundSender::SoundSender(SoundWave& engine, Pause pause) : m_Engine(engine), m_Pause(std::move(pause)) {}
+SoundSender::SoundSender(SoundWave& engine, Pause pause, Read read, int previousLevel)
+    : m_Engine(engine), m_Pause(std::move(pause)), m_Read(std::move(read)), m_PreviousLevel(previousLevel) {}
 
 void SoundSender::Send(int M, int S, int D, int N, int B, int V, int Y) {
     m_Engine.SendLevel(kAllSlots, M, S, D, N, B, V, Y);
@@ -64,7 +65,9 @@ void SoundSender::BarMode(const SenderInputs& in) {
                 return leave();
         }
     }
-    const int n = in.level;
+    // The bar rises to the level heard once it has fallen.
+    const SoundReading heard = m_Read();
+    const int n = heard.level;
     if (n > 0) {
         const int gap = kRiseMs / n;
         if (!m_Pause(gap))
@@ -78,7 +81,7 @@ void SoundSender::BarMode(const SenderInputs& in) {
             return leave();
     }
     m_PreviousLevel = n;
-    if (in.newestPeak <= 1 || n == 0) {
+    if (heard.newestPeak <= 1 || n == 0) {
         if (!m_Pause(kQuietMs))
             return;
         Send(13, 2, 0, in.ledCount, 0, kDimValue, 0);
@@ -89,8 +92,9 @@ void SoundSender::BarMode(const SenderInputs& in) {
 }
 
 void SoundSender::BeatMode(const SenderInputs& in) {
-    if (in.level > 0) {
-        const int beat = kBeatMs / (in.level + 1);
+    const int level = m_Read().level;
+    if (level > 0) {
+        const int beat = kBeatMs / (level + 1);
         if (m_Beat) {
             Send(13, 2, 0, in.ledCount, 0, kDimValue, 0);
             if (!m_Pause(beat))
@@ -122,10 +126,11 @@ void SoundSender::BeatMode(const SenderInputs& in) {
 void SoundSender::LevelMode(const SenderInputs& in) {
     if (!in.tick)
         return;
-    if (in.level <= 0) {
+    const int level = m_Read().level;
+    if (level <= 0) {
         Send(4, 0, 0, in.ledCount, 3, kFullValue, 1);
         return;
     }
-    const SpeedBrightness look = kLevelLook[std::min<std::size_t>(in.level, kLevelLook.size()) - 1];
+    const SpeedBrightness look = kLevelLook[std::min<std::size_t>(level, kLevelLook.size()) - 1];
     Send(8, look.speed, 0, in.ledCount, look.brightness, kFullValue, 0);
 }

@@ -11,14 +11,18 @@
 
 class SoundWave;
 
-// What a step reads of the engine.
+// What a step is given when it starts.
 struct SenderInputs {
     int mode = 0;
-    int level = 0;      // 0..11
-    int newestPeak = 0; // newest history entry, percent
-    bool tick = false;  // the tick was taken for this step
+    bool tick = false; // the tick was taken for this step
     int ledCount = 0;
     int curDpiLevel = 0;
+};
+
+// What the engine hears at the moment a step reads it.
+struct SoundReading {
+    int level = 0;      // 0..11
+    int newestPeak = 0; // newest history entry, percent
 };
 
 class SoundSender {
@@ -26,7 +30,12 @@ public:
     // pause(ms) waits and returns false when the sender flag dropped
     // meanwhile: the step then ends.
     using Pause = std::function<bool(int ms)>;
-    SoundSender(SoundWave& engine, Pause pause);
+    // read() gives the level and the newest peak as they are now: modes 3
+    // and 4 read them when the step starts, mode 2 after the bar's fall.
+    using Read = std::function<SoundReading()>;
+    // `previousLevel`: where the mode 2 bar stands (the engine keeps it
+    // from one run to the next).
+    SoundSender(SoundWave& engine, Pause pause, Read read, int previousLevel = 0);
 
     void Step(const SenderInputs& in);
     int PreviousLevel() const { return m_PreviousLevel; }
@@ -40,6 +49,7 @@ private:
 
     SoundWave& m_Engine;
     Pause m_Pause;
+    Read m_Read;
     int m_PreviousLevel = 0; // mode 2
     bool m_Beat = false;     // mode 3
 };

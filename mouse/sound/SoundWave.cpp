@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kPeakPeriod = 100ms;
+constexpr int kColourSteps = 4;
 constexpr int kTickPeriodMs = 480;
 constexpr int kSpectrumPeriodMs = 100;
 constexpr int kLoops = 4;
@@ -46,7 +47,13 @@ bool HasAudioMixer() {
     return audio::HasDefaultOutput();
 }
 
-SoundWave::SoundWave() = default;
+SoundWave::SoundWave() : m_Clock(m_SteadyClock) {
+    m_Clock.Attach(m_Mutex, m_Wake);
+}
+
+SoundWave::SoundWave(SoundClock& clock) : m_Clock(clock) {
+    m_Clock.Attach(m_Mutex, m_Wake);
+}
 
 SoundWave::~SoundWave() {
     {
@@ -77,6 +84,14 @@ std::string SoundWave::GetLastError() const {
 }
 
 bool SoundWave::Start() {
+    return StartLoops(nullptr);
+}
+
+bool SoundWave::Start(const SoundWaveState& state) {
+    return StartLoops(&state);
+}
+
+bool SoundWave::StartLoops(const SoundWaveState* state) {
     std::lock_guard stop(m_StopMutex);
     if (m_Started)
         return true;
@@ -96,15 +111,25 @@ bool SoundWave::Start() {
         std::lock_guard lock(m_Mutex);
         m_StopRequested = false;
         m_Tick = false;
+        m_Reads = 0;
+        if (state) {
+            m_PeakHistory = state->history;
+            m_Level = SoundLevel(m_PeakHistory);
+            m_NewestPeak = m_PeakHistory[0];
+            m_PreviousLevel = state->previousLevel;
+        }
+        m_LoopsRunning = kLoops;
+        m_Clock.LoopsRunning(kLoops);
     }
     {
         std::lock_guard lock(m_SettingsMutex);
         m_LastError.clear();
+        if (state)
+            m_ColorStep = ((state->colourStep % kColourSteps) + kColourSteps) % kColourSteps;
     }
     ++m_Run;
     m_SenderOn = true;
     m_Started = true;
-    m_LoopsRunning = kLoops;
     m_Threads.emplace_back(&SoundWave::PeakLoop, this, std::move(meter));
     m_Threads.emplace_back(&SoundWave::TickLoop, this);
     m_Threads.emplace_back(&SoundWave::SenderLoop, this);
@@ -156,17 +181,23 @@ bool SoundWave::CycleColor(int level, bool advance) {
 // ---- the loops ----
 
 bool SoundWave::Pause(int ms) {
+    const SoundClock::TimePoint due = m_Clock.Now() + std::chrono::milliseconds(ms);
     std::unique_lock lock(m_Mutex);
-    return !m_Wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_StopRequested; });
+    return !m_Clock.WaitUntil(lock, m_Wake, due, [this] { return m_StopRequested; });
 }
 
 bool SoundWave::TakeTick() {
     std::unique_lock lock(m_Mutex);
-    m_Wake.wait(lock, [this] { return m_StopRequested || m_Tick; });
+    m_Clock.WaitUntil(lock, m_Wake, SoundClock::kNoDue, [this] { return m_StopRequested || m_Tick; });
     if (m_StopRequested)
         return false;
     m_Tick = false;
     return true;
+}
+
+SoundReading SoundWave::Hear() {
+    std::lock_guard lock(m_Mutex);
+    return SoundReading{m_Level.load(), m_NewestPeak.load()};
 }
 
 namespace {
@@ -174,12 +205,13 @@ namespace {
 // Counts a loop out when it ends, and wakes whoever waits for the loops.
 class LoopExit {
 public:
-    LoopExit(std::atomic<int>& running, std::mutex& mutex, std::condition_variable& wake)
-        : m_running(running), m_mutex(mutex), m_wake(wake) {}
+    LoopExit(std::atomic<int>& running, std::mutex& mutex, std::condition_variable& wake, SoundClock& clock)
+        : m_running(running), m_mutex(mutex), m_wake(wake), m_clock(clock) {}
     ~LoopExit() {
         {
             std::lock_guard lock(m_mutex);
             --m_running;
+            m_clock.LoopsRunning(m_running.load());
         }
         m_wake.notify_all();
     }
@@ -190,13 +222,14 @@ private:
     std::atomic<int>& m_running;
     std::mutex& m_mutex;
     std::condition_variable& m_wake;
+    SoundClock& m_clock;
 };
 
 } // namespace
 
 void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
-    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake);
-    auto next = std::chrono::steady_clock::now();
+    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
+    auto next = m_Clock.Now();
     for (;;) {
         const std::optional<float> peak = meter->ReadPeak();
         if (!peak) {
@@ -205,19 +238,20 @@ void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
         }
         std::unique_lock lock(m_Mutex);
         PushPeak(m_PeakHistory, *peak);
+        ++m_Reads;
         m_Level = SoundLevel(m_PeakHistory);
         m_NewestPeak = m_PeakHistory[0];
         next += kPeakPeriod;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = m_Clock.Now();
         if (next < now)
             next = now; // after a stall, no burst of catching-up readings
-        if (m_Wake.wait_until(lock, next, [this] { return m_StopRequested; }))
+        if (m_Clock.WaitUntil(lock, m_Wake, next, [this] { return m_StopRequested; }))
             break;
     }
 }
 
 void SoundWave::TickLoop() {
-    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake);
+    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
     do {
         {
             std::lock_guard lock(m_Mutex);
@@ -228,8 +262,9 @@ void SoundWave::TickLoop() {
 }
 
 void SoundWave::SenderLoop() {
-    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake);
-    SoundSender sender(*this, [this](int ms) { return Pause(ms); });
+    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
+    SoundSender sender(
+        *this, [this](int ms) { return Pause(ms); }, [this] { return Hear(); }, m_PreviousLevel.load());
     while (m_SenderOn) {
         const int mode = m_SoundMode;
         // Only sound mode 3 steps without the tick; the others wait for it.
@@ -242,29 +277,31 @@ void SoundWave::SenderLoop() {
         const SoundWaveSettings settings = GetLightSettings();
         SenderInputs in;
         in.mode = mode;
-        in.level = m_Level;
-        in.newestPeak = m_NewestPeak;
         in.tick = tick;
         in.ledCount = settings.ledCount;
         in.curDpiLevel = settings.curDpiLevel;
         sender.Step(in);
+        m_PreviousLevel = sender.PreviousLevel();
     }
 }
 
 void SoundWave::SpectrumLoop() {
-    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake);
+    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
     SpectrumCalculator calculator;
     do {
         PeakHistory history;
+        std::uint64_t reads = 0;
         {
             std::lock_guard lock(m_Mutex);
             history = m_PeakHistory;
+            reads = m_Reads;
         }
         const SpectrumValues values = calculator.Compute(history);
         if (g_SpectrumPresenter.load() && m_pPaintManager.load() && m_hNotifyWnd)
-            win::PostMessageOwned(m_hNotifyWnd, kSpectrumMessage,
-                                  std::make_shared<std::vector<float>>(values.begin(), values.end()),
-                                  static_cast<win::LPARAM>(m_Run.load()));
+            win::PostMessageOwned(
+                m_hNotifyWnd, kSpectrumMessage,
+                std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
+                static_cast<win::LPARAM>(m_Run.load()));
     } while (Pause(kSpectrumPeriodMs));
 }
 
@@ -311,7 +348,7 @@ void SoundWave::Restore() {
     parameters[6] = kRestoreValueHigh;
     parameters[7] = kRestoreValueLow;
     Send(parameters);
-    win::SleepAtLeast(kAfterParameters);
+    m_Clock.Pause(kAfterParameters);
     FindDev channel;
     (void)channel.SaveConfig(handle);
 }
@@ -377,7 +414,7 @@ win::LRESULT SoundWave::OnNotifyWindowMessage(win::UINT message, win::WPARAM wPa
         const SpectrumPresenter presenter = g_SpectrumPresenter.load();
         DuiLib::CPaintManagerUI* paintManager = m_pPaintManager.load();
         if (presenter && paintManager && wParam)
-            presenter(paintManager, *reinterpret_cast<const std::vector<float>*>(wParam));
+            presenter(paintManager, *reinterpret_cast<const SpectrumFrame*>(wParam));
         return 0;
     }
     // The run ended on its own: its loops are joined here. After the sound

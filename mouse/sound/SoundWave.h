@@ -11,6 +11,9 @@
 // SendLightSettings stops the loops (they are joined) and sends the page's
 // own light settings back to the device, then saves them there.
 //
+// Every wait and pause of the engine goes through its clock (SoundClock):
+// the steady clock of the process unless one is given.
+//
 // The engine ends on its own when the sound server or the device goes
 // away; after the server went, the UI thread sends the light settings back.
 // Start, SendLightSettings and the destructor are called on the UI thread
@@ -28,8 +31,10 @@
 #include <vector>
 
 #include "mouse/MouseConfigData.h"
+#include "mouse/sound/SoundClock.h"
 #include "mouse/sound/SoundCommands.h"
 #include "mouse/sound/SoundLevel.h"
+#include "mouse/sound/SoundSender.h"
 #include "platform/win/WindowTypes.h"
 
 namespace DuiLib {
@@ -56,25 +61,46 @@ struct SoundWaveSettings {
     bool operator==(const SoundWaveSettings&) const = default;
 };
 
+// Where the engine starts from: the peak history (the level follows from
+// it), where the mode 2 bar stands, and the step of the mode 3 colour cycle.
+struct SoundWaveState {
+    PeakHistory history{};
+    int previousLevel = 0;
+    int colourStep = 0; // 0..3
+};
+
+// The spectrum of one moment, as the UI thread gets it: the 54 bars and
+// the number of peak readings of this run the history held when they were
+// computed (the spectrum and the peak readings run on their own loops).
+struct SpectrumFrame {
+    std::vector<float> values;
+    std::uint64_t reads = 0;
+};
+
 // Shows spectrum values in the page: called on the UI thread with the paint
 // manager the page gave the engine. The UI library of the spectrum view
 // installs it at start-up; without one the values are dropped.
-using SpectrumPresenter = void (*)(DuiLib::CPaintManagerUI* paintManager, const std::vector<float>& values);
+using SpectrumPresenter = void (*)(DuiLib::CPaintManagerUI* paintManager, const SpectrumFrame& frame);
 void SetSpectrumPresenter(SpectrumPresenter presenter);
 
 class SoundWave {
 public:
     SoundWave();
+    // An engine on the given clock (it must outlive the engine).
+    explicit SoundWave(SoundClock& clock);
     // Stops and joins the loops (the device keeps what it shows).
     ~SoundWave();
     SoundWave(const SoundWave&) = delete;
     SoundWave& operator=(const SoundWave&) = delete;
 
     // Starts the four loops with the sound mode, paint manager and main
-    // window set before. Does nothing (true) when already started; false
-    // when the default output cannot be metered ("no mixer": no sound
-    // server answers), and nothing runs then.
+    // window set before, from where the previous run left the engine (its
+    // history, the mode 2 bar, the colour step). Does nothing (true) when
+    // already started; false when the default output cannot be metered
+    // ("no mixer": no sound server answers), and nothing runs then.
     bool Start();
+    // The same from the given state (taken only when the loops start).
+    bool Start(const SoundWaveState& state);
     // Stops the loops and joins them, takes the page's current settings
     // (message 2062) and sends them: the current DPI level's colour, the
     // light parameters, 100 ms, save, 5 ms, close. The device's lock is held
@@ -110,6 +136,7 @@ private:
     friend class SoundSender;
     enum class EndReason : int { ServerGone = 1, DeviceGone = 2 };
 
+    bool StartLoops(const SoundWaveState* state);
     void PeakLoop(std::unique_ptr<audio::OutputMeter> meter);
     void TickLoop();
     void SenderLoop();
@@ -118,6 +145,8 @@ private:
     bool Pause(int ms);
     // Waits for the tick and clears it; false when the loops are told to stop.
     bool TakeTick();
+    // The level and the newest peak, read together.
+    SoundReading Hear();
     void SyncPageState();
     void StopLoops();
     void Restore();
@@ -125,6 +154,9 @@ private:
     void EndOnItsOwn(EndReason reason);
     void EnsureNotifyWindow();
     win::LRESULT OnNotifyWindowMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+
+    SteadySoundClock m_SteadyClock;
+    SoundClock& m_Clock;
 
     // Flags of the loops.
     std::atomic<bool> m_Started{false};
@@ -136,6 +168,8 @@ private:
     std::atomic<win::HWND> m_hMainWnd{nullptr};
     std::atomic<unsigned> m_Run{0}; // which start the loops belong to
     std::atomic<int> m_LoopsRunning{0};
+    // Where the mode 2 bar stands, kept from one run to the next.
+    std::atomic<int> m_PreviousLevel{0};
 
     // Stop request, tick and history, under m_Mutex; m_Wake wakes the loops.
     std::mutex m_Mutex;
@@ -143,6 +177,7 @@ private:
     bool m_StopRequested = false;
     bool m_Tick = false;
     PeakHistory m_PeakHistory{};
+    std::uint64_t m_Reads = 0; // peak readings of this run
 
     // The copied light settings and the colour step of sound mode 3.
     mutable std::mutex m_SettingsMutex;

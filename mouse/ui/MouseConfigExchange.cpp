@@ -12,12 +12,13 @@ const ExchangeFileKind& MouseExchangeKind() {
 } // namespace
 
 int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
-                      const std::filesystem::path& configFile) {
+                      const MouseConfigData& current, const std::filesystem::path& configFile) {
     return ImportConfigExchange(MouseExchangeKind(), texts, owner, deviceName,
-                                [&configFile](const ExchangeFile& file, std::string* error) {
-                                    // The file is read and checked whole into a record of its
-                                    // own before it replaces the device's settings.
-                                    MouseConfigData scratch;
+                                [&](const ExchangeFile& file, std::string* error) {
+                                    // The file is read over a copy of the page's record, so
+                                    // what it leaves out keeps its value; the page reloads
+                                    // the settings file afterwards.
+                                    MouseConfigData scratch = current;
                                     return ImportMouseConfigFile(scratch, file.path, configFile, error);
                                 });
 }

@@ -6,18 +6,22 @@
 
 #include <filesystem>
 
+#include "mouse/MouseConfigData.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
 #include "shell/uikit/ConfigExchange.h"
 
 // Lets the user pick an exchange file. A file of this device (the name
-// compared without regard to case) whose settings are valid replaces
-// `configFile` atomically: 1. A cancelled dialog or an unreadable file: 0
+// compared without regard to case) whose settings are valid is read over a
+// copy of `current`, the page's record, and that copy replaces `configFile`
+// atomically: 1. What the file leaves out (an optional member, the later
+// profiles of a short key array) keeps the record's value; the file's sound
+// settings are kept. A cancelled dialog or an unreadable file: 0
 // and no message. A file that is no JSON, names no device or another one,
 // or holds no valid settings: 0 and the "ImportErr" box over `owner`.
 // `configFile` is touched only on success.
 int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
-                      const std::filesystem::path& configFile);
+                      const MouseConfigData& current, const std::filesystem::path& configFile);
 
 // Lets the user name an exchange file (".Mouse.Config" is added when the
 // name lacks it) and writes `configFile` with the device name into it,

@@ -164,7 +164,7 @@ void MouseUI::OnMouseMenu(CControlUI*, TNotifyUI& msg) {
 }
 
 void MouseUI::ImportSettings() {
-    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, ConfigFile()) != 1)
+    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1)
         return; // cancelled or refused: page, files and mouse unchanged
     InitMousePage();
     if (IsWrenfold())

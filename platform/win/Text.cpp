@@ -1,6 +1,11 @@
 #include "platform/win/Text.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include <iconv.h>
 
 namespace win {
 namespace {
@@ -221,6 +226,48 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+namespace {
+
+struct IconvClose {
+    void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose>;
+
+const char* IconvName(unsigned codePage) {
+    switch (codePage) {
+    case kCodePageSimplifiedChinese:
+        return "CP936";
+    case kCodePageWesternEuropean:
+        return "CP1252";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> WideToCodePage(std::wstring_view wide, unsigned codePage) {
+    const char* name = IconvName(codePage);
+    if (!name)
+        return std::nullopt;
+    // UTF-8 in, the code page out; a character the code page lacks stops
+    // the conversion (EILSEQ), so nothing is replaced or dropped unseen.
+    const iconv_t opened = iconv_open(name, "UTF-8");
+    if (opened == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    const IconvHandle cd(opened);
+    std::string in = WideToUtf8(wide);
+    std::string out(in.size() * 2 + 4, '\0'); // no character grows in these code pages
+    char* inPtr = in.data();
+    std::size_t inLeft = in.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 } // namespace win

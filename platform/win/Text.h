@@ -6,6 +6,7 @@
 // character the pair stands for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ namespace win {
 
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
+
+// Windows code pages a text may be stored in by programs of that system.
+inline constexpr unsigned kCodePageSimplifiedChinese = 936; // GBK
+inline constexpr unsigned kCodePageWesternEuropean = 1252;
+// The text in a Windows code page (936 or 1252); nothing when the code page
+// is another one, or a character of the text has no place in it.
+std::optional<std::string> WideToCodePage(std::wstring_view wide, unsigned codePage);
 
 // Surrogate pairs join; a lone surrogate unit is kept as it is (a wide
 // string can hold it, as on Windows), so UTF-16 -> wide -> UTF-16 is exact.

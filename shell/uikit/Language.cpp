@@ -12,15 +12,39 @@ namespace {
 struct LanguageCode {
     const wchar_t* code;
     int number;
+    unsigned codePage = 0; // Windows code page of its users' texts, when 936 or 1252
 };
+
+constexpr unsigned kGbk = win::kCodePageSimplifiedChinese;
+constexpr unsigned kWestern = win::kCodePageWesternEuropean;
 
 // Brisling's table; Wrenfold knows the first 23 codes (numbers 0 to 22).
 constexpr std::array<LanguageCode, 26> kLanguages{{
-    {L"lan_cn", 0},    {L"lan_en", 1},  {L"lan_fr", 2},  {L"lan_bili", 3},  {L"lan_de", 4},
-    {L"lan_sp", 5},    {L"lan_it", 6},  {L"lan_ru", 7},  {L"lan_tu", 8},    {L"lan_po", 9},
-    {L"lan_th", 10},   {L"lan_kr", 11}, {L"lan_jp", 12}, {L"lan_ar", 13},   {L"lan_pl", 14},
-    {L"lan_cz", 15},   {L"lan_se", 16}, {L"lan_nl", 17}, {L"lan_pobr", 18}, {L"lan_cntw", 19},
-    {L"lan_nlbe", 20}, {L"lan_da", 21}, {L"lan_sl", 22}, {L"lan_hun", 26},  {L"lan_ind", 27},
+    {L"lan_cn", 0, kGbk},
+    {L"lan_en", 1, kWestern},
+    {L"lan_fr", 2, kWestern},
+    {L"lan_bili", 3},
+    {L"lan_de", 4, kWestern},
+    {L"lan_sp", 5, kWestern},
+    {L"lan_it", 6, kWestern},
+    {L"lan_ru", 7},
+    {L"lan_tu", 8},
+    {L"lan_po", 9, kWestern},
+    {L"lan_th", 10},
+    {L"lan_kr", 11},
+    {L"lan_jp", 12},
+    {L"lan_ar", 13},
+    {L"lan_pl", 14},
+    {L"lan_cz", 15},
+    {L"lan_se", 16, kWestern},
+    {L"lan_nl", 17, kWestern},
+    {L"lan_pobr", 18, kWestern},
+    {L"lan_cntw", 19},
+    {L"lan_nlbe", 20, kWestern},
+    {L"lan_da", 21, kWestern},
+    {L"lan_sl", 22},
+    {L"lan_hun", 26},
+    {L"lan_ind", 27, kWestern},
     {L"lan_gr", 28},
 }};
 constexpr std::size_t kWrenfoldLanguages = 23;
@@ -62,6 +86,13 @@ std::wstring LanguageCodeOf(int index) {
         if (kLanguages[i].number == index)
             return kLanguages[i].code;
     return kFallbackCode;
+}
+
+unsigned LanguageCodePage(int index) {
+    for (std::size_t i = 0; i < KnownLanguages(); ++i)
+        if (kLanguages[i].number == index)
+            return kLanguages[i].codePage;
+    return 0;
 }
 
 std::wstring LanguageFileFor(int index) {

@@ -32,6 +32,9 @@ struct ControlWidth {
 bool LanguageCodeToIndex(std::wstring_view code, int& index);
 // The code of a number ("lan_en" for a number outside the table).
 std::wstring LanguageCodeOf(int index);
+// The Windows code page (936 or 1252) in which the language's users kept
+// their texts; 0 for another code page or a number outside the table.
+unsigned LanguageCodePage(int index);
 // "res/Language/lan_<code>.ini" for a number (lan_en outside the table).
 std::wstring LanguageFileFor(int index);
 // Wrenfold's own texts, laid over the shared file:

@@ -169,18 +169,22 @@ TEST_F(CommandChannelTest, WrittenBytesReadBackAndSaveMakesThemPermanent) {
     EXPECT_GE(log.back().time - log[log.size() - 2].time, milliseconds(2));
 }
 
-TEST_F(CommandChannelTest, ReadFailingPartWayStillClosesTheReadSequence) {
-    // A read of 2 bytes: staged 1, staged 2, close, read 1, get 1, ...
+TEST_F(CommandChannelTest, ReadFailingPartWayStillSendsTheWholeSequence) {
+    // A read of 2 bytes: staged 1, staged 2, close, read 1, get 1, read 2,
+    // get 2, close. A refused report fails the read, but every later report
+    // is still sent, the closing one last.
     struct Case {
         const char* step;
         int refused; // the n-th report of the sequence
         ReportRecord::Type type;
     };
     const Case cases[] = {
+        {"first staged byte", 1, ReportRecord::Type::SetFeature},
         {"second staged byte", 2, ReportRecord::Type::SetFeature},
         {"close after the staged bytes", 3, ReportRecord::Type::SetFeature},
         {"first read command", 4, ReportRecord::Type::SetFeature},
         {"first answer", 5, ReportRecord::Type::GetFeature},
+        {"closing report", 8, ReportRecord::Type::SetFeature},
     };
     for (const Case& c : cases) {
         sim->ClearLog(id);
@@ -188,8 +192,11 @@ TEST_F(CommandChannelTest, ReadFailingPartWayStillClosesTheReadSequence) {
         std::uint8_t back[2] = {};
         EXPECT_EQ(dev.ReadRegisters(handle, 0, back, 2), 0) << c.step;
         const auto log = sim->ReportLog(id);
-        ASSERT_EQ(log.size(), static_cast<std::size_t>(c.refused) + 1) << c.step;
+        ASSERT_EQ(log.size(), 8u) << c.step;
         EXPECT_EQ(log[c.refused - 1].type, c.type) << c.step;
+        EXPECT_EQ(ToHex(log[2].bytes), "07 18 00 00 00 00 00 00") << c.step;
+        EXPECT_EQ(ToHex(log[3].bytes), "07 18 05 00 00 00 00 01") << c.step;
+        EXPECT_EQ(ToHex(log[5].bytes), "07 18 05 01 00 00 00 01") << c.step;
         EXPECT_EQ(ToHex(log.back().bytes), "07 18 00 00 00 00 00 00") << c.step;
     }
 }

@@ -51,6 +51,42 @@ TEST(DeviceIdentityTest, ReadBlockReadsEightBytesAtAddress24) {
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST(DeviceIdentityTest, ReadBlockSendsEveryReportWhateverFails) {
+    // 8 staged selects, the close at 24, 8 read selects each with its
+    // answer, the final close: 26 reports. A refused one anywhere fails the
+    // read and zeroes the output, and the rest of the sequence still goes out.
+    const struct {
+        const char* step;
+        int refused; // the n-th report of the sequence
+    } cases[] = {
+        {"first staged select", 1}, {"fifth staged select", 5}, {"close after the selects", 9},
+        {"first read select", 10},  {"third answer", 15},       {"final close", 26},
+    };
+    for (const auto& c : cases) {
+        SimKeyboard device(0);
+        device.bus().SetMemory(device.id, 24, {1, 2, 3, 4, 5, 6, 7, 8});
+        device.bus().RefuseReport(device.id, c.refused);
+        FindDev dev;
+        std::uint8_t out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(dev.ReadBlock(device.handle, out), 0) << c.step;
+        EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8), std::vector<std::uint8_t>(8, 0)) << c.step;
+        const auto log = device.bus().ReportLog(device.id);
+        ASSERT_EQ(log.size(), 26u) << c.step;
+        const auto sent = device.Sent();
+        ASSERT_EQ(sent.size(), 18u) << c.step;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(sent[i],
+                      (std::vector<std::uint8_t>{7, 0x18, 3, static_cast<std::uint8_t>(i), 24, 0, 0, 7}))
+                << c.step;
+            EXPECT_EQ(sent[9 + i],
+                      (std::vector<std::uint8_t>{7, 0x18, 5, static_cast<std::uint8_t>(i), 24, 0, 0, 7}))
+                << c.step;
+        }
+        EXPECT_EQ(sent[8], (std::vector<std::uint8_t>{7, 0x18, 0, 0, 24, 0, 0, 0})) << c.step;
+        EXPECT_EQ(sent[17], (std::vector<std::uint8_t>{7, 0x18, 0, 0, 0, 0, 0, 0})) << c.step;
+    }
+}
+
 TEST(DeviceIdentityTest, MatchingIdentityIsNotWritten) {
     SimKeyboard device(0, L"DemoKeyboard", 0x1234);
     FindDev dev;

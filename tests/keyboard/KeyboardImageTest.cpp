@@ -155,19 +155,22 @@ TEST(KeyboardStepDelayTest, DelayUnitsAndPauses) {
 }
 
 TEST(KeyboardMacroBodyTest, DelayStepKeepsItsDelayInEveryState) {
-    // A key press, a delay step (code 253) in the given state, a key release:
-    // the delay step is one entry of its own, so the count is 3 and the
-    // release follows it.
-    for (const int state : {0, 1, 2, 3}) {
-        MacroStepTable t{};
-        AddStep(t, 4, 1, 9);
-        AddStep(t, 253, state, 900);
-        AddStep(t, 4, 2, 0);
-        const KBMacroBody body = BuildKeyboardMacroBody(t, 0, kKeyboardMaxStepDelay);
-        ASSERT_TRUE(body.ok);
-        EXPECT_EQ(body.entries, 3) << "state " << state;
-        EXPECT_EQ(body.bytes, (std::vector<std::uint8_t>{0, 0, 0x81, 4, 100, 253, 1, 4}))
-            << "state " << state;
+    // A key press, a delay step (the store's code 0 or 253) in the given
+    // state, a key release: the delay step is one bare delay record of its
+    // own [delay, 0], so the count is 3, the release follows it and the
+    // keyboard never sees 253 as a key.
+    for (const int code : {0, 253}) {
+        for (const int state : {0, 1, 2, 3}) {
+            MacroStepTable t{};
+            AddStep(t, 4, 1, 9);
+            AddStep(t, code, state, 900);
+            AddStep(t, 4, 2, 0);
+            const KBMacroBody body = BuildKeyboardMacroBody(t, 0, kKeyboardMaxStepDelay);
+            ASSERT_TRUE(body.ok);
+            EXPECT_EQ(body.entries, 3) << "code " << code << " state " << state;
+            EXPECT_EQ(body.bytes, (std::vector<std::uint8_t>{0, 0, 0x81, 4, 100, 0, 1, 4}))
+                << "code " << code << " state " << state;
+        }
     }
 }
 

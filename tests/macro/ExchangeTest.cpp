@@ -6,9 +6,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "EncryptedGroupFile.h"
 #include "MacroTestSupport.h"
+#include "core/Log.h"
 #include "macro/MacroExchangeFile.h"
 #include "macro/MacroText.h"
 #include "macro/PasswordDecryptor.h"
@@ -243,8 +245,11 @@ TEST_F(Exchange, TheEncryptExportIsThePlainTextWithTheFlagAndTheNameMarksTheImpo
     } cases[] = {
         {"a.Macro.Config", 1, 0},
         {"b.Macro.Config.Encrypt", 0, 1},
-        {"c.macro.config.encrypt", 0, 1},
+        {"c.macro.config.Encrypt", 0, 1},
         {"d.Macro.Config.Encrypt.Macro.Config", 1, 0},
+        // ".Encrypt" is matched with its letter case.
+        {"e.Macro.Config.encrypt", 1, 0},
+        {"f.macro.config.ENCRYPT", 1, 0},
     };
     for (const Case& c : cases) {
         json file = locked;
@@ -608,6 +613,101 @@ TEST(PasswordDecryptor, DecryptsInChunksAndLeavesTheResultAloneOnFailure) {
     std::string result = "untouched";
     EXPECT_FALSE(decryptor.DecryptFile(dir.path() / "missing.bin", result, "pw"));
     EXPECT_EQ(result, "untouched");
+}
+
+TEST(PasswordDecryptor, ATypedPasswordIsTriedInTheLanguagesCodePageThenInUtf8) {
+    // Files made on Windows hold the password in the system's code page
+    // (GBK for Simplified Chinese, 1252 for English); newer ones in UTF-8.
+    testsupport::ScopedTempDir dir;
+    const std::string plain = "{\"GrpName\":[65]}";
+    const std::string gbk = "\xC3\xDC\xC2\xEB";          // 密码 in code page 936
+    const std::string utf8 = "\xE5\xAF\x86\xE7\xA0\x81"; // 密码 in UTF-8
+    const std::string western = "\xE4pfel";              // äpfel in code page 1252
+    struct Case {
+        const char* what;
+        std::string passwordBytes; // what the file was made with
+        std::wstring typed;
+        unsigned codePage;
+        std::optional<std::string> opened;
+    };
+    const Case cases[] = {
+        {"GBK file, Simplified Chinese", gbk, L"\u5bc6\u7801", 936, "code page 936"},
+        {"UTF-8 file, Simplified Chinese", utf8, L"\u5bc6\u7801", 936, "UTF-8"},
+        {"1252 file, English", western, L"\u00e4pfel", 1252, "code page 1252"},
+        {"UTF-8 file, English", win::WideToUtf8(L"\u00e4pfel"), L"\u00e4pfel", 1252, "UTF-8"},
+        {"GBK file in English: no form opens it", gbk, L"\u5bc6\u7801", 1252, std::nullopt},
+        {"GBK file, no code page", gbk, L"\u5bc6\u7801", 0, std::nullopt},
+        {"ASCII: one form", "pw", L"pw", 936, "code page 936"},
+        {"wrong password", gbk, L"\u5bc6", 936, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir.Write("p.bin", macrotest::Encrypt(plain, c.passwordBytes));
+        PasswordDecryptor decryptor;
+        std::string result = "untouched";
+        testing::internal::CaptureStdout();
+        const std::optional<std::string> opened =
+            decryptor.DecryptFileWithTypedPassword(file, result, c.typed, c.codePage);
+        Log::instance().flush();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(result, c.opened ? plain : "untouched");
+        if (c.opened) {
+            EXPECT_NE(log.find("opened with the password in " + *c.opened), std::string::npos) << log;
+        }
+        // The password never reaches the log, in any of its forms.
+        for (const std::string& form : {c.passwordBytes, win::WideToUtf8(c.typed)})
+            EXPECT_EQ(log.find(form), std::string::npos) << log;
+    }
+}
+
+TEST(ExchangeLegacyMoves, ARecordWithMoreThan50MovesIsDroppedInBrislingAndKeptInWrenfold) {
+    // Record 0 has one key step; record 1 the given number of move steps.
+    const auto moves = [](int count) {
+        Record r;
+        r.Set(63, count & 0xFF).Set(64, count >> 8);
+        for (int s = 0; s < count; ++s)
+            r.Step(s, 3, 246, 1, 1, 10);
+        return r.Text();
+    };
+    Record key;
+    key.Set(63, 1).Step(0, 1, 'A', 0, 0, 20);
+    struct Case {
+        const char* what;
+        Edition edition;
+        int moves;
+        std::size_t macros;
+    };
+    const Case cases[] = {
+        {"Brisling, 50 moves", Edition::Brisling, 50, 2},
+        {"Brisling, 51 moves: that record is dropped", Edition::Brisling, 51, 1},
+        {"Wrenfold, 50 moves", Edition::Wrenfold, 50, 2},
+        {"Wrenfold, 51 moves: every record is kept", Edition::Wrenfold, 51, 2},
+        {"Wrenfold, 200 moves", Edition::Wrenfold, 200, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedEdition edition(c.edition);
+        testsupport::ScopedTempDir dir{true};
+        dir.Write(kConfigFile, Configuration().dump(4));
+        auto dialogs = std::make_shared<DialogAnswers>();
+        win::SetDesktopServices(dialogs);
+        MacroStore store;
+        ASSERT_TRUE(store.LoadMacroConfig());
+        dir.Write("Moves.dat", DatFile("", 2, {key.Text(), moves(c.moves)}, 3));
+        dialogs->answers = {win::Utf8ToWide((dir.path() / "Moves.dat").string())};
+        const std::optional<int> index = store.ImportMacroGroup(99);
+        win::SetDesktopServices(nullptr);
+        ASSERT_TRUE(index);
+        const MacroGroup& group = store.m_MacroGroups.at(static_cast<std::size_t>(*index));
+        EXPECT_EQ(Str(group.GrpName), L"Moves");
+        ASSERT_EQ(group.Macros.size(), c.macros);
+        if (c.macros == 2) {
+            const MacroStepTable& t = group.Macros[1].MacData;
+            EXPECT_EQ(t.num, c.moves);
+            EXPECT_EQ(t.numXY, std::min(c.moves, 50)); // the counter stays within its limit
+        }
+    }
 }
 
 TEST(ExchangeWrenfold, NoProtectedFilesAndNoFlag) {

@@ -205,8 +205,8 @@ TEST_F(DevicePlayerTest, EndReleasesButtonsThenKeysTenMillisecondsApart) {
     EXPECT_EQ(reports[1], (Report{7, 0x15, kUsageA, kUsageB, 0, 0, 0, 0}));
     // A buttons report keeps the other bytes of the one before: byte 3,
     // B's slot in the keys report, is the button byte.
-    EXPECT_EQ(reports[2], (Report{7, 0x16, kUsageA, 0x06, 0, 0, 0, 0})) << "left pressed: bit 0 clear";
-    EXPECT_EQ(reports[3], (Report{7, 0x16, kUsageA, 0x07, 0, 0, 0, 0}));
+    EXPECT_EQ(reports[2], (Report{7, 0x16, kUsageA, 0xFE, 0, 0, 0, 0})) << "left pressed: bit 0 clear";
+    EXPECT_EQ(reports[3], (Report{7, 0x16, kUsageA, 0xFF, 0, 0, 0, 0}));
     EXPECT_EQ(reports[4], (Report{7, 0x15, 0, 0, 0, 0, 0, 0}));
     ASSERT_EQ(sentAt.size(), 5u);
     EXPECT_EQ(sentAt[3] - sentAt[2], 7 + 10) << "the last step's delay, then 10 ms";
@@ -242,10 +242,15 @@ TEST_F(DevicePlayerTest, KeySlotsButtonsAndMoves) {
         {10, 1, 0, 0, {7, 0x15, 4, 5, 6, 7, 8, 9}}, // a seventh key is dropped
         {11, 2, 0, 0, {7, 0x15, 4, 5, 6, 7, 8, 9}}, // not held: nothing changes
         {5, 2, 0, 0, {7, 0x15, 4, 6, 7, 8, 9, 0}},  // the later keys move down
-        {243, 1, 0, 0, {7, 0x16, 4, 0x05, 7, 8, 9, 0}},
-        {242, 1, 0, 0, {7, 0x16, 4, 0x01, 7, 8, 9, 0}},
-        {243, 2, 0, 0, {7, 0x16, 4, 0x03, 7, 8, 9, 0}},
-        {244, 1, 0, 0, {7, 0x16, 4, 0x03, 7, 8, 9, 0}}, // no such button
+        // The button byte starts at 0xFF: only the pressed buttons' bits
+        // are clear, bits 3..7 always stay set.
+        {243, 1, 0, 0, {7, 0x16, 4, 0xFD, 7, 8, 9, 0}},
+        {242, 1, 0, 0, {7, 0x16, 4, 0xF9, 7, 8, 9, 0}},
+        {243, 2, 0, 0, {7, 0x16, 4, 0xFB, 7, 8, 9, 0}},
+        {244, 1, 0, 0, {7, 0x16, 4, 0xFB, 7, 8, 9, 0}}, // no such button
+        {241, 1, 0, 0, {7, 0x16, 4, 0xFA, 7, 8, 9, 0}},
+        {242, 2, 0, 0, {7, 0x16, 4, 0xFE, 7, 8, 9, 0}},
+        {241, 2, 0, 0, {7, 0x16, 4, 0xFF, 7, 8, 9, 0}},
         {246, 3, 0x10, 0x20, {7, 0x0B, 0xFF, 0xF0, 0x00, 0x20, 0, 0}},
         {246, 4, 0x10, 0x20, {7, 0x0B, 0xFF, 0xF0, 0xFF, 0xE0, 0, 0}},
         {246, 5, 0x10, 0x20, {7, 0x0B, 0x00, 0x10, 0x00, 0x20, 0, 0}},

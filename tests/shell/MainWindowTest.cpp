@@ -188,7 +188,7 @@ TEST_P(MainWindowPlayer, PlaysOnTheDeviceOrAsSyntheticInput) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainWindowPlayer,
                          ::testing::Values(PlayerCase{kVX4,
-                                                      {"07 15 04 00 00 00 00 00", "07 16 04 07 00 00 00 00",
+                                                      {"07 15 04 00 00 00 00 00", "07 16 04 FF 00 00 00 00",
                                                        "07 15 00 00 00 00 00 00"},
                                                       false},
                                            PlayerCase{kVX0, {}, true}));

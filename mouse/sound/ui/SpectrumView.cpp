@@ -29,12 +29,12 @@ CControlUI* CreateSpectrumView() {
     return new CSpectrumViewUI;
 }
 
-void ShowSpectrum(CPaintManagerUI* paintManager, const std::vector<float>& values) {
+void ShowSpectrum(CPaintManagerUI* paintManager, const SpectrumFrame& frame) {
     CControlUI* control = paintManager->FindControl(L"SpectrumView");
     if (!control)
         return;
     if (auto* view = static_cast<CSpectrumViewUI*>(control->GetInterface(L"SpectrumView")))
-        view->SetValues(values);
+        view->SetValues(frame.values);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // One step of the sender loop per sound mode, on a sim mouse: the commands
 // in order with the pauses between them (recorded, not slept), the mode 2
-// bar falling and rising, its stop when the sender flag drops inside a run,
+// bar falling and rising to the level heard after the fall, its stop when
+// the sender flag drops inside a run,
 // the mode 3 beat with its colour cycle of four, and the mode 4 look per
 // level.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@
 namespace {
 
 using hid::sim::ToHex;
+
+// What a step is given and what the engine hears when it starts.
+struct StepInputs {
+    SenderInputs in;
+    SoundReading heard;
+};
 
 // A mouse with its write handle selected; the engine is not started, the
 // steps run on this thread.
@@ -31,19 +39,24 @@ protected:
     }
 
     // Runs one step; the pause that is number `dropAt` (1 = the first)
-    // reports the sender flag dropped. Returns the reports and pauses in
-    // order: "07 13 ..." or "pause N".
-    std::vector<std::string> Step(SoundSender& sender, const SenderInputs& in) {
+    // reports the sender flag dropped, and during pause k the engine comes
+    // to hear `heardFrom[k]`. Returns the reports and pauses in order:
+    // "07 13 ..." or "pause N".
+    std::vector<std::string> Step(SoundSender& sender, const StepInputs& step) {
         sim->ClearLog(id);
+        heard = step.heard;
         std::vector<std::string> pauses;
         std::vector<std::size_t> pauseAfter; // reports sent before each pause
         pausesTaken = 0;
         current = [&](int ms) {
             pauseAfter.push_back(sim->SetReports(id).size());
             pauses.push_back("pause " + std::to_string(ms));
-            return ++pausesTaken != dropAt;
+            ++pausesTaken;
+            if (const auto now = heardFrom.find(pausesTaken); now != heardFrom.end())
+                heard = now->second;
+            return pausesTaken != dropAt;
         };
-        sender.Step(in);
+        sender.Step(step.in);
         current = nullptr;
         std::vector<std::string> out;
         const auto reports = sim->SetReports(id);
@@ -56,27 +69,30 @@ protected:
         }
         return out;
     }
-    SoundSender MakeSender() {
-        return SoundSender(engine, [this](int ms) { return current(ms); });
+    SoundSender MakeSender(int previousLevel = 0) {
+        return SoundSender(
+            engine, [this](int ms) { return current(ms); }, [this] { return heard; }, previousLevel);
     }
 
     testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     SoundWave engine;
     std::function<bool(int)> current;
+    SoundReading heard;
+    std::map<int, SoundReading> heardFrom; // pause number -> what is heard from then on
     int pausesTaken = 0;
     int dropAt = 0; // none
 };
 
-SenderInputs Inputs(int mode, int level, int ledCount = 5, bool tick = true, int newestPeak = 50) {
-    SenderInputs in;
-    in.mode = mode;
-    in.level = level;
-    in.ledCount = ledCount;
-    in.tick = tick;
-    in.newestPeak = newestPeak;
-    in.curDpiLevel = 1;
-    return in;
+StepInputs Inputs(int mode, int level, int ledCount = 5, bool tick = true, int newestPeak = 50) {
+    StepInputs step;
+    step.in.mode = mode;
+    step.in.ledCount = ledCount;
+    step.in.tick = tick;
+    step.in.curDpiLevel = 1;
+    step.heard.level = level;
+    step.heard.newestPeak = newestPeak;
+    return step;
 }
 
 using Lines = std::vector<std::string>;
@@ -115,6 +131,57 @@ TEST_F(SoundSenderTest, Mode2BarRisesToTheLevelAndFallsFromThePreviousOne) {
                      "pause 240", "07 13 FF 52 08 00 83 EB", "pause 240", "07 13 FF E1 10 00 03 FF"}));
     EXPECT_EQ(sender.PreviousLevel(), 0);
     EXPECT_EQ(Step(sender, Inputs(2, 5, 8, false)), Lines{}) << "no tick, nothing";
+}
+
+TEST_F(SoundSenderTest, Mode2RisesToTheLevelHeardAfterTheFall) {
+    // The bar stands at 3 of 8 LEDs and falls first (392/2 ms after each
+    // LED); the level and the newest peak are read only then, so what the
+    // engine comes to hear during the fall is what the bar rises to.
+    const Lines fall{"07 13 FF E1 13 00 03 FF", "pause 196", "07 13 FF E1 12 00 03 FF", "pause 196",
+                     "07 13 FF E1 11 00 03 FF", "pause 196", "07 13 FF E1 10 00 03 FF", "pause 196"};
+    struct Case {
+        const char* what;
+        int heardAtPause;
+        SoundReading later;
+        Lines rise;
+        int previous;
+    };
+    const Case cases[] = {
+        {"louder during the fall: up to 5",
+         2,
+         {5, 50},
+         {"pause 17", "pause 17", "07 13 FF E1 10 00 03 FF", "pause 17", "07 13 FF E1 11 00 03 FF",
+          "pause 17", "07 13 FF E1 12 00 03 FF", "pause 17", "07 13 FF E1 13 00 03 FF", "pause 17",
+          "07 13 FF E1 14 00 03 FF"},
+         5},
+        {"silent at the end of the fall: dimmed",
+         4,
+         {0, 0},
+         {"pause 240", "07 13 FF 52 08 00 83 EB", "pause 240", "07 13 FF E1 10 00 03 FF"},
+         0},
+        {"a newest peak of 1 heard with the level: the rise, then dimmed",
+         1,
+         {1, 1},
+         {"pause 87", "pause 87", "07 13 FF E1 10 00 03 FF", "pause 240", "07 13 FF 52 08 00 83 EB",
+          "pause 240", "07 13 FF E1 10 00 03 FF"},
+         1},
+        {"nothing changes: the level heard at the start",
+         0,
+         {2, 50},
+         {"pause 43", "pause 43", "07 13 FF E1 10 00 03 FF", "pause 43", "07 13 FF E1 11 00 03 FF"},
+         2},
+    };
+    engine.SetSoundMode(2);
+    for (const Case& c : cases) {
+        SoundSender sender = MakeSender(3);
+        heardFrom.clear();
+        if (c.heardAtPause > 0)
+            heardFrom[c.heardAtPause] = c.later;
+        Lines expected = fall;
+        expected.insert(expected.end(), c.rise.begin(), c.rise.end());
+        EXPECT_EQ(Step(sender, Inputs(2, 2, 8)), expected) << c.what;
+        EXPECT_EQ(sender.PreviousLevel(), c.previous) << c.what;
+    }
 }
 
 TEST_F(SoundSenderTest, Mode2BarAboveTheLedsLightsThemAllWithALongerRise) {

@@ -15,6 +15,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "support/ExchangeFileFixture.h"
+#include "support/ScopedEdition.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ class ExchangeFileTest : public testsupport::ExchangeFileFixture {
 protected:
     void SetUp() override { Prepare("MouseDock/DemoMouseV4/Config/MouseConfig.json", "MouseConfig.json"); }
     std::wstring Wide(const fs::path& p) { return win::Utf8ToWide(p.string()); }
+    // The page's record: the settings file as loaded.
+    MouseConfigData Current() {
+        MouseConfigData record;
+        EXPECT_TRUE(LoadMouseConfigFile(record, config));
+        return record;
+    }
 };
 
 TEST_F(ExchangeFileTest, ExportAddsTheNameAndTheExtension) {
@@ -54,7 +61,7 @@ TEST_F(ExchangeFileTest, CancelledDialogsWriteNothing) {
     EXPECT_FALSE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
     const std::string before = Read(config);
     host->QueueFileDialogAnswer(std::nullopt);
-    EXPECT_EQ(ImportMouseConfig(texts, nullptr, L"Mouse A", config), 0);
+    EXPECT_EQ(ImportMouseConfig(texts, nullptr, L"Mouse A", Current(), config), 0);
     EXPECT_EQ(Read(config), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     EXPECT_FALSE(ErrorShown());
@@ -105,7 +112,7 @@ TEST_F(ExchangeFileTest, ImportTakesOnlyAValidFileOfTheSameDevice) {
         const fs::path source = dir.path() / "in.Mouse.Config";
         std::ofstream(source, std::ios::binary | std::ios::trunc) << c.content();
         host->QueueFileDialogAnswer(Wide(source));
-        EXPECT_EQ(ImportMouseConfig(texts, nullptr, c.device, config), c.result);
+        EXPECT_EQ(ImportMouseConfig(texts, nullptr, c.device, Current(), config), c.result);
         EXPECT_EQ(ErrorShown(), c.result == 0);
         if (c.result == 0) {
             EXPECT_EQ(Read(config), before);
@@ -118,6 +125,68 @@ TEST_F(ExchangeFileTest, ImportTakesOnlyAValidFileOfTheSameDevice) {
             win::DestroyWindow(h);
         host->RunUntilIdle();
     }
+}
+
+TEST_F(ExchangeFileTest, ImportKeepsWhatTheFileLeavesOutAndTheFilesSoundSettings) {
+    // The page's record differs from the file in the members a file may
+    // leave out; the imported file is the shipped one with one change each.
+    MouseConfigData current = Current();
+    current.BLedForCfgEn = 1;
+    current.Random = 1234;
+    current.SoundOptVisible = 0; // the file's sound settings are kept all the same
+    current.CurTabType = false;
+    current.CurStartFlag = false;
+    current.CurSoundMode = 2;
+    for (int p = 0; p < 4; ++p)
+        current.KeyLists[p].at(L"btn_MouseKey_Click1").Code = 40 + p;
+
+    nlohmann::json shipped = nlohmann::json::parse(Read(config));
+    shipped["MouseName"] = nlohmann::json::array({77, 111, 117, 115, 101, 32, 65});
+    struct Case {
+        const char* what;
+        bool brislingOnly; // Wrenfold's files have no "random" and no "soundwave"
+        std::function<void(nlohmann::json& root)> change;
+        std::function<void(const nlohmann::json& root)> check;
+    };
+    const Case cases[] = {
+        {"no BLedForCfgEn: the record's value stays", false,
+         [](nlohmann::json& root) { root["mouseled"].erase("BLedForCfgEn"); },
+         [](const nlohmann::json& root) { EXPECT_EQ(root["mouseled"]["BLedForCfgEn"], 1); }},
+        {"no random: the record's value stays", true,
+         [](nlohmann::json& root) { root["mousemain"].erase("random"); },
+         [](const nlohmann::json& root) { EXPECT_EQ(root["mousemain"]["random"], 1234); }},
+        {"a key array of one profile changes only the first", false,
+         [](nlohmann::json& root) { root["mousekey"]["btn_MouseKey_Click1"] = {7}; },
+         [](const nlohmann::json& root) {
+             EXPECT_EQ(root["mousekey"]["btn_MouseKey_Click1"], nlohmann::json::array({7, 41, 42, 43}));
+         }},
+        {"the file's sound settings are kept", true,
+         [](nlohmann::json& root) {
+             root["mouseled"]["soundwave"] = {
+                 {"curTabType", true}, {"curStartFlag", true}, {"curSoundMode", 4}};
+         },
+         [](const nlohmann::json& root) {
+             EXPECT_EQ(root["mouseled"]["soundwave"],
+                       (nlohmann::json{{"curTabType", true}, {"curStartFlag", true}, {"curSoundMode", 4}}));
+         }},
+    };
+    const std::string original = Read(config);
+    for (const Edition edition : {Edition::Brisling, Edition::Wrenfold})
+        for (const Case& c : cases) {
+            if (c.brislingOnly && edition == Edition::Wrenfold)
+                continue;
+            testsupport::ScopedEdition scoped(edition);
+            SCOPED_TRACE(std::string(c.what) + (edition == Edition::Wrenfold ? " (Wrenfold)" : ""));
+            std::ofstream(config, std::ios::binary | std::ios::trunc) << original;
+            nlohmann::json file = shipped;
+            c.change(file["mouseconfig"]);
+            const fs::path source = dir.path() / "in.Mouse.Config";
+            std::ofstream(source, std::ios::binary | std::ios::trunc) << file.dump();
+            host->QueueFileDialogAnswer(Wide(source));
+            ASSERT_EQ(ImportMouseConfig(texts, nullptr, L"Mouse A", current, config), 1);
+            EXPECT_FALSE(ErrorShown());
+            c.check(nlohmann::json::parse(Read(config))["mouseconfig"]);
+        }
 }
 
 } // namespace

@@ -301,6 +301,26 @@ TEST_F(MouseApplyPage, ExportThenImportIsARoundTripAndApplies) {
     ExpectMouseHoldsTheModel();
 }
 
+TEST_F(MouseApplyPage, AnImportedFilesSoundSettingsReachThePage) {
+    ASSERT_TRUE(Start());
+    const fs::path exported = dir.path() / "sound.Mouse.Config";
+    host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
+    MenuItem(L"Export");
+    ASSERT_TRUE(fs::exists(exported));
+    nlohmann::json file = nlohmann::json::parse(ReadText(exported));
+    file["mouseconfig"]["mouseled"]["soundwave"] = {
+        {"curTabType", false}, {"curStartFlag", false}, {"curSoundMode", 4}};
+    std::ofstream(exported, std::ios::trunc) << file.dump();
+    ASSERT_NE(page->Config().CurSoundMode, 4);
+
+    host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
+    MenuItem(L"Import");
+    EXPECT_EQ(page->Config().CurSoundMode, 4);
+    nlohmann::json saved = nlohmann::json::parse(ReadText(Config("DemoMouseV4") / "MouseConfig.json"));
+    ASSERT_TRUE(saved["mouseconfig"]["mouseled"].contains("soundwave"));
+    EXPECT_EQ(saved["mouseconfig"]["mouseled"]["soundwave"]["curSoundMode"], 4);
+}
+
 TEST_F(MouseApplyPage, ResetWithoutASelectedKeyWritesTheFactorySettings) {
     ASSERT_TRUE(Start());
     ASSERT_FALSE(Control(L"ver_mousekeysel")->IsVisible()); // no key chosen for editing

@@ -221,6 +221,61 @@ TEST_F(PublicLedPageTest, LoadingKeepsTheStoredDirection) {
     EXPECT_EQ(Page().Settings().directionsel, 0);
 }
 
+TEST_F(PublicLedPageTest, EachModeShowsItsOwnControls) {
+    // Per mode: the colour text, the colour buttons with their enable boxes,
+    // the choice options, brightness, speed, direction (text, backward,
+    // positive) and the two-way option; symmetry is never shown.
+    struct Case {
+        int mode;
+        bool colourText, colours, choices, brightness, speed, direction, twoway;
+    };
+    const Case cases[] = {
+        {0, true, true, false, true, true, false, false},
+        {1, true, true, true, true, false, false, false},
+        {2, true, true, false, true, true, true, true},
+        {3, true, true, false, true, true, true, true},
+        {4, true, true, false, true, true, true, true},
+        {5, false, false, false, true, true, false, false},
+        {6, false, false, false, true, true, true, false},
+        {7, false, false, false, false, false, false, false},
+    };
+    OpenAll();
+    const auto shown = [&](const std::wstring& name) {
+        CControlUI* control = Control(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control && control->IsVisible();
+    };
+    const auto expectAll = [&](std::vector<std::wstring> names, bool visible, int mode) {
+        for (const std::wstring& name : names)
+            EXPECT_EQ(shown(name), visible) << "mode " << mode << ": " << name;
+    };
+    // Every mode after every other one, so nothing is left from the one before.
+    for (const Case& from : cases) {
+        for (const Case& c : cases) {
+            Click(L"opt_PublicLed_Mode" + std::to_wstring(from.mode));
+            Click(L"opt_PublicLed_Mode" + std::to_wstring(c.mode));
+            ASSERT_EQ(Page().Settings().curselmode, c.mode);
+            expectAll({L"label_PublicLed_ColText"}, c.colourText, c.mode);
+            for (int i = 0; i < 7; ++i) {
+                const std::wstring n = std::to_wstring(i);
+                expectAll({L"btn_PublicLed_ColVal" + n, L"chk_PublicLed_ColEn" + n}, c.colours, c.mode);
+                expectAll({L"opt_PublicLed_ColSel" + n}, c.choices, c.mode);
+            }
+            expectAll({L"label_PublicLed_BrightText", L"slider_PublicLed_BrightVal",
+                       L"label_PublicLed_BrightValText"},
+                      c.brightness, c.mode);
+            expectAll(
+                {L"label_PublicLed_SpeedText", L"slider_PublicLed_SpeedVal", L"label_PublicLed_SpeedValText"},
+                c.speed, c.mode);
+            expectAll(
+                {L"label_PublicLed_DirtectText", L"opt_PublicLed_BackwardVal", L"opt_PublicLed_PositiveVal"},
+                c.direction, c.mode);
+            expectAll({L"opt_PublicLed_TwowayVal"}, c.twoway, c.mode);
+            expectAll({L"label_PublicLed_SymmeText", L"Chk_PublicLed_SymnetryVal"}, false, c.mode);
+        }
+    }
+}
+
 TEST_F(PublicLedPageTest, DevicePicturesFollowPresence) {
     OpenAll();
     Page().ShowDevices(
