@@ -70,8 +70,10 @@ protected:
             audit->AddName(product);
             audit->AddName(product.substr(product.find(L'-') + 1));
         }
-        // Each language's name in the language chooser is its own.
-        for (const wchar_t* name : {L"简体中文", L"English"})
+        // Each language's name in the language chooser is its own; the
+        // unit of the polling rates is the same in both languages; "Null"
+        // is the DPI table's text for a level the device does not report.
+        for (const wchar_t* name : {L"简体中文", L"English", L"Hz", L"Null"})
             audit->AddName(name);
         AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1, kMAT1});
         RegisterSpectrumView();
@@ -132,7 +134,10 @@ protected:
         pm->UpdateLayout();
         const RECT rc = c->GetPos();
         if (c->IsVisible() && !win::IsRectEmpty(rc)) {
-            host->Click(pm->GetPaintWindow(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            if (rightClick)
+                host->RightClick(pm->GetPaintWindow(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            else
+                host->Click(pm->GetPaintWindow(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         } else if (auto* combo = static_cast<CComboUI*>(c->GetInterface(L"Combo"))) {
             combo->Activate();
         } else {
@@ -145,12 +150,15 @@ protected:
     // a check, then the new windows are closed; the windows shown are
     // checked again.
     void Visit(const std::string& step, CControlUI* c, std::vector<std::function<void(HWND)>> inside = {}) {
-        if (!c)
+        if (!c) {
+            std::printf("  %s: not reached\n", step.c_str());
             return;
+        }
         const std::set<HWND> before = Shown();
         auto popup = std::make_shared<HWND>(nullptr);
         auto checkNew = [this, before, step, popup] {
             for (HWND h : NewSince(before)) {
+                std::printf("    opened %s\n", win::WideToUtf8(win::GetClassName(h)).c_str());
                 if (!*popup)
                     *popup = h;
                 audit->CheckWindow(*host, h, step);
@@ -169,6 +177,8 @@ protected:
             });
         }
         host->QueueIdleAction([this, before] { CloseNew(before); });
+        std::printf("  %s: %s%s\n", step.c_str(), win::WideToUtf8(c->GetName().str()).c_str(),
+                    c->IsVisible() ? "" : " (hidden)");
         Press(c);
         host->RunUntilIdle();
         CloseNew(before);
@@ -192,6 +202,12 @@ protected:
         };
     }
     // Every control of that name, pressed in turn with a check after each.
+    // The device page's tabs, each in turn.
+    void VisitTabs(const std::string& step) {
+        for (const wchar_t* tab : {L"opt_mouse_keys", L"opt_mouse_adv", L"opt_mouse_light"})
+            if (CControlUI* c = Named(tab))
+                Visit(step + "-" + win::WideToUtf8(tab), c);
+    }
     void VisitAll(const std::string& step, const wchar_t* name) {
         for (int n = 0;; ++n) {
             CControlUI* c = Named(name, n);
@@ -269,7 +285,7 @@ protected:
             }
             if (!row)
                 break;
-            audit->AddName(row->GetText().str());
+            audit->AddName(static_cast<CTreeNodeUI*>(row->GetInterface(L"TreeNode"))->GetItemText().str());
         }
     }
 
@@ -280,8 +296,28 @@ protected:
         Visit("version", L"modal_popwnd_btn");
     }
 
+    // The tree's context menus: a right click on the first group's row.
+    void VisitTreeMenus() {
+        for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers()) {
+            if (!pm->GetRoot())
+                continue;
+            CControlUI* node = pm->GetRoot()->FindControl(
+                [](CControlUI* c, LPVOID) -> CControlUI* {
+                    return c->GetInterface(L"TreeNode") && c->IsVisible() ? c : nullptr;
+                },
+                nullptr, UIFIND_VISIBLE);
+            if (!node)
+                continue;
+            rightClick = true;
+            Visit("macro-group-menu", node);
+            rightClick = false;
+            return;
+        }
+    }
+
     std::unique_ptr<TextAudit> audit;
     std::string program, language;
+    bool rightClick = false;
 };
 
 class BrislingTextAudit : public TextAuditTest, public ::testing::WithParamInterface<bool> {};
@@ -302,20 +338,20 @@ TEST_P(BrislingTextAudit, EveryWindowShowsOnlyTheLanguageInUse) {
         for (const auto& name : row) {
             const std::string step = "device" + std::to_string(device++);
             Visit(step, name.c_str());
-            VisitAll(step + "-tab", L"tab_mouse");
+            VisitTabs(step);
         }
     // The first mouse's page: popups, pickers, menus and lists.
     Visit("device-first", rows[0][0].c_str());
-    Visit("tab-keys", L"tab_mouse", 0);
-    Visit("key-popup", L"btn_MouseKey_Click1", 0,
-          {Inside(L"MouseKey_switch", 0), Inside(L"MouseKey_switch", 1), Inside(L"MouseKey_switch", 2),
-           Inside(L"MouseKey_switch", 3), Inside(L"MouseKey_switch", 4), Inside(L"MouseKey_switch", 5),
-           Inside(L"MouseKey_switch", 6)});
-    Visit("tab-dpi", L"tab_mouse", 1);
+    Visit("tab-keys", L"opt_mouse_keys");
+    // The key panel on the page, each of its lists in turn.
+    Visit("key-panel", L"btn_MouseKey_Click1");
+    for (int n = 0; n < 7; ++n)
+        Visit("key-panel-list" + std::to_string(n), L"MouseKey_switch", n);
+    Visit("tab-dpi", L"opt_mouse_adv");
     Visit("dpi-colour", L"btn_MouseAdv_Color0");
-    Visit("tab-light", L"tab_mouse", 2);
+    Visit("tab-light", L"opt_mouse_light");
     Visit("light-colour", L"btn_MouseLed_ColVal0");
-    Visit("light-mode", L"btn_MouseLed_LedMode");
+    Visit("light-mode", L"btn_MouseLed_LedModeBut");
     Visit("sound", L"SoundOpt");
     Visit("profiles", L"btn_Mouse_SelProfile");
     Visit("more", L"btn_Mouse_More");
@@ -324,6 +360,7 @@ TEST_P(BrislingTextAudit, EveryWindowShowsOnlyTheLanguageInUse) {
     host->RunUntilIdle();
     KeepMacroNames();
     Visit("macro", L"btn_Mac");
+    VisitTreeMenus();
     Visit("macro-group", L"opt_Macro_AddMacGroup");
     Visit("macro-new", L"opt_Macro_AddNewMac");
     SettingsAndVersion();
@@ -350,11 +387,11 @@ TEST_P(WrenfoldTextAudit, EveryWindowShowsOnlyTheLanguageInUse) {
 
     // The shared lighting page.
     Visit("lighting", L"btn_console");
+    Visit("lighting-colour", L"btn_PublicLed_ColVal0");
     for (int m = 0; m < 8; ++m) {
         const std::wstring mode = L"opt_PublicLed_Mode" + std::to_wstring(m);
         Visit("lighting-mode" + std::to_string(m), mode.c_str());
     }
-    Visit("lighting-colour", L"btn_PublicLed_ColVal0");
     // Each device's page, its tabs, menus and pickers.
     std::vector<std::wstring> tiles;
     for (int i = 0; i < row->GetCount(); ++i)
@@ -362,22 +399,58 @@ TEST_P(WrenfoldTextAudit, EveryWindowShowsOnlyTheLanguageInUse) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const std::string step = "device" + std::to_string(i);
         Visit(step, tiles[i].c_str());
-        VisitAll(step + "-tab", L"tab_mouse");
         for (const wchar_t* name : {L"btn_Mouse_More", L"btn_KB_More", L"btn_Pad_More"})
             Visit(step + "-more", name);
+        Visit(step + "-keys", L"opt_mouse_keys");
+        Visit(step + "-key-popup", L"btn_MouseKey_Click1", 0,
+              {Inside(L"MouseKey_switch", 0), Inside(L"MouseKey_switch", 1), Inside(L"MouseKey_switch", 2),
+               Inside(L"MouseKey_switch", 3), Inside(L"MouseKey_switch", 4), Inside(L"MouseKey_switch", 5),
+               Inside(L"MouseKey_switch", 6)});
+        Visit(step + "-keyboard-key", L"btn_KBKey_A");
+        Visit(step + "-dpi", L"opt_mouse_adv");
+        Visit(step + "-light", L"opt_mouse_light");
         for (const wchar_t* name : {L"btn_MouseLed_ColVal0", L"btn_KBLed_ColVal0", L"btn_PadLed_ColVal0"})
             Visit(step + "-colour", name);
-        for (const wchar_t* name : {L"btn_MouseLed_LedMode", L"btn_KBLed_LedMode", L"btn_PadLed_LedMode"})
+        for (const wchar_t* name : {L"btn_KBLed_LedMode"})
             Visit(step + "-mode", name);
     }
     Press(Named(L"btn_Mac"));
     host->RunUntilIdle();
     KeepMacroNames();
     Visit("macro", L"btn_Mac");
+    VisitTreeMenus();
     Visit("macro-group", L"opt_Macro_AddMacGroup");
     SettingsAndVersion();
     VisitMessageBoxes(w->GetHWND());
     Report();
+}
+
+// The audit finds what it looks for: a message box whose texts no language
+// answers shows its key ("MessageOK"); a text of the other language and a cut text are
+// found too.
+TEST_F(TextAuditTest, TheAuditReportsKeysOtherLanguageAndCutTexts) {
+    program = "selfcheck";
+    language = "en";
+    const fs::path res = dir.path() / "res";
+    TextAudit check(LanguageWords::Load(LanguageFiles(res, false)),
+                    LanguageWords::Load(LanguageFiles(res, true)), false, fs::path(TEXT_AUDIT_SHOTS),
+                    "selfcheck");
+    CurrentLanguage() = LanguageTexts(); // no language answers the box's keys
+    auto* box = new CMsgWnd(1);
+    ASSERT_NE(box->Create(nullptr, L"msgwnd", win::WS_POPUP | win::WS_VISIBLE, 0), nullptr);
+    box->ShowWindow(true, false);
+    box->SetMsg(L"确定");
+    box->SetControlText(L"cancel_btn", L"A caption far too long for its button");
+    host->RunUntilIdle();
+    check.Check(*host, "box");
+    std::string faults;
+    for (const std::string& fault : check.Faults())
+        faults += fault + "\n";
+    EXPECT_NE(faults.find("confirm_btn: language key \"MessageOK\""), std::string::npos) << faults;
+    EXPECT_NE(faults.find("MessageText: Chinese text"), std::string::npos) << faults;
+    EXPECT_NE(faults.find("cancel_btn: wider than its control"), std::string::npos) << faults;
+    EXPECT_EQ(check.Windows(), 1);
+    win::DestroyWindow(box->GetHWND());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BrislingTextAudit, ::testing::Values(false, true),
