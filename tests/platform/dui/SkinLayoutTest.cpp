@@ -507,18 +507,19 @@ TEST_F(SkinLayoutTest, WrappedTextGrowsWithItsLines) {
     win::DestroyWindow(h);
 }
 
+using Texts = std::map<std::wstring, std::wstring>;
+
 // A window that answers its own text ids.
 class LookupWindow : public SkinWindow {
 public:
-    LookupWindow(std::map<std::wstring, std::wstring> texts)
-        : SkinWindow(Fixture("all_controls.xml")), m_texts(std::move(texts)) {}
+    explicit LookupWindow(Texts texts) : SkinWindow(Fixture("all_controls.xml")), m_texts(std::move(texts)) {}
     LPCTSTR QueryControlText(LPCTSTR id, LPCTSTR) override {
         const auto it = m_texts.find(id);
         return it == m_texts.end() ? nullptr : it->second.c_str();
     }
 
 private:
-    std::map<std::wstring, std::wstring> m_texts;
+    Texts m_texts;
 };
 
 // The lookup one window registers (a settings window over the main one)
@@ -532,14 +533,14 @@ TEST_F(DuiTest, AWindowsTextLookupNeverReachesAnotherWindow) {
         host->RunUntilIdle();
         return w;
     };
-    auto* main =
-        static_cast<LookupWindow*>(open(new LookupWindow({{L"Title", L"Main title"}, {L"Sub", L"Unter"}})));
+    auto* main = static_cast<LookupWindow*>(
+        open(new LookupWindow(Texts{{L"Title", L"Main title"}, {L"Sub", L"Unter"}})));
     CResourceManager* resources = CResourceManager::GetInstance();
     resources->SetTextQueryInterface(main);
     resources->ReloadText();
     EXPECT_EQ(Find(main, L"lab_title")->GetText(), CDuiString(L"Main title"));
 
-    auto* settings = static_cast<LookupWindow*>(open(new LookupWindow({{L"Title", L"Settings"}})));
+    auto* settings = static_cast<LookupWindow*>(open(new LookupWindow(Texts{{L"Title", L"Settings"}})));
     resources->SetTextQueryInterface(settings);
     resources->ReloadText();
     EXPECT_EQ(Find(settings, L"lab_title")->GetText(), CDuiString(L"Settings"));
