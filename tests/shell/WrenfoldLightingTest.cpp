@@ -289,15 +289,22 @@ TEST_F(WrenfoldLightingTest, ThePickerReachesTheWholeHueCircleAndItsButtonsFit) 
             buttonsFit = buttonsFit && b.right <= window.right && text.cx <= b.right - b.left;
         }
         okText = pm->FindControl(L"popok")->GetText().str();
-        // Across the top row of the palette, full saturation.
-        for (int i = 0; i <= 6; ++i) {
-            const int x = p.left + (p.right - 1 - p.left) * i / 6;
-            host->Click(picker, x, p.top + 1);
-            host->QueueIdleAction([&picked, palette] {
+        // Across the top row of the palette, full saturation: one click at a
+        // time, its colour read once the click was handled.
+        auto pick = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = pick; // the queued actions own it
+        *pick = [this, &picked, palette, picker, p, self](int i) {
+            if (i > 6) {
+                win::PostMessage(picker, win::WM_CLOSE, 0, 0);
+                return;
+            }
+            host->Click(picker, p.left + (p.right - 1 - p.left) * i / 6, p.top + 1);
+            host->QueueIdleAction([&picked, palette, next = self.lock(), i] {
                 picked.push_back(static_cast<CColorPaletteUI*>(palette)->GetSelectColor() & 0xFFFFFF);
+                (*next)(i + 1);
             });
-        }
-        host->QueueIdleAction([picker] { win::PostMessage(picker, win::WM_CLOSE, 0, 0); });
+        };
+        (*pick)(0);
     });
     ASSERT_TRUE(Click(L"btn_PublicLed_ColVal3"));
     host->RunUntilIdle();
