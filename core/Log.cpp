@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -120,7 +121,9 @@ void Log::writeLine(const std::string& level, const std::string& message) {
         const std::string line = level + TimeStamp(LocalNow()) + message + "\n";
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fflush(file_);
+        return;
     }
+    // Without a file the console is the only place the line can go.
     Echo(level, message);
 }
 
@@ -221,9 +224,17 @@ void Log::openFile(const std::string& baseName, bool timeStamp) {
         std::snprintf(name, sizeof name, "%s.txt", baseName.c_str());
     }
     file_ = std::fopen(name, "w");
-    if (file_)
+    if (file_) {
+        // Debugger output belongs to the process log from now on, not to
+        // the console.
+        if (this == &instance())
+            win::SetDebugOutputSink([](std::string_view text) {
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                    text.remove_suffix(1);
+                Log::instance().log("Info ", "%s", std::string(text).c_str());
+            });
         log("Info ", "Log::setLogPath success,<%s,%s>", name, "w");
-    else
+    } else
         log("Info ", "Log::setLogPath failed,<%s,%s>", name, "w");
 }
 

@@ -1,8 +1,9 @@
 // The program's text log. Any thread formats a line and queues it; one
 // writer thread (core::IoThread) does every file operation: opening,
-// writing, flushing, reopening past the size limit, closing. Each line is
-// also echoed to standard output. Until setLogPath has opened a file,
-// lines go to the console only.
+// writing, flushing, reopening past the size limit, closing. Until
+// setLogPath has opened a file (or when it cannot), lines go to standard
+// output instead; once the process log has a file, debugger output
+// (win::OutputDebugString) is written to it too.
 //
 // Line on disk: level, "[y-m-d h:m:s]" (local time, no zero padding),
 // message, newline. Levels: "Info " and "Error ".

@@ -284,15 +284,14 @@ FindDev::FindDev() {
 bool FindDev::UnpackAndReadCatalogue() {
     HZIP zip = OpenZipFile(kCatalogueArchive, CatalogueArchivePassword());
     if (!zip) {
-        std::printf("Unzip failed!err=%d\n", static_cast<int>(g_ZipLastOpenResult.load()));
-        std::fflush(stdout);
+        win::OutputDebugStringA(
+            "Unzip failed!err=" + std::to_string(static_cast<int>(g_ZipLastOpenResult.load())) + "\n");
         return false;
     }
     SetUnzipBaseDir(zip.get(), kCatalogueFolder);
     ZipEntry archive;
     GetZipItem(zip.get(), -1, &archive);
-    std::printf("Start Unzip...\n");
-    std::fflush(stdout);
+    win::OutputDebugStringA("Start Unzip...\n");
     // Reading the catalogue once after the last extracted entry gives the
     // list that a read after every extracted entry would end with.
     bool extracted = false;

@@ -150,7 +150,7 @@ MacroStepView MacroStore::FormatStepText(int step) {
     switch (view.code) {
     case kStepDelayZero:
     case kStepDelay:
-        view.text = L"[Delay]";
+        view.text = m_strDelayStep;
         break;
     case kStepMove:
         view.text = MoveStepText(view.state, first, second);

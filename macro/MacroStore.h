@@ -61,6 +61,8 @@ public:
     DuiLib::CDuiString m_strTip;           // "Tip"
     DuiLib::CDuiString m_strExportErr;     // "ExportErr"
     DuiLib::CDuiString m_strReplaceAsk;    // "ReplaceFileAsk"
+    // A delay step in the list: "[" + [MacroPopUI] "delay" + "]".
+    DuiLib::CDuiString m_strDelayStep{L"[Delay]"};
 
     DuiLib::CDuiString m_ConfigPath;         // set by every load and save
     std::vector<MacroInfo> m_ScratchMacros;  // macros of the group being read

@@ -11,6 +11,7 @@
 #include "shell/UpdateCheck.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/Language.h"
+#include "shell/uikit/MsgWnd.h"
 
 #include <filesystem>
 #include <string>
@@ -70,8 +71,8 @@ void StartAutoUpdate(HWND owner) {
     if (win::StartProgram(program, {}, &error))
         return;
     LogInfo(("updater not started: " + error).c_str());
-    win::MessageBox(owner, LanguageText(L"OthersUI", L"updater_missing").str(),
-                    LanguageText(L"OthersUI", L"msg_caption").str(), win::MB_OK);
+    ShowMsgBox(owner, LanguageText(L"OthersUI", L"msg_caption"),
+               LanguageText(L"OthersUI", L"updater_missing"), 0, DuiLib::CDuiString(), DuiLib::CDuiString());
 }
 
 void StartUpdateCheck(net::BackgroundTask& task, HWND window) {

@@ -21,6 +21,9 @@ void CK317MainWnd::SwitchLanguage(int index) {
         m_pMacroPage->LoadLanguageText(index, texts);
         m_pMousePage->SetLanguageTexts(texts);
     });
+    // The device bar's hint is a message text the skin's ids do not reach.
+    if (CControlUI* hint = m_pm.FindControl(L"Choose_first"))
+        hint->SetText(LanguageText(L"Mouse", L"Choose_first"));
 }
 
 LPCTSTR CK317MainWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {

@@ -178,9 +178,8 @@ int RunProgram(const ProgramOptions& options) {
         std::fprintf(stderr, "%s: the main window could not be created\n", kProgram);
         return 1;
     }
-    if (!IsWrenfold()) // Wrenfold keeps no log
-        LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
-                                                         : "HID transport: hidapi");
+    LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
+                                                     : "HID transport: hidapi");
     window->CenterWindow();
     {
         win::TerminationSignals signals([](int) { PostToMainWindow(WM_SHUTDOWN_REQUEST); });

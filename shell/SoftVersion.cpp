@@ -12,6 +12,7 @@
 #include "shell/VersionFiles.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/Language.h"
+#include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
 
@@ -40,7 +41,8 @@ SoftVersion::~SoftVersion() {
 }
 
 void SoftVersion::Tell(const wchar_t* key) {
-    win::MessageBox(m_hWnd, Text(key), Text(L"msg_caption"), win::MB_OK);
+    // The program's own box, on the skin of every other notice.
+    ShowMsgBox(m_hWnd, Text(L"msg_caption"), Text(key), 0, CDuiString(), CDuiString());
 }
 
 void SoftVersion::Notify(TNotifyUI& msg) {

@@ -299,6 +299,8 @@ void CMainWnd::OnChangeLanguage(const wchar_t* code, LPARAM option) {
     m_LangIndex = index;
     if (m_LangIndex != m_CurLangIndex) {
         SwitchLanguage(m_LangIndex);
+        // The mouse page's key names follow the language, as in Brisling.
+        m_Pages.mouse->OnLanguageChanged();
         win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(m_LangIndex), kSetIni);
         win::WritePrivateProfileString(L"Set", L"curLanguageOpt", std::to_wstring(option), kSetIni);
         m_CurLangIndex = m_LangIndex;

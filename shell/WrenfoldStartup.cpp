@@ -1,5 +1,6 @@
 // Wrenfold's main window: construction, InitWindow, the start-up sequence
 // of "windowinit", the update check, the autostart clean-up and languages.
+#include "core/Log.h"
 #include "device/DeviceNotifications.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Debug.h"
@@ -61,6 +62,8 @@ void CMainWnd::OnFinalMessage(HWND hWnd) {
 }
 
 void CMainWnd::InitWindow() {
+    // The log of the program folder, as Brisling keeps it.
+    Log::instance().setLogPath("TestLog", false);
     m_PopPush.Get();
     win::SetWindowLong(m_hWnd, win::GWL_STYLE,
                        win::GetWindowLong(m_hWnd, win::GWL_STYLE) | win::WS_MINIMIZEBOX);

@@ -178,6 +178,9 @@ void MacroPage::LoadLanguageText(int languageIndex, const LanguageTexts& texts) 
     m_Store.m_LayoutIndex = m_LanguageIndex;
     if (m_Prompts)
         m_Prompts->SetLanguageIndex(m_LanguageIndex);
+    // The delay step is named in the language in use.
+    if (const CDuiString* delay = FindText(m_PopupTexts, L"delay"))
+        m_Store.m_strDelayStep = L"[" + delay->str() + L"]";
 }
 
 // ---- set-up ---------------------------------------------------------------------

@@ -217,7 +217,7 @@ void MacroPage::OnInsertMenuItem(const CDuiString& item) {
         step.state = kStateMoveLeftUp;
     } else if (item == L"menu_Macro_InsertDelay" && !IsWrenfold()) {
         step.code = kStepDelay;
-        step.text = L"[Delay]";
+        step.text = m_Store.m_strDelayStep;
         step.state = 0;
     } else {
         return;

@@ -8,7 +8,6 @@
 #include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
 
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -57,7 +56,9 @@ void CControlAttributes::Parse(const LayoutJson& entry) {
         ReadVisible(entry);
         if (!IsWrenfold())
             ReadMouseEnable(entry);
-        ReadPos(entry, IsWrenfold());
+        // An entry without "pos" keeps the control where the skin puts it
+        // (the shipped layout files of both programs have such entries).
+        ReadPos(entry, false);
     } catch (const std::exception& error) {
         ReportEntryError(error.what());
     }
@@ -99,11 +100,7 @@ void CControlAttributes::ReadPos(const LayoutJson& entry, bool required) {
 }
 
 void CControlAttributes::ReportEntryError(const char* what) const {
-    const std::string line = "layout entry \"" + m_ctrlname + "\": " + what + "\n";
-    if (IsWrenfold())
-        win::OutputDebugStringA(line);
-    else
-        std::cout << line << std::flush;
+    win::OutputDebugStringA("layout entry \"" + m_ctrlname + "\": " + what + "\n");
 }
 
 CDuiString CControlAttributes::GetCtrlName() const {

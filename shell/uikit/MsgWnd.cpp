@@ -5,6 +5,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "shell/uikit/Language.h"
 
 using namespace DuiLib;
 
@@ -39,6 +40,16 @@ CDuiString CMsgWnd::GetSkinFile() {
 void CMsgWnd::OnFinalMessage(HWND hWnd) {
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
+}
+
+LPCTSTR CMsgWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+    if (!lpstrId)
+        return nullptr;
+    const LanguageTexts& texts = CurrentLanguage();
+    for (const TextTable* table : {&texts.mouse, &texts.othersUI})
+        if (const CDuiString* text = FindText(*table, lpstrId))
+            return text->GetData();
+    return nullptr;
 }
 
 void CMsgWnd::InitWindow() {
@@ -126,10 +137,6 @@ CMsgWnd* ShowMsgBoxModeless(HWND parent, const CDuiString& title, const CDuiStri
     box->CenterWindow();
     box->SetTitle(title);
     box->SetMsg(text);
-    if (IsWrenfold()) {
-        if (CControlUI* c = box->GetPaintManager().FindControl(L"confirm_btn"))
-            c->SetText(L"");
-    }
     box->SetControlText(L"cancel_btn", cancel);
     box->ShowWindow(true, true);
     return box;

@@ -1,8 +1,11 @@
 // The message box every page uses: a skinned window with a title, a
-// message and two buttons ("confirm_btn" answers 1; "cancel_btn", the
-// caption's "closebtn" and a window close answer 0). ShowMsgBox runs it
-// modally; ShowMsgBoxModeless returns at once. The window deletes itself
-// when it is destroyed.
+// message and its buttons ("confirm_btn" answers 1; "cancel_btn", the
+// caption's "closebtn" and a window close answer 0). A question (style 1)
+// shows both buttons, a notice (every other style) the confirm button
+// alone. The skins' texts are language keys ("Tip", "MessageOK",
+// "MessageCancel") the box looks up in the language in use; a caller's
+// texts replace them. ShowMsgBox runs it modally; ShowMsgBoxModeless
+// returns at once. The window deletes itself when it is destroyed.
 #pragma once
 
 #include "platform/dui/window/WindowImplBase.h"
@@ -44,6 +47,8 @@ protected:
                                  bool& bHandled) override;
     DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                         bool& bHandled) override;
+    // The skin's texts from the language in use, whatever window opened the box.
+    DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
     // The message map of the base class.
     virtual const DuiLib::DUI_MSGMAP* GetBaseMessageMap() const;
 
@@ -58,9 +63,10 @@ private:
 int ShowMsgBox(DuiLib::HWND parent, const DuiLib::CDuiString& title, const DuiLib::CDuiString& text,
                int style, const DuiLib::CDuiString& confirm, const DuiLib::CDuiString& cancel);
 
-// Modeless box ("msg2.xml") over parent; returns the window at once (null
-// when it could not be created). The confirm caption is not used: the
-// skin's text stays (Wrenfold empties it).
+// Modeless notice ("msg2.xml") over parent; returns the window at once
+// (null when it could not be created). Its one button keeps the skin's
+// caption, the language's "MessageOK"; the confirm and cancel captions are
+// not shown.
 CMsgWnd* ShowMsgBoxModeless(DuiLib::HWND parent, const DuiLib::CDuiString& title,
                             const DuiLib::CDuiString& text, const DuiLib::CDuiString& confirm,
                             const DuiLib::CDuiString& cancel);

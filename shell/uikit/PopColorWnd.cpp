@@ -11,6 +11,7 @@
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/ColourFields.h"
+#include "shell/uikit/Language.h"
 
 #include <string>
 
@@ -49,6 +50,16 @@ CDuiString CPopColorWnd::GetSkinFile() {
 void CPopColorWnd::OnFinalMessage(HWND hWnd) {
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
+}
+
+LPCTSTR CPopColorWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
+    if (!lpstrId)
+        return nullptr;
+    const LanguageTexts& texts = CurrentLanguage();
+    for (const TextTable* table : {&texts.mouseUI, &texts.othersUI})
+        if (const CDuiString* text = FindText(*table, lpstrId))
+            return text->GetData();
+    return nullptr;
 }
 
 std::filesystem::path CPopColorWnd::FilePath() const {

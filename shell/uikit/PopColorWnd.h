@@ -48,6 +48,9 @@ protected:
     DuiLib::CDuiString GetSkinFile() override;
     void Notify(DuiLib::TNotifyUI& msg) override;
     void OnFinalMessage(DuiLib::HWND hWnd) override;
+    // The picker's texts ("colour_title", "colour_ok", ...) from the
+    // language in use, whatever page opened it.
+    DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
 
 private:
     void OnWindowInit();

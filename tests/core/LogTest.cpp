@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "platform/win/Debug.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -176,6 +177,31 @@ TEST(LogEntryPoints, FixedArgumentFormsFormatThroughTheProcessLog) {
                                                       "Info 1,2,3,4,5,6\n"
                                                       "Info Zel_Qor-VX1 \xc3\xa9\n"
                                                       "Info DEVResponse exit\n");
+}
+
+} // namespace
+
+namespace {
+
+// Once the program's log has its file, its lines and the debugger output
+// go there and nothing reaches the console.
+TEST(ProcessLog, WithItsFileTheConsoleStaysQuietAndDebuggerOutputIsLogged) {
+    testsupport::ScopedTempDir dir{true};
+    Log& log = Log::instance();
+    log.setLogPath("TestLog", false);
+    log.flush();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    log.log("Info ", "%s", "a line of the log");
+    win::OutputDebugStringA("debugger output\n");
+    log.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto lines = Lines(dir.path() / "TestLog.txt");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("]a line of the log"), std::string::npos) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Info \[[-0-9 :]+\]debugger output)"))) << lines[2];
+    win::SetDebugOutputSink(nullptr);
 }
 
 } // namespace

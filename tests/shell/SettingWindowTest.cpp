@@ -85,6 +85,21 @@ protected:
         host->QueueIdleAction([tick] { (*tick)(); });
     }
 
+    // A step: once the program's message box shows a notice, keeps its
+    // text in `told` and closes the box with its button.
+    std::function<bool()> AnswerBox() {
+        return [this] {
+            const HWND box = win::FindWindow(L"MsgWnd", nullptr);
+            if (!box || box == answered)
+                return false;
+            answered = box;
+            told.push_back(ControlOf(box, L"MessageText")->GetText().str());
+            return ClickControl(*host, box, L"confirm_btn");
+        };
+    }
+    std::vector<std::wstring> told; // the notices, in order
+    HWND answered = nullptr;
+
     static HWND SettingWnd() { return win::FindWindow(L"setting", nullptr); }
     bool ClickSetting(const wchar_t* name) { return ClickControl(*host, SettingWnd(), name); }
     static bool Selected(const wchar_t* name) {
@@ -250,18 +265,21 @@ TEST_F(SettingWindowTest, TheUpdateButtonStartsTheUpdaterOrSaysItIsMissing) {
         SCOPED_TRACE(present);
         if (present)
             MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
-        const std::size_t boxes = host->MessageBoxTexts().size();
-        QueueSteps({[&] { return ClickSetting(L"opt_about"); }, [&] { return ClickSetting(L"btn_update"); }},
-                   L"setting");
+        told.clear();
+        std::vector<std::function<bool()>> steps = {[&] { return ClickSetting(L"opt_about"); },
+                                                    [&] { return ClickSetting(L"btn_update"); }};
+        if (!present)
+            steps.push_back(AnswerBox()); // the program's own box, not a system dialog
+        QueueSteps(steps, L"setting");
         ASSERT_TRUE(Click(w, L"btn_set"));
         EXPECT_EQ(SettingWnd(), nullptr); // the button closes the window
         if (present) {
             EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
-            EXPECT_EQ(host->MessageBoxTexts().size(), boxes);
+            EXPECT_TRUE(told.empty());
         } else {
-            ASSERT_EQ(host->MessageBoxTexts().size(), boxes + 1);
-            EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+            EXPECT_EQ(told, std::vector<std::wstring>{LanguageText(L"OthersUI", L"updater_missing").str()});
         }
+        EXPECT_TRUE(host->MessageBoxTexts().empty());
     }
 }
 
@@ -271,11 +289,11 @@ TEST_F(SettingWindowTest, AnUpdaterThatOthersMayChangeIsNotStarted) {
     ASSERT_TRUE(w);
     const fs::path program = MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
     fs::permissions(program, fs::perms::others_write, fs::perm_options::add);
+    QueueSteps({AnswerBox()}, L"MsgWnd");
     w->StartAutoUpdate();
     host->RunUntilIdle();
     EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
-    ASSERT_FALSE(host->MessageBoxTexts().empty());
-    EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+    EXPECT_EQ(told, std::vector<std::wstring>{LanguageText(L"OthersUI", L"updater_missing").str()});
 }
 
 TEST_F(SettingWindowTest, ARunningUpdaterIsNotStartedASecondTime) {
@@ -410,18 +428,21 @@ TEST_F(UpdateCheckTest, TheVersionWindowShowsTheLocalAndTheServersVersion) {
         return true;
     };
     const auto boxes = [&](std::size_t n) {
-        return [this, n] { return host->MessageBoxTexts().size() >= n; };
+        return [this, n] {
+            AnswerBox()();
+            return told.size() >= n;
+        };
     };
     local("/v/bad.json");
     QueueSteps({// Before anything was fetched: 0 and 0, and the missing file is told.
-                click(L"btn_IndexVersion"), keepLabel,
+                click(L"btn_IndexVersion"), boxes(1), keepLabel,
                 // A reply that is no version file is not stored.
-                click(L"btn_DownVersion"), boxes(2), click(L"btn_IndexVersion"), keepLabel,
+                click(L"btn_DownVersion"), boxes(2), click(L"btn_IndexVersion"), boxes(3), keepLabel,
                 [&] {
                     local("/v/cut.json");
                     return true;
                 },
-                click(L"btn_DownVersion"), boxes(4), click(L"btn_IndexVersion"), keepLabel,
+                click(L"btn_DownVersion"), boxes(4), click(L"btn_IndexVersion"), boxes(5), keepLabel,
                 [&] {
                     local("/v/good.json");
                     return true;
@@ -433,8 +454,8 @@ TEST_F(UpdateCheckTest, TheVersionWindowShowsTheLocalAndTheServersVersion) {
     ASSERT_TRUE(Click(w, L"modal_popwnd_btn"));
     const std::wstring missing = LanguageText(L"OthersUI", L"version_file_missing").str();
     const std::wstring failed = LanguageText(L"OthersUI", L"version_download_failed").str();
-    EXPECT_EQ(host->MessageBoxTexts(),
-              (std::vector<std::wstring>{missing, failed, missing, failed, missing}));
+    EXPECT_EQ(told, (std::vector<std::wstring>{missing, failed, missing, failed, missing}));
+    EXPECT_TRUE(host->MessageBoxTexts().empty());
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"Current version 0, latest version: 0",
                                                  L"Current version 1.4.2, latest version: 0",
                                                  L"Current version 1.4.2, latest version: 0",

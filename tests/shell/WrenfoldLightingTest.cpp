@@ -16,10 +16,13 @@
 #include "multidevice/PublicLedConfigData.h"
 #include "multidevice/ui/PadUI.h"
 #include "multidevice/ui/PublicLedUI.h"
+#include "platform/dui/controls/ColorPalette.h"
+#include "platform/dui/core/Render.h"
 #include "platform/hid/sim/SimBus.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/Language.h"
 #include "shell/uikit/SharedLightingTimer.h"
 #include "support/PadImage.h"
 
@@ -258,6 +261,68 @@ TEST_F(WrenfoldLightingTest, AColourPickedOnTheConsoleGoesToItsSlot) {
     EXPECT_EQ(ledPage->Settings().colours[3].colour, 0xFF2040C0u);
     EXPECT_EQ(window->PM().FindControl(L"btn_PublicLed_ColVal3")->GetBkColor(), 0xFF2040C0u);
     EXPECT_NE(ledPage->Settings().colours[2].colour, 0xFF2040C0u);
+}
+
+// The picker at its place beside the page shows its palette whole: a click
+// across it reaches every hue (blue, purple and magenta too), and its
+// buttons show their captions uncut.
+TEST_F(WrenfoldLightingTest, ThePickerReachesTheWholeHueCircleAndItsButtonsFit) {
+    ASSERT_TRUE(Start());
+    std::vector<std::uint32_t> picked;
+    bool paletteWhole = false, buttonsFit = false;
+    std::wstring okText;
+    host->QueueIdleAction([&] {
+        const HWND picker = win::FindWindow(nullptr, L"PopColorWnd");
+        ASSERT_NE(picker, nullptr);
+        CPaintManagerUI* pm = FindPaintManager(picker);
+        pm->UpdateLayout();
+        const RECT window = pm->GetRoot()->GetPos();
+        auto* palette = pm->FindControl(L"Pallet");
+        const RECT p = palette->GetPos();
+        paletteWhole = p.left >= window.left && p.right <= window.right && p.bottom <= window.bottom;
+        buttonsFit = true;
+        for (const wchar_t* name : {L"popok", L"popcancel"}) {
+            auto* button = static_cast<CButtonUI*>(pm->FindControl(name));
+            const RECT b = button->GetPos();
+            const SIZE text =
+                CRenderEngine::GetTextSize(nullptr, pm, button->GetText(), button->GetFont(), DT_SINGLELINE);
+            buttonsFit = buttonsFit && b.right <= window.right && text.cx <= b.right - b.left;
+        }
+        okText = pm->FindControl(L"popok")->GetText().str();
+        // Across the top row of the palette, full saturation: one click at a
+        // time, its colour read once the click was handled.
+        auto pick = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = pick; // the queued actions own it
+        *pick = [this, &picked, palette, picker, p, self](int i) {
+            if (i > 6) {
+                win::PostMessage(picker, win::WM_CLOSE, 0, 0);
+                return;
+            }
+            host->Click(picker, p.left + (p.right - 1 - p.left) * i / 6, p.top + 1);
+            host->QueueIdleAction([&picked, palette, next = self.lock(), i] {
+                picked.push_back(static_cast<CColorPaletteUI*>(palette)->GetSelectColor() & 0xFFFFFF);
+                (*next)(i + 1);
+            });
+        };
+        (*pick)(0);
+    });
+    ASSERT_TRUE(Click(L"btn_PublicLed_ColVal3"));
+    host->RunUntilIdle();
+    EXPECT_TRUE(paletteWhole);
+    EXPECT_TRUE(buttonsFit);
+    EXPECT_EQ(okText, LanguageText(L"MouseUI", L"colour_ok").str());
+    ASSERT_EQ(picked.size(), 7u);
+    // Red, yellow, green, cyan, blue, magenta and red again, at sixths of
+    // the width (at whatever brightness the bar holds).
+    const std::uint32_t hues[] = {0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFF0000};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const int brightest = std::max({picked[i] >> 16 & 0xFF, picked[i] >> 8 & 0xFF, picked[i] & 0xFF});
+        ASSERT_GT(brightest, 0) << i;
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>((picked[i] >> shift) & 0xFF) * 255 / brightest,
+                        static_cast<int>((hues[i] >> shift) & 0xFF), 16)
+                << i << " " << std::hex << picked[i];
+    }
 }
 
 TEST_F(WrenfoldLightingTest, TheConsoleShowsAPictureForEachKindOfDevice) {

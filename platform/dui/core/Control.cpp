@@ -81,7 +81,7 @@ CDuiString CControlUI::GetText() const {
 
 void CControlUI::SetText(LPCTSTR text) {
     m_sTextId = text;
-    CDuiString shown = CResourceManager::GetInstance()->ResolveText(text, GetClass());
+    CDuiString shown = CResourceManager::GetInstance()->ResolveText(text, GetClass(), m_pManager);
     if (m_sText == shown)
         return;
     m_sText = shown;
@@ -91,7 +91,7 @@ void CControlUI::SetText(LPCTSTR text) {
 void CControlUI::ReloadText() {
     if (m_sTextId.IsEmpty())
         return;
-    CDuiString shown = CResourceManager::GetInstance()->ResolveText(m_sTextId, GetClass());
+    CDuiString shown = CResourceManager::GetInstance()->ResolveText(m_sTextId, GetClass(), m_pManager);
     if (m_sText == shown)
         return;
     m_sText = shown;

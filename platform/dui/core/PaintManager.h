@@ -19,6 +19,8 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace DuiLib {
 
+class IQueryControlText;
+
 // A font of the window: face, pixel size and style. The description is
 // rebuilt from these fields by RebuildFont.
 struct TFontInfo {
@@ -205,6 +207,11 @@ public:
         Invalidate();
     }
     bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+    // The window's own text lookup: its controls ask it before the
+    // process-wide one, so that a lookup another window registers never
+    // answers for this window's texts.
+    void SetTextQuery(IQueryControlText* query) { m_pTextQuery = query; }
+    IQueryControlText* GetTextQuery() const { return m_pTextQuery; }
     void Invalidate();
     void Invalidate(const RECT& rcItem);
     // Lays the tree out when needed (also done before painting and hit tests).
@@ -242,6 +249,7 @@ private:
     static CControlUI* FindByPoint(CControlUI* control, LPVOID data);
 
     CDuiString m_sName;
+    IQueryControlText* m_pTextQuery = nullptr;
     HWND m_hWndPaint = nullptr;
     HDC m_hDcPaint = nullptr;
     CControlUI* m_pRoot = nullptr;

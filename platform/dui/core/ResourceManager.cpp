@@ -14,10 +14,15 @@ void CResourceManager::AddText(LPCTSTR id, LPCTSTR text) {
     m_texts[CDuiString(id)] = CDuiString(text);
 }
 
-LPCTSTR CResourceManager::GetText(LPCTSTR id, LPCTSTR type) {
+LPCTSTR CResourceManager::GetText(LPCTSTR id, LPCTSTR type, const CPaintManagerUI* owner) {
     if (!id || !*id)
         return nullptr;
-    if (m_pQuerypInterface) {
+    IQueryControlText* own = owner && CPaintManagerUI::IsAlive(owner) ? owner->GetTextQuery() : nullptr;
+    if (own) {
+        if (LPCTSTR text = own->QueryControlText(id, type ? type : L""))
+            return text;
+    }
+    if (m_pQuerypInterface && m_pQuerypInterface != own) {
         if (LPCTSTR text = m_pQuerypInterface->QueryControlText(id, type ? type : L""))
             return text;
     }
@@ -25,8 +30,8 @@ LPCTSTR CResourceManager::GetText(LPCTSTR id, LPCTSTR type) {
     return it == m_texts.end() ? nullptr : it->second.GetData();
 }
 
-CDuiString CResourceManager::ResolveText(LPCTSTR id, LPCTSTR type) {
-    LPCTSTR text = GetText(id, type);
+CDuiString CResourceManager::ResolveText(LPCTSTR id, LPCTSTR type, const CPaintManagerUI* owner) {
+    LPCTSTR text = GetText(id, type, owner);
     return CDuiString(text ? text : (id ? id : L""));
 }
 

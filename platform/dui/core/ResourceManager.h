@@ -1,6 +1,9 @@
 // Texts of controls by id. The program's IQueryControlText answers an id (a
 // control's text as given) with the text to show, or null to show the id
-// itself. ReloadText makes every control of every window ask again.
+// itself. A control asks its own window's lookup first (the paint
+// manager's), then the process-wide one, then the library's table; so a
+// window that registers a lookup of its own never blanks or replaces the
+// texts of another. ReloadText makes every control of every window ask again.
 #pragma once
 
 #include "platform/dui/core/UIDefs.h"
@@ -8,6 +11,8 @@
 #include <map>
 
 namespace DuiLib {
+
+class CPaintManagerUI;
 
 class IQueryControlText {
 public:
@@ -23,10 +28,11 @@ public:
     // Texts of the library's own table, asked when the interface has none.
     void AddText(LPCTSTR id, LPCTSTR text);
     void ResetTextMap() { m_texts.clear(); }
-    // The text for an id: the interface's answer, the own table's, or null.
-    LPCTSTR GetText(LPCTSTR id, LPCTSTR type = nullptr);
+    // The text for an id: the answer of the owner window's lookup, of the
+    // process-wide interface, of the own table, or null.
+    LPCTSTR GetText(LPCTSTR id, LPCTSTR type = nullptr, const CPaintManagerUI* owner = nullptr);
     // The text to show for id (the id itself when nobody knows it).
-    CDuiString ResolveText(LPCTSTR id, LPCTSTR type);
+    CDuiString ResolveText(LPCTSTR id, LPCTSTR type, const CPaintManagerUI* owner = nullptr);
     void ReloadText();
 
 private:

@@ -24,6 +24,13 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
     WakeNestedLoop();
 }
 
+// A dialog destroyed while its loop runs answers "none".
+void OnDestroyed(GtkWidget*, gpointer data) {
+    auto* answer = static_cast<Answer*>(data);
+    answer->done = true;
+    WakeNestedLoop();
+}
+
 std::vector<std::string> SplitPatterns(const std::string& patterns) {
     std::vector<std::string> out;
     std::string one;
@@ -67,11 +74,19 @@ GtkWindow* CGtkDesktop::OwnerWindow(win::HWND owner) const {
 
 int CGtkDesktop::Run(GtkDialog* dialog) {
     Answer answer;
+    // The loop holds the dialog: whatever destroys it meanwhile (its owner
+    // window going, a second response), the handlers are disconnected from
+    // a live object, never from a freed one.
+    g_object_ref(dialog);
     const gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
+    const gulong destroyed = g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroyed), &answer);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_present(GTK_WINDOW(dialog));
     RunNestedLoop([&] { return answer.done; });
-    g_signal_handler_disconnect(dialog, handler);
+    for (const gulong id : {handler, destroyed})
+        if (g_signal_handler_is_connected(dialog, id))
+            g_signal_handler_disconnect(dialog, id);
+    g_object_unref(dialog);
     return answer.response;
 }
 

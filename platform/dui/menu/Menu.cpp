@@ -101,7 +101,16 @@ SIZE CMenuElementUI::EstimateSize(SIZE available) {
     SIZE sz = m_cxyFixed;
     if (sz.cy == 0)
         sz.cy = 28;
+    sz.cx = GetFixedWidth();
     return sz;
+}
+
+int CMenuElementUI::GetFixedWidth() const {
+    // A fixed width never cuts the item's text: the item and its menu grow.
+    const int fixed = CListContainerElementUI::GetFixedWidth();
+    if (fixed == 0 || m_sText.IsEmpty())
+        return fixed;
+    return std::max(fixed, const_cast<CMenuElementUI*>(this)->GetTextWidth());
 }
 
 void CMenuElementUI::Selected(bool select, bool notify) {

@@ -49,6 +49,8 @@ public:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
     SIZE EstimateSize(SIZE available) override;
+    // The fixed width, widened to the item's text when that is wider.
+    int GetFixedWidth() const override;
     bool Activate() override;
     void DoEvent(TEventUI& event) override;
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;

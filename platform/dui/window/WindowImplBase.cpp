@@ -21,6 +21,7 @@ void WindowImplBase::OnFinalMessage(HWND hWnd) {
     // The text query interface must not outlive its window.
     if (CResourceManager::GetInstance()->GetTextQueryInterface() == this)
         CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
+    m_pm.SetTextQuery(nullptr);
     m_pm.RemovePreMessageFilter(this);
     m_pm.RemoveNotifier(this);
     m_pm.ReapObjects(m_pm.GetRoot());
@@ -158,6 +159,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled) {
     style &= ~static_cast<LONG>(win::WS_CAPTION);
     win::SetWindowLong(m_hWnd, win::GWL_STYLE, style);
     m_pm.Init(m_hWnd);
+    // The window answers its own controls' text ids first.
+    m_pm.SetTextQuery(this);
     m_pm.AddPreMessageFilter(this);
     CDialogBuilder builder;
     const CDuiString skin = GetSkinFolder() + GetSkinFile();

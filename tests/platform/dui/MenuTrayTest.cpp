@@ -84,6 +84,28 @@ TEST_F(MenuTrayTest, BareMenuTakesTheWindowsFontsAndTheItemColours) {
     }
 }
 
+// An item's fixed width never cuts its text: the item and the menu grow to
+// it; a short text keeps the fixed width.
+TEST_F(MenuTrayTest, AFixedItemWidthGrowsToItsText) {
+    SkinWindow* w = OpenAllControls();
+    auto* menu = new CMenuWnd;
+    ASSERT_TRUE(menu->Init(nullptr,
+                           LR"(<Menu><MenuElement name="long" text="Restore factory settings" width="100"/>)"
+                           LR"(<MenuElement name="short" text="Go" width="100"/></Menu>)",
+                           POINT{100, 100}, &w->PM()));
+    host->RunUntilIdle();
+    CPaintManagerUI& pm = menu->GetPaintManager();
+    pm.UpdateLayout();
+    auto* item = static_cast<CMenuElementUI*>(pm.FindControl(L"long"));
+    const int text = CRenderEngine::GetTextSize(nullptr, &pm, item->GetText(), -1, DT_SINGLELINE).cx;
+    // The item draws its text 24 from its left and 8 from its right.
+    EXPECT_GE(item->GetPos().right - item->GetPos().left - 32, text);
+    EXPECT_EQ(pm.FindControl(L"short")->GetFixedWidth(), 100);
+    RECT window{};
+    win::GetWindowRect(menu->GetHWND(), &window);
+    EXPECT_GE(window.right - window.left, item->GetPos().right - item->GetPos().left);
+}
+
 TEST_F(MenuTrayTest, HiddenItemsShrinkTheMenuAndAlignmentPlacesIt) {
     SkinWindow* w = OpenAllControls();
     auto* menu = new CMenuWnd;

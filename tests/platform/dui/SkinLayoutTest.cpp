@@ -2,6 +2,8 @@
 // computed by hand, attributes, sub-skins, custom tags, bad input.
 #include "DuiTestSupport.h"
 
+#include <map>
+
 namespace duitest {
 namespace {
 
@@ -503,6 +505,55 @@ TEST_F(SkinLayoutTest, WrappedTextGrowsWithItsLines) {
     EXPECT_GE(many->GetHeight(), 2 * oneHeight);
     EXPECT_EQ(many->GetPos().top, one->GetPos().bottom);
     win::DestroyWindow(h);
+}
+
+using Texts = std::map<std::wstring, std::wstring>;
+
+// A window that answers its own text ids.
+class LookupWindow : public SkinWindow {
+public:
+    explicit LookupWindow(Texts texts) : SkinWindow(Fixture("all_controls.xml")), m_texts(std::move(texts)) {}
+    LPCTSTR QueryControlText(LPCTSTR id, LPCTSTR) override {
+        const auto it = m_texts.find(id);
+        return it == m_texts.end() ? nullptr : it->second.c_str();
+    }
+
+private:
+    Texts m_texts;
+};
+
+// The lookup one window registers (a settings window over the main one)
+// answers for its own controls only: it neither blanks the other window's
+// texts to their ids nor gives them its own words, also when every window
+// reloads its texts; a window without a lookup of its own asks the one
+// registered for the process.
+TEST_F(DuiTest, AWindowsTextLookupNeverReachesAnotherWindow) {
+    const auto open = [&](SkinWindow* w) {
+        EXPECT_NE(w->Create(nullptr, L"w", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 400, 300), nullptr);
+        host->RunUntilIdle();
+        return w;
+    };
+    auto* main = static_cast<LookupWindow*>(
+        open(new LookupWindow(Texts{{L"Title", L"Main title"}, {L"Sub", L"Unter"}})));
+    CResourceManager* resources = CResourceManager::GetInstance();
+    resources->SetTextQueryInterface(main);
+    resources->ReloadText();
+    EXPECT_EQ(Find(main, L"lab_title")->GetText(), CDuiString(L"Main title"));
+
+    auto* settings = static_cast<LookupWindow*>(open(new LookupWindow(Texts{{L"Title", L"Settings"}})));
+    resources->SetTextQueryInterface(settings);
+    resources->ReloadText();
+    EXPECT_EQ(Find(settings, L"lab_title")->GetText(), CDuiString(L"Settings"));
+    EXPECT_EQ(Find(main, L"lab_title")->GetText(), CDuiString(L"Main title"));
+    // A text set while the other lookup is registered is the window's own.
+    Find(main, L"lab_title")->SetText(L"Sub");
+    EXPECT_EQ(Find(main, L"lab_title")->GetText(), CDuiString(L"Unter"));
+
+    SkinWindow* plain = open(new SkinWindow(Fixture("all_controls.xml")));
+    resources->SetTextQueryInterface(main);
+    resources->ReloadText();
+    EXPECT_EQ(Find(plain, L"lab_title")->GetText(), CDuiString(L"Main title"));
+    EXPECT_EQ(Find(settings, L"lab_title")->GetText(), CDuiString(L"Settings"));
 }
 
 } // namespace

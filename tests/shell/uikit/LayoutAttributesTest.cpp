@@ -248,7 +248,8 @@ TEST_F(LayoutAttributesTest, RemoveCachedImageTakesTheFileName) {
     EXPECT_TRUE(pm->HasCachedImage(full("c.png").c_str()));
 }
 
-// Wrenfold: the entry's "type" picks the class; "pos" is required.
+// Wrenfold: the entry's "type" picks the class; an entry without "pos"
+// keeps the place the skin gives.
 class RecordingAttributes : public CControlAttributes {
 public:
     static inline int applied = 0;
@@ -261,7 +262,7 @@ public:
     }
 };
 
-TEST_F(LayoutAttributesTest, WrenfoldChoosesTheClassByTypeAndNeedsPos) {
+TEST_F(LayoutAttributesTest, WrenfoldChoosesTheClassByTypeAndKeepsASkinPlaceWithoutPos) {
     SetEdition(Edition::Wrenfold);
     RegisterControlAttributesType("button", [] { return std::make_unique<RecordingAttributes>(); });
     RecordingAttributes::applied = 0;

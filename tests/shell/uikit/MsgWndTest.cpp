@@ -2,6 +2,7 @@
 // the texts, the quit flag and the modeless box.
 #include "UiKitTestSupport.h"
 
+#include "shell/uikit/Language.h"
 #include "shell/uikit/MsgWnd.h"
 
 namespace uikittest {
@@ -14,7 +15,18 @@ protected:
         owner = Open(L"msg2.xml");
         ASSERT_NE(owner, nullptr);
     }
+    void TearDown() override {
+        CurrentLanguage() = LanguageTexts();
+        UiKitTest::TearDown();
+    }
     static HWND Box() { return win::FindWindow(L"MsgWnd", L"msgwnd"); }
+    static void UseLanguage(const char* file) {
+        CurrentLanguage() = LanguageTexts::Load(std::filesystem::path(RES_ROOT) / "Language" / file);
+    }
+    static bool Shown(HWND box, const wchar_t* name) {
+        CControlUI* c = FindPaintManager(box)->FindControl(name);
+        return c && c->IsVisible();
+    }
     TestWindow* owner = nullptr;
 };
 
@@ -69,19 +81,65 @@ TEST_F(MsgWndTest, EachWayOutGivesItsAnswer) {
 }
 
 TEST_F(MsgWndTest, TextsReplaceTheSkinsOnlyWhenGiven) {
-    std::wstring title, text, confirm, cancel;
+    UseLanguage("lan_en.ini");
+    std::wstring title, text, confirm;
     host->QueueIdleAction([&] {
         title = TextOf(Box(), L"MessageTitle");
         text = TextOf(Box(), L"MessageText");
         confirm = TextOf(Box(), L"confirm_btn");
-        cancel = TextOf(Box(), L"cancel_btn");
-        ClickControl(Box(), L"cancel_btn");
+        ClickControl(Box(), L"confirm_btn");
     });
     ShowMsgBox(owner->GetHWND(), L"Careful", L"", 3, L"Go", L"");
     EXPECT_EQ(title, L"Careful");
     EXPECT_EQ(text, L"");
     EXPECT_EQ(confirm, L"Go");
-    EXPECT_EQ(cancel, L"Cancel");
+}
+
+// A question shows confirm and cancel, a notice its one button; without
+// captions from the caller every text is the language's, in both
+// languages and both programs.
+TEST_F(MsgWndTest, EachStyleShowsItsButtonsCaptionedInTheLanguage) {
+    struct Case {
+        Edition edition;
+        const char* file;
+        const wchar_t *tip, *ok, *cancel;
+    };
+    const Case cases[] = {{Edition::Brisling, "lan_en.ini", L"Notice", L"OK", L"Cancel"},
+                          {Edition::Brisling, "lan_cn.ini", L"提示", L"确定", L"取消"},
+                          {Edition::Wrenfold, "lan_en.ini", L"Notice", L"OK", L"Cancel"},
+                          {Edition::Wrenfold, "lan_cn.ini", L"提示", L"确定", L"取消"}};
+    for (const Case& c : cases) {
+        SetEdition(c.edition);
+        UseLanguage(c.file);
+        for (int style : {0, 1, 2, 3}) {
+            const std::string what = std::string(c.file) + " style " + std::to_string(style);
+            bool cancelShown = false;
+            std::wstring title, confirm, cancel;
+            host->QueueIdleAction([&] {
+                title = TextOf(Box(), L"MessageTitle");
+                confirm = TextOf(Box(), L"confirm_btn");
+                cancel = TextOf(Box(), L"cancel_btn");
+                cancelShown = Shown(Box(), L"cancel_btn");
+                ClickControl(Box(), L"confirm_btn");
+            });
+            EXPECT_EQ(ShowMsgBox(owner->GetHWND(), L"", L"text", style, L"", L""), 1) << what;
+            EXPECT_EQ(title, c.tip) << what;
+            EXPECT_EQ(confirm, c.ok) << what;
+            EXPECT_EQ(cancelShown, style == 1) << what;
+            if (cancelShown)
+                EXPECT_EQ(cancel, c.cancel) << what;
+            host->RunUntilIdle();
+        }
+        // The modeless notice: one button, the language's caption, whatever
+        // captions the caller hands over.
+        CMsgWnd* box = ShowMsgBoxModeless(owner->GetHWND(), L"", L"x", L"ignored", L"ignored too");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(TextOf(box->GetHWND(), L"confirm_btn"), c.ok) << c.file;
+        EXPECT_FALSE(Shown(box->GetHWND(), L"cancel_btn")) << c.file;
+        win::DestroyWindow(box->GetHWND());
+        host->RunUntilIdle();
+    }
+    SetEdition(Edition::Brisling);
 }
 
 TEST_F(MsgWndTest, QuitFlagEndsTheLoopOnConfirmOnly) {
@@ -122,14 +180,14 @@ public:
 };
 
 TEST_F(MsgWndTest, ModelessBoxReturnsAtOnceAndPostsItsAnswerWhenClicked) {
-    for (const auto& [button, code] : {std::pair{L"confirm_btn", 1}, std::pair{L"cancel_btn", 0}}) {
+    UseLanguage("lan_en.ini");
+    for (const auto& [button, code] : {std::pair{L"confirm_btn", 1}, std::pair{L"closebtn", 0}}) {
         CMsgWnd* box = ShowMsgBoxModeless(owner->GetHWND(), L"Tip", L"Too much data", L"ignored", L"Close");
         ASSERT_NE(box, nullptr);
         const HWND h = box->GetHWND();
         EXPECT_TRUE(win::IsWindowVisible(h));
         EXPECT_EQ(TextOf(h, L"MessageText"), L"Too much data");
         EXPECT_EQ(TextOf(h, L"confirm_btn"), L"OK");
-        EXPECT_EQ(TextOf(h, L"cancel_btn"), L"Close");
         CloseRecorder recorder;
         box->GetPaintManager().AddMessageFilter(&recorder);
         ClickControl(h, button);
@@ -137,10 +195,6 @@ TEST_F(MsgWndTest, ModelessBoxReturnsAtOnceAndPostsItsAnswerWhenClicked) {
         EXPECT_EQ(recorder.code, code);
         EXPECT_FALSE(win::IsWindow(h));
     }
-    SetEdition(Edition::Wrenfold);
-    CMsgWnd* box = ShowMsgBoxModeless(owner->GetHWND(), L"Tip", L"x", L"ignored", L"");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(TextOf(box->GetHWND(), L"confirm_btn"), L"");
 }
 
 } // namespace
