@@ -3,6 +3,7 @@
 // with a sim demo mouse and a sim sound server.
 #include <gtest/gtest.h>
 
+#include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "mouse/ui/PopMouseKey.h"
@@ -18,12 +19,14 @@ using namespace brislingtest;
 class WiredMousePage : public BrislingTest {
 protected:
     // The main window with the given page on the VX4 demo mouse.
-    bool StartWith(std::unique_ptr<IMousePage> owned) {
+    // With `macros` the program's macro page holds the macro store (the
+    // groups of the program folder).
+    bool StartWith(std::unique_ptr<IMousePage> owned, bool macros = false) {
         AddDevices({kVX4});
         page = dynamic_cast<MouseUI*>(owned.get());
         if (!page)
             return false;
-        auto* w = new CK317MainWnd(std::move(owned));
+        auto* w = new CK317MainWnd(std::move(owned), macros ? std::make_unique<MacroPage>() : nullptr);
         if (!w->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690))
             return false;
         host->RunUntilIdle();
@@ -102,7 +105,7 @@ TEST_F(WiredMousePage, ChoosingAKeyOpensThePanelAndItsCommitChangesTheKey) {
 // time; their clicks reach it through the main window like every control of
 // the page.
 TEST_F(WiredMousePage, AMacroPickedFromTheDropListsIsBoundToTheKey) {
-    ASSERT_TRUE(StartWith(MakeMousePage()));
+    ASSERT_TRUE(StartWith(MakeMousePage(), true));
     const std::wstring key = L"btn_MouseKey_Click4";
     ASSERT_NE(Key(key).Code, 50);
     ASSERT_TRUE(Click(window, key.c_str()));

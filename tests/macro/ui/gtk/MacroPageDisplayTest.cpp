@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "macro/ui/MacroPage.h"
+#include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "support/DisplayTestSupport.h"
 
@@ -133,12 +134,18 @@ TEST_F(MacroPageOnDisplay, TheEditStepPopupShowsItsWholeHint) {
         int x = 0, y = 0;
         Display* d = probe->get();
         XTranslateCoordinates(d, SuiteHost()->NativeWindowId(p), DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        if (XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, rc.right - rc.left, rc.bottom - rc.top,
-                                      AllPlanes, ZPixmap)) {
+        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, rc.right - rc.left, rc.bottom - rc.top,
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        // Painted: the popup's background shows below its title.
+        const bool painted = Near(Rgb(XGetPixel(image, 10, 100)), 0x1E2127);
+        if (painted)
             WritePng(image, rc.right - rc.left, rc.bottom - rc.top, TEST_BINARY_DIR "/edit-step-popup.png");
-            XDestroyImage(image);
-            shot = true;
-        }
+        XDestroyImage(image);
+        if (!painted)
+            return false;
+        shot = true;
         win::PostMessage(p, win::WM_CLOSE, 0, 0);
         return true;
     };

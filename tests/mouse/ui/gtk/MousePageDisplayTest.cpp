@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "shell/K317MainWnd.h"
@@ -38,7 +39,8 @@ protected:
         });
         page = dynamic_cast<MouseUI*>(owned.get());
         ASSERT_TRUE(page);
-        Show(new CK317MainWnd(std::move(owned)));
+        // The program's macro page holds the macro groups the key panel offers.
+        Show(new CK317MainWnd(std::move(owned), std::make_unique<MacroPage>()));
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && !Text(L"lab_mouse_name").empty(); }));
     }
 
@@ -124,12 +126,17 @@ TEST_F(MousePageOnDisplay, AMacroIsBoundByClicksAndTheMenusStayInsideTheWindow) 
     XClick(key.c_str());
     ASSERT_TRUE(PumpUntil([&] { return Control(L"ver_mousekeysel") && Control(L"ver_mousekeysel")->IsVisible(); }));
     XClick(L"opt_KBSet_Macro");
+    ASSERT_TRUE(PumpUntil([&] {
+        DuiLib::CControlUI* field = Control(L"btn_MouseKey_MacroGroupVal");
+        return field && field->IsVisible() && !win::IsRectEmpty(field->GetPos());
+    }));
     XClick(L"btn_MouseKey_MacroGroupVal");
     auto* groups = static_cast<DuiLib::CListUI*>(Control(L"macrogrp_list_layout"));
     ASSERT_TRUE(PumpUntil([&] { return groups->IsVisible() && groups->GetCount() > 0; }));
     const std::wstring group = groups->GetItemAt(0)->GetText().str();
     ASSERT_TRUE(ClickOn(groups->GetItemAt(0)));
     ASSERT_TRUE(PumpUntil([&] { return Text(L"btn_MouseKey_MacroGroupVal") == group; }));
+    PumpUntil([&] { return !groups->IsVisible(); });
     XClick(L"btn_MouseKey_MacroVal");
     auto* macros = static_cast<DuiLib::CListUI*>(Control(L"macro_list_layout"));
     ASSERT_TRUE(PumpUntil([&] { return macros->IsVisible() && macros->GetCount() > 0; }));
