@@ -150,11 +150,16 @@ std::unique_ptr<CGtkInspector> CGtkInspector::Listen(const CGtkHost& host, const
     std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
     // Nobody can connect before listen(): the mode is set in between.
     struct stat st {};
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path.c_str(), &st) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        Refuse(error, path.string() + ": " + std::strerror(errno));
+        ::close(fd);
+        return nullptr;
+    }
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path.c_str(), &st) != 0 ||
         ::listen(fd, 8) != 0) {
         Refuse(error, path.string() + ": " + std::strerror(errno));
         ::close(fd);
+        ::unlink(path.c_str());
         return nullptr;
     }
     std::unique_ptr<CGtkInspector> inspector(new CGtkInspector(host, fd, path));
