@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/FileExtension.h"
 #include "macro/MacroRecords.h"
 #include "platform/dui/string/CDuiString.h"
 
@@ -57,12 +58,8 @@ int CountMoveSteps(const MacroStepTable& table);
 // hexadecimal digits with dashes at 8, 13, 18 and 23).
 bool IsGuidText(std::string_view text);
 
-bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix);
-
-// The file name an export writes: the chosen name when it ends with the
-// extension; else the part of the extension already typed is completed
-// (".Macro.Config" gets ".Encrypt"), a trailing ".Config" that the dialog
-// added is replaced, and anything else gets the whole extension.
-std::wstring WithExtension(std::wstring_view chosen, std::wstring_view extension);
+// Names ending with an extension, and the name an export writes.
+using fileext::EndsWithNoCase;
+using fileext::WithExtension;
 
 } // namespace macroexchange

@@ -147,7 +147,9 @@ private:
     // notifications (MainWndNotify.cpp)
     void OnClickLink(const DuiLib::CDuiString& name);
     void OnDeviceTab();
+    // Hides the window to the tray; minimises it when the desktop has none.
     void HideToTray();
+    void Minimise();
     // hub (MainWndMessages.cpp)
     void OnTrayNotify(DuiLib::LPARAM mouseMessage);
     void OnMenuClick(const DuiLib::MenuCmd* cmd);

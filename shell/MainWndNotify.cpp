@@ -38,8 +38,7 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
             HideToTray();
         } else if (name == L"btn_min") {
             CloseNoDeviceBox();
-            win::GetWindowRect(m_hWnd, &m_rcMinimised);
-            SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+            Minimise();
         } else if (name.Find(L"link_") >= 0) {
             OnClickLink(name);
         } else if (name.Find(L"btn_display") >= 0) {
@@ -61,8 +60,19 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
 }
 
 void CK317MainWnd::HideToTray() {
+    // Without a notification area the hidden window could be reached again
+    // only by a second start: it is minimised instead and keeps running.
+    if (!CTrayIcon::Available()) {
+        Minimise();
+        return;
+    }
     m_bHidden = 1;
     win::ShowWindow(m_hWnd, win::SW_HIDE);
+}
+
+void CK317MainWnd::Minimise() {
+    win::GetWindowRect(m_hWnd, &m_rcMinimised);
+    SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
 }
 
 void CK317MainWnd::OnDeviceTab() {

@@ -164,7 +164,9 @@ int RunProgram(const ProgramOptions& options) {
 
     const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
-    const bool hidden = HideAtStart(options.commandLine, open, hide);
+    // Hidden only into a notification area: without one the window starts
+    // shown, and the start options minimise it.
+    const bool hidden = HideAtStart(options.commandLine, open, hide) && DuiLib::CTrayIcon::Available();
 
     // The one custom control that the mouse page's skin names by class
     // (Wrenfold's page never shows it).

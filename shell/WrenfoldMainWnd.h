@@ -125,6 +125,9 @@ protected:
                                         bool& bHandled) override;
 
 private:
+    // Hides the window to the tray; minimises it when the desktop has none
+    // (WrenfoldMessages.cpp).
+    void HideToTray();
     // start-up (WrenfoldStartup.cpp)
     void OnWindowInit();
     void ReadStartupSettings();

@@ -39,6 +39,17 @@ void CMainWnd::ReloadTexts() {
     CResourceManager::GetInstance()->ReloadText();
 }
 
+void CMainWnd::HideToTray() {
+    // Without a notification area the hidden window could be reached again
+    // only by a second start: it is minimised instead and keeps running.
+    if (!CTrayIcon::Available()) {
+        SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+        return;
+    }
+    m_bHidden = true;
+    win::ShowWindow(m_hWnd, win::SW_HIDE);
+}
+
 void CMainWnd::Notify(TNotifyUI& msg) {
     RouteNotify(msg);
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
@@ -53,8 +64,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
         } else if (name == L"modal_popwnd_btn") {
             OpenVersionWindow(m_hWnd);
         } else if (name == L"btn_close") {
-            m_bHidden = true;
-            win::ShowWindow(m_hWnd, win::SW_HIDE);
+            HideToTray();
         } else if (name == L"btn_min") {
             SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
         } else if (name.Find(L"btn_display") >= 0) {
@@ -85,8 +95,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     case win::WM_CLOSE:
         // The window stays (hidden to the tray) unless the program is ending.
         if (!m_bExitApp) {
-            m_bHidden = true;
-            win::ShowWindow(m_hWnd, win::SW_HIDE);
+            HideToTray();
             bHandled = true;
         }
         return 0;

@@ -143,10 +143,8 @@ void CMainWnd::OnWindowInit() {
     // never flashes); a window made visible all the same goes to the tray now.
     const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
-    if (HideAtStart(m_CmdLine.str(), open, hide) && win::IsWindowVisible(m_hWnd)) {
-        m_bHidden = true;
-        win::ShowWindow(m_hWnd, win::SW_HIDE);
-    }
+    if (HideAtStart(m_CmdLine.str(), open, hide) && win::IsWindowVisible(m_hWnd))
+        HideToTray();
 }
 
 void CMainWnd::SwitchLanguage(int index) {

@@ -15,6 +15,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/MoreMenu.h"
 #include "shell/uikit/MsgWnd.h"
 #include "shell/uikit/OptionGroup.h"
 
@@ -454,13 +455,7 @@ void KeyboardUI::OpenKeyPopup(CControlUI* sender) {
 }
 
 void KeyboardUI::OpenMoreMenu(CControlUI* sender) {
-    const RECT r = sender->GetPos();
-    POINT pt{r.left, r.bottom};
-    win::ClientToScreen(m_hMainWnd, &pt);
-    auto* menu = new CMenuWnd; // deletes itself when it closes
-    if (menu->Init(nullptr, L"mouse_exmenu.xml", pt, m_pPM, nullptr,
-                   eMenuAlignment_Left | eMenuAlignment_Top))
-        menu->ResizeMenu();
+    ::OpenMoreMenu(m_pPM, m_hMainWnd, sender);
 }
 
 void KeyboardUI::OnPopupResult(TNotifyUI& msg) {

@@ -48,6 +48,15 @@ void SelectCodeItem(CPaintManagerUI* pm, int code);
 // page has no list or none of its items is selected.
 std::optional<int> SelectedItemCode(CPaintManagerUI* pm, int position);
 
+// The macro page's two drop lists and the rows the panel fills them with
+// (one per macro group, one per macro of the chosen group). The rows are
+// made at run time, so no layout file names them.
+inline constexpr const wchar_t* kMacroGroupList = L"macrogrp_list_layout";
+inline constexpr const wchar_t* kMacroList = L"macro_list_layout";
+inline constexpr const wchar_t* kMacroGroupRow = L"mac_grp_list_items";
+inline constexpr const wchar_t* kMacroRow = L"mac_list_items";
+inline constexpr const wchar_t* kMacroListControls[] = {kMacroGroupList, kMacroList, kMacroGroupRow, kMacroRow};
+
 // The seven colour options "<prefix>0" .. "<prefix>6" that mark a macro key.
 inline constexpr int kMarkColours = 7;
 // Selects the option numbered by index (nothing outside 0..6).

@@ -23,8 +23,9 @@
 int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
                       const MouseConfigData& current, const std::filesystem::path& configFile);
 
-// Lets the user name an exchange file (".Mouse.Config" is added when the
-// name lacks it) and writes `configFile` with the device name into it,
+// Lets the user name an exchange file (".Mouse.Config" is added once,
+// whatever part of it the name carries: "a" and "a.Config" give
+// "a.Mouse.Config") and writes `configFile` with the device name into it,
 // atomically. A cancelled dialog writes nothing; an unreadable `configFile`
 // or a failed write shows the "ExportErr" box over `owner`. True when the
 // file was written.

@@ -273,12 +273,24 @@ void MouseUI::ApplyBackgroundLight(bool requireLabel) {
     CControlUI* label = m_pm->FindControl(L"label_mouseBk");
     if (!key || !light || (requireLabel && !label))
         return;
-    const CDuiString picture(m_DevicePath.str() +
-                             (on ? L"/mouseled/LED_LightOn.png" : L"/mouseled/LED_LightOff.png"));
+    const CDuiString picture = PreviewPicture(on != 0);
     key->SetBkImage(picture);
     light->SetBkImage(picture);
     if (label)
         label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
+}
+
+// With the background light off the preview keeps the lighting mode's own
+// picture (the "light off" picture shows no light at all, so the mode
+// chosen would never be seen).
+CDuiString MouseUI::PreviewPicture(bool backgroundLight) const {
+    const std::wstring folder = m_DevicePath.str() + L"/mouseled/";
+    if (backgroundLight)
+        return CDuiString(folder + L"LED_LightOn.png");
+    const auto mode = m_LedModes.find(m_MouseConfig.CurSelMode);
+    if (mode != m_LedModes.end() && !mode->second.LedGif.IsEmpty())
+        return CDuiString(folder + mode->second.LedGif.str());
+    return CDuiString(folder + L"LED_LightOff.png");
 }
 
 // Values read from a file are brought into the ranges the page and the

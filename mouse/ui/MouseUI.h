@@ -193,6 +193,9 @@ private:
     // The selected key button is bound again and shows the reset settings.
     void ReselectAfterReset();
     void ApplyBackgroundLight(bool requireLabel);
+    // The picture the lighting preview shows: the lit mouse while the
+    // background light is on, else the current lighting mode's picture.
+    DuiLib::CDuiString PreviewPicture(bool backgroundLight) const;
     void RebindKeyPanel();
     // Wrenfold: the key-selection popup for the clicked key button, opened
     // beside it; the current profile's only left click is refused.

@@ -6,6 +6,7 @@
 
 #include "core/Edition.h"
 #include "mouse/DpiValueText.h"
+#include "mouse/ui/KeyPanelControls.h"
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
@@ -259,6 +260,13 @@ std::vector<CDuiString> MouseUI::LoadMousePositions(const CDuiString& folder) {
         if (std::wstring_view(name) == L"/Position/MouseKeySel.json")
             m_KeySelCtrlNames = names;
     }
+    // The key panel's macro lists and the rows it makes in them are the
+    // panel's too: their notifications must reach it.
+    if (!wrenfold && !m_KeySelCtrlNames.empty())
+        for (const wchar_t* control : keypanel::kMacroListControls) {
+            m_MouseCtrlNames.emplace_back(control);
+            m_KeySelCtrlNames.emplace_back(control);
+        }
 
     m_MarkImages.assign(kMouseKeyMarks, CDuiString());
     for (int i = 0; i < kMouseKeyMarks; ++i)

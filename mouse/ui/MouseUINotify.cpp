@@ -13,6 +13,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Window.h"
+#include "shell/uikit/MoreMenu.h"
 #include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
@@ -46,8 +47,6 @@ void SetKeyTextColours(COptionUI* button, DWORD colour) {
     button->SetPushedTextColor(colour);
 }
 
-// The "More" menu opens below the button's left edge.
-constexpr DWORD kMoreMenuAlignment = 6;
 const std::filesystem::path kPageSetIni = "./res/Set.ini";
 
 bool IsColourButton(const std::wstring& name) {
@@ -228,8 +227,7 @@ void MouseUI::ToggleBackgroundLight() {
         return;
     // The click comes before the box toggles: selected now means switching off.
     const bool on = !box->IsSelected();
-    const CDuiString picture(m_DevicePath.str() +
-                             (on ? L"/mouseled/LED_LightOn.png" : L"/mouseled/LED_LightOff.png"));
+    const CDuiString picture = PreviewPicture(on);
     key->SetBkImage(picture);
     light->SetBkImage(picture);
     label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
@@ -278,18 +276,7 @@ void MouseUI::OpenMoreMenu(CControlUI* sender) {
     // closed here, so it is never freed twice.
     if (m_pMoreMenu && CMenuWnd::IsMenuAlive(m_pMoreMenu))
         m_pMoreMenu->Close();
-    m_pMoreMenu = nullptr;
-    const RECT rc = sender->GetPos();
-    POINT pt{rc.left, rc.bottom};
-    win::ClientToScreen(m_hMainWnd, &pt);
-    auto* menu = new CMenuWnd;
-    m_pMoreMenu = menu;
-    // A menu that cannot be made deletes itself.
-    if (!menu->Init(nullptr, L"mouse_exmenu.xml", pt, m_pm, nullptr, kMoreMenuAlignment)) {
-        m_pMoreMenu = nullptr;
-        return;
-    }
-    menu->ResizeMenu();
+    m_pMoreMenu = ::OpenMoreMenu(m_pm, m_hMainWnd, sender);
 }
 
 void MouseUI::OnPopupResult(TNotifyUI& msg) {

@@ -18,10 +18,9 @@ using namespace keypages;
 namespace {
 constexpr const wchar_t* kGroupButton = L"btn_MouseKey_MacroGroupVal";
 constexpr const wchar_t* kMacroButton = L"btn_MouseKey_MacroVal";
-constexpr const wchar_t* kGroupList = L"macrogrp_list_layout";
-constexpr const wchar_t* kMacroList = L"macro_list_layout";
-constexpr const wchar_t* kGroupItem = L"mac_grp_list_items";
-constexpr const wchar_t* kMacroItem = L"mac_list_items";
+constexpr const wchar_t* kGroupList = kMacroGroupList;
+constexpr const wchar_t* kGroupItem = kMacroGroupRow;
+constexpr const wchar_t* kMacroItem = kMacroRow;
 constexpr const wchar_t* kLeftMacro = kLeftMacroOption;
 constexpr const wchar_t* kLeftColour = kLeftMacroColour;
 constexpr std::size_t kLeftColourPrefix = 14;

@@ -10,6 +10,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 #include "shell/uikit/LayoutFile.h"
+#include "shell/uikit/MoreMenu.h"
 #include "shell/uikit/MsgWnd.h"
 #include "shell/uikit/PageControls.h"
 #include "shell/uikit/SharedLightingTimer.h"
@@ -295,13 +296,7 @@ void PadUI::OnModeSelected(CControlUI* control) {
 }
 
 void PadUI::OpenMoreMenu(CControlUI* button) {
-    const RECT rc = button->GetPos();
-    POINT pt{rc.left, rc.bottom};
-    win::ClientToScreen(m_hMainWnd, &pt);
-    auto* menu = new CMenuWnd;
-    // A menu that cannot be made deletes itself.
-    if (menu->Init(nullptr, L"mouse_exmenu.xml", pt, m_pm, nullptr, eMenuAlignment_Top | eMenuAlignment_Left))
-        menu->ResizeMenu();
+    ::OpenMoreMenu(m_pm, m_hMainWnd, button);
 }
 
 void PadUI::ShowBox(const CDuiString& message) {

@@ -1,5 +1,6 @@
 #include "shell/uikit/ConfigExchange.h"
 
+#include "core/FileExtension.h"
 #include "core/SettingsFile.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
@@ -101,11 +102,7 @@ bool ExportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& tex
     if (kind.exportPath) {
         *chosen = kind.exportPath(*chosen);
     } else {
-        const std::wstring_view extension = kind.extension;
-        if (chosen->size() < extension.size() ||
-            !win::EqualsNoCase(std::wstring_view(*chosen).substr(chosen->size() - extension.size()),
-                               extension))
-            *chosen += extension;
+        *chosen = fileext::WithExtension(*chosen, kind.extension);
     }
     auto document = settingsfile::ReadJsonFile(configFile);
     std::string error;

@@ -39,7 +39,8 @@ struct ExchangeFileKind {
     std::wstring filterName; // the file dialog's filter text
     std::string nameMember;  // "KBName"
     // The file an export writes for the path chosen in the save dialog;
-    // when not given, the chosen path with `extension` added when it lacks it.
+    // when not given, the chosen path with `extension` added once, whatever
+    // part of it the path already ends with (fileext::WithExtension).
     std::function<std::wstring(const std::wstring& chosen)> exportPath = {};
     // The open dialog's patterns ("*.Light.Config;*.Config"); when empty,
     // "*" + `extension`. They must list every file `exportPath` writes.
@@ -78,7 +79,7 @@ int ImportConfigExchange(const ExchangeFileKind& kind, const ExchangeTexts& text
                          const DuiLib::CDuiString& deviceName, const ExchangeInstall& install);
 
 // Lets the user name an exchange file (the kind's `exportPath` rule, or the
-// extension added when the name lacks it) and writes `configFile` with the device name into it,
+// extension added once) and writes `configFile` with the device name into it,
 // atomically. A cancelled dialog writes nothing; an unreadable `configFile`
 // or a failed write shows the "ExportErr" box over `owner`. True when the
 // file was written.

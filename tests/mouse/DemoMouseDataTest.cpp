@@ -75,4 +75,30 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
     EXPECT_EQ(model.m_KeyCode[1][5], 14);
 }
 
+// Every mouse folder shipped under res/MouseDock/ has its lighting modes
+// (Config/led.json) and each mode's preview picture, and the pictures of
+// the background light, under mouseled/.
+TEST_F(DemoMouseDataTest, EveryShippedMouseHasItsLightingPreviews) {
+    int mice = 0;
+    for (const fs::directory_entry& folder : fs::directory_iterator("res/MouseDock")) {
+        if (!fs::exists(folder.path() / "Config" / "MouseConfig.json"))
+            continue; // shared files of the dock
+        SCOPED_TRACE(folder.path().string());
+        ++mice;
+        const auto led = win::ReadFileBytes(folder.path() / "Config" / "led.json");
+        ASSERT_TRUE(led) << "no led.json";
+        const auto table = nlohmann::json::parse(*led, nullptr, false);
+        ASSERT_TRUE(table.is_object());
+        EXPECT_EQ(table.size(), 14u);
+        for (const auto& [mode, entry] : table.items()) {
+            ASSERT_TRUE(entry.contains("LedGif")) << mode;
+            const std::string picture = entry["LedGif"].get<std::string>();
+            EXPECT_TRUE(fs::is_regular_file(folder.path() / "mouseled" / picture)) << mode << " " << picture;
+        }
+        for (const char* picture : {"LED_LightOn.png", "LED_LightOff.png"})
+            EXPECT_TRUE(fs::is_regular_file(folder.path() / "mouseled" / picture)) << picture;
+    }
+    EXPECT_EQ(mice, 4);
+}
+
 } // namespace

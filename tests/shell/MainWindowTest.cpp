@@ -210,6 +210,28 @@ TEST_F(BrislingTest, HiddenInTheTrayLosingTheLastDeviceShowsNoBox) {
     EXPECT_TRUE(w->NoDeviceBox());
 }
 
+// A desktop without a notification area: a window hidden to the tray could
+// be reached again only by a second start, so closing (and a start that
+// asks to hide) minimises it instead.
+TEST_F(BrislingTest, WithoutANotificationAreaCloseAndAHiddenStartMinimise) {
+    host->SetTrayAvailable(false);
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(Click(w, L"btn_close"));
+    EXPECT_FALSE(w->IsHiddenInTray());
+    EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
+    EXPECT_TRUE(host->GetWindowState(w->GetHWND()).minimized);
+    win::DestroyWindow(w->GetHWND());
+    host->RunUntilIdle();
+
+    SetOption(L"Set", L"AutomaticallyOpenEn", L"1");
+    SetOption(L"Set", L"AutomaticallyHideEn", L"1");
+    w = Start(L"-silent");
+    EXPECT_FALSE(w->IsHiddenInTray());
+    EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
+    EXPECT_TRUE(host->GetWindowState(w->GetHWND()).minimized);
+}
+
 TEST_F(BrislingTest, AnInputReportOfTheMouseBecomesADpiLevelOnThePage) {
     const auto ids = AddDevices({kVX4});
     CK317MainWnd* w = Start();

@@ -696,6 +696,27 @@ TEST_F(WrenfoldTest, CloseHidesToTheTrayAndTheTrayMenuExitEnds) {
     EXPECT_FALSE(win::IsWindow(hwnd));
 }
 
+TEST_F(WrenfoldTest, WithoutANotificationAreaCloseMinimises) {
+    host->SetTrayAvailable(false);
+    AddDevices({kVX4});
+    CMainWnd* w = StartWrenfold();
+    const HWND hwnd = w->GetHWND();
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "close button" : "window manager's close");
+        if (button)
+            ASSERT_TRUE(Click(w, L"btn_close"));
+        else
+            win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
+        host->RunUntilIdle();
+        EXPECT_TRUE(win::IsWindow(hwnd));
+        EXPECT_TRUE(win::IsWindowVisible(hwnd));
+        EXPECT_FALSE(w->IsHiddenInTray());
+        EXPECT_TRUE(host->GetWindowState(hwnd).minimized);
+        win::ShowWindow(hwnd, win::SW_RESTORE);
+        host->RunUntilIdle();
+    }
+}
+
 TEST_F(WrenfoldTest, AWindowCreatedHiddenStaysInTheTray) {
     AddDevices({kVX4});
     CMainWnd* w = StartWrenfold(0x96C80000 & ~win::WS_VISIBLE);

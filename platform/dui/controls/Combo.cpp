@@ -4,6 +4,7 @@
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/window/WindowWnd.h"
+#include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 
@@ -40,6 +41,18 @@ public:
         if (box.cy > 0)
             height = std::min(height, static_cast<int>(box.cy));
         const int width = box.cx > 0 ? box.cx : rc.right - rc.left;
+        // The list stays on the screen: it opens above the combo when there
+        // is no room below it.
+        RECT area{};
+        if (win::GetWorkArea(&area)) {
+            if (pt.y + height > area.bottom) {
+                POINT top{rc.left, rc.top};
+                win::ClientToScreen(ownerPm->GetPaintWindow(), &top);
+                pt.y = top.y - height;
+            }
+            pt.x = std::max(static_cast<int>(area.left), std::min(pt.x, static_cast<int>(area.right) - width));
+            pt.y = std::max(static_cast<int>(area.top), pt.y);
+        }
         HWND h = Create(ownerPm->GetPaintWindow(), m_pOwner->GetName(), win::WS_POPUP,
                         win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST, pt.x, pt.y, width, std::max(1, height));
         if (!h)

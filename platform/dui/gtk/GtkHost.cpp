@@ -90,6 +90,15 @@ void CGtkHost::RemoveTrayIcon(HWND owner, UINT id) {
     m_tray.erase({owner, id});
 }
 
+bool CGtkHost::TrayAvailable() {
+    if (SystemTrayPresent())
+        return true;
+    for (const auto& [key, icon] : m_tray)
+        if (icon->Embedded())
+            return true;
+    return false;
+}
+
 bool CGtkHost::ReportTrayEvent(HWND owner, UINT id, UINT mouseMessage) {
     auto it = m_tray.find({owner, id});
     return it != m_tray.end() && it->second->Report(mouseMessage);

@@ -35,6 +35,9 @@ public:
     void SetClipboardText(const std::wstring& text) override;
     void SetTrayIcon(const TrayIconState& state) override;
     void RemoveTrayIcon(HWND owner, UINT id) override;
+    // A system-tray manager owns the display's tray selection, or a status
+    // icon of ours is embedded in one.
+    bool TrayAvailable() override;
 
     // What the desktop reports for a click on a tray icon (tests use it as
     // the user's click); false when there is no such icon.

@@ -4,6 +4,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Text.h"
 
+#include <string>
+
+// X11 last: its macros would spoil the names above.
+#include <gdk/gdkx.h>
+
 namespace DuiLib::gtk {
 
 // GtkStatusIcon is the notification-area icon GTK 3 offers; it is marked
@@ -36,6 +41,10 @@ void CGtkTrayIcon::Update(const TrayIconState& state) {
     gtk_status_icon_set_visible(icon, TRUE);
 }
 
+bool CGtkTrayIcon::Embedded() const {
+    return gtk_status_icon_is_embedded(GTK_STATUS_ICON(m_icon.get())) != FALSE;
+}
+
 bool CGtkTrayIcon::Report(UINT mouseMessage) const {
     return win::PostMessage(m_state.owner, m_state.callbackMessage, m_state.id,
                             static_cast<LPARAM>(mouseMessage));
@@ -53,5 +62,14 @@ void CGtkTrayIcon::PopupMenu(GObject*, guint, guint, gpointer self) {
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS
+
+bool SystemTrayPresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    ::Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+    return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != 0;
+}
 
 } // namespace DuiLib::gtk

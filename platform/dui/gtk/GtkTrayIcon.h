@@ -20,6 +20,8 @@ public:
     const TrayIconState& state() const { return m_state; }
     // What a click of the desktop reports (also used by tests).
     bool Report(UINT mouseMessage) const;
+    // Whether a notification area shows the icon.
+    bool Embedded() const;
 
 private:
     static gboolean Press(GObject*, GdkEventButton* event, gpointer self);
@@ -28,5 +30,9 @@ private:
     TrayIconState m_state;
     ObjectPtr<GObject> m_icon;
 };
+
+// Whether a system-tray manager (the notification area status icons embed
+// in) owns the tray selection of the default display's screen.
+bool SystemTrayPresent();
 
 } // namespace DuiLib::gtk

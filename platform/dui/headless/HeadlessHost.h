@@ -51,6 +51,9 @@ public:
     void SetClipboardText(const std::wstring& text) override;
     void SetTrayIcon(const TrayIconState& state) override;
     void RemoveTrayIcon(HWND owner, UINT id) override;
+    // A notification area is there unless a test takes it away.
+    bool TrayAvailable() override { return m_trayAvailable; }
+    void SetTrayAvailable(bool available) { m_trayAvailable = available; }
 
     // Input, in client coordinates of the window; queued like real input.
     void MouseMove(HWND hwnd, int x, int y);
@@ -109,6 +112,7 @@ private:
     std::shared_ptr<Desktop> m_desktop;
     std::wstring m_clipboard;
     std::vector<TrayIconState> m_tray;
+    std::atomic<bool> m_trayAvailable{true};
     std::deque<std::function<void()>> m_idleActions;
     std::deque<std::optional<std::wstring>> m_fileAnswers;
     std::deque<int> m_messageBoxAnswers;

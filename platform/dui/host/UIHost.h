@@ -39,6 +39,9 @@ public:
     // Adds or updates a tray icon (by owner and id); RemoveTrayIcon deletes it.
     virtual void SetTrayIcon(const TrayIconState& state) = 0;
     virtual void RemoveTrayIcon(HWND owner, UINT id) = 0;
+    // Whether the desktop has a notification area that shows tray icons;
+    // without one an icon is seen nowhere.
+    virtual bool TrayAvailable() = 0;
     // Renders the window's control tree into a PNG file.
     virtual bool RenderWindowToPng(HWND hwnd, const std::string& path);
 };

@@ -229,6 +229,12 @@ bool CMenuWnd::Init(CMenuElementUI* owner, LPCTSTR xml, POINT point, CPaintManag
     return true;
 }
 
+void CMenuWnd::MoveMenu(POINT point, DWORD alignment) {
+    m_ptBase = point;
+    m_dwAlignment = alignment;
+    ResizeMenu();
+}
+
 void CMenuWnd::ResizeMenu() {
     if (!m_pLayout || !m_hWnd)
         return;

@@ -81,6 +81,8 @@ public:
     CMenuUI* GetMenuUI() const { return m_pLayout; }
     // Sizes the window to its visible items and places it again.
     void ResizeMenu();
+    // Places the shown menu anew at point by the alignment flags.
+    void MoveMenu(POINT point, DWORD alignment);
     CPaintManagerUI& GetPaintManager() { return m_pm; }
     void Notify(TNotifyUI& msg) override;
     // Reports the chosen item and closes the menu (items call this).

@@ -28,6 +28,10 @@ void CTrayIcon::Publish() {
     UIHost().SetTrayIcon(state);
 }
 
+bool CTrayIcon::Available() {
+    return UIHost().TrayAvailable();
+}
+
 void CTrayIcon::CreateTrayIcon(HWND hWnd, UINT uIconIDResource, LPCTSTR lpszToolTipText,
                                UINT uCallbackMessage) {
     if (!hWnd)

@@ -29,6 +29,9 @@ public:
     void SetShowIcon();
     void SetHideIcon();
     HWND GetHWND() const { return m_hWnd; }
+    // Whether the desktop has a notification area that shows tray icons: a
+    // window hidden "to the tray" without one cannot be reached again.
+    static bool Available();
     UINT GetMessage() const { return m_uMessage; }
 
 private:

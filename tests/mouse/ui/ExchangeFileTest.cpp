@@ -56,6 +56,33 @@ TEST_F(ExchangeFileTest, ExportAddsTheNameAndTheExtension) {
     EXPECT_FALSE(ErrorShown());
 }
 
+// The save dialog completes a bare name with its default extension
+// ("vx4export" comes back as "vx4export.Config"); the format's extension
+// is added once, whatever part of it was typed or added.
+TEST_F(ExchangeFileTest, ExportAddsTheExtensionOnceWhateverPartOfItWasTyped) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {"vx4export.Config", "vx4export.Mouse.Config"},
+        {"b.Mouse", "b.Mouse.Config"},
+        {"c.Mouse.Config", "c.Mouse.Config"},
+        {"d.MOUSE.CONFIG", "d.MOUSE.CONFIG"},
+        {"e.json", "e.json.Mouse.Config"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        host->QueueFileDialogAnswer(Wide(dir.path() / c.chosen));
+        EXPECT_TRUE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
+        EXPECT_TRUE(fs::exists(dir.path() / c.written));
+    }
+    // The config file and one exchange file per case, no doubled names.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              1 + static_cast<long>(std::size(cases)));
+    EXPECT_FALSE(fs::exists(dir.path() / "vx4export.Config.Mouse.Config"));
+    EXPECT_FALSE(ErrorShown());
+}
+
 TEST_F(ExchangeFileTest, CancelledDialogsWriteNothing) {
     host->QueueFileDialogAnswer(std::nullopt);
     EXPECT_FALSE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));

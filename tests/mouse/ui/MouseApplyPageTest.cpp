@@ -452,8 +452,51 @@ TEST_F(MouseApplyPage, TheMoreButtonOpensTheMenuOnceAtATime) {
     ASSERT_NE(menu, nullptr);
     for (const wchar_t* item : {L"Import", L"Export", L"Reset"})
         EXPECT_NE(menu->FindControl(item), nullptr) << win::WideToUtf8(item);
+    // The button sits on the page's bottom row: the menu opens above it,
+    // inside the main window, its bottom at the button's top.
+    RECT placed{}, main{}, button = Control(L"btn_Mouse_More")->GetPos();
+    ASSERT_TRUE(win::GetWindowRect(second, &placed));
+    ASSERT_TRUE(win::GetWindowRect(window->GetHWND(), &main));
+    win::POINT top{button.left, button.top};
+    win::ClientToScreen(window->GetHWND(), &top);
+    EXPECT_GT(placed.bottom - placed.top, 60);
+    EXPECT_GE(placed.top, main.top);
+    EXPECT_LE(placed.bottom, main.bottom);
+    EXPECT_EQ(placed.bottom, top.y);
+    EXPECT_EQ(placed.left, top.x);
     win::DestroyWindow(second);
     host->RunUntilIdle();
+}
+
+// The lighting preview on both pages' mouse pictures: the current mode's
+// picture from led.json while the background light is off, the lit mouse
+// while it is on.
+TEST_F(MouseApplyPage, TheLightingPreviewShowsTheModeUnlessTheBackgroundLightIsOn) {
+    ASSERT_TRUE(Start());
+    const auto previews = [&] {
+        return std::make_pair(Control(L"gif_key2")->GetBkImage().str(), Control(L"gif_light2")->GetBkImage().str());
+    };
+    const auto picture = [&](const std::wstring& file) {
+        return std::make_pair(page->DevicePath().str() + L"/mouseled/" + file,
+                              page->DevicePath().str() + L"/mouseled/" + file);
+    };
+    const int start = page->Config().CurSelMode;
+    ASSERT_TRUE(page->LedModes().count(start));
+    EXPECT_EQ(previews(), picture(page->LedModes().at(start).LedGif.str()));
+
+    ShowTab(2);
+    auto* modes = static_cast<CListUI*>(Control(L"btn_MouseLed_LedMode")->GetInterface(L"List"));
+    ASSERT_TRUE(modes);
+    const int mode = start == 4 ? 2 : 4;
+    modes->SelectItem(mode, false, true);
+    host->RunUntilIdle();
+    ASSERT_EQ(page->Config().CurSelMode, mode);
+    EXPECT_EQ(previews(), picture(page->LedModes().at(mode).LedGif.str()));
+
+    ClickControl(L"check_mouseBk"); // on
+    EXPECT_EQ(previews(), picture(L"LED_LightOn.png"));
+    ClickControl(L"check_mouseBk"); // off again
+    EXPECT_EQ(previews(), picture(page->LedModes().at(mode).LedGif.str()));
 }
 
 // ---- single clicks ----

@@ -3,6 +3,7 @@
 // with a sim demo mouse and a sim sound server.
 #include <gtest/gtest.h>
 
+#include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "mouse/ui/PopMouseKey.h"
@@ -18,12 +19,14 @@ using namespace brislingtest;
 class WiredMousePage : public BrislingTest {
 protected:
     // The main window with the given page on the VX4 demo mouse.
-    bool StartWith(std::unique_ptr<IMousePage> owned) {
+    // With `macros` the program's macro page holds the macro store (the
+    // groups of the program folder).
+    bool StartWith(std::unique_ptr<IMousePage> owned, bool macros = false) {
         AddDevices({kVX4});
         page = dynamic_cast<MouseUI*>(owned.get());
         if (!page)
             return false;
-        auto* w = new CK317MainWnd(std::move(owned));
+        auto* w = new CK317MainWnd(std::move(owned), macros ? std::make_unique<MacroPage>() : nullptr);
         if (!w->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690))
             return false;
         host->RunUntilIdle();
@@ -31,6 +34,19 @@ protected:
         return true;
     }
     CControlUI* Control(const std::wstring& name) { return window->PM().FindControl(name.c_str()); }
+    // Clicks the middle of a control (a row the panel made has no name of
+    // its own).
+    void ClickOn(CControlUI* c) {
+        ASSERT_NE(c, nullptr);
+        window->PM().UpdateLayout();
+        const RECT rc = c->GetPos();
+        host->Click(window->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        host->RunUntilIdle();
+    }
+    CListUI* ListOf(const wchar_t* name) {
+        CControlUI* c = Control(name);
+        return c ? static_cast<CListUI*>(c->GetInterface(L"List")) : nullptr;
+    }
     std::wstring Text(const std::wstring& name) {
         CControlUI* c = Control(name);
         return c ? c->GetText().str() : L"<missing>";
@@ -81,6 +97,43 @@ TEST_F(WiredMousePage, ChoosingAKeyOpensThePanelAndItsCommitChangesTheKey) {
     host->RunUntilIdle();
     EXPECT_FALSE(Control(L"ver_mousekeysel")->IsVisible());
     EXPECT_TRUE(Control(L"ver_mousehid")->IsVisible());
+}
+
+// The macro page of the panel: a group picked from the group list fills the
+// group field, the macro list then offers that group's macros, and a macro
+// picked from it is bound to the key. The rows are made by the panel at run
+// time; their clicks reach it through the main window like every control of
+// the page.
+TEST_F(WiredMousePage, AMacroPickedFromTheDropListsIsBoundToTheKey) {
+    ASSERT_TRUE(StartWith(MakeMousePage(), true));
+    const std::wstring key = L"btn_MouseKey_Click4";
+    ASSERT_NE(Key(key).Code, 50);
+    ASSERT_TRUE(Click(window, key.c_str()));
+    ASSERT_TRUE(Click(window, L"opt_KBSet_Macro"));
+
+    ASSERT_TRUE(Click(window, L"btn_MouseKey_MacroGroupVal"));
+    CListUI* groups = ListOf(L"macrogrp_list_layout");
+    ASSERT_TRUE(groups && groups->IsVisible());
+    ASSERT_GT(groups->GetCount(), 0);
+    const std::wstring group = groups->GetItemAt(0)->GetText().str();
+    ClickOn(groups->GetItemAt(0));
+    EXPECT_EQ(Text(L"btn_MouseKey_MacroGroupVal"), group);
+    EXPECT_FALSE(groups->IsVisible());
+    EXPECT_EQ(Key(key).Code, 5) << "picking a group binds nothing yet";
+
+    ASSERT_TRUE(Click(window, L"btn_MouseKey_MacroVal"));
+    CListUI* macros = ListOf(L"macro_list_layout");
+    ASSERT_TRUE(macros && macros->IsVisible());
+    ASSERT_GT(macros->GetCount(), 0);
+    const std::wstring macro = macros->GetItemAt(0)->GetText().str();
+    ClickOn(macros->GetItemAt(0));
+
+    EXPECT_EQ(Key(key).Code, 50);
+    EXPECT_EQ(Key(key).Caption.str(), L"M:" + macro);
+    EXPECT_FALSE(Key(key).GrpGuid.IsEmpty());
+    EXPECT_FALSE(Key(key).MacGuid.IsEmpty());
+    EXPECT_EQ(Text(key), L"M:" + macro);
+    EXPECT_EQ(Text(L"btn_MouseKey_MacroVal"), macro);
 }
 
 struct SoundCase {

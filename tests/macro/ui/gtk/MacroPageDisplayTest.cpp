@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "macro/ui/MacroPage.h"
+#include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "support/DisplayTestSupport.h"
 
@@ -91,6 +92,71 @@ TEST_F(MacroPageOnDisplay, KeysTypedThroughXTestAreRecorded) {
     // The page with the recorded macro, for people to look at.
     PumpUntil([] { return win::PendingMessageCount() == 0 && !g_main_context_pending(nullptr); }, 2s);
     Screenshot(TEST_BINARY_DIR "/brisling-macro-page.png");
+}
+
+// The popup that edits a key step shows its whole hint ("Click the key
+// field, then press the key.") on its two lines; kept as a screenshot.
+TEST_F(MacroPageOnDisplay, TheEditStepPopupShowsItsWholeHint) {
+    ASSERT_TRUE(ClickOn(L"btn_Mac"));
+    ASSERT_TRUE(
+        PumpUntil([&] { return static_cast<DuiLib::COptionUI*>(Control(L"btn_Mac"))->IsSelected(); }));
+    auto* tree = static_cast<DuiLib::CTreeViewUI*>(Control(L"tre_Macro_GroupDisplay"));
+    ASSERT_GE(tree->GetCount(), 2);
+    ASSERT_TRUE(ClickOn(
+        static_cast<DuiLib::CTreeNodeUI*>(tree->GetItemAt(0)->GetInterface(L"TreeNode"))->GetFolderButton()));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemAt(1)->IsVisible(); }));
+    ASSERT_TRUE(ClickOn(tree->GetItemAt(1)));
+    ASSERT_TRUE(PumpUntil([&] { return page->SelectedMacro() == 0 && !StepKeys().empty(); }));
+    auto* list = static_cast<DuiLib::CListUI*>(Control(L"list_Macro_KeyDisplay"));
+    DuiLib::CControlUI* modify = pm->FindSubControlByName(list->GetItemAt(0), L"modify");
+    ASSERT_TRUE(modify);
+
+    // The popup runs its modal loop inside the pump; a timer looks at it.
+    const auto popup = [] { return win::FindWindow(L"CPopMacroSetWnd", nullptr); };
+    bool shot = false;
+    DuiLib::RECT tip{};
+    std::wstring tipText;
+    StepTimerWindow steps;
+    ASSERT_TRUE(steps.Create(nullptr, L"steps", 0, 0, 0, 0, 1, 1));
+    steps.step = [&] {
+        const win::HWND p = popup();
+        if (!WindowViewable(p))
+            return false;
+        DuiLib::CPaintManagerUI* popupPm = DuiLib::FindPaintManager(p);
+        DuiLib::CControlUI* label = popupPm ? popupPm->FindControl(L"lab_Motify_CaptureTip") : nullptr;
+        if (!label || !label->IsVisible())
+            return false;
+        tip = label->GetPos();
+        tipText = label->GetText().str();
+        win::RECT rc{};
+        win::GetWindowRect(p, &rc);
+        ::Window child = 0;
+        int x = 0, y = 0;
+        Display* d = probe->get();
+        XTranslateCoordinates(d, SuiteHost()->NativeWindowId(p), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, rc.right - rc.left, rc.bottom - rc.top,
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        // Painted: the popup's background shows below its title.
+        const bool painted = Near(Rgb(XGetPixel(image, 10, 100)), 0x1E2127);
+        if (painted)
+            WritePng(image, rc.right - rc.left, rc.bottom - rc.top, TEST_BINARY_DIR "/edit-step-popup.png");
+        XDestroyImage(image);
+        if (!painted)
+            return false;
+        shot = true;
+        win::PostMessage(p, win::WM_CLOSE, 0, 0);
+        return true;
+    };
+    win::SetTimer(steps.GetHWND(), 1, 20);
+    ASSERT_TRUE(ClickOn(modify));
+    EXPECT_TRUE(PumpUntil([&] { return shot && !popup(); }, 60s));
+    win::KillTimer(steps.GetHWND(), 1);
+    win::DestroyWindow(steps.GetHWND());
+    EXPECT_FALSE(tipText.empty());
+    // Room for two lines of the popup's 13-pixel font.
+    EXPECT_GE(tip.bottom - tip.top, 30);
 }
 
 } // namespace

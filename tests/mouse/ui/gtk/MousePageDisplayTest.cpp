@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "shell/K317MainWnd.h"
@@ -38,7 +39,8 @@ protected:
         });
         page = dynamic_cast<MouseUI*>(owned.get());
         ASSERT_TRUE(page);
-        Show(new CK317MainWnd(std::move(owned)));
+        // The program's macro page holds the macro groups the key panel offers.
+        Show(new CK317MainWnd(std::move(owned), std::make_unique<MacroPage>()));
         ASSERT_TRUE(PumpUntil([&] { return Viewable() && !Text(L"lab_mouse_name").empty(); }));
     }
 
@@ -110,6 +112,61 @@ TEST_F(MousePageOnDisplay, AnApplyClickedOnThePageWritesTheChangesIntoTheMouse) 
     EXPECT_EQ(page->Model().m_LedMode, mode);
     EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     Screenshot("mouse-page-applied.png");
+}
+
+// A macro bound to a button through the key panel's two drop lists, by
+// XTest clicks as a person makes them; then the "More" menu and the profile
+// list open. Each view is kept as a screenshot for people to look at.
+TEST_F(MousePageOnDisplay, AMacroIsBoundByClicksAndTheMenusStayInsideTheWindow) {
+    const std::wstring key = L"btn_MouseKey_Click4";
+    const auto entry = [&]() -> const MouseKeyRecord& {
+        const MouseConfigData& config = page->Config();
+        return config.KeyLists[static_cast<std::size_t>(config.CurProfile & 3)].at(DuiLib::CDuiString(key));
+    };
+    XClick(key.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return Control(L"ver_mousekeysel") && Control(L"ver_mousekeysel")->IsVisible(); }));
+    XClick(L"opt_KBSet_Macro");
+    ASSERT_TRUE(PumpUntil([&] {
+        DuiLib::CControlUI* field = Control(L"btn_MouseKey_MacroGroupVal");
+        return field && field->IsVisible() && !win::IsRectEmpty(field->GetPos());
+    }));
+    XClick(L"btn_MouseKey_MacroGroupVal");
+    auto* groups = static_cast<DuiLib::CListUI*>(Control(L"macrogrp_list_layout"));
+    ASSERT_TRUE(PumpUntil([&] { return groups->IsVisible() && groups->GetCount() > 0; }));
+    const std::wstring group = groups->GetItemAt(0)->GetText().str();
+    ASSERT_TRUE(ClickOn(groups->GetItemAt(0)));
+    ASSERT_TRUE(PumpUntil([&] { return Text(L"btn_MouseKey_MacroGroupVal") == group; }));
+    PumpUntil([&] { return !groups->IsVisible(); });
+    XClick(L"btn_MouseKey_MacroVal");
+    auto* macros = static_cast<DuiLib::CListUI*>(Control(L"macro_list_layout"));
+    ASSERT_TRUE(PumpUntil([&] { return macros->IsVisible() && macros->GetCount() > 0; }));
+    const std::wstring macro = macros->GetItemAt(0)->GetText().str();
+    ASSERT_TRUE(ClickOn(macros->GetItemAt(0)));
+    ASSERT_TRUE(PumpUntil([&] { return entry().Code == 50 && Text(key.c_str()) == L"M:" + macro; }));
+    EXPECT_EQ(Text(L"btn_MouseKey_MacroVal"), macro);
+    Screenshot("key-panel-macro-bound.png");
+
+    // The "More" menu opens above its button, inside the main window.
+    XClick(L"btn_Mouse_More");
+    win::HWND menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (menu = win::FindWindow(L"MenuWnd", nullptr)) && WindowViewable(menu); }));
+    win::RECT placed{}, main{};
+    ASSERT_TRUE(win::GetWindowRect(menu, &placed));
+    ASSERT_TRUE(win::GetWindowRect(hwnd, &main));
+    EXPECT_GE(placed.top, main.top);
+    EXPECT_LE(placed.bottom, main.bottom);
+    Screenshot("more-menu.png");
+    win::DestroyWindow(menu);
+
+    // The profile list on the performance page: a drop list with its border.
+    XClick(L"opt_mouse_adv");
+    auto* tabs = static_cast<DuiLib::CTabLayoutUI*>(Control(L"tab_mouse"));
+    ASSERT_TRUE(PumpUntil([&] { return tabs->GetCurSel() == 1; }));
+    XClick(L"btn_Mouse_SelProfile");
+    win::HWND list = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (list = win::FindWindow(L"ComboWnd", nullptr)) && WindowViewable(list); }));
+    Screenshot("performance-profile-list.png");
+    win::DestroyWindow(list);
 }
 
 } // namespace

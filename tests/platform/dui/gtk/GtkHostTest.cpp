@@ -621,6 +621,26 @@ TEST_F(GtkHost, TrayIconReportsToItsOwner) {
     EXPECT_FALSE(host->ReportTrayEvent(hwnd, 7, win::WM_RBUTTONUP));
 }
 
+// The notification area: tray icons are seen only while a system-tray
+// manager owns the screen's tray selection (Xvfb alone has none). The
+// probe's connection stands in for a desktop's tray.
+TEST_F(GtkHost, TrayIsAvailableOnlyWhileATrayManagerOwnsTheSelection) {
+    Display* d = probe->get();
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    const Atom selection = XInternAtom(d, name.c_str(), False);
+    ASSERT_EQ(XGetSelectionOwner(d, selection), 0u) << "a tray manager runs on this display";
+    EXPECT_FALSE(host->TrayAvailable());
+
+    const ::Window tray = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, selection, tray, CurrentTime);
+    XSync(d, False);
+    EXPECT_TRUE(host->TrayAvailable());
+
+    XDestroyWindow(d, tray);
+    XSync(d, False);
+    EXPECT_FALSE(host->TrayAvailable());
+}
+
 TEST_F(GtkHost, DesktopServicesComeFromTheDisplay) {
     EXPECT_STREQ(DuiLib::UIHost().GetName(), "gtk");
     EXPECT_GT(win::GetDoubleClickTime(), 0u);

@@ -1,0 +1,370 @@
+// Brisling's mouse page as a person uses it: a macro bound to a button by
+// its drop lists, an export named without its extension, the factory reset
+// of an untouched mouse, the menus and lists that stay inside the window, a
+// close without a notification area, and the lighting preview. Each journey
+// checks where the outcome lands: the mouse's saved memory, the program
+// folder's files, the windows and the texts on screen.
+#include "journeys/JourneySupport.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// X11 last: its macros would spoil the names above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using journey::Journey;
+using journey::Memories;
+using journey::Program;
+using journey::ScreenRect;
+using journey::UiControl;
+using journey::UiTree;
+using journey::UiWindow;
+
+constexpr const char* kMouse = "DEMO-VX4";
+constexpr const char* kMain = "K317MainWnd";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+    return nlohmann::json::parse(ReadText(file), nullptr, false);
+}
+
+// Whether the main window shows a control of that name.
+bool Shows(const UiTree& t, const char* name) {
+    const UiWindow* main = t.Window(kMain);
+    return main && main->Find(name);
+}
+
+bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The shipped settings file with one key changed (the language: 0 Chinese,
+// 1 English).
+std::string SetIniWithLanguage(int language) {
+    std::string ini = ReadText(fs::path(SOURCE_ROOT) / "res/Set.ini");
+    const std::string key = "Language=";
+    const std::size_t at = ini.find(key);
+    if (at != std::string::npos)
+        ini.replace(at, ini.find('\n', at) - at, key + std::to_string(language));
+    return ini;
+}
+
+// An X connection of the test's own: top-level windows by name, and a
+// stand-in for a desktop's notification area (the owner of the screen's
+// tray selection).
+class TestDisplay {
+public:
+    TestDisplay() : d_(XOpenDisplay(nullptr)) {}
+    ~TestDisplay() {
+        if (!d_)
+            return;
+        if (tray_)
+            XDestroyWindow(d_, tray_);
+        XCloseDisplay(d_);
+    }
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    bool Open() const { return d_ != nullptr; }
+    // A mapped window anywhere under the root named `name`.
+    bool HasWindowNamed(const std::string& name) { return Search(DefaultRootWindow(d_), name, 0) != 0; }
+    // Puts the pointer in the middle of that window: without a window
+    // manager the keyboard goes to the window under the pointer.
+    bool PointAt(const std::string& name) {
+        const ::Window w = Search(DefaultRootWindow(d_), name, 0);
+        XWindowAttributes attrs{};
+        if (!w || !XGetWindowAttributes(d_, w, &attrs))
+            return false;
+        XWarpPointer(d_, 0, w, 0, 0, 0, 0, attrs.width / 2, attrs.height / 2);
+        XSync(d_, False);
+        return true;
+    }
+    void OwnTray() {
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d_));
+        tray_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d_, XInternAtom(d_, selection.c_str(), False), tray_, CurrentTime);
+        XSync(d_, False);
+    }
+
+private:
+    ::Window Search(::Window w, const std::string& name, int depth) {
+        char* title = nullptr;
+        if (XFetchName(d_, w, &title) && title) {
+            const bool match = name == title;
+            XFree(title);
+            XWindowAttributes attrs{};
+            if (match && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable)
+                return w;
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (depth > 3 || !XQueryTree(d_, w, &root, &parent, &children, &count))
+            return 0;
+        ::Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = Search(children[i], name, depth + 1);
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display* d_;
+    ::Window tray_ = 0;
+};
+
+class MousePageJourney : public Journey {
+protected:
+    // Brisling in a language, on the VX4's page.
+    void OpenVx4(int language = 1) {
+        WriteProgramFile("res/Set.ini", SetIniWithLanguage(language));
+        ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+        std::string tile;
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            if (const UiWindow* main = t.Window(MainClass()))
+                for (const UiControl& c : main->controls)
+                    if (c.visible && c.name.rfind("btn_display", 0) == 0 &&
+                        c.tooltip.find("VX4") != std::string::npos)
+                        tile = c.name;
+            return !tile.empty();
+        })) << "no tile for the VX4";
+        ASSERT_TRUE(Click(tile));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) {
+            const UiWindow* main = t.Window(kMain);
+            return main && main->Find("btn_Mouse_Apply") && main->Find("btn_Mouse_Apply")->enabled &&
+                   main->Find("lab_mouse_name") && !main->Find("lab_mouse_name")->text.empty();
+        })) << "the mouse page did not open";
+    }
+    fs::path DeviceConfig(const char* file) const {
+        return ProgramFolder() / "res/MouseDock/DemoMouseV4/Config" / file;
+    }
+    std::string Text(const std::string& name) {
+        const auto c = Control(name);
+        return c ? c->text : std::string();
+    }
+    // Apply, and wait until the progress window is gone and the mouse has
+    // saved something other than what it held before.
+    bool ApplyAndWait(const Memories& before) {
+        if (!Click("btn_Mouse_Apply"))
+            return false;
+        return WaitFor([&](const UiTree& t) {
+            return !t.Shown("popApplyProgress") && SavedMemory(kMouse).has_value() &&
+                   SavedMemory(kMouse) != before.at(kMouse);
+        });
+    }
+    // A "More" menu item.
+    bool MenuItem(const std::string& item) {
+        if (!Click("btn_Mouse_More") || !WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }))
+            return false;
+        return Click("MenuWnd", item);
+    }
+};
+
+// A macro group and a macro picked from the key panel's drop lists bind
+// the macro to the button: the button shows it, the settings file holds
+// it and Apply writes it into the mouse.
+TEST_F(MousePageJourney, AMacroPickedFromTheDropListsIsBoundAndWritten) {
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(Click("btn_MouseKey_Click4"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "ver_mousekeysel"); }));
+    ASSERT_TRUE(Click("opt_KBSet_Macro"));
+    ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "mac_grp_list_items"); }));
+    const std::string group = Control("mac_grp_list_items")->text;
+    ASSERT_TRUE(Click("mac_grp_list_items")); // the first group
+    ASSERT_TRUE(WaitFor([&] { return Text("btn_MouseKey_MacroGroupVal") == group; }))
+        << "the group field shows \"" << Text("btn_MouseKey_MacroGroupVal") << "\"";
+    ASSERT_TRUE(Click("btn_MouseKey_MacroVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "mac_list_items"); }));
+    const std::string macro = Control("mac_list_items")->text;
+    ASSERT_TRUE(Click("mac_list_items")); // the group's first macro
+    ASSERT_TRUE(WaitFor([&] { return Text("btn_MouseKey_Click4") == "M:" + macro; }))
+        << "the button shows \"" << Text("btn_MouseKey_Click4") << "\"";
+    EXPECT_EQ(Text("btn_MouseKey_MacroVal"), macro);
+    Screenshot("journey-key-panel-macro-bound.png");
+
+    ASSERT_TRUE(ApplyAndWait(before)) << Stderr();
+    const nlohmann::json settings = ReadJson(DeviceConfig("MouseConfig.json"));
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["mouseconfig"]["mousekey"]["btn_MouseKey_Click4"][0], 50);
+    EXPECT_FALSE(ChangedAddresses(kMouse, before, SavedMemories()).empty());
+    ExpectOnlyChanged(before, SavedMemories(), kMouse);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// A name typed without the format's extension: the save dialog adds its
+// ".Config", the export adds ".Mouse" once; no box follows an export that
+// worked (none is given for it).
+TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
+    TestDisplay x;
+    ASSERT_TRUE(x.Open());
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    ASSERT_TRUE(MenuItem("Export"));
+    ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed("Save"); })) << "no save dialog";
+    ASSERT_TRUE(x.PointAt("Save"));
+    const fs::path typed = Root() / "vx4export";
+    ASSERT_TRUE(Type(typed.string()));
+    ASSERT_TRUE(Key(XK_Return));
+    const fs::path written = Root() / "vx4export.Mouse.Config";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(written) && !x.HasWindowNamed("Save"); })) << Stderr();
+    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config.Mouse.Config"));
+    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config"));
+    const nlohmann::json exported = ReadJson(written);
+    ASSERT_TRUE(exported.is_object());
+    EXPECT_TRUE(exported.contains("MouseName"));
+    EXPECT_EQ(exported["mouseconfig"], ReadJson(DeviceConfig("MouseConfig.json"))["mouseconfig"]);
+    EXPECT_FALSE(Tree().Shown("MsgWnd"));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// "Restore factory settings" on an untouched mouse gives what the program
+// shipped: the settings file is the shipped one and the mouse holds what
+// an Apply of the untouched settings wrote (buttons 6 and 7 keep their
+// functions, the recorded combination keeps its stream).
+TEST_F(MousePageJourney, AFactoryResetOfAnUntouchedMouseKeepsTheShippedSettings) {
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    const std::string shown6 = Text("btn_MouseKey_Click5");
+    const std::string shown7 = Text("btn_MouseKey_Click6");
+    const Memories fresh = SavedMemories();
+    ASSERT_TRUE(ApplyAndWait(fresh)) << Stderr();
+    const Memories applied = SavedMemories();
+
+    // The reset ends in an Apply of its own: the mouse saves again.
+    const fs::path state = StateFolder() / (std::string(kMouse) + ".state");
+    ASSERT_TRUE(fs::exists(state));
+    const auto saved = fs::last_write_time(state);
+    ASSERT_TRUE(MenuItem("Reset"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        std::error_code ec;
+        return !t.Shown("popApplyProgress") && !t.Shown("MenuWnd") && fs::last_write_time(state, ec) != saved;
+    })) << Stderr();
+    EXPECT_EQ(ReadJson(DeviceConfig("MouseConfig.json")),
+              ReadJson(fs::path(SOURCE_ROOT) / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json"));
+    EXPECT_EQ(Text("btn_MouseKey_Click5"), shown6);
+    EXPECT_EQ(Text("btn_MouseKey_Click6"), shown7);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    // The same image as the Apply of the untouched settings, but for the
+    // two bytes of the random number every image carries.
+    const Memories reset = SavedMemories();
+    for (std::size_t address : ChangedAddresses(kMouse, applied, reset))
+        EXPECT_TRUE(address == 3968 || address == 3969) << "address " << address;
+}
+
+// The "More" menu and the profile list stay inside the main window (and
+// the screen), in English and in Chinese.
+class MenuJourney : public MousePageJourney, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MenuJourney, TheMoreMenuAndTheProfileListStayInsideTheWindow) {
+    const int language = GetParam();
+    const std::string suffix = language == 1 ? "en" : "zh";
+    ASSERT_NO_FATAL_FAILURE(OpenVx4(language));
+    ASSERT_TRUE(Click("btn_Mouse_More"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
+    const UiTree tree = Tree();
+    const UiWindow* main = tree.Window(kMain);
+    const UiWindow* menu = tree.Window("MenuWnd");
+    ASSERT_TRUE(main && menu);
+    EXPECT_TRUE(Inside(menu->rect, main->rect))
+        << "menu " << menu->rect.top << ".." << menu->rect.bottom << ", window " << main->rect.top << ".."
+        << main->rect.bottom;
+    for (const char* item : {"Import", "Export", "Reset"}) {
+        const UiControl* c = menu->Find(item);
+        ASSERT_TRUE(c) << item;
+        EXPECT_FALSE(c->text.empty()) << item;
+        EXPECT_TRUE(Inside(c->rect, menu->rect)) << item;
+    }
+    Screenshot("journey-more-menu-" + suffix + ".png");
+    // A click elsewhere closes the menu.
+    ASSERT_TRUE(Click("lab_mouse_name"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MenuWnd"); }));
+
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    ASSERT_TRUE(Click("btn_Mouse_SelProfile"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
+    const UiTree open = Tree();
+    const UiWindow* list = open.Window("ComboWnd");
+    ASSERT_TRUE(list && open.Window(kMain));
+    EXPECT_TRUE(Inside(list->rect, open.Window(kMain)->rect));
+    Screenshot("journey-profile-list-" + suffix + ".png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuJourney, ::testing::Values(1, 0));
+
+// A desktop without a notification area (Xvfb has none): closing the
+// window minimises it, so it stays reachable; once a notification area is
+// there, closing hides the window to it.
+TEST_F(MousePageJourney, ClosingWithoutANotificationAreaKeepsTheWindowReachable) {
+    TestDisplay x;
+    ASSERT_TRUE(x.Open());
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    ASSERT_TRUE(Click("btn_close"));
+    EXPECT_TRUE(Running());
+    const UiTree after = Tree();
+    ASSERT_TRUE(after.answered);
+    EXPECT_TRUE(after.Shown(kMain)) << "the window went where no one can reach it";
+
+    x.OwnTray();
+    ASSERT_TRUE(Click("btn_close"));
+    EXPECT_TRUE(WaitFor([](const UiTree& t) { return t.answered && !t.Shown(kMain); }))
+        << "with a notification area the window hides to it";
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The lighting preview: with the background light off the mouse picture of
+// the lighting page shows the lighting mode's light (the accent blue of the
+// demo pictures), for the mode the user picks too.
+TEST_F(MousePageJourney, TheLightingPageShowsTheModesPreview) {
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "gif_light2"); }));
+    const auto lit = [&](const std::string& file) {
+        const fs::path png = Screenshot(file);
+        const UiTree t = Tree();
+        const UiWindow* main = t.Window(kMain);
+        const UiControl* preview = main ? main->Find("gif_light2") : nullptr;
+        cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+        int count = 0;
+        if (preview && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            const unsigned char* data = cairo_image_surface_get_data(image);
+            const int stride = cairo_image_surface_get_stride(image);
+            const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+            for (int y = preview->rect.top - main->rect.top; y < preview->rect.bottom - main->rect.top; ++y)
+                for (int x = preview->rect.left - main->rect.left; x < preview->rect.right - main->rect.left; ++x) {
+                    if (x < 0 || y < 0 || x >= w || y >= h)
+                        continue;
+                    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                    if (b > 180 && g > 100 && r < 80) // the accent blue of the lights
+                        ++count;
+                }
+        }
+        cairo_surface_destroy(image);
+        return count;
+    };
+    EXPECT_GT(lit("journey-lighting-preview.png"), 50) << "no light on the preview";
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+} // namespace
