@@ -211,6 +211,15 @@ private:
     void ToggleLedModeList();
     SoundLightSettings PageLightSettings() const;
     DuiLib::CDuiString GearText(int gear) const;
+    // The DPI slider. Brisling's gears are the mouse's own, 1 to the gear
+    // count of DeviceFeature.ini, one position each; Wrenfold reads no gear
+    // count: its gears are the line's DPI codes, whose steps sit at the
+    // positions of DpiSliderPosition.
+    int DpiSliderMax() const;
+    int DpiSliderPositionOf(int gear) const;
+    int DpiGearAt(int position) const;
+    // A level's gear held to one the slider can show.
+    int HeldDpiGear(int gear) const;
     void SetControlText(const wchar_t* name, const DuiLib::CDuiString& text);
     const DuiLib::CDuiString* MouseText(std::wstring_view key) const;
 

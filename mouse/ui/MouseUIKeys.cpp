@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Edition.h"
+#include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "mouse/ui/PopMouseKeySel.h"
 #include "platform/win/MessageQueue.h"
@@ -22,7 +23,6 @@ const CDuiString kMacroNull(L"Macro_Null");
 // clicked key button it opens.
 constexpr int kKeyPopupWidth = 208;
 constexpr int kKeyPopupHeight = 309;
-constexpr int kKeyPopupLeftOfKey = 36;
 
 // The number after a prefix at the start of a name (0 when there is none).
 int NumberAfter(const std::wstring& name, std::wstring_view prefix) {
@@ -177,13 +177,26 @@ void MouseUI::OpenKeyPopup(CControlUI* sender) {
     m_SelKeyIndex = index < kMouseUiKeys ? index : 0;
     m_pSelKeyButton = sender;
 
+    // The popup opens beside the key's row, never over the list of keys,
+    // and stays within the main window.
     const RECT key = sender->GetPos();
-    POINT corner{key.left, key.top};
-    win::ClientToScreen(m_hMainWnd, &corner);
+    POINT keyTop{key.left, key.top};
+    POINT keyBottom{key.right, key.bottom};
+    win::ClientToScreen(m_hMainWnd, &keyTop);
+    win::ClientToScreen(m_hMainWnd, &keyBottom);
+    RECT client{};
+    win::GetClientRect(m_hMainWnd, &client);
+    POINT areaTop{client.left, client.top};
+    POINT areaBottom{client.right, client.bottom};
+    win::ClientToScreen(m_hMainWnd, &areaTop);
+    win::ClientToScreen(m_hMainWnd, &areaBottom);
+    const POINT corner = KeyPopupCorner(RECT{keyTop.x, keyTop.y, keyBottom.x, keyBottom.y},
+                                        RECT{areaTop.x, areaTop.y, areaBottom.x, areaBottom.y}, kKeyPopupWidth,
+                                        kKeyPopupHeight);
     auto* popup = new PopMouseKeySel; // deletes itself when its window goes
     popup->SetLanguagePairs(m_MouseUIPairs);
     if (!popup->Create(m_hMainWnd, L"PopMouseKeySel", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
-                       corner.x - kKeyPopupLeftOfKey, corner.y, kKeyPopupWidth, kKeyPopupHeight))
+                       corner.x, corner.y, kKeyPopupWidth, kKeyPopupHeight))
         return; // the window could not be made and deleted itself
     popup->TakeTextQuery();
     popup->Bind(sender, m_MouseConfig, Macros());
