@@ -66,6 +66,11 @@ RegisterDeviceSpec ReadSpec(const json& e) {
     spec.generation = static_cast<std::uint8_t>(ReadInt(e, "generation", 0, 0, 0xFF));
     spec.profile = static_cast<int>(ReadInt(e, "profile", 0, 0, 3));
     spec.inputReportLength = static_cast<std::uint16_t>(ReadInt(e, "inputReportLength", 64, 3, 1024));
+    if (auto it = e.find("refuseWrites"); it != e.end()) {
+        if (!it->is_boolean())
+            throw std::runtime_error("refuseWrites must be true or false");
+        spec.refuseWrites = it->get<bool>();
+    }
     if (e.contains("serial") && e.at("serial").is_string()) {
         spec.serial = e.at("serial").get<std::string>();
         if (!IsStateSerial(spec.serial))

@@ -2,10 +2,13 @@
 //   {"devices": [{"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX1",
 //                 "kind": "mouse" | "keyboard" | "pad", "reportWord": 0,
 //                 "generation": 0, "profile": 0, "inputReportLength": 64,
-//                 "serial": "DEMO-VX1",
+//                 "serial": "DEMO-VX1", "refuseWrites": false,
 //                 "memory": [{"address": 0, "bytes": [1, 2]}]}]}
 // vid and pid as hex text or numbers; vid defaults to the line's. The
 // serial, when given, must be a plain name: it names the device's state file.
+// "refuseWrites": true makes a device that answers its identity and probe
+// reads but refuses every register write, commit and save (a device whose
+// configuration cannot be changed).
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>

@@ -197,8 +197,11 @@ RegisterDeviceSpec VirtualRegisterDevice::Spec() const {
 
 bool VirtualRegisterDevice::SetFeature(const hid::InterfaceInfo&, const std::uint8_t* b, std::size_t length) {
     std::lock_guard lock(mutex_);
-    if (length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister)
+    if (length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister) {
+        if (spec_.refuseWrites && (b[2] == kRegWrite || b[2] == kRegCommit || b[2] == kRegSave))
+            return false;
         registerCommand(b);
+    }
     else
         direct_.emplace_back(b, b + length);
     return true;

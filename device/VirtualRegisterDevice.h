@@ -8,7 +8,9 @@
 //   07 18 00 ...               close: staged bytes not committed are dropped
 //   07 18 05 i aLo aHi 00 n-1  select byte i for the next state read
 //   07 18 10 ...               save: memory is copied to the saved image
-// Every other command is accepted and recorded. Gets of report 7 answer by
+// Every other command is accepted and recorded. A device made with
+// refuseWrites refuses the write, commit and save commands (the set report
+// fails and nothing changes) and answers everything else as usual. Gets of report 7 answer by
 // length (CommandCodes.h): 8 bytes = state, 16 = identity, 32 = probe.
 //
 // The device has one node with several top-level collections, as the
@@ -47,6 +49,7 @@ struct RegisterDeviceSpec {
     std::uint8_t generation = 0;            // answer of the probe read
     int profile = 0;                        // 0..3, answer of the state read
     std::string serial;                     // part of the paths; "" = the bus numbers it
+    bool refuseWrites = false;              // register writes, commits and saves are refused
 
     static RegisterDeviceSpec Mouse(std::uint16_t pid, std::wstring product);
     static RegisterDeviceSpec Keyboard(std::uint16_t pid, std::wstring product);

@@ -188,6 +188,58 @@ TEST(VirtualDevicesFile, LoadsDevicesAndRejectsBadFiles) {
     EXPECT_FALSE(Load(dir.path() / "missing.json").ok);
 }
 
+// A device that refuses writes answers its reads, refuses the write,
+// commit and save commands, and keeps its memory and its state file as
+// they were.
+TEST(VirtualDevicesFile, ADeviceThatRefusesWritesAnswersReadsAndKeepsItsMemory) {
+    testsupport::ScopedTempDir dir;
+    const LoadedDevices loaded = Load(dir.Write("devices.json", R"({"devices": [
+        {"pid": "1441", "product": "m", "generation": 4, "serial": "RO", "refuseWrites": true,
+         "memory": [{"address": 256, "bytes": [9]}]},
+        {"pid": "1441", "product": "m", "serial": "RW", "refuseWrites": false}]})"));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.devices.size(), 2u);
+    VirtualRegisterDevice& refusing = *loaded.devices[0];
+    VirtualRegisterDevice& writable = *loaded.devices[1];
+    EXPECT_TRUE(refusing.Spec().refuseWrites);
+    EXPECT_FALSE(writable.Spec().refuseWrites);
+    refusing.KeepStateIn(dir.path() / "state", nullptr);
+
+    const hid::InterfaceInfo iface{};
+    const auto set = [&](VirtualRegisterDevice& d, Bytes b) { return d.SetFeature(iface, b.data(), b.size()); };
+    struct Case {
+        const char* what;
+        Bytes command;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"stage", {7, 0x18, 0x03, 0, 0x00, 0x01, 0xAA, 0}, false},
+        {"commit", {7, 0x18, 0x09, 0, 0x00, 0x01, 0, 0}, false},
+        {"close", {7, 0x18, 0x00, 0, 0x00, 0x01, 0, 0}, true},
+        {"save", {7, 0x18, 0x10, 0, 0, 0, 0, 0}, false},
+        {"read select", {7, 0x18, 0x05, 0, 0x00, 0x01, 0, 0}, true},
+        {"direct command", {7, 0x17, 0x00, 0xE9, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(set(refusing, c.command), c.accepted) << c.what;
+        EXPECT_TRUE(set(writable, c.command)) << c.what;
+    }
+    EXPECT_EQ(refusing.Memory(0x0100, 1), Bytes{9});
+    EXPECT_EQ(writable.Memory(0x0100, 1), Bytes{0xAA});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "state" / "RO.state"));
+
+    // Probe and state reads are answered as usual.
+    Bytes probe(32), state(8);
+    EXPECT_TRUE(refusing.GetFeature(iface, probe.data(), probe.size()));
+    EXPECT_EQ(probe[16], 4);
+    EXPECT_TRUE(refusing.GetFeature(iface, state.data(), state.size()));
+    EXPECT_EQ(state[1], 9); // the byte the read select picked
+
+    const LoadedDevices bad = Load(dir.Write("bad.json", R"({"devices": [{"pid": 1, "refuseWrites": "yes"}]})"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("refuseWrites"), std::string::npos) << bad.error;
+}
+
 TEST(VirtualDevicesFile, TheProcessBusBuildsTheShippedDemoLine) {
     UseRegisterDevicesOnSim();
     ::setenv("HID_SIM_DEVICES", SOURCE_ROOT "/res/sim-devices.json", 1);

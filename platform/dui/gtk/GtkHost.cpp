@@ -1,6 +1,7 @@
 #include "platform/dui/gtk/GtkHost.h"
 
 #include "platform/dui/gtk/GtkDesktop.h"
+#include "platform/dui/gtk/GtkInspector.h"
 #include "platform/dui/gtk/GtkMainLoop.h"
 #include "platform/dui/gtk/GtkTrayIcon.h"
 #include "platform/dui/gtk/GtkWindow.h"
@@ -39,10 +40,14 @@ std::shared_ptr<CGtkHost> CGtkHost::Create() {
     AttachMessageLoopToGLib();
     if (GdkKeymap* keymap = gdk_keymap_get_for_display(display))
         host->m_keymapHandler = g_signal_connect(keymap, "keys-changed", G_CALLBACK(KeysChanged), host.get());
+    host->m_inspector = CGtkInspector::FromEnvironment(*host);
     return host;
 }
 
+CGtkHost::CGtkHost() = default;
+
 CGtkHost::~CGtkHost() {
+    m_inspector.reset();
     m_tray.clear();
     if (m_keymapHandler != 0) {
         if (GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default()))
@@ -98,6 +103,14 @@ CGtkWindow* CGtkHost::FindWindow(HWND hwnd) const {
     std::lock_guard lock(m_mutex);
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> CGtkHost::WindowHandles() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<HWND> handles;
+    for (const auto& [hwnd, window] : m_windows)
+        handles.push_back(hwnd);
+    return handles;
 }
 
 unsigned long CGtkHost::NativeWindowId(HWND hwnd) const {

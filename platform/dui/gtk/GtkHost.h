@@ -14,12 +14,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace DuiLib::gtk {
 
 class CGtkWindow;
 class CGtkTrayIcon;
 class CGtkDesktop;
+class CGtkInspector;
 
 class CGtkHost : public IUIHost {
 public:
@@ -45,6 +47,8 @@ public:
     DoubleClickDetector& doubleClick() { return m_doubleClick; }
     // The GTK window of one of our windows (null when it has none).
     CGtkWindow* FindWindow(HWND hwnd) const;
+    // Every window of ours that has a GTK window.
+    std::vector<HWND> WindowHandles() const;
     // The X11 window id of one of our windows (0 when not realised).
     unsigned long NativeWindowId(HWND hwnd) const;
     // The tooltip every window shows (one at a time, as the system has it).
@@ -52,7 +56,7 @@ public:
 
 private:
     friend class CGtkWindow;
-    CGtkHost() = default;
+    CGtkHost();
     void AddWindow(HWND hwnd, CGtkWindow* window);
     void RemoveWindow(HWND hwnd);
 
@@ -64,6 +68,7 @@ private:
     unsigned long m_keymapHandler = 0;
     DoubleClickDetector m_doubleClick;
     CGtkToolTip m_toolTip;
+    std::unique_ptr<CGtkInspector> m_inspector; // with DUI_INSPECT_SOCKET only
 };
 
 // Lets UIHost() choose the GTK host when a display is present (and DUI_HOST
