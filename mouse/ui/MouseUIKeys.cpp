@@ -173,6 +173,8 @@ void MouseUI::OpenKeyPopup(CControlUI* sender) {
         return;
     }
     CloseKeyPopup(true); // one popup at a time
+    if (const auto entry = keys.find(CDuiString(name)); entry != keys.end())
+        m_KeyCaptionAtOpen = entry->second.Caption;
     const int index = NumberAfter(name, kClickPrefix);
     m_SelKeyIndex = index < kMouseUiKeys ? index : 0;
     m_pSelKeyButton = sender;
@@ -262,6 +264,41 @@ CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiSt
     return kMacroNull;
 }
 
+CDuiString MouseUI::BoundKeyName(int profile, const CDuiString& key, int defaultCode) const {
+    const auto it = m_BoundKeyNames.find({profile, key.str()});
+    return it != m_BoundKeyNames.end() ? it->second : m_MouseConfig.GetKeyShowName(defaultCode);
+}
+
+void MouseUI::LearnBoundKeyNames() {
+    m_BoundKeyNames.clear();
+    const MacroStore* store = m_pMacroStore ? m_pMacroStore : m_OwnMacroStore.get();
+    if (!store)
+        return;
+    for (const MacroGroup& group : store->m_MacroGroups) {
+        for (const MacroInfo& macro : group.Macros) {
+            const auto bound = macro.BindKeysInfo.find(m_DeviceName);
+            if (bound == macro.BindKeysInfo.end())
+                continue;
+            for (int p = 0; p < kMouseProfiles; ++p) {
+                const CDuiString label(L"MouseProfile" + std::to_wstring(p + 1));
+                std::vector<CDuiString> names;
+                for (const auto& [config, keyName] : bound->second)
+                    if (config == label)
+                        names.push_back(keyName);
+                std::vector<CDuiString> keys;
+                for (const auto& [name, key] : m_MouseConfig.KeyLists[static_cast<std::size_t>(p)])
+                    if (!key.GrpGuid.IsEmpty() && key.GrpGuid == group.GrpGuid && key.MacGuid == macro.MacroGuid)
+                        keys.push_back(name);
+                // Only pairs that still match the keys one for one are taken.
+                if (names.size() != keys.size())
+                    continue;
+                for (std::size_t i = 0; i < keys.size(); ++i)
+                    m_BoundKeyNames[{p, keys[i].str()}] = names[i];
+            }
+        }
+    }
+}
+
 void MouseUI::UpdateMacroBindings() {
     for (MacroGroup& group : Macros().m_MacroGroups) {
         for (MacroInfo& macro : group.Macros) {
@@ -273,7 +310,7 @@ void MouseUI::UpdateMacroBindings() {
                         key.MacGuid != macro.MacroGuid)
                         continue;
                     pairs.emplace_back(CDuiString(L"MouseProfile" + std::to_wstring(p + 1)),
-                                       m_MouseConfig.GetKeyShowName(key.DefFunc));
+                                       BoundKeyName(p, name, key.DefFunc));
                 }
             }
             if (!pairs.empty())

@@ -257,6 +257,53 @@ TEST_F(WrenfoldMousePage, AMacroChosenInThePopupIsBoundToTheKey) {
     EXPECT_FALSE(win::IsWindow(popup));
 }
 
+TEST_F(WrenfoldMousePage, AMacroBindingIsNamedAsTheKeysRowReadBeforeAndKeepsThatName) {
+    Open();
+    // The VX4's seventh button holds Copy in the first profile; its factory
+    // function is DPI+.
+    ASSERT_EQ(Find(L"btn_MouseKey_Click6")->GetText(), L"Copy");
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click6"));
+    ASSERT_TRUE(ClickIn(Popup(), L"opt_KBSet_Macro"));
+    auto* groups = static_cast<CComboUI*>(InPopup(L"btn_MouseKey_MacroGroupVal"));
+    ASSERT_TRUE(groups && groups->GetCount() >= 1);
+    groups->SelectItem(0, false, true);
+    host->RunUntilIdle();
+    auto* macros = static_cast<CComboUI*>(InPopup(L"btn_MouseKey_MacroVal"));
+    ASSERT_TRUE(macros && macros->GetCount() >= 1);
+    macros->SelectItem(0, false, true);
+    host->RunUntilIdle();
+    ASSERT_EQ(Key(6).MacGuid, CDuiString(kDemoMacro));
+
+    const auto savedPairs = [] {
+        MacroStore saved;
+        EXPECT_TRUE(saved.LoadMacroConfig());
+        for (const MacroGroup& group : saved.m_MacroGroups)
+            for (const MacroInfo& macro : group.Macros)
+                if (macro.MacroGuid == kDemoMacro && !macro.BindKeysInfo.empty())
+                    return macro.BindKeysInfo.begin()->second;
+        return MacroBindingList{};
+    };
+    const MacroBindingList expected{{CDuiString(L"MouseProfile1"), CDuiString(L"Copy")}};
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_EQ(savedPairs(), expected);
+    // Loaded again (as at the next start) and saved: the name stays.
+    page->InitMousePage();
+    host->RunUntilIdle();
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_EQ(savedPairs(), expected);
+    // The key given a function again leaves the macro's bindings.
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click6"));
+    ASSERT_TRUE(ClickIn(Popup(), L"opt_MouseKey_Media"));
+    auto* media = static_cast<CListUI*>(InPopup(L"list_MouseKey_Media"));
+    ASSERT_TRUE(media && media->GetCount() > 0);
+    ASSERT_TRUE(ClickIn(Popup(), media->GetItemAt(0)->GetName().str()));
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_TRUE(savedPairs().empty());
+}
+
 TEST_F(WrenfoldMousePage, EachLightingModeShowsItsFixedControls) {
     Open();
     ShowTab(2);
