@@ -180,6 +180,7 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTh
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
     Screenshot("issue39-key-popup-macros-open.png");
     const UiTree macros = Tree();
+    ASSERT_TRUE(macros.Window("ComboWnd"));
     const UiControl* macro = nullptr;
     for (const UiControl& c : macros.Window("ComboWnd")->controls)
         if (c.visible && !c.text.empty() && c.cls.find("ListLabelElement") != std::string::npos) {
@@ -200,7 +201,8 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTh
         return !t.Shown("popApplyProgress") && SavedMemory("DEMO-VX4").has_value();
     })) << Stderr();
     ASSERT_TRUE(Click("btn_Mac"));
-    if (const UiControl* node = WithText(Tree(), kMain, macroName))
+    const UiTree onMacroPage = Tree();
+    if (const UiControl* node = WithText(onMacroPage, kMain, macroName))
         ASSERT_TRUE(ClickAt(node->rect.CentreX(), node->rect.CentreY()));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Window(kMain) && t.Window(kMain)->Find("DeviceConfig"); }))
         << "no binding listed";
@@ -238,7 +240,8 @@ TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndTheKnobsTipNamesIts
     ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.CentreY()));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return TextOf(t, "PopTipWnd", "displaytext") == "Lighting speed up"; }))
         << TextOf(Tree(), "PopTipWnd", "displaytext");
-    const UiWindow* tip = Tree().Window("PopTipWnd");
+    const UiTree withTip = Tree();
+    const UiWindow* tip = withTip.Window("PopTipWnd");
     ASSERT_TRUE(tip);
     EXPECT_FALSE(Overlap(tip->rect, apply->rect)) << "the tip covers Apply";
     Screenshot("issue39-keyboard-knob-tip.png");
@@ -291,7 +294,9 @@ TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesT
     ASSERT_TRUE(Click("setting", "opt_about"));
     ASSERT_TRUE(WaitFor([&](const UiTree& t) { return t.ShowsText(GetParam().updateHint); }));
     EXPECT_TRUE(Tree().ShowsText("Wrenfold"));
-    for (const UiControl& c : Tree().Window("setting")->controls)
+    const UiTree settings = Tree();
+    ASSERT_TRUE(settings.Window("setting"));
+    for (const UiControl& c : settings.Window("setting")->controls)
         EXPECT_EQ(c.text.find("Brisling"), std::string::npos) << c.name << ": " << c.text;
 
     // No updater beside the program: the box says so, and once it is

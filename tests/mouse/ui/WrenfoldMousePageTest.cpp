@@ -127,7 +127,8 @@ TEST(KeyPopupCornerTest, BesideTheRowAndInsideTheWindow) {
     } cases[] = {
         {"room below and right", {130, 200, 330, 230}, {338, 200}},
         {"a low row: moved up to end at the bottom", {130, 640, 330, 670}, {338, 740 - 309}},
-        {"a row at the right edge: moved in", {900, 200, 1080, 230}, {1090 - 208, 200}},
+        {"a row near the right edge: left of it", {900, 200, 1080, 230}, {900 - 8 - 208, 200}},
+        {"no room on either side: at the left edge", {150, 200, 1000, 230}, {100, 200}},
         {"above the area: moved down", {130, 20, 330, 40}, {338, 50}},
     };
     for (const auto& c : cases) {
