@@ -156,7 +156,8 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTh
         const UiControl* row = main->Find("btn_MouseKey_Click6");
         ASSERT_TRUE(row);
         // Beside the row, not over the list of keys, and inside the window.
-        EXPECT_GE(popup->rect.left, row->rect.right);
+        const UiControl* keys = main->Find("ver_mousekey_list");
+        EXPECT_FALSE(Overlap(popup->rect, keys ? keys->rect : row->rect)) << "the popup covers the list of keys";
         EXPECT_LE(popup->rect.bottom, main->rect.bottom);
         EXPECT_GE(popup->rect.top, main->rect.top);
     }
