@@ -203,8 +203,9 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTh
     })) << Stderr();
     ASSERT_TRUE(Click("btn_Mac"));
     const UiTree onMacroPage = Tree();
-    if (const UiControl* node = WithText(onMacroPage, kMain, macroName))
+    if (const UiControl* node = WithText(onMacroPage, kMain, macroName)) {
         ASSERT_TRUE(ClickAt(node->rect.CentreX(), node->rect.CentreY()));
+    }
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Window(kMain) && t.Window(kMain)->Find("DeviceConfig"); }))
         << "no binding listed";
     EXPECT_EQ(TextOf(Tree(), kMain, "DeviceConfig"), "Profile 1");
