@@ -168,14 +168,15 @@ TEST_F(WrenfoldMousePage, AKeyButtonOpensThePopupBesideItAndItsChoiceIsAssigned)
     EXPECT_EQ(page->KeyPopupWindow(), popup);
     EXPECT_EQ(win::GetParent(popup), window->GetHWND());
     // Beside the key's row, right of it (never over the list of keys),
-    // level with its top, 208 by 309, inside the main window.
+    // level with its top or moved up to stay inside the main window, 208 by
+    // 309.
     const RECT key = Find(L"btn_MouseKey_Click2")->GetPos();
     POINT corner{key.right, key.top};
     win::ClientToScreen(window->GetHWND(), &corner);
     RECT rc{};
     win::GetWindowRect(popup, &rc);
     EXPECT_GT(rc.left, corner.x);
-    EXPECT_EQ(rc.top, corner.y);
+    EXPECT_LE(rc.top, corner.y);
     EXPECT_EQ(rc.right - rc.left, 208);
     EXPECT_EQ(rc.bottom - rc.top, 309);
     RECT main{};
