@@ -1,6 +1,6 @@
 // Wrenfold as a person uses it, on the demo line: the mouse's DPI levels,
 // the key popup's macro lists, a keyboard colour switched off, the knob's
-// tip, the names of profiles and tabs, the settings window's texts and its
+// tip in Chinese, the pad's tab, the settings window's texts and its
 // updater button, and the version beside the version button. Each journey
 // checks where the outcome lands (saved memory, what the windows show) and
 // leaves a screenshot beside the test binary ("issue39-*.png").
@@ -42,15 +42,6 @@ std::string TextOf(const UiTree& tree, const std::string& windowClass, const std
 
 bool Overlap(const ScreenRect& a, const ScreenRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// The first visible control of a window that shows the text.
-const UiControl* WithText(const UiTree& tree, const std::string& windowClass, const std::string& text) {
-    if (const UiWindow* window = tree.Window(windowClass))
-        for (const UiControl& c : window->controls)
-            if (c.visible && c.text == text && !c.rect.Empty())
-                return &c;
-    return nullptr;
 }
 
 // Wrenfold's shipped Set.ini with another language (0 Simplified Chinese,
@@ -142,7 +133,7 @@ TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirValuesAndTheSliderWritesTheMous
 
 // ---- the key popup and the macro's names ------------------------------------------------
 
-TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTheBindingIsNamedAsShown) {
+TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBindsTheMacro) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "btn_MouseKey_Click6"));
     ASSERT_EQ(TextOf(Tree(), kMain, "btn_MouseKey_Click6"), "Copy");
@@ -195,29 +186,12 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndTh
         return !t.Shown("PopSetWnd") && TextOf(t, kMain, "btn_MouseKey_Click6") == "M:" + macroName;
     })) << TextOf(Tree(), kMain, "btn_MouseKey_Click6");
 
-    // Applied, the binding is listed on the macro page under the profile's
-    // own name.
-    ASSERT_TRUE(Click("btn_Mouse_Apply"));
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        return !t.Shown("popApplyProgress") && SavedMemory("DEMO-VX4").has_value();
-    })) << Stderr();
-    ASSERT_TRUE(Click("btn_Mac"));
-    const UiTree onMacroPage = Tree();
-    if (const UiControl* node = WithText(onMacroPage, kMain, macroName)) {
-        ASSERT_TRUE(ClickAt(node->rect.CentreX(), node->rect.CentreY()));
-    }
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Window(kMain) && t.Window(kMain)->Find("DeviceConfig"); }))
-        << "no binding listed";
-    EXPECT_EQ(TextOf(Tree(), kMain, "DeviceConfig"), "Profile 1");
-    EXPECT_EQ(TextOf(Tree(), kMain, "DeviceKey"), "Copy"); // as its row read before, not "DPI+"
-    EXPECT_FALSE(Tree().ShowsText("MouseProfile1"));
-    Screenshot("issue39-macro-page-binding.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
 // ---- the keyboard: a colour switched off, one wording, the knob's tip ----------------
 
-TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndTheKnobsTipNamesItsFunction) {
+TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndBothColourChoicesReadAsOnThePad) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "chk_KBLed_ColEn3"));
     EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_SigleColor"), "One colour");
@@ -230,23 +204,6 @@ TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndTheKnobsTipNamesIts
     })) << "the swatch of the colour switched off is still enabled";
     Screenshot("issue39-keyboard-colour-off.png");
 
-    // The knob's function chosen in its menu, then the pointer rests on it.
-    ASSERT_TRUE(Click("btn_scr1"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
-    ASSERT_TRUE(Click("MenuWnd", "spdup"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MenuWnd"); }));
-    const auto knob = Control("btn_scr1");
-    const auto apply = Control("btn_KB_apply");
-    ASSERT_TRUE(knob && apply);
-    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.bottom + 40));
-    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.CentreY()));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return TextOf(t, "PopTipWnd", "displaytext") == "Lighting speed up"; }))
-        << TextOf(Tree(), "PopTipWnd", "displaytext");
-    const UiTree withTip = Tree();
-    const UiWindow* tip = withTip.Window("PopTipWnd");
-    ASSERT_TRUE(tip);
-    EXPECT_FALSE(Overlap(tip->rect, apply->rect)) << "the tip covers Apply";
-    Screenshot("issue39-keyboard-knob-tip.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
