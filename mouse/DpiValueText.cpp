@@ -1,5 +1,6 @@
 #include "mouse/DpiValueText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -21,4 +22,13 @@ std::wstring DpiValueText(int code) {
 
 int DpiSliderPosition(int code) {
     return code > 10 ? code - 1 : code;
+}
+
+int DpiCodeAtPosition(int position) {
+    const int held = std::clamp(position, 1, kDpiSliderPositions);
+    return held >= kNoStep ? held + 1 : held;
+}
+
+int NearestDpiStep(int code) {
+    return DpiCodeAtPosition(DpiSliderPosition(std::clamp(code, 1, static_cast<int>(kDpiTexts.size()))));
 }

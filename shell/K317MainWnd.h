@@ -103,7 +103,7 @@ public:
     void OpenVersionWindow();
     // Brings the running updater forward, or starts it from its fixed path
     // in the program folder; tells the user when it is not there.
-    void StartAutoUpdate();
+    bool StartAutoUpdate(); // true when the updater runs
     bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
     bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
 
@@ -158,7 +158,8 @@ private:
     void OnLanguageChange(const wchar_t* code);
     void OnMouseMessage(DuiLib::UINT uMsg, bool& bHandled);
     void TapF13();
-    void OnCheckUpdate(DuiLib::WPARAM wParam);
+    // True when the user's request (wParam 1) has the updater running.
+    bool OnCheckUpdate(DuiLib::WPARAM wParam);
     void OnUpdateChecked(bool updateAvailable);
     void OnActivateRequest();
     // device events (MainWndDeviceEvents.cpp)

@@ -9,6 +9,7 @@
 #include "platform/win/Text.h"
 #include "shell/SoftVersion.h"
 #include "shell/UpdateCheck.h"
+#include "shell/VersionFiles.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/Language.h"
 #include "shell/uikit/MsgWnd.h"
@@ -47,6 +48,14 @@ void OpenSettingsWindow(HWND owner, CPaintManagerUI& ownerPm, const SettingDevic
     win::SendMessage(owner, WM_SETTING_CLOSED, 0, 0);
 }
 
+void ShowLocalVersion(CPaintManagerUI& pm) {
+    CControlUI* label = pm.FindControl(L"lab_version");
+    if (!label)
+        return;
+    const auto local = ReadLocalVersion(GetProgramFolder() / "Version" / "LocalVersion.json");
+    label->SetText(local ? win::Utf8ToWide(local->CurVersion).c_str() : L"");
+}
+
 void OpenVersionWindow(HWND owner) {
     SoftVersion version;
     if (!version.Create(owner, L"透明窗口演示", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW, 0, 0,
@@ -56,7 +65,7 @@ void OpenVersionWindow(HWND owner) {
     version.ShowModal();
 }
 
-void StartAutoUpdate(HWND owner) {
+bool StartAutoUpdate(HWND owner) {
     const std::filesystem::path program = std::filesystem::absolute(kUpdaterProgram);
     const std::vector<int> running = win::FindProcesses(program);
     if (!running.empty()) {
@@ -65,14 +74,15 @@ void StartAutoUpdate(HWND owner) {
         for (int pid : running)
             if (win::ActivateProcessWindow(pid, L"AutoUpdate"))
                 break;
-        return;
+        return true;
     }
     std::string error;
     if (win::StartProgram(program, {}, &error))
-        return;
+        return true;
     LogInfo(("updater not started: " + error).c_str());
     ShowMsgBox(owner, LanguageText(L"OthersUI", L"msg_caption"),
                LanguageText(L"OthersUI", L"updater_missing"), 0, DuiLib::CDuiString(), DuiLib::CDuiString());
+    return false;
 }
 
 void StartUpdateCheck(net::BackgroundTask& task, HWND window) {

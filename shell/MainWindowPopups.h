@@ -13,13 +13,18 @@
 void OpenSettingsWindow(DuiLib::HWND owner, DuiLib::CPaintManagerUI& ownerPm, const SettingDeviceLinks& links,
                         bool updateAvailable);
 
+// The installed version (Version/LocalVersion.json of the program folder)
+// beside the version button, as "lab_version"; nothing when the file is
+// missing or not of its form.
+void ShowLocalVersion(DuiLib::CPaintManagerUI& pm);
+
 // The version window, modal over the owner.
 void OpenVersionWindow(DuiLib::HWND owner);
 
 // Brings the running updater forward, or starts it from its fixed path in
 // the program folder; tells the user (a box over the owner) when it is not
-// there.
-void StartAutoUpdate(DuiLib::HWND owner);
+// there. True when the updater runs.
+bool StartAutoUpdate(DuiLib::HWND owner);
 
 // Asks the version server off the UI thread (a check already under way is
 // not doubled); the answer comes back to the window as WM_UPDATE_CHECKED,

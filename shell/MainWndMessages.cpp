@@ -115,8 +115,9 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         bHandled = true;
         break;
     case WM_CHECK_UPDATE:
-        OnCheckUpdate(wParam);
-        break;
+        // The answer tells the settings window whether the updater runs.
+        bHandled = true;
+        return OnCheckUpdate(wParam) ? 1 : 0;
     case WM_UPDATE_CHECKED:
         OnUpdateChecked(wParam == 1);
         break;

@@ -10,6 +10,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/RawMouse.h"
 #include "shell/K317MainWnd.h"
+#include "shell/MainWindowPopups.h"
 #include "shell/MainWndMenus.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/LayoutFile.h"
@@ -81,6 +82,7 @@ void CK317MainWnd::OnWindowInit() {
         return;
     m_bWindowInitDone = true;
     LoadHomeLayout(&m_pm);
+    ShowLocalVersion(m_pm);
     m_pMacroPage->Init(&m_pm, m_hWnd);
     m_pMousePage->Init(&m_pm, m_hWnd, m_pMacroPage->GetMacroStore());
     m_pMousePage->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelDevice);

@@ -16,12 +16,11 @@ void CK317MainWnd::OpenVersionWindow() {
     ::OpenVersionWindow(m_hWnd);
 }
 
-void CK317MainWnd::OnCheckUpdate(WPARAM wParam) {
-    if (wParam == 1) {
-        StartAutoUpdate();
-        return;
-    }
+bool CK317MainWnd::OnCheckUpdate(WPARAM wParam) {
+    if (wParam == 1)
+        return StartAutoUpdate();
     StartUpdateCheck(m_UpdateTask, m_hWnd);
+    return false;
 }
 
 void CK317MainWnd::OnUpdateChecked(bool updateAvailable) {
@@ -30,6 +29,6 @@ void CK317MainWnd::OnUpdateChecked(bool updateAvailable) {
         StartAutoUpdate();
 }
 
-void CK317MainWnd::StartAutoUpdate() {
-    ::StartAutoUpdate(m_hWnd);
+bool CK317MainWnd::StartAutoUpdate() {
+    return ::StartAutoUpdate(m_hWnd);
 }

@@ -17,6 +17,7 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
 #include "shell/uikit/BrislingMessages.h"
@@ -146,6 +147,12 @@ int RunProgram(const ProgramOptions& options) {
         return 1;
     }
     *copied += editionFiles;
+    if (const auto version = win::FindShippedTree(options.versionTrees)) {
+        if (!InstallVersionFile(*version, folder, &error))
+            std::fprintf(stderr, "%s: version file: %s\n", kProgram, error.c_str());
+    } else {
+        std::fprintf(stderr, "%s: the shipped version file (Version/) was not found\n", kProgram);
+    }
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {

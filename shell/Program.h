@@ -21,6 +21,9 @@ struct ProgramOptions {
     // that differ from Brisling's); they go into the program folder's res/
     // before the shared tree.
     std::vector<std::filesystem::path> editionTrees;
+    // Where to look for the program's version file (LocalVersion.json); it
+    // goes into the program folder's Version/.
+    std::vector<std::filesystem::path> versionTrees;
 };
 
 // 0 after a normal end or a second start; 1 when there is no display or

@@ -165,8 +165,10 @@ void Setting::OnClick(const CDuiString& name) {
         if (!win::OpenWebAddress(target))
             LogInfo((L"link not opened: " + name.str()).c_str());
     } else if (name == L"btn_update") {
-        win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHECK_UPDATE, 1, 0);
-        Close();
+        // The window stays open when the updater could not be started: the
+        // user has just been told so and is still in the settings.
+        if (win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHECK_UPDATE, 1, 0) != 0)
+            Close();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/VersionFiles.h"
 
 #include "core/SettingsFile.h"
+#include "platform/win/AtomicFile.h"
 
 namespace {
 
@@ -39,6 +40,28 @@ std::optional<std::string> ReadMaxVersion(const std::filesystem::path& file) {
     if (!document)
         return std::nullopt;
     return StringAt(*document, "SeverVersion", "MaxVersion", kMaxVersionText);
+}
+
+bool InstallVersionFile(const std::filesystem::path& shipped, const std::filesystem::path& programFolder,
+                        std::string* error) {
+    const std::filesystem::path source = shipped / "LocalVersion.json";
+    const std::optional<std::string> bytes = win::ReadFileBytes(source);
+    if (!bytes) {
+        if (error)
+            *error = "cannot read " + source.string();
+        return false;
+    }
+    const std::filesystem::path target = programFolder / "Version" / "LocalVersion.json";
+    if (win::ReadFileBytes(target) == bytes)
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+        if (error)
+            *error = "cannot make " + target.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    return win::WriteFileAtomic(target, *bytes, error);
 }
 
 std::filesystem::path GetProgramFolder() {

@@ -19,6 +19,13 @@ std::optional<LocalVersion> ReadLocalVersion(const std::filesystem::path& file);
 // is missing or not of that form.
 std::optional<std::string> ReadMaxVersion(const std::filesystem::path& file);
 
+// Puts the program's shipped version file (`shipped`/LocalVersion.json) into
+// `programFolder`/Version/. The file belongs to the program, not to the
+// user: one that differs (an older program's) is replaced, atomically. False
+// with *error when the shipped file cannot be read or the copy not written.
+bool InstallVersionFile(const std::filesystem::path& shipped, const std::filesystem::path& programFolder,
+                        std::string* error = nullptr);
+
 // The program folder (the working directory, where "./res" lives).
 std::filesystem::path GetProgramFolder();
 

@@ -201,9 +201,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         // Only the user's request (wParam 1, from the settings window) starts
         // the updater; the start-up's own request (0) is served by the one
         // check that InitWindow started, which only shows the red point.
-        if (wParam == 1)
-            StartAutoUpdate(m_hWnd);
-        return 0;
+        // The answer tells the settings window whether the updater runs.
+        bHandled = true;
+        return wParam == 1 && StartAutoUpdate(m_hWnd) ? 1 : 0;
     case WM_UPDATE_CHECKED:
         OnUpdateChecked(wParam == 1);
         return 0;

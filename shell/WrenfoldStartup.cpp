@@ -120,6 +120,7 @@ void CMainWnd::OnWindowInit() {
         return;
     m_bWindowInitDone = true;
     LoadHomeLayout(&m_pm);
+    ShowLocalVersion(m_pm);
     m_Pages.macro->Init(&m_pm, m_hWnd);
     m_PublicLedCtrlNames = m_Pages.publicLed->Init(&m_pm, m_hWnd);
     m_Pages.mouse->Init(&m_pm, m_hWnd, m_Pages.macro->GetMacroStore());

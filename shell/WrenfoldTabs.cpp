@@ -308,9 +308,9 @@ void CMainWnd::SelectCurDevice(const CDuiString& name) {
     const KindRow* row = RowOf(kind == kMouse || kind == kPad ? kind : kKeyboard);
     // The tab button of the kind shows the device and is selected.
     if (COptionUI* tab = Option(m_pm, row->tabButton)) {
+        // The tab keeps its own word ("Pad", like "Mouse" and "Keyboard");
+        // its tooltip names the device.
         tab->SetVisible(true);
-        if (kind == kPad)
-            tab->SetText(entry.DevName);
         tab->SetToolTip(entry.UITextName);
         LeavePage(row->tabButton);
         m_LastTabBtn = row->tabButton;

@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
         exe / ".." / "share" / "brisling" / "res",
         SHIPPED_RES_DIR,
     };
+    options.versionTrees = {exe / "Version", exe / ".." / "share" / "brisling" / "Version", SHIPPED_VERSION_DIR};
     return brisling::RunProgram(options);
 }

@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path share = exe / ".." / "share" / "wrenfold";
     options.shippedTrees = {exe / "res", share / "res", SHIPPED_RES_DIR};
     options.editionTrees = {exe / "res-wrenfold", share / "res-wrenfold", EDITION_RES_DIR};
+    options.versionTrees = {exe / "Version", share / "Version", SHIPPED_VERSION_DIR};
     return brisling::RunProgram(options);
 }

@@ -14,6 +14,7 @@
 #include "platform/dui/menu/Menu.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "shell/uikit/Language.h"
 #include "shell/uikit/LayoutFile.h"
 #include "shell/uikit/MoreMenu.h"
 #include "shell/uikit/MsgWnd.h"
@@ -73,7 +74,7 @@ void KeyboardUI::Attach(CPaintManagerUI* pm, HWND mainWnd) {
     if (!Tip()) {
         m_pTipWnd = new CPopTipWnd;
         m_hTipWnd =
-            m_pTipWnd->Create(mainWnd, L"PopTipWnd", win::WS_POPUP, win::WS_EX_TOOLWINDOW, 0, 0, 120, 30);
+            m_pTipWnd->Create(mainWnd, L"PopTipWnd", win::WS_POPUP, win::WS_EX_TOOLWINDOW, 0, 0, 150, 30);
         if (!m_hTipWnd)
             m_pTipWnd = nullptr; // the window deleted itself
     }
@@ -320,6 +321,13 @@ void KeyboardUI::OnNotify(TNotifyUI& msg) {
         OnMenuCommand(msg);
 }
 
+CDuiString KeyboardUI::KnobText(const CDuiString& shortName) {
+    // The knob menu's own words for the function ("knob_spdup"), else the
+    // function's short name.
+    const CDuiString text = LanguageText(L"KeyboardUI", L"knob_" + shortName.str());
+    return text.IsEmpty() ? shortName : text;
+}
+
 void KeyboardUI::ShowTip(CControlUI* sender) {
     CPopTipWnd* tip = Tip();
     if (!sender || !tip || !sender->IsVisible())
@@ -328,7 +336,7 @@ void KeyboardUI::ShowTip(CControlUI* sender) {
     CDuiString text;
     if (Contains(name, L"btn_scr")) {
         const KBOtherKeyItem* item = OtherKeyEntry(name);
-        text = item ? item->text : CDuiString(kUnknownKey);
+        text = item ? KnobText(item->text) : CDuiString(kUnknownKey);
     } else if (Contains(name, L"btn_KBKey")) {
         const KBKeyItem* item = KeyEntry(name);
         text = item ? item->showText : CDuiString(kUnknownKey);
@@ -340,8 +348,16 @@ void KeyboardUI::ShowTip(CControlUI* sender) {
     win::GetClientRect(m_hTipWnd, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    // Centred over the button, its bottom edge just above the button.
+    // Centred over the button, its bottom edge just above the button; below
+    // it where the tip would cover the Apply button.
     POINT pt{r.left + (r.right - r.left) / 2 - width / 2, r.top - height - 4};
+    if (CControlUI* apply = m_pPM ? m_pPM->FindControl(L"btn_KB_apply") : nullptr; apply && apply->IsVisible()) {
+        const RECT a = apply->GetPos();
+        const RECT above{pt.x, pt.y, pt.x + width, pt.y + height};
+        RECT overlap{};
+        if (win::IntersectRect(&overlap, above, a))
+            pt.y = r.bottom + 4;
+    }
     win::ClientToScreen(m_hMainWnd, &pt);
     tip->ShowWindow(true, false);
     tip->SetTipText(text);
@@ -424,7 +440,7 @@ void KeyboardUI::SetKeyFunction() {
         item->value = g_SelKnobCode;
         item->text = m_KBFunctionTable.GetShowName(item->value);
         if (CPopTipWnd* tip = Tip())
-            tip->SetTipText(item->text);
+            tip->SetTipText(KnobText(item->text));
         m_KnobChosen = false;
     }
     if (auto* box = OptionOf(m_pPM ? m_pPM->FindControl(m_SelKnobName) : nullptr))

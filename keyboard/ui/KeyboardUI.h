@@ -141,6 +141,8 @@ private:
     KBOtherKeyItem* OtherKeyEntry(const DuiLib::CDuiString& name);
     DuiLib::CDuiString Text(const wchar_t* key) const;
     void ShowTip(DuiLib::CControlUI* sender);
+    // What a knob's tip shows for its function's short name ("spdup").
+    static DuiLib::CDuiString KnobText(const DuiLib::CDuiString& shortName);
     void OpenKnobMenu(DuiLib::CControlUI* sender);
     void OpenKeyPopup(DuiLib::CControlUI* sender);
     void OpenMoreMenu(DuiLib::CControlUI* sender);

@@ -121,9 +121,9 @@ void KBLedColorUI(CPaintManagerUI* pm, const CDuiString& panel) {
 void KBLedShowColorSlot(CPaintManagerUI* pm, int n, int enabled) {
     if (!pm)
         return;
-    for (const wchar_t* prefix : {L"btn_KBLed_ColVal", L"opt_KBLed_ColSel"})
-        if (CControlUI* control = pm->FindControl(Numbered(prefix, n)))
-            control->SetEnabled(enabled != 0);
+    pagecontrols::SetSwatchEnabled(pm, Numbered(L"btn_KBLed_ColVal", n).str(), enabled != 0);
+    if (CControlUI* choice = pm->FindControl(Numbered(L"opt_KBLed_ColSel", n)))
+        choice->SetEnabled(enabled != 0);
 }
 
 void KeyboardUI::ShowLedPage() {

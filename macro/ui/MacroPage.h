@@ -30,6 +30,11 @@
 
 class MacroPromptsMsgBox;
 
+// A binding's profile label as the device pages name the profile
+// ("MouseProfile2" shows as the mouse page's "Profile 2", "KBProfile2" as the
+// keyboard page's); another label shows as it is.
+DuiLib::CDuiString BindingProfileText(const DuiLib::CDuiString& label);
+
 // Tags of the tree nodes.
 inline constexpr int kGroupNodeTag = 1;
 inline constexpr int kMacroNodeTag = 2;

@@ -11,6 +11,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/Language.h"
 
 using namespace DuiLib;
 
@@ -111,6 +112,27 @@ void MacroPage::AddStepRow(const MacroStepView& step, int index) {
     ShowStepRow(row, step, false);
 }
 
+CDuiString BindingProfileText(const CDuiString& label) {
+    // The stored labels ("MouseProfile2", "KBProfile2") are shown as the
+    // device pages name their profiles.
+    const struct {
+        std::wstring_view stored;
+        const wchar_t* section;
+        const wchar_t* key;
+    } kinds[] = {{L"MouseProfile", L"MouseUI", L"profile"}, {L"KBProfile", L"KeyboardUI", L"kb_profile"}};
+    const std::wstring_view text = label.str();
+    for (const auto& kind : kinds) {
+        if (text.size() != kind.stored.size() + 1 || text.substr(0, kind.stored.size()) != kind.stored)
+            continue;
+        const wchar_t number = text.back();
+        if (number < L'1' || number > L'4')
+            continue;
+        const CDuiString shown = LanguageText(kind.section, std::wstring(kind.key) + number);
+        return shown.IsEmpty() ? label : shown;
+    }
+    return label;
+}
+
 void MacroPage::RefreshBindings() {
     const MacroInfo& macro = m_Store.m_CurMacro;
     int total = 0;
@@ -132,7 +154,7 @@ void MacroPage::RefreshBindings() {
                 if (CControlUI* c = m_pm->FindSubControlByName(row, L"DeviceName"))
                     c->SetText(device);
                 if (CControlUI* c = m_pm->FindSubControlByName(row, L"DeviceConfig"))
-                    c->SetText(config);
+                    c->SetText(BindingProfileText(config));
                 if (CControlUI* c = m_pm->FindSubControlByName(row, L"DeviceKey"))
                     c->SetText(key);
             }

@@ -135,3 +135,11 @@ void ShowFixedLightControls(CPaintManagerUI* pm, int mode, const std::vector<boo
     show({L"opt_MouseLed_TwowayVal"}, l.twoway);
     show({L"opt_MouseLed_CoverVal"}, l.cover);
 }
+
+win::POINT KeyPopupCorner(const win::RECT& key, const win::RECT& area, int width, int height) {
+    constexpr int kGap = 8;
+    const auto held = [](int at, int size, int low, int high) { return std::max(low, std::min(at, high - size)); };
+    // Right of the row, or left of it when the right side has no room.
+    const int x = key.right + kGap + width <= area.right ? key.right + kGap : key.left - kGap - width;
+    return win::POINT{held(x, width, area.left, area.right), held(key.top, height, area.top, area.bottom)};
+}

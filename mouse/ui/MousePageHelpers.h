@@ -67,3 +67,10 @@ FixedLightLayout FixedLightLayoutOf(int mode);
 // switches show the slots' `enabled` states, or are hidden and on in
 // mode 11.
 void ShowFixedLightControls(DuiLib::CPaintManagerUI* pm, int mode, const std::vector<bool>& enabled);
+
+// Where Wrenfold's key-selection popup opens (screen coordinates): beside
+// the key's row, right of it (left of it when the right has no room), with
+// its top at the row's top, moved up and in as far as needed to stay inside
+// `area` (the main window's client area); a popup larger than the area
+// keeps its top-left corner inside.
+win::POINT KeyPopupCorner(const win::RECT& key, const win::RECT& area, int width, int height);

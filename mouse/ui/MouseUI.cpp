@@ -248,6 +248,7 @@ void MouseUI::InitMousePage() {
     LoadMouseConfig(m_DevicePath);
     m_MouseConfig.RefreshKeyNames();
     RefreshKeyTexts();
+    LearnBoundKeyNames();
     m_MouseApply4th.TakeFeatures(m_MouseConfig);
     const bool wrenfold = IsWrenfold();
     if (!wrenfold)

@@ -15,7 +15,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "device/ApplyWindowRequest.h"
@@ -215,6 +218,22 @@ private:
     void ToggleLedModeList();
     SoundLightSettings PageLightSettings() const;
     DuiLib::CDuiString GearText(int gear) const;
+    // The name a key bound to a macro goes by in the macro's bindings: the
+    // function its row showed when the macro was bound (the name the user
+    // knows the button by), else the button's factory function.
+    DuiLib::CDuiString BoundKeyName(int profile, const DuiLib::CDuiString& key, int defaultCode) const;
+    // The bound keys' names again from the bindings the macro store keeps
+    // for this mouse (their pairs follow the keys in profile and key order).
+    void LearnBoundKeyNames();
+    // The DPI slider. Brisling's gears are the mouse's own, 1 to the gear
+    // count of DeviceFeature.ini, one position each; Wrenfold reads no gear
+    // count: its gears are the line's DPI codes, whose steps sit at the
+    // positions of DpiSliderPosition.
+    int DpiSliderMax() const;
+    int DpiSliderPositionOf(int gear) const;
+    int DpiGearAt(int position) const;
+    // A level's gear held to one the slider can show.
+    int HeldDpiGear(int gear) const;
     void SetControlText(const wchar_t* name, const DuiLib::CDuiString& text);
     const DuiLib::CDuiString* MouseText(std::wstring_view key) const;
 
@@ -239,6 +258,10 @@ private:
     DuiLib::CDuiString m_ColourTarget;
     DuiLib::CDuiString m_DevicePath; // ./res/MouseDock/<folder>
     DuiLib::CDuiString m_DeviceName;
+    // Bound keys' names by (profile, key-button name); the row's text when
+    // the key popup opened, taken as the key's name when it binds a macro.
+    std::map<std::pair<int, std::wstring>, DuiLib::CDuiString> m_BoundKeyNames;
+    DuiLib::CDuiString m_KeyCaptionAtOpen;
     MouseApply4th m_MouseApply4th;
     int m_Busy = 0;
     bool m_Applying = false;

@@ -77,6 +77,25 @@ CDuiString MouseUI::GearText(int gear) const {
     return it->second.front();
 }
 
+int MouseUI::DpiSliderMax() const {
+    return IsWrenfold() ? kDpiSliderPositions : m_MouseConfig.DpiGearNum;
+}
+
+int MouseUI::DpiSliderPositionOf(int gear) const {
+    return IsWrenfold() ? DpiSliderPosition(NearestDpiStep(gear)) : gear;
+}
+
+int MouseUI::DpiGearAt(int position) const {
+    return IsWrenfold() ? DpiCodeAtPosition(position) : position;
+}
+
+int MouseUI::HeldDpiGear(int gear) const {
+    if (IsWrenfold())
+        return NearestDpiStep(gear);
+    const int gears = m_MouseConfig.DpiGearNum;
+    return std::clamp(gear, std::min(1, gears), gears);
+}
+
 // ---- led.json ----
 
 void MouseUI::LoadLedTable() {
@@ -150,12 +169,12 @@ void MouseUI::RefreshDpiControls() {
     }
     SetSelectedOptionIndex(m_pm, L"MouseDPIOption", m_MouseConfig.CurSelDpi);
 
-    // Gear numbers come from a file: each level's stays between the first
-    // gear and the device's gear count.
-    const int gears = m_MouseConfig.DpiGearNum;
+    // Gear numbers come from a file: each level's is held to a gear the
+    // slider can show.
+    const int positions = DpiSliderMax();
     for (int i = 0; i < kMouseDpiLevels; ++i) {
         MouseDpiLevel& level = levels[static_cast<std::size_t>(i)];
-        level.Value = std::clamp(level.Value, std::min(1, gears), gears);
+        level.Value = HeldDpiGear(level.Value);
         SetControlText(Indexed(L"chk_MouseAdv_SelDPI", i).c_str(), GearText(level.Value));
         if (CControlUI* colour = m_pm->FindControl(Indexed(L"btn_MouseAdv_Color", i).c_str())) {
             colour->SetBkColor(Opaque(level.Colour));
@@ -165,11 +184,11 @@ void MouseUI::RefreshDpiControls() {
     }
     const MouseDpiLevel& current = levels[static_cast<std::size_t>(m_MouseConfig.CurSelDpi)];
     if (CSliderUI* slider = Slider(m_pm, L"btn_MouseAdv_DpiSlider")) {
-        slider->SetMinValue(std::min(1, gears));
-        slider->SetMaxValue(gears);
-        slider->SetValue(current.Value);
+        slider->SetMinValue(std::min(1, positions));
+        slider->SetMaxValue(positions);
+        slider->SetValue(DpiSliderPositionOf(current.Value));
     }
-    SetControlText(L"lab_MouseAdv_DpiSliderMax", CDuiString(L"/" + GearText(gears).str()));
+    SetControlText(L"lab_MouseAdv_DpiSliderMax", CDuiString(L"/" + GearText(DpiGearAt(positions)).str()));
     SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(current.Value));
 
     SetSelectedOptionIndex(m_pm, L"MouseUsbRate", m_MouseConfig.RateUsbValue);

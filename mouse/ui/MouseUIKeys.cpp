@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Edition.h"
+#include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
 #include "mouse/ui/PopMouseKeySel.h"
 #include "platform/win/MessageQueue.h"
@@ -22,7 +23,6 @@ const CDuiString kMacroNull(L"Macro_Null");
 // clicked key button it opens.
 constexpr int kKeyPopupWidth = 208;
 constexpr int kKeyPopupHeight = 309;
-constexpr int kKeyPopupLeftOfKey = 36;
 
 // The number after a prefix at the start of a name (0 when there is none).
 int NumberAfter(const std::wstring& name, std::wstring_view prefix) {
@@ -173,17 +173,32 @@ void MouseUI::OpenKeyPopup(CControlUI* sender) {
         return;
     }
     CloseKeyPopup(true); // one popup at a time
+    if (const auto entry = keys.find(CDuiString(name)); entry != keys.end())
+        m_KeyCaptionAtOpen = entry->second.Caption;
     const int index = NumberAfter(name, kClickPrefix);
     m_SelKeyIndex = index < kMouseUiKeys ? index : 0;
     m_pSelKeyButton = sender;
 
+    // The popup opens beside the key's row, never over the list of keys,
+    // and stays within the main window.
     const RECT key = sender->GetPos();
-    POINT corner{key.left, key.top};
-    win::ClientToScreen(m_hMainWnd, &corner);
+    POINT keyTop{key.left, key.top};
+    POINT keyBottom{key.right, key.bottom};
+    win::ClientToScreen(m_hMainWnd, &keyTop);
+    win::ClientToScreen(m_hMainWnd, &keyBottom);
+    RECT client{};
+    win::GetClientRect(m_hMainWnd, &client);
+    POINT areaTop{client.left, client.top};
+    POINT areaBottom{client.right, client.bottom};
+    win::ClientToScreen(m_hMainWnd, &areaTop);
+    win::ClientToScreen(m_hMainWnd, &areaBottom);
+    const POINT corner = KeyPopupCorner(RECT{keyTop.x, keyTop.y, keyBottom.x, keyBottom.y},
+                                        RECT{areaTop.x, areaTop.y, areaBottom.x, areaBottom.y}, kKeyPopupWidth,
+                                        kKeyPopupHeight);
     auto* popup = new PopMouseKeySel; // deletes itself when its window goes
     popup->SetLanguagePairs(m_MouseUIPairs);
     if (!popup->Create(m_hMainWnd, L"PopMouseKeySel", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
-                       corner.x - kKeyPopupLeftOfKey, corner.y, kKeyPopupWidth, kKeyPopupHeight))
+                       corner.x, corner.y, kKeyPopupWidth, kKeyPopupHeight))
         return; // the window could not be made and deleted itself
     popup->TakeTextQuery();
     popup->Bind(sender, m_MouseConfig, Macros());
@@ -249,6 +264,41 @@ CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiSt
     return kMacroNull;
 }
 
+CDuiString MouseUI::BoundKeyName(int profile, const CDuiString& key, int defaultCode) const {
+    const auto it = m_BoundKeyNames.find({profile, key.str()});
+    return it != m_BoundKeyNames.end() ? it->second : m_MouseConfig.GetKeyShowName(defaultCode);
+}
+
+void MouseUI::LearnBoundKeyNames() {
+    m_BoundKeyNames.clear();
+    const MacroStore* store = m_pMacroStore ? m_pMacroStore : m_OwnMacroStore.get();
+    if (!store)
+        return;
+    for (const MacroGroup& group : store->m_MacroGroups) {
+        for (const MacroInfo& macro : group.Macros) {
+            const auto bound = macro.BindKeysInfo.find(m_DeviceName);
+            if (bound == macro.BindKeysInfo.end())
+                continue;
+            for (int p = 0; p < kMouseProfiles; ++p) {
+                const CDuiString label(L"MouseProfile" + std::to_wstring(p + 1));
+                std::vector<CDuiString> names;
+                for (const auto& [config, keyName] : bound->second)
+                    if (config == label)
+                        names.push_back(keyName);
+                std::vector<CDuiString> keys;
+                for (const auto& [name, key] : m_MouseConfig.KeyLists[static_cast<std::size_t>(p)])
+                    if (!key.GrpGuid.IsEmpty() && key.GrpGuid == group.GrpGuid && key.MacGuid == macro.MacroGuid)
+                        keys.push_back(name);
+                // Only pairs that still match the keys one for one are taken.
+                if (names.size() != keys.size())
+                    continue;
+                for (std::size_t i = 0; i < keys.size(); ++i)
+                    m_BoundKeyNames[{p, keys[i].str()}] = names[i];
+            }
+        }
+    }
+}
+
 void MouseUI::UpdateMacroBindings() {
     for (MacroGroup& group : Macros().m_MacroGroups) {
         for (MacroInfo& macro : group.Macros) {
@@ -260,7 +310,7 @@ void MouseUI::UpdateMacroBindings() {
                         key.MacGuid != macro.MacroGuid)
                         continue;
                     pairs.emplace_back(CDuiString(L"MouseProfile" + std::to_wstring(p + 1)),
-                                       m_MouseConfig.GetKeyShowName(key.DefFunc));
+                                       BoundKeyName(p, name, key.DefFunc));
                 }
             }
             if (!pairs.empty())

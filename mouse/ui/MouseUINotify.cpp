@@ -295,8 +295,17 @@ void MouseUI::OnPopupResult(TNotifyUI& msg) {
         const MouseKeyList& keys =
             m_MouseConfig.KeyLists[static_cast<std::size_t>(m_MouseConfig.CurProfile & 3)];
         const auto entry = keys.find(m_pSelKeyButton->GetName());
-        if (entry != keys.end())
+        if (entry != keys.end()) {
             m_pSelKeyButton->SetText(entry->second.Caption);
+            // A key that takes a macro keeps the name its row showed before;
+            // one that takes a function has no other name than its own.
+            const std::pair<int, std::wstring> at{m_MouseConfig.CurProfile & 3, entry->first.str()};
+            if (entry->second.GrpGuid.IsEmpty())
+                m_BoundKeyNames.erase(at);
+            else if (IsWrenfold() && !m_KeyCaptionAtOpen.IsEmpty() && entry->second.Caption != m_KeyCaptionAtOpen &&
+                     m_KeyCaptionAtOpen.Find(L"M:") != 0 && m_KeyCaptionAtOpen.Find(L"C:") != 0)
+                m_BoundKeyNames[at] = m_KeyCaptionAtOpen;
+        }
     } else if (msg.lParam == 2 && !IsWrenfold()) {
         ShowKeyPanel(false);
     }

@@ -64,7 +64,7 @@ void MouseUI::MakeDpiLevelCurrent(int level) {
     m_MouseConfig.DpiList.resize(kMouseDpiLevels);
     const int gear = m_MouseConfig.DpiList[static_cast<std::size_t>(level)].Value;
     if (auto* slider = Find<CSliderUI>(m_pm, L"btn_MouseAdv_DpiSlider", L"Slider"))
-        slider->SetValue(gear);
+        slider->SetValue(DpiSliderPositionOf(gear));
     SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(gear));
 }
 
@@ -154,16 +154,17 @@ void MouseUI::OnValueChanged(CControlUI* control) {
         }
     };
     if (name == L"btn_MouseAdv_DpiSlider") {
-        const int gears = m_MouseConfig.DpiGearNum;
+        const int positions = DpiSliderMax();
         corrected(1);
-        value = std::min(value, gears);
-        slider->SetMaxValue(gears);
+        value = std::min(value, positions);
+        slider->SetMaxValue(positions);
         slider->SetValue(value);
+        const int gear = DpiGearAt(value);
         m_MouseConfig.DpiList.resize(kMouseDpiLevels);
-        m_MouseConfig.DpiList[static_cast<std::size_t>(m_MouseConfig.CurSelDpi)].Value = value;
-        SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(value));
+        m_MouseConfig.DpiList[static_cast<std::size_t>(m_MouseConfig.CurSelDpi)].Value = gear;
+        SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(gear));
         SetControlText((L"chk_MouseAdv_SelDPI" + std::to_wstring(m_MouseConfig.CurSelDpi)).c_str(),
-                       GearText(value));
+                       GearText(gear));
     } else if (name == L"btn_MouseAdv_FireCtrl") {
         corrected(8);
         m_MouseConfig.FireValue = value;

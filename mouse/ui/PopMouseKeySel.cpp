@@ -43,9 +43,10 @@ void PopMouseKeySel::InitWindow() {
     m_CtrlNames = ApplyLayoutFile(&m_pm, layout);
     for (const wchar_t* name : {kGroupCombo, kMacroCombo}) {
         if (CComboUI* combo = Combo(&m_pm, name)) {
-            combo->SetNormalImage(L"Control/Combo/MouseKeySel_normal.png");
-            combo->SetHotImage(L"Control/Combo/MouseKeySel_over.png");
-            combo->SetPushedImage(L"Control/Combo/MouseKeySel_down.png");
+            // The arrow sits in the pictures' right corner, which keeps its size.
+            combo->SetNormalImage(L"file='Control/Combo/MouseKeySel_normal.png' corner='4,4,16,4'");
+            combo->SetHotImage(L"file='Control/Combo/MouseKeySel_over.png' corner='4,4,16,4'");
+            combo->SetPushedImage(L"file='Control/Combo/MouseKeySel_down.png' corner='4,4,16,4'");
         }
     }
 }

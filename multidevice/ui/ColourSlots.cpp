@@ -59,7 +59,7 @@ void ColourSlotControls::Show(int slot, std::uint32_t colour, bool on) {
 }
 
 void ColourSlotControls::SetSlotEnabled(int slot, bool on) {
-    SetEnabled(m_pm, ButtonName(slot), on);
+    SetSwatchEnabled(m_pm, ButtonName(slot), on);
     SetEnabled(m_pm, ChoiceName(slot), on);
 }
 

@@ -9,6 +9,12 @@
 namespace {
 
 constexpr std::wstring_view kConfigEnding = L".Config";
+constexpr std::wstring_view kPadEnding = L".Light.Config";
+
+bool EndsWithNoCase(const std::wstring& text, std::wstring_view ending) {
+    return text.size() >= ending.size() &&
+           win::EqualsNoCase(std::wstring_view(text).substr(text.size() - ending.size()), ending);
+}
 
 std::filesystem::path PathOf(const DuiLib::CDuiString& path) {
     return std::filesystem::path(win::WideToUtf8(path.str()));
@@ -33,16 +39,16 @@ std::wstring SafeNamePart(const std::wstring& name) {
 ExchangeFileKind PadExchangeKind(const std::wstring& padName) {
     ExchangeFileKind kind{L".Light.Config", L"Config Flie(*.Light.Config)", "PadName"};
     kind.exportPath = [padName](const std::wstring& chosen) { return PadExportPath(chosen, padName); };
-    kind.openPatterns = L"*.Light.Config;*.Config";
     return kind;
 }
 
 std::wstring PadExportPath(const std::wstring& chosen, const std::wstring& padName) {
     std::wstring path = chosen;
-    if (path.size() >= kConfigEnding.size() &&
-        win::EqualsNoCase(std::wstring_view(path).substr(path.size() - kConfigEnding.size()), kConfigEnding))
+    if (EndsWithNoCase(path, kPadEnding))
+        path.resize(path.size() - kPadEnding.size());
+    else if (EndsWithNoCase(path, kConfigEnding))
         path.resize(path.size() - kConfigEnding.size());
-    return path + L"." + SafeNamePart(padName) + std::wstring(kConfigEnding);
+    return path + L"." + SafeNamePart(padName) + std::wstring(kPadEnding);
 }
 
 bool ImportPadConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& targetPath,

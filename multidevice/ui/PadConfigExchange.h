@@ -13,14 +13,15 @@
 #include "shell/uikit/ConfigExchange.h"
 
 // The exchange-file kind of a pad: filter "Config Flie(*.Light.Config)",
-// member "PadName", the export's file name by PadExportPath; the open
-// dialog lists "*.Light.Config" and "*.Config", the files an export writes.
+// member "PadName", the export's file name by PadExportPath; both dialogs
+// list "*.Light.Config" files only (the files an export writes).
 ExchangeFileKind PadExchangeKind(const std::wstring& padName);
 
 // The file an export writes for the path chosen in the save dialog: a
-// trailing ".Config" (letter case ignored) is taken off when it is there,
-// then "." + the pad name + ".Config" is added ("set.Config" for the pad
-// "P1" gives "set.P1.Config"). The pad name becomes one plain part of a
+// trailing ".Light.Config" or ".Config" (letter case ignored) is taken off
+// when it is there, then "." + the pad name + ".Light.Config" is added
+// ("set.Config" for the pad "P1" gives "set.P1.Light.Config"), so the file
+// is one that the import's filter lists. The pad name becomes one plain part of a
 // file name: ASCII letters, digits, " ", "-", "_" and characters beyond
 // ASCII stay, anything else (separators, dots, control characters) turns
 // into "_"; an empty name gives "Pad".

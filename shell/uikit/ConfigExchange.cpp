@@ -15,9 +15,7 @@ win::FileDialogRequest DialogRequest(const ExchangeFileKind& kind, bool save) {
     win::FileDialogRequest request;
     request.save = save;
     request.owner = nullptr; // the desktop
-    const std::wstring patterns =
-        !save && !kind.openPatterns.empty() ? kind.openPatterns : L"*" + kind.extension;
-    request.filters = {{kind.filterName, patterns}};
+    request.filters = {{kind.filterName, L"*" + kind.extension}};
     request.defaultExtension = L"Config";
     request.overwritePrompt = save;
     return request;

@@ -40,11 +40,10 @@ struct ExchangeFileKind {
     std::string nameMember;  // "KBName"
     // The file an export writes for the path chosen in the save dialog;
     // when not given, the chosen path with `extension` added once, whatever
-    // part of it the path already ends with (fileext::WithExtension).
+    // part of it the path already ends with (fileext::WithExtension). Both
+    // dialogs list "*" + `extension`, so every file written here must end in
+    // `extension`.
     std::function<std::wstring(const std::wstring& chosen)> exportPath = {};
-    // The open dialog's patterns ("*.Light.Config;*.Config"); when empty,
-    // "*" + `extension`. They must list every file `exportPath` writes.
-    std::wstring openPatterns = {};
 };
 
 // The file just chosen: its path, its bytes as read and the document

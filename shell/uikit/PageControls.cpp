@@ -22,6 +22,14 @@ void SetEnabled(CPaintManagerUI* pm, const std::wstring& name, bool enabled) {
         control->SetEnabled(enabled);
 }
 
+void SetSwatchEnabled(CPaintManagerUI* pm, const std::wstring& name, bool enabled) {
+    CControlUI* swatch = pm ? pm->FindControl(name.c_str()) : nullptr;
+    if (!swatch)
+        return;
+    swatch->SetAttribute(L"disabledimage", L"Home/LightShow/swatch_off.png");
+    swatch->SetEnabled(enabled);
+}
+
 void SetCheck(CPaintManagerUI* pm, const std::wstring& name, bool checked) {
     if (COptionUI* option = OptionOf(pm ? pm->FindControl(name.c_str()) : nullptr))
         option->Selected(checked, false);

@@ -16,6 +16,9 @@ namespace pagecontrols {
 void SetVisible(DuiLib::CPaintManagerUI* pm, const std::wstring& name, bool visible);
 void SetVisible(DuiLib::CPaintManagerUI* pm, std::initializer_list<const wchar_t*> names, bool visible);
 void SetEnabled(DuiLib::CPaintManagerUI* pm, const std::wstring& name, bool enabled);
+// The colour swatch of a lighting colour slot switched on or off, with one
+// look on every lighting page: an off swatch is veiled and crossed out.
+void SetSwatchEnabled(DuiLib::CPaintManagerUI* pm, const std::wstring& name, bool enabled);
 // Checks or unchecks without a notification.
 void SetCheck(DuiLib::CPaintManagerUI* pm, const std::wstring& name, bool checked);
 bool IsChecked(DuiLib::CPaintManagerUI* pm, const std::wstring& name);

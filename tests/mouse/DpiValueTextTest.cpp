@@ -28,4 +28,21 @@ TEST(DpiValueTextTest, CodesOutsideTheTableAreNoStep) {
         EXPECT_EQ(DpiValueText(code), L"Null") << code;
 }
 
+TEST(DpiValueTextTest, EverySliderPositionShowsAStepAndComesBack) {
+    for (int position = 1; position <= kDpiSliderPositions; ++position) {
+        SCOPED_TRACE(position);
+        const int code = DpiCodeAtPosition(position);
+        EXPECT_NE(DpiValueText(code), L"Null");
+        EXPECT_EQ(DpiSliderPosition(code), position);
+    }
+    EXPECT_EQ(DpiCodeAtPosition(0), 1);
+    EXPECT_EQ(DpiCodeAtPosition(24), 24);
+}
+
+TEST(DpiValueTextTest, ACodeThatIsNoStepIsHeldToTheNearestStep) {
+    const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {10, 10}, {11, 10}, {12, 12}, {24, 24}, {25, 24}};
+    for (const auto& [code, step] : cases)
+        EXPECT_EQ(NearestDpiStep(code), step) << code;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/win/Autostart.h"
 #include "platform/win/Processes.h"
 #include "shell/UpdateCheck.h"
+#include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/ControlAttributesFactory.h"
@@ -266,13 +267,21 @@ TEST_F(SettingWindowTest, TheUpdateButtonStartsTheUpdaterOrSaysItIsMissing) {
         if (present)
             MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
         told.clear();
+        bool openAfterTheBox = false;
         std::vector<std::function<bool()>> steps = {[&] { return ClickSetting(L"opt_about"); },
                                                     [&] { return ClickSetting(L"btn_update"); }};
-        if (!present)
+        if (!present) {
             steps.push_back(AnswerBox()); // the program's own box, not a system dialog
-        QueueSteps(steps, L"setting");
+            steps.push_back([&] {
+                openAfterTheBox = SettingWnd() != nullptr;
+                return true;
+            });
+        }
+        QueueSteps(std::move(steps), L"setting");
         ASSERT_TRUE(Click(w, L"btn_set"));
-        EXPECT_EQ(SettingWnd(), nullptr); // the button closes the window
+        EXPECT_EQ(SettingWnd(), nullptr); // a started updater closes the window
+        // The box of a missing updater, once confirmed, leaves the settings open.
+        EXPECT_EQ(openAfterTheBox, !present);
         if (present) {
             EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
             EXPECT_TRUE(told.empty());
@@ -539,6 +548,65 @@ TEST_F(WrenfoldUpdateTest, TheSettingsWindowOpensOverItAndItsUpdateButtonStartsT
     EXPECT_EQ(SettingWnd(), nullptr);
     EXPECT_FALSE(ControlOf(w->GetHWND(), L"tranWnd")->IsVisible());
     EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+}
+
+TEST_F(WrenfoldUpdateTest, AMissingUpdaterIsToldAndTheSettingsWindowStays) {
+    AddDevices({kVX4});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    const std::size_t boxes = host->MessageBoxTexts().size();
+    bool openAfterTheBox = false;
+    QueueSteps({[&] { return ClickSetting(L"opt_about"); }, [&] { return ClickSetting(L"btn_update"); },
+                [&] {
+                    openAfterTheBox = SettingWnd() != nullptr;
+                    return true;
+                }},
+               L"setting");
+    ASSERT_TRUE(ClickMain(w, L"btn_set"));
+    EXPECT_TRUE(openAfterTheBox);
+    ASSERT_EQ(host->MessageBoxTexts().size(), boxes + 1);
+    EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+}
+
+TEST_F(WrenfoldUpdateTest, TheVersionLabelShowsTheInstalledVersion) {
+    AddDevices({kVX4});
+    for (const auto& [file, shown] : {std::pair<std::string, std::wstring>{R"({"LocalVersion":{"CurVersion":"2.3.4","SeverCenterURL":""}})", L"2.3.4"},
+                                      {"", L""},
+                                      {R"({"LocalVersion":{"CurVersion":7}})", L""}}) {
+        SCOPED_TRACE(file);
+        fs::remove_all(dir.path() / "Version");
+        if (!file.empty())
+            dir.Write("Version/LocalVersion.json", file);
+        CMainWnd* w = StartWrenfold();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(ControlOf(w->GetHWND(), L"lab_version")->GetText().str(), shown);
+        EXPECT_EQ(ControlOf(w->GetHWND(), L"modal_popwnd_btn")->GetText().str(), L"Version");
+        win::DestroyWindow(w->GetHWND());
+        host->RunUntilIdle();
+    }
+}
+
+TEST(InstallVersionFileTest, TheProgramsVersionFileReplacesAnotherAndLeavesAnEqualOne) {
+    testsupport::ScopedTempDir dir;
+    const std::string mine = R"({"LocalVersion":{"CurVersion":"1.0.0","SeverCenterURL":""}})";
+    dir.Write("shipped/LocalVersion.json", mine);
+    const fs::path target = dir.path() / "folder/Version/LocalVersion.json";
+    for (const char* before : {"", R"({"LocalVersion":{"CurVersion":"0.9.0","SeverCenterURL":""}})", mine.c_str()}) {
+        SCOPED_TRACE(before);
+        fs::remove_all(dir.path() / "folder");
+        if (*before)
+            dir.Write("folder/Version/LocalVersion.json", before);
+        std::string error;
+        EXPECT_TRUE(InstallVersionFile(dir.path() / "shipped", dir.path() / "folder", &error)) << error;
+        EXPECT_EQ(testsupport::ScopedTempDir::Read(target), mine);
+        ASSERT_TRUE(ReadLocalVersion(target));
+        EXPECT_EQ(ReadLocalVersion(target)->CurVersion, "1.0.0");
+    }
+    // Nothing shipped: told, and the program folder keeps what it has.
+    std::string error;
+    EXPECT_FALSE(InstallVersionFile(dir.path() / "nothing", dir.path() / "folder", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(target), mine);
 }
 
 TEST_F(WrenfoldUpdateTest, TheVersionButtonOpensTheVersionWindow) {

@@ -170,6 +170,20 @@ TEST_F(WrenfoldKeyboardTest, KeysAssignedOnThePageReachTheKeyboardAndNothingElse
     ASSERT_TRUE(ClickControl(L"btn_scr1"));
     ASSERT_TRUE(ClickControl(L"spdup"));
     EXPECT_EQ(Page().Config().m_OtherKeys[0].at(L"btn_scr1").value, 7);
+    // Its tip names the function in words and leaves the Apply button free.
+    w->PM().SendNotify(w->PM().FindControl(L"btn_scr1"), L"mouseenter");
+    host->RunUntilIdle();
+    const HWND tip = win::FindWindow(L"PopTipWnd", nullptr);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(FindPaintManager(tip)->FindControl(L"displaytext")->GetText(), L"Lighting speed up");
+    RECT tipRect{};
+    win::GetWindowRect(tip, &tipRect);
+    RECT apply = w->PM().FindControl(L"btn_KB_apply")->GetPos();
+    POINT applyTop{apply.left, apply.top}, applyBottom{apply.right, apply.bottom};
+    win::ClientToScreen(w->GetHWND(), &applyTop);
+    win::ClientToScreen(w->GetHWND(), &applyBottom);
+    RECT overlap{};
+    EXPECT_FALSE(win::IntersectRect(&overlap, tipRect, RECT{applyTop.x, applyTop.y, applyBottom.x, applyBottom.y}));
     auto* fnKeys = static_cast<CComboUI*>(w->PM().FindControl(L"btn_KB_SelFnKey"));
     auto* fnFuncs = static_cast<CComboUI*>(w->PM().FindControl(L"btn_KB_SelFnFunc"));
     fnKeys->SelectItem(1, false, true);

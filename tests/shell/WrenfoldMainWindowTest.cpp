@@ -230,6 +230,11 @@ TEST_F(WrenfoldTest, DeviceButtonsChooseTabPageAndWriteHandleByKind) {
         EXPECT_EQ(TabItem(w), c.item);
         EXPECT_EQ(g_hDevWr.load(), WriteHandle(w, c.entry));
     }
+    // The tabs read as the kinds' own words, the pad's too; the tooltip
+    // names the device.
+    EXPECT_EQ(Find(w, L"btn_Null")->GetText(), L"Mouse");
+    EXPECT_EQ(Find(w, L"btn_kb")->GetText(), L"Keyboard");
+    EXPECT_EQ(Find(w, L"btn_pad")->GetText(), L"Pad");
     // Each device's page was loaded once, with its settings read after the layout.
     EXPECT_EQ(Count("KB OpenDevice DemoKeyboard"), 1);
     EXPECT_EQ(Count("OpenDevice DemoMouseV4"), 1);

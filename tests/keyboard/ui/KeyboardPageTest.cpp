@@ -340,6 +340,13 @@ TEST_F(KeyboardPageTest, ToggleColorSlotKeepsOneColourAndMovesTheChoice) {
         EXPECT_EQ(after, c.enabledAfter);
         EXPECT_EQ(page.Config().colsel_, c.chosenAfter);
         EXPECT_EQ(box->IsSelected(), colours[static_cast<std::size_t>(c.toggled)].enabled != 0);
+        // A colour switched off looks as on the pad and shared-lighting
+        // pages: its swatch is disabled and veiled.
+        for (int i = 0; i < kKBColourSlots; ++i) {
+            auto* swatch = static_cast<CButtonUI*>(Find((L"btn_KBLed_ColVal" + std::to_wstring(i)).c_str()));
+            EXPECT_EQ(swatch->IsEnabled(), colours[static_cast<std::size_t>(i)].enabled != 0) << i;
+            EXPECT_EQ(swatch->GetDisabledImage(), L"Home/LightShow/swatch_off.png");
+        }
     }
 }
 

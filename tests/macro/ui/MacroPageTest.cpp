@@ -9,6 +9,7 @@
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
+#include "shell/uikit/Language.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
 
@@ -651,6 +652,25 @@ TEST_F(MacroPageTest, AnEmptyTreeOffersTheImports) {
     ChooseMenuItem(L"group_import");
     EXPECT_EQ(TreeRows(), std::vector<std::wstring>{L"New"});
     ExpectFileMatchesPage();
+}
+
+TEST(BindingProfileTextTest, StoredLabelsShowAsTheDevicePagesNameTheirProfiles) {
+    const LanguageTexts kept = CurrentLanguage();
+    const struct {
+        const char* file;
+        const wchar_t* mouse2;
+        const wchar_t* keyboard4;
+    } languages[] = {{"lan_en.ini", L"Profile 2", L"Profile 4"}, {"lan_cn.ini", L"配置 2", L"配置 4"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.file);
+        CurrentLanguage() = LanguageTexts::Load(std::filesystem::path(SOURCE_ROOT) / "res/Language" / language.file);
+        EXPECT_EQ(BindingProfileText(L"MouseProfile2"), language.mouse2);
+        EXPECT_EQ(BindingProfileText(L"KBProfile4"), language.keyboard4);
+        // Labels of no device page stay as they are.
+        for (const wchar_t* other : {L"MouseProfile5", L"KBProfile", L"KBProfile12", L"Profile1", L""})
+            EXPECT_EQ(BindingProfileText(other), other);
+    }
+    CurrentLanguage() = kept;
 }
 
 } // namespace

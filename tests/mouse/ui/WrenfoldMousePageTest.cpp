@@ -118,6 +118,46 @@ protected:
     std::vector<ApplyResult> outcomes;
 };
 
+TEST(KeyPopupCornerTest, BesideTheRowAndInsideTheWindow) {
+    const RECT area{100, 50, 1090, 740};
+    const struct {
+        const char* what;
+        RECT key;
+        POINT corner;
+    } cases[] = {
+        {"room below and right", {130, 200, 330, 230}, {338, 200}},
+        {"a low row: moved up to end at the bottom", {130, 640, 330, 670}, {338, 740 - 309}},
+        {"a row near the right edge: left of it", {900, 200, 1080, 230}, {900 - 8 - 208, 200}},
+        {"no room on either side: at the left edge", {150, 200, 1000, 230}, {100, 200}},
+        {"above the area: moved down", {130, 20, 330, 40}, {338, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const POINT at = KeyPopupCorner(c.key, area, 208, 309);
+        EXPECT_EQ(at.x, c.corner.x);
+        EXPECT_EQ(at.y, c.corner.y);
+    }
+    // A popup larger than the area keeps its top-left corner inside.
+    const POINT big = KeyPopupCorner(RECT{130, 200, 330, 230}, RECT{0, 0, 100, 100}, 208, 309);
+    EXPECT_EQ(big.x, 0);
+    EXPECT_EQ(big.y, 0);
+}
+
+TEST_F(WrenfoldMousePage, TheMacroListsOfThePopupAreDarkWithLightTextAndKeepTheirArrow) {
+    Open();
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click2"));
+    for (const wchar_t* name : {L"btn_MouseKey_MacroGroupVal", L"btn_MouseKey_MacroVal"}) {
+        SCOPED_TRACE(win::WideToUtf8(name));
+        auto* combo = static_cast<CComboUI*>(InPopup(name));
+        ASSERT_TRUE(combo);
+        EXPECT_NE(combo->GetDropBoxAttributeList().str().find(L"bkcolor=\"#FF1E2127\""), std::wstring::npos);
+        const TListInfoUI* items = combo->GetListInfo();
+        EXPECT_EQ(items->dwBkColor, 0xFF1E2127u);
+        EXPECT_EQ(items->dwTextColor, 0xFFE6E6E6u);
+        EXPECT_NE(combo->GetNormalImage().str().find(L"corner="), std::wstring::npos);
+    }
+}
+
 TEST_F(WrenfoldMousePage, AKeyButtonOpensThePopupBesideItAndItsChoiceIsAssigned) {
     Open();
     // The page has no key panel of its own: the hint stays.
@@ -127,16 +167,21 @@ TEST_F(WrenfoldMousePage, AKeyButtonOpensThePopupBesideItAndItsChoiceIsAssigned)
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(page->KeyPopupWindow(), popup);
     EXPECT_EQ(win::GetParent(popup), window->GetHWND());
-    // Beside the key: 36 pixels left of it, level with its top, 208 by 309.
+    // Beside the key's row, right of it (never over the list of keys),
+    // level with its top or moved up to stay inside the main window, 208 by
+    // 309.
     const RECT key = Find(L"btn_MouseKey_Click2")->GetPos();
-    POINT corner{key.left, key.top};
+    POINT corner{key.right, key.top};
     win::ClientToScreen(window->GetHWND(), &corner);
     RECT rc{};
     win::GetWindowRect(popup, &rc);
-    EXPECT_EQ(rc.left, corner.x - 36);
-    EXPECT_EQ(rc.top, corner.y);
+    EXPECT_GT(rc.left, corner.x);
+    EXPECT_LE(rc.top, corner.y);
     EXPECT_EQ(rc.right - rc.left, 208);
     EXPECT_EQ(rc.bottom - rc.top, 309);
+    RECT main{};
+    win::GetWindowRect(window->GetHWND(), &main);
+    EXPECT_LE(rc.bottom, main.bottom);
     // The popup shows the page's texts, and the window behind it keeps its own.
     EXPECT_EQ(InPopup(L"opt_MouseKey_Media")->GetText(), L"Media");
     EXPECT_EQ(Find(L"lab_devices")->GetText(), L"My devices");
@@ -214,6 +259,53 @@ TEST_F(WrenfoldMousePage, AMacroChosenInThePopupIsBoundToTheKey) {
     EXPECT_FALSE(win::IsWindow(popup));
 }
 
+TEST_F(WrenfoldMousePage, AMacroBindingIsNamedAsTheKeysRowReadBeforeAndKeepsThatName) {
+    Open();
+    // The VX4's seventh button holds Copy in the first profile; its factory
+    // function is DPI+.
+    ASSERT_EQ(Find(L"btn_MouseKey_Click6")->GetText(), L"Copy");
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click6"));
+    ASSERT_TRUE(ClickIn(Popup(), L"opt_KBSet_Macro"));
+    auto* groups = static_cast<CComboUI*>(InPopup(L"btn_MouseKey_MacroGroupVal"));
+    ASSERT_TRUE(groups && groups->GetCount() >= 1);
+    groups->SelectItem(0, false, true);
+    host->RunUntilIdle();
+    auto* macros = static_cast<CComboUI*>(InPopup(L"btn_MouseKey_MacroVal"));
+    ASSERT_TRUE(macros && macros->GetCount() >= 1);
+    macros->SelectItem(0, false, true);
+    host->RunUntilIdle();
+    ASSERT_EQ(Key(6).MacGuid, CDuiString(kDemoMacro));
+
+    const auto savedPairs = [] {
+        MacroStore saved;
+        EXPECT_TRUE(saved.LoadMacroConfig());
+        for (const MacroGroup& group : saved.m_MacroGroups)
+            for (const MacroInfo& macro : group.Macros)
+                if (macro.MacroGuid == kDemoMacro && !macro.BindKeysInfo.empty())
+                    return macro.BindKeysInfo.begin()->second;
+        return MacroBindingList{};
+    };
+    const MacroBindingList expected{{CDuiString(L"MouseProfile1"), CDuiString(L"Copy")}};
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_EQ(savedPairs(), expected);
+    // Loaded again (as at the next start) and saved: the name stays.
+    page->InitMousePage();
+    host->RunUntilIdle();
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_EQ(savedPairs(), expected);
+    // The key given a function again leaves the macro's bindings.
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_MouseKey_Click6"));
+    ASSERT_TRUE(ClickIn(Popup(), L"opt_MouseKey_Media"));
+    auto* media = static_cast<CListUI*>(InPopup(L"list_MouseKey_Media"));
+    ASSERT_TRUE(media && media->GetCount() > 0);
+    ASSERT_TRUE(ClickIn(Popup(), media->GetItemAt(0)->GetName().str()));
+    page->SaveMouseSettings();
+    host->RunUntilIdle();
+    EXPECT_TRUE(savedPairs().empty());
+}
+
 TEST_F(WrenfoldMousePage, EachLightingModeShowsItsFixedControls) {
     Open();
     ShowTab(2);
@@ -289,18 +381,49 @@ TEST_F(WrenfoldMousePage, TheSavedDirectionSurvivesLoadingThePage) {
     }
 }
 
-TEST_F(WrenfoldMousePage, DpiLevelsShowTheLinesDpiTexts) {
+TEST_F(WrenfoldMousePage, DpiLevelsShowTheLinesDpiTextsAndTheSliderMovesOverTheSteps) {
     Open();
     ShowTab(1);
-    const MouseConfigData& config = page->Config();
-    for (int level = 0; level < kMouseDpiLevels; ++level) {
-        SCOPED_TRACE(level);
-        const int gear = config.DpiList[static_cast<std::size_t>(level)].Value;
-        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI" + std::to_wstring(level))->GetText().str(), DpiValueText(gear));
-    }
+    // The demo VX4 keeps the codes 2 to 7 in its six levels (400 to 1400).
+    const wchar_t* shown[] = {L"400", L"600", L"800", L"1000", L"1200", L"1400"};
+    for (int level = 0; level < kMouseDpiLevels; ++level)
+        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI" + std::to_wstring(level))->GetText().str(), shown[level]) << level;
     ASSERT_TRUE(ClickIn(window->GetHWND(), L"chk_MouseAdv_SelDPI2"));
-    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), DpiValueText(config.DpiList[2].Value));
-    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderMax")->GetText().str(), L"/" + DpiValueText(config.DpiGearNum));
+    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), L"800");
+    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderMax")->GetText().str(), L"/12800");
+    auto* slider = static_cast<CSliderUI*>(Find(L"btn_MouseAdv_DpiSlider"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->GetMaxValue(), kDpiSliderPositions);
+    EXPECT_EQ(slider->GetValue(), 4);
+
+    // Position 11 is 2400 (code 12: code 11 is no step); position 0 is raised to 200.
+    const struct {
+        int position;
+        int code;
+        const wchar_t* text;
+    } moves[] = {{11, 12, L"2400"}, {23, 24, L"12800"}, {10, 10, L"2000"}, {0, 1, L"200"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.position);
+        slider->SetValue(move.position);
+        window->PM().SendNotify(slider, L"valuechanged");
+        host->RunUntilIdle();
+        EXPECT_EQ(page->Config().DpiList[2].Value, move.code);
+        EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), move.text);
+        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI2")->GetText().str(), move.text);
+    }
+}
+
+TEST_F(WrenfoldMousePage, ALevelThatHoldsNoStepShowsTheNearestStep) {
+    const fs::path file = dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
+    MouseConfigData config;
+    ASSERT_TRUE(LoadMouseConfigFile(config, file));
+    config.DpiList[0].Value = 11; // no step
+    config.DpiList[1].Value = 40; // beyond the table
+    ASSERT_TRUE(SaveMouseConfigFile(config, file));
+    Open();
+    ShowTab(1);
+    EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI0")->GetText().str(), L"2000");
+    EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI1")->GetText().str(), L"12800");
 }
 
 TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddresses) {
@@ -326,6 +449,9 @@ TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddres
     EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
 
     EXPECT_EQ(page->Model().m_CurDpi, 3);
+    // Wrenfold writes each level's DPI code itself (the demo's 2 to 7).
+    for (int level = 0; level < kMouseDpiLevels; ++level)
+        EXPECT_EQ(page->Model().m_DpiCode[static_cast<std::size_t>(level)], level + 2) << level;
     EXPECT_EQ(page->Model().m_LedMode, 4);
     EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);

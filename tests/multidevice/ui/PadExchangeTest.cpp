@@ -34,16 +34,18 @@ TEST_P(PadExportName, TakesOffConfigOnlyWhenThereAndAddsAPlainPadName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PadExportName,
-    ::testing::Values(NameCase{"plain", L"/d/a.Config", L"Mat", L"/d/a.Mat.Config"},
-                      NameCase{"lower-case ending", L"/d/set.config", L"P1", L"/d/set.P1.Config"},
-                      NameCase{"no ending", L"/d/plain", L"Mat", L"/d/plain.Mat.Config"},
-                      NameCase{"two endings", L"/d/x.Light.Config", L"Mat", L"/d/x.Light.Mat.Config"},
+    ::testing::Values(NameCase{"plain", L"/d/a.Config", L"Mat", L"/d/a.Mat.Light.Config"},
+                      NameCase{"lower-case ending", L"/d/set.config", L"P1", L"/d/set.P1.Light.Config"},
+                      NameCase{"no ending", L"/d/plain", L"Mat", L"/d/plain.Mat.Light.Config"},
+                      NameCase{"the filter's ending", L"/d/x.Light.Config", L"Mat", L"/d/x.Mat.Light.Config"},
+                      NameCase{"the filter's ending in lower case", L"/d/x.light.config", L"Mat",
+                               L"/d/x.Mat.Light.Config"},
                       NameCase{"path in the name", L"/d/a.Config", L"../../etc/passwd",
-                               L"/d/a.______etc_passwd.Config"},
-                      NameCase{"separators and tabs", L"/d/a.Config", L"a\\b\tc", L"/d/a.a_b_c.Config"},
-                      NameCase{"empty name", L"/d/a.Config", L"", L"/d/a.Pad.Config"},
-                      NameCase{"CJK name", L"/d/a.Config", L"鼠标垫 M-1", L"/d/a.鼠标垫 M-1.Config"},
-                      NameCase{"demo pad", L"/d/a.Config", L"Zel_Qor-MAT1", L"/d/a.Zel_Qor-MAT1.Config"}));
+                               L"/d/a.______etc_passwd.Light.Config"},
+                      NameCase{"separators and tabs", L"/d/a.Config", L"a\\b\tc", L"/d/a.a_b_c.Light.Config"},
+                      NameCase{"empty name", L"/d/a.Config", L"", L"/d/a.Pad.Light.Config"},
+                      NameCase{"CJK name", L"/d/a.Config", L"鼠标垫 M-1", L"/d/a.鼠标垫 M-1.Light.Config"},
+                      NameCase{"demo pad", L"/d/a.Config", L"Zel_Qor-MAT1", L"/d/a.Zel_Qor-MAT1.Light.Config"}));
 
 class PadExchangeTest : public LightingPageTest {
 public: // the table of refusals makes its files through the fixture
@@ -105,7 +107,7 @@ public: // the table of refusals makes its files through the fixture
 TEST_F(PadExchangeTest, ExportThenImportIsARoundTrip) {
     OpenPad();
     Menu(L"Export", Path(dir.path() / "mine.Config"));
-    const fs::path written = dir.path() / "mine.Zel_Qor-MAT1.Config";
+    const fs::path written = dir.path() / "mine.Zel_Qor-MAT1.Light.Config";
     ASSERT_TRUE(fs::exists(written));
     nlohmann::json exported = Json(written);
     EXPECT_EQ(exported["PadName"],
@@ -129,7 +131,11 @@ TEST_F(PadExchangeTest, ExportThenImportIsARoundTrip) {
     EXPECT_FALSE(requests[1].save);
     ASSERT_EQ(requests[1].filters.size(), 1u);
     EXPECT_EQ(requests[1].filters[0].first, L"Config Flie(*.Light.Config)");
-    EXPECT_EQ(requests[1].filters[0].second, L"*.Light.Config;*.Config");
+    // Both dialogs list pad files only: no keyboard's "*.KB.Config".
+    for (const auto& request : requests) {
+        ASSERT_EQ(request.filters.size(), 1u);
+        EXPECT_EQ(request.filters[0].second, L"*.Light.Config");
+    }
 }
 
 TEST_F(PadExchangeTest, ACancelledExportOrImportWritesNothingAndSaysNothing) {
@@ -148,7 +154,7 @@ TEST_F(PadExchangeTest, AnExportWithoutASettingsFileWritesNothingAndSaysSo) {
     OpenPad();
     fs::remove(ConfigFile());
     Menu(L"Export", Path(dir.path() / "gone.Config"));
-    EXPECT_FALSE(fs::exists(dir.path() / "gone.Zel_Qor-MAT1.Config"));
+    EXPECT_FALSE(fs::exists(dir.path() / "gone.Zel_Qor-MAT1.Light.Config"));
     EXPECT_NE(BoxText().find(L"could not be exported"), std::wstring::npos);
 }
 

@@ -161,6 +161,8 @@ TEST_F(PadPageTest, ColourBoxesKeepOneColourAndMoveTheChoice) {
     EXPECT_EQ(Page().Settings().colsel, 1);
     EXPECT_TRUE(Selected(L"opt_PadLed_ColSel1"));
     EXPECT_FALSE(Control(L"btn_PadLed_ColVal6")->IsEnabled());
+    EXPECT_EQ(static_cast<CButtonUI*>(Control(L"btn_PadLed_ColVal6"))->GetDisabledImage(),
+              L"Home/LightShow/swatch_off.png");
     EXPECT_FALSE(Selected(L"chk_PadLed_ColEn6"));
     Click(L"chk_PadLed_ColEn3");
     // The last one stays on and checked.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Edition.h"
+#include "platform/win/Text.h"
 #include "shell/uikit/Language.h"
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
@@ -62,6 +63,38 @@ TEST(LanguageTexts, SectionsControlsAndLookups) {
     EXPECT_TRUE(LanguageText(L"Nowhere", L"Tip").IsEmpty());
     CurrentLanguage() = LanguageTexts::Load(dir.path() / "missing.ini");
     EXPECT_TRUE(CurrentLanguage().othersUI.empty());
+}
+
+// Every text a program shows names that program: the shared texts with
+// Wrenfold's own laid over them never name Brisling, and Brisling's never
+// name Wrenfold. Only the key of Brisling's own title bar is Brisling's.
+TEST(LanguageTexts, EveryTextNamesTheProgramThatShowsIt) {
+    const std::filesystem::path root = SOURCE_ROOT;
+    const wchar_t* sections[] = {L"OthersUI", L"MacroUI", L"MacroPopUI", L"MouseUI",   L"Mouse",
+                                 L"Macro",    L"KeyboardUI", L"KeyboardPopUI", L"Keyboard", L"PadUI",
+                                 L"Pad",      L"PublicLedUI", L"PublicLed"};
+    for (const char* file : {"lan_en.ini", "lan_cn.ini"}) {
+        SCOPED_TRACE(file);
+        const LanguageTexts brisling = LanguageTexts::Load(root / "res/Language" / file);
+        LanguageTexts wrenfold = brisling;
+        wrenfold.LayOver(LanguageTexts::Load(root / "res-wrenfold/Language/Wrenfold" / file));
+        for (const wchar_t* section : sections) {
+            for (const TextPair& pair : *wrenfold.Section(section)) {
+                if (pair.key == L"title_brisling")
+                    continue;
+                const DuiLib::CDuiString* shown = FindText(*wrenfold.Section(section), pair.key.str());
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->str().find(L"Brisling"), std::wstring::npos)
+                    << win::WideToUtf8(pair.key.str()) << " in Wrenfold: " << win::WideToUtf8(shown->str());
+            }
+            for (const TextPair& pair : *brisling.Section(section))
+                EXPECT_EQ(pair.text.str().find(L"Wrenfold"), std::wstring::npos)
+                    << win::WideToUtf8(pair.key.str()) << " in Brisling";
+        }
+        EXPECT_EQ(wrenfold.windowName, L"Wrenfold");
+        EXPECT_EQ(*FindText(wrenfold.othersUI, L"title_program"), L"Wrenfold");
+        EXPECT_EQ(*FindText(brisling.othersUI, L"title_program"), L"Brisling");
+    }
 }
 
 } // namespace

@@ -1,0 +1,305 @@
+// Wrenfold as a person uses it, on the demo line: the mouse's DPI levels,
+// the key popup's macro lists, a keyboard colour switched off, the knob's
+// tip in Chinese, the pad's tab, the settings window's texts and its
+// updater button, and the version beside the version button. Each journey
+// checks where the outcome lands (saved memory, what the windows show) and
+// leaves a screenshot beside the test binary ("issue39-*.png").
+#include "journeys/JourneySupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using journey::Journey;
+using journey::Memories;
+using journey::Program;
+using journey::ScreenRect;
+using journey::UiControl;
+using journey::UiTree;
+using journey::UiWindow;
+
+constexpr const char* kMain = "MainWnd";
+
+// The device row's tile of the product (its tooltip names it).
+std::string TileOf(const UiTree& tree, const std::string& product) {
+    if (const UiWindow* main = tree.Window(kMain))
+        for (const UiControl& c : main->controls)
+            if (c.visible && c.name.rfind("btn_display", 0) == 0 && c.tooltip.find(product) != std::string::npos)
+                return c.name;
+    return {};
+}
+
+std::string TextOf(const UiTree& tree, const std::string& windowClass, const std::string& name) {
+    const UiWindow* window = tree.Window(windowClass);
+    const UiControl* control = window ? window->Find(name) : nullptr;
+    return control ? control->text : std::string("<not shown>");
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Wrenfold's shipped Set.ini with another language (0 Simplified Chinese,
+// 1 English).
+std::string SetIni(int language) {
+    std::ifstream in(std::filesystem::path(SOURCE_ROOT) / "res-wrenfold" / "Set.ini");
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    for (const std::string key : {"Language=", "curLanguageOpt="}) {
+        const auto at = text.find("\n" + key);
+        if (at != std::string::npos)
+            text.replace(at + 1 + key.size(), 1, std::to_string(language));
+    }
+    return text;
+}
+
+class WrenfoldJourney : public Journey {
+protected:
+    void StartIn(int language) {
+        WriteProgramFile("res/Set.ini", SetIni(language));
+        ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
+    }
+    // Opens the page of the product's tile; `ready` names a control of that page.
+    void OpenDevice(const std::string& product, const std::string& ready) {
+        std::string tile;
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = TileOf(t, product)).empty(); }))
+            << "no tile for " << product;
+        ASSERT_TRUE(Click(tile));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            const UiWindow* main = t.Window(kMain);
+            return main && main->Find(ready);
+        })) << product << "'s page did not open";
+    }
+    // The pointer moved onto a spot, as a person's hand moves it (no click).
+    void MoveTo(int x, int y) {
+        Display* d = XOpenDisplay(nullptr);
+        ASSERT_NE(d, nullptr);
+        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+};
+
+// ---- the mouse's DPI levels ----------------------------------------------------------
+
+TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirValuesAndTheSliderWritesTheMouse) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "opt_mouse_adv"));
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    // The demo VX4 keeps the DPI codes 2 to 7 in its six levels.
+    const char* shown[] = {"400", "600", "800", "1000", "1200", "1400"};
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        for (int level = 0; level < 6; ++level)
+            if (TextOf(t, kMain, "chk_MouseAdv_SelDPI" + std::to_string(level)) != shown[level])
+                return false;
+        return true;
+    })) << "DPI levels: " << TextOf(Tree(), kMain, "chk_MouseAdv_SelDPI0");
+    EXPECT_EQ(TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderMax"), "/12800");
+    Screenshot("issue39-vx4-performance.png");
+
+    // Level 3 (800) to the slider's end: 12800.
+    ASSERT_TRUE(Click("chk_MouseAdv_SelDPI2"));
+    const auto slider = Control("btn_MouseAdv_DpiSlider");
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(ClickAt(slider->rect.right - 2, slider->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        return TextOf(t, kMain, "lab_MouseAdv_DpiSliderValue") == "12800" &&
+               TextOf(t, kMain, "chk_MouseAdv_SelDPI2") == "12800";
+    })) << TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderValue");
+    Screenshot("issue39-vx4-performance-moved.png");
+
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        return !t.Shown("popApplyProgress") && SavedMemory("DEMO-VX4").has_value();
+    })) << Stderr();
+    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    // The six DPI codes, two to a byte from address 21, their fifth bits at 19:
+    // 2, 3, 24, 5, 6, 7.
+    const std::vector<std::uint8_t> memory = *SavedMemory("DEMO-VX4");
+    ASSERT_GT(memory.size(), 23u);
+    EXPECT_EQ(memory[21], 0x23);
+    EXPECT_EQ(memory[22], 0x85);
+    EXPECT_EQ(memory[23], 0x67);
+    EXPECT_EQ(memory[19] & 0x3F, 0x04);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// ---- the key popup and the macro's names ------------------------------------------------
+
+TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBindsTheMacro) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "btn_MouseKey_Click6"));
+    ASSERT_EQ(TextOf(Tree(), kMain, "btn_MouseKey_Click6"), "Copy");
+    ASSERT_TRUE(Click("btn_MouseKey_Click6"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("PopSetWnd"); }));
+    {
+        const UiTree t = Tree();
+        const UiWindow* popup = t.Window("PopSetWnd");
+        const UiWindow* main = t.Window(kMain);
+        ASSERT_TRUE(popup && main);
+        const UiControl* row = main->Find("btn_MouseKey_Click6");
+        ASSERT_TRUE(row);
+        // Beside the row, not over the list of keys, and inside the window.
+        const UiControl* keys = main->Find("ver_mousekey_list");
+        EXPECT_FALSE(Overlap(popup->rect, keys ? keys->rect : row->rect)) << "the popup covers the list of keys";
+        EXPECT_LE(popup->rect.bottom, main->rect.bottom);
+        EXPECT_GE(popup->rect.top, main->rect.top);
+    }
+    ASSERT_TRUE(Click("PopSetWnd", "opt_KBSet_Macro"));
+    ASSERT_TRUE(Click("PopSetWnd", "btn_MouseKey_MacroGroupVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
+    Screenshot("issue39-key-popup-groups-open.png");
+    const UiTree groups = Tree();
+    const UiWindow* list = groups.Window("ComboWnd");
+    ASSERT_TRUE(list);
+    const UiControl* group = nullptr;
+    for (const UiControl& c : list->controls)
+        if (c.visible && !c.text.empty() && c.cls.find("ListLabelElement") != std::string::npos) {
+            group = &c;
+            break;
+        }
+    ASSERT_TRUE(group) << "no macro group listed";
+    ASSERT_TRUE(ClickAt(group->rect.CentreX(), group->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
+    ASSERT_TRUE(Click("PopSetWnd", "btn_MouseKey_MacroVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
+    Screenshot("issue39-key-popup-macros-open.png");
+    const UiTree macros = Tree();
+    ASSERT_TRUE(macros.Window("ComboWnd"));
+    const UiControl* macro = nullptr;
+    for (const UiControl& c : macros.Window("ComboWnd")->controls)
+        if (c.visible && !c.text.empty() && c.cls.find("ListLabelElement") != std::string::npos) {
+            macro = &c;
+            break;
+        }
+    ASSERT_TRUE(macro) << "no macro listed";
+    const std::string macroName = macro->text;
+    ASSERT_TRUE(ClickAt(macro->rect.CentreX(), macro->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        return !t.Shown("PopSetWnd") && TextOf(t, kMain, "btn_MouseKey_Click6") == "M:" + macroName;
+    })) << TextOf(Tree(), kMain, "btn_MouseKey_Click6");
+
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// ---- the keyboard: a colour switched off, one wording, the knob's tip ----------------
+
+TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndBothColourChoicesReadAsOnThePad) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "chk_KBLed_ColEn3"));
+    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_SigleColor"), "One colour");
+    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_CycleColor"), "Cycle");
+    ASSERT_TRUE(Click("chk_KBLed_ColEn3"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* main = t.Window(kMain);
+        const UiControl* swatch = main ? main->Find("btn_KBLed_ColVal3") : nullptr;
+        return swatch && !swatch->enabled;
+    })) << "the swatch of the colour switched off is still enabled";
+    Screenshot("issue39-keyboard-colour-off.png");
+
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+TEST_F(WrenfoldJourney, InChineseTheKnobsTipAndTheColourChoiceUseChineseWords) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(0));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_scr1"));
+    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_SigleColor"), "单色");
+    ASSERT_TRUE(Click("btn_scr1"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
+    ASSERT_TRUE(Click("MenuWnd", "spdup"));
+    const auto knob = Control("btn_scr1");
+    ASSERT_TRUE(knob);
+    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.bottom + 40));
+    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return TextOf(t, "PopTipWnd", "displaytext") == "灯光速度加"; }))
+        << TextOf(Tree(), "PopTipWnd", "displaytext");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// ---- the pad's tab -------------------------------------------------------------------
+
+TEST_F(WrenfoldJourney, ThePadsTabReadsLikeTheOtherTabs) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("MAT1", "btn_pad"));
+    EXPECT_EQ(TextOf(Tree(), kMain, "btn_pad"), "Pad");
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_kb"));
+    EXPECT_EQ(TextOf(Tree(), kMain, "btn_kb"), "Keyboard");
+    EXPECT_FALSE(Tree().ShowsText("Zel_Qor-MAT1"));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// ---- settings, updater, version ------------------------------------------------------
+
+struct SettingsCase {
+    int language;
+    const char* autostart;
+    const char* updateHint;
+};
+
+class WrenfoldSettingsJourney : public WrenfoldJourney, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesThemOpen) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(GetParam().language));
+    ASSERT_TRUE(Click("btn_set"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    EXPECT_TRUE(Tree().ShowsText(GetParam().autostart));
+    ASSERT_TRUE(Click("setting", "opt_about"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return t.ShowsText(GetParam().updateHint); }));
+    EXPECT_TRUE(Tree().ShowsText("Wrenfold"));
+    const UiTree settings = Tree();
+    ASSERT_TRUE(settings.Window("setting"));
+    for (const UiControl& c : settings.Window("setting")->controls)
+        EXPECT_EQ(c.text.find("Brisling"), std::string::npos) << c.name << ": " << c.text;
+
+    // No updater beside the program: the box says so, and once it is
+    // confirmed the settings are still open.
+    ASSERT_TRUE(Click("setting", "btn_update"));
+    // The box (a dialog of the desktop, centred on the main window) takes
+    // the key under the pointer: Return confirms it.
+    const UiTree behindTheBox = Tree();
+    ASSERT_TRUE(behindTheBox.Window(kMain));
+    ASSERT_NO_FATAL_FAILURE(
+        MoveTo(behindTheBox.Window(kMain)->rect.CentreX(), behindTheBox.Window(kMain)->rect.CentreY()));
+    ASSERT_TRUE(Key(XK_Return));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    EXPECT_TRUE(Tree().Shown("setting"));
+    ASSERT_TRUE(Click("setting", "btn_close"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WrenfoldSettingsJourney,
+                         ::testing::Values(SettingsCase{1, "Start Wrenfold with the desktop",
+                                                        "The updater looks for a newer version of Wrenfold."},
+                                           SettingsCase{0, "开机自动启动 Wrenfold", "更新程序会查找 Wrenfold 的新版本。"}));
+
+class VersionJourney : public Journey, public ::testing::WithParamInterface<Program> {};
+
+TEST_P(VersionJourney, TheVersionBesideTheVersionButtonIsTheProjectsVersion) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* main = t.Window(MainClass());
+        const UiControl* label = main ? main->Find("lab_version") : nullptr;
+        return label && label->text == PROJECT_VERSION_TEXT;
+    })) << "lab_version: " << (Control("lab_version") ? Control("lab_version")->text : "<not shown>");
+    // The program folder holds the program's version file.
+    std::ifstream in(ProgramFolder() / "Version" / "LocalVersion.json");
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_NE(file.str().find(std::string("\"CurVersion\": \"") + PROJECT_VERSION_TEXT + "\""), std::string::npos)
+        << file.str();
+    Screenshot(GetParam() == Program::Wrenfold ? "issue39-version-label-wrenfold.png"
+                                               : "issue39-version-label-brisling.png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, VersionJourney, ::testing::Values(Program::Brisling, Program::Wrenfold));
+
+} // namespace
