@@ -105,8 +105,11 @@ int RunProgram(const ProgramOptions& options) {
     }
 
     std::string error;
+    std::string notice;
     auto instance = win::SingleInstance::Acquire(
-        kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error);
+        kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error, &notice);
+    if (!notice.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, notice.c_str());
     if (!instance) {
         if (error.empty()) {
             // Another instance runs: it comes forward, this one ends.

@@ -6,8 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/win/Autostart.h"
 #include "platform/win/Fonts.h"
@@ -72,6 +78,7 @@ TEST(ProgramFolder, ComesFromTheProgramsVariableElseFromXdgDataHome) {
 
 TEST(SingleInstance, ASecondInstanceIsRefusedAndItsActivateReachesTheFirst) {
     ScopedTempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all);
     ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     std::promise<void> activated;
     auto first = win::SingleInstance::Acquire("brisling-test", [&] { activated.set_value(); });
@@ -92,12 +99,193 @@ TEST(SingleInstance, ASecondInstanceIsRefusedAndItsActivateReachesTheFirst) {
 
 TEST(SingleInstance, FilesLeftByAKilledRunDoNotBlockTheNextStart) {
     ScopedTempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all);
     ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     dir.Write("brisling-test.lock", "");
     dir.Write("brisling-test.sock", "stale");
     auto instance = win::SingleInstance::Acquire("brisling-test", {});
     ASSERT_TRUE(instance);
     EXPECT_FALSE(win::SingleInstance::SendActivate("brisling-other"));
+}
+
+// Another local user for the folders and files the lock tests plant: only
+// root can give a file away; other runs check the modes and symlinks.
+constexpr uid_t kOtherUser = 65534;
+bool CanGiveAway() {
+    return ::getuid() == 0;
+}
+void GiveAway(const fs::path& path) {
+    ASSERT_EQ(::lchown(path.c_str(), kOtherUser, kOtherUser), 0) << path;
+}
+
+// The lock tests' own temporary folder (where the private folder is made)
+// and runtime folder.
+struct LockPlaces {
+    ScopedTempDir dir;
+    fs::path tmp = dir.path() / "tmp";
+    fs::path own = tmp / ("brisling-test-" + std::to_string(::getuid()));
+    LockPlaces() {
+        fs::create_directories(tmp);
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+};
+
+TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) {
+    struct Case {
+        const char* what;
+        bool used;
+        std::function<fs::path(const fs::path& base)> make;
+    };
+    const auto folder = [](const fs::path& base, fs::perms perms) {
+        const fs::path runtime = base / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, perms);
+        return runtime;
+    };
+    std::vector<Case> cases = {
+        {"the user's own with 0700", true, [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
+        {"world-writable", false, [&](const fs::path& b) { return folder(b, fs::perms::all); }},
+        {"sticky and world-writable", false,
+         [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
+        {"readable by others", false,
+         [&](const fs::path& b) {
+             return folder(b, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+         }},
+        {"a symlink to a folder of 0700", false,
+         [&](const fs::path& b) {
+             const fs::path real = folder(b, fs::perms::owner_all);
+             fs::create_directory_symlink(real, b / "link");
+             return b / "link";
+         }},
+        {"a file", false,
+         [&](const fs::path& b) {
+             std::ofstream(b / "file") << "";
+             return b / "file";
+         }},
+    };
+    if (CanGiveAway())
+        cases.push_back({"another user's with 0700", false, [&](const fs::path& b) {
+                             const fs::path runtime = folder(b, fs::perms::owner_all);
+                             GiveAway(runtime);
+                             return runtime;
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockPlaces places;
+        ScopedEnv tmp("TMPDIR", places.tmp.string());
+        const fs::path runtime = c.make(places.dir.path());
+        ScopedEnv variable("XDG_RUNTIME_DIR", runtime.string());
+        std::string error;
+        std::string notice;
+        auto instance = win::SingleInstance::Acquire("brisling-test", {}, &error, &notice);
+        ASSERT_TRUE(instance) << error;
+        const fs::path expected = c.used ? runtime : places.own;
+        EXPECT_EQ(instance->LockPath(), expected / "brisling-test.lock");
+        EXPECT_EQ(instance->SocketPath(), expected / "brisling-test.sock");
+        EXPECT_EQ(notice.empty(), c.used) << notice;
+        if (!c.used) {
+            EXPECT_NE(notice.find("XDG_RUNTIME_DIR"), std::string::npos) << notice;
+            EXPECT_NE(notice.find(places.own.string()), std::string::npos) << notice;
+            struct stat st {};
+            ASSERT_EQ(::lstat(places.own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(runtime.parent_path() / "runtime/brisling-test.lock")));
+        }
+        // A second start finds the first in the same folder.
+        EXPECT_TRUE(win::SingleInstance::SendActivate("brisling-test"));
+        std::string second = "unchanged";
+        EXPECT_FALSE(win::SingleInstance::Acquire("brisling-test", {}, &second));
+        EXPECT_TRUE(second.empty()) << second;
+    }
+}
+
+TEST(SingleInstance, AFolderOrFileOfAnotherUserNeverPassesForARunningInstance) {
+    // Without a runtime folder the lock lives in the user's private folder
+    // of the temporary folder, which others may have made first.
+    struct Case {
+        const char* what;
+        bool usable; // else refused: the program starts without the check
+        std::function<void(const LockPlaces&)> plant;
+    };
+    const auto plantOwn = [](const LockPlaces& p, fs::perms perms) {
+        fs::create_directory(p.own);
+        fs::permissions(p.own, perms);
+    };
+    std::vector<Case> cases = {
+        {"a symlink to a folder the user owns", false,
+         [](const LockPlaces& p) {
+             fs::create_directory(p.dir.path() / "elsewhere");
+             fs::permissions(p.dir.path() / "elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(p.dir.path() / "elsewhere", p.own);
+         }},
+        {"a file", false, [](const LockPlaces& p) { std::ofstream(p.own) << ""; }},
+        {"the user's own, left world-writable: made private again", true,
+         [&](const LockPlaces& p) { plantOwn(p, fs::perms::all); }},
+        {"a symlink planted as the lock file", true,
+         [&](const LockPlaces& p) {
+             plantOwn(p, fs::perms::owner_all);
+             fs::create_symlink(p.dir.path() / "created-elsewhere", p.own / "brisling-test.lock");
+         }},
+    };
+    if (CanGiveAway()) {
+        // Another user's folder, with a lock held in it and a socket that
+        // answers: neither may pass for a running instance.
+        cases.push_back({"another user's folder of 0700 with their lock", false, [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::owner_all);
+                             std::ofstream(p.own / "brisling-test.lock") << "";
+                             GiveAway(p.own / "brisling-test.lock");
+                             GiveAway(p.own);
+                         }});
+        cases.push_back({"another user's world-writable folder", false, [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::all);
+                             GiveAway(p.own);
+                         }});
+        cases.push_back({"another user's lock file of 0644 in the user's folder once left open", true,
+                         [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::all);
+                             std::ofstream(p.own / "brisling-test.lock") << "";
+                             fs::permissions(p.own / "brisling-test.lock",
+                                             fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+                             GiveAway(p.own / "brisling-test.lock");
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockPlaces places;
+        ScopedEnv tmp("TMPDIR", places.tmp.string());
+        ScopedEnv variable("XDG_RUNTIME_DIR", "");
+        c.plant(places);
+        // Whatever lock file the folder holds is held by "them".
+        int theirs = ::open((places.own / "brisling-test.lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (theirs >= 0) {
+            ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+        }
+        std::string error;
+        std::string notice;
+        auto instance = win::SingleInstance::Acquire("brisling-test", {}, &error, &notice);
+        if (c.usable) {
+            ASSERT_TRUE(instance) << error;
+            EXPECT_EQ(instance->LockPath(), places.own / "brisling-test.lock");
+            struct stat st {};
+            ASSERT_EQ(::lstat(instance->LockPath().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_uid, ::getuid());
+            ASSERT_EQ(::lstat(places.own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_NE(notice.find("XDG_RUNTIME_DIR is not set"), std::string::npos) << notice;
+        } else {
+            // Refused with a reason: never taken for "another instance runs".
+            EXPECT_FALSE(instance);
+            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(win::SingleInstance::SendActivate("brisling-test"));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(places.dir.path() / "created-elsewhere")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(places.dir.path() / "elsewhere/brisling-test.lock")));
+        if (theirs >= 0)
+            ::close(theirs);
+    }
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsAreOpened) {
