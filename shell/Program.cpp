@@ -128,7 +128,7 @@ int RunProgram(const ProgramOptions& options) {
         return 1;
     }
     // The edition's own files first: the shared tree then adds only what is missing.
-    int editionFiles = 0;
+    std::vector<std::filesystem::path> trees;
     if (!options.editionTrees.empty()) {
         const auto edition = win::FindShippedTree(options.editionTrees);
         if (!edition) {
@@ -136,19 +136,14 @@ int RunProgram(const ProgramOptions& options) {
                          id.title);
             return 1;
         }
-        const auto own = win::SeedProgramFolder(folder, *edition, &error);
-        if (!own) {
-            std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
-            return 1;
-        }
-        editionFiles = *own;
+        trees.push_back(*edition);
     }
-    auto copied = win::SeedProgramFolder(folder, *shipped, &error);
+    trees.push_back(*shipped);
+    const auto copied = win::SeedProgramFolder(folder, trees, &error);
     if (!copied) {
         std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
         return 1;
     }
-    *copied += editionFiles;
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {

@@ -65,6 +65,87 @@ TEST(ProgramFolder, FirstStartSeedsLaterStartsKeepTheUsersFilesAndAddNewOnes) {
     EXPECT_EQ(ScopedTempDir::Read(dir.path() / "shipped/Set.ini"), "[Set]\nLanguage=1\n");
 }
 
+// Names in `folder` that a seeding left behind as temporary folders.
+std::vector<std::string> StagingLeft(const fs::path& folder) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(".seeding-") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    return left;
+}
+
+TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartCompletesIt) {
+    struct Case {
+        const char* what;
+        bool folderMade; // the program folder exists (empty) before the first start
+        int stopAfter;   // files copied when the start is stopped
+    };
+    const Case cases[] = {
+        {"stopped after the first file", false, 1},
+        {"stopped after the last file, before the rename", false, 4},
+        {"an empty program folder, stopped after two files", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        dir.Write("edition/Set.ini", "[Set]\nSoftName=Wrenfold\n");
+        dir.Write("shipped/Set.ini", "[Set]\nSoftName=Brisling\n");
+        dir.Write("shipped/Language/lan_en.ini", "[WindowName]\nWindowName=Brisling\n");
+        dir.Write("shipped/Language/lan_cn.ini", "[WindowName]\nWindowName=Brisling\n");
+        dir.Write("shipped/MacroDock/MacroData/macroConfig.json", "{}\n");
+        const std::vector<fs::path> trees{dir.path() / "edition", dir.path() / "shipped"};
+        const fs::path folder = dir.path() / "home" / "wrenfold";
+        if (c.folderMade)
+            fs::create_directories(folder);
+
+        int copied = 0;
+        win::SetSeedingStopForTests([&](const fs::path&) { return ++copied < c.stopAfter; });
+        std::string error;
+        EXPECT_FALSE(win::SeedProgramFolder(folder, trees, &error));
+        win::SetSeedingStopForTests({});
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(fs::exists(folder), c.folderMade);
+        EXPECT_FALSE(fs::exists(folder / "res"));
+
+        // The next start builds the whole folder and leaves nothing else.
+        ASSERT_EQ(win::SeedProgramFolder(folder, trees, &error), 4) << error;
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nSoftName=Wrenfold\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/MacroDock/MacroData/macroConfig.json"), "{}\n");
+        EXPECT_TRUE(StagingLeft(folder.parent_path()).empty());
+        EXPECT_TRUE(StagingLeft(folder).empty());
+        // Seeded: a later start copies nothing.
+        EXPECT_EQ(win::SeedProgramFolder(folder, trees, &error), 0);
+    }
+}
+
+TEST(ProgramFolder, AShippedFileLeftEmptyOrUnreadableIsCopiedAgainAndTheUsersFilesStay) {
+    ScopedTempDir dir;
+    dir.Write("shipped/Set.ini", "[Set]\nLanguage=1\n");
+    dir.Write("shipped/Language/lan_en.ini", "[WindowName]\nWindowName=Brisling\n");
+    dir.Write("shipped/Language/lan_cn.ini", "[WindowName]\nWindowName=Brisling\n");
+    dir.Write("shipped/Empty.ini", "");
+    const fs::path folder = dir.path() / "home";
+    ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 4);
+
+    dir.Write("home/res/Set.ini", "[Set]\nLanguage=0\n"); // the user's choice stays
+    dir.Write("home/res/Language/lan_en.ini", "");          // a copy stopped by a full disk
+    dir.Write("home/res/Empty.ini", "");                     // empty as shipped: stays
+    int expected = 1;
+    const bool root = ::getuid() == 0; // root reads any file
+    if (!root) {
+        fs::permissions(folder / "res/Language/lan_cn.ini", fs::perms::none);
+        ++expected;
+    }
+    std::string error;
+    ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped", &error), expected) << error;
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_en.ini"), "[WindowName]\nWindowName=Brisling\n");
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nLanguage=0\n");
+    EXPECT_TRUE(StagingLeft(folder).empty());
+}
+
 TEST(ProgramFolder, ComesFromTheProgramsVariableElseFromXdgDataHome) {
     ScopedEnv data("XDG_DATA_HOME", "/data");
     {
