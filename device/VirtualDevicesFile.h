@@ -6,6 +6,7 @@
 //                 "memory": [{"address": 0, "bytes": [1, 2]}]}]}
 // vid and pid as hex text or numbers; vid defaults to the line's. The
 // serial, when given, must be a plain name: it names the device's state file.
+// The texts (kind, product, serial) hold at most 126 characters each.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
