@@ -443,6 +443,82 @@ TEST(Autostart, EntryMirrorsTheOptionsAndNamesMustBePlain) {
         EXPECT_EQ(win::SetAutoStart(true, bad, false, program), 0);
 }
 
+// Reads an Exec value back as a desktop launcher does: the string escapes
+// first, then %% and the quoting of one argument.
+std::string FirstExecArgument(const std::string& value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            if (next != '\\' && next != 's' && next != 'n' && next != 't' && next != 'r')
+                unescaped.insert(unescaped.size() - 1, 1, '\\'); // not a string escape: kept
+        } else {
+            unescaped += value[i];
+        }
+    }
+    std::string argument;
+    bool quoted = false;
+    for (std::size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+            argument += '%';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && i + 1 < unescaped.size()) {
+            argument += unescaped[++i];
+        } else if (!quoted && c == ' ') {
+            break;
+        } else {
+            argument += c;
+        }
+    }
+    return argument;
+}
+
+TEST(Autostart, TheProgramPathIsEscapedByTheDesktopEntryRulesAndControlCharactersAreRefused) {
+    ScopedTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    const fs::path entry = dir.path() / "autostart/Brisling.desktop";
+    struct Case {
+        std::string path;
+        std::string exec; // as written; empty: refused
+    };
+    const Case cases[] = {
+        {"/opt/my apps/brisling", R"("/opt/my apps/brisling")"},
+        {R"(/opt/a\b/brisling)", R"("/opt/a\\\\b/brisling")"},
+        {"/opt/$HOME/brisling", R"("/opt/\\$HOME/brisling")"},
+        {R"(/opt/say "hi"/brisling)", R"("/opt/say \\"hi\\"/brisling")"},
+        {"/opt/a`id`/brisling", R"("/opt/a\\`id\\`/brisling")"},
+        {"/opt/100%/brisling", R"("/opt/100%%/brisling")"},
+        {"/opt/%f %u/brisling", R"("/opt/%%f %%u/brisling")"},
+        {"/opt/a'b;c|d&e<f>g~(h)*?#/brisling", R"("/opt/a'b;c|d&e<f>g~(h)*?#/brisling")"},
+        {"/opt/\xE4\xB8\xAD\xE6\x96\x87/brisling", "\"/opt/\xE4\xB8\xAD\xE6\x96\x87/brisling\""},
+        {"/opt/a\nExec=/bin/evil/brisling", ""},
+        {"/opt/a\rb/brisling", ""},
+        {"/opt/a\tb/brisling", ""},
+        {"/opt/\x1b[31m/brisling", ""},
+        {"/opt/a\x7F/brisling", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::error_code ec;
+        fs::remove(entry, ec);
+        const int done = win::SetAutoStart(true, L"Brisling", true, c.path);
+        if (c.exec.empty()) {
+            EXPECT_EQ(done, 0);
+            EXPECT_FALSE(fs::exists(entry));
+            continue;
+        }
+        ASSERT_EQ(done, 1);
+        const std::string text = ScopedTempDir::Read(entry);
+        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=Brisling\nExec=" + c.exec +
+                            " -silent\nX-GNOME-Autostart-enabled=true\nX-Run-Value=Brisling\n");
+        EXPECT_EQ(FirstExecArgument(c.exec), c.path);
+    }
+}
+
 TEST(Autostart, AnotherProgramsEntryIsNeverReplacedOrRemoved) {
     ScopedTempDir dir;
     ScopedEnv home("HOME", dir.path().string());
