@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -107,6 +108,7 @@ fs::path MakeStaging(const fs::path& base) {
 std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::path>& shipped,
                                const std::function<bool(const fs::path&, const fs::path&)>& wanted) {
     std::vector<fs::path> copied;
+    std::set<fs::path> earlier; // a file of an earlier tree hides the later trees' one
     for (const fs::path& tree : shipped) {
         std::error_code ec;
         fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
@@ -123,8 +125,8 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
                     Fail("cannot create " + to.string(), ec);
                 continue;
             }
-            if (!it->is_regular_file(ec) || fs::exists(fs::symlink_status(to, ec)) ||
-                !wanted(relative, it->path()))
+            if (!it->is_regular_file(ec) || !earlier.insert(relative).second ||
+                fs::exists(fs::symlink_status(to, ec)) || !wanted(relative, it->path()))
                 continue;
             fs::create_directories(to.parent_path(), ec);
             fs::copy_file(it->path(), to, ec);

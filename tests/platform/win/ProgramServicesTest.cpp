@@ -83,14 +83,16 @@ TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartComple
     };
     const Case cases[] = {
         {"stopped after the first file", false, 1},
-        {"stopped after the last file, before the rename", false, 4},
+        {"stopped after the last file, before the rename", false, 5},
         {"an empty program folder, stopped after two files", true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedTempDir dir;
         dir.Write("edition/Set.ini", "[Set]\nSoftName=Wrenfold\n");
+        dir.Write("edition/Empty.ini", ""); // empty on purpose: it hides the shared one
         dir.Write("shipped/Set.ini", "[Set]\nSoftName=Brisling\n");
+        dir.Write("shipped/Empty.ini", "[Shared]\n");
         dir.Write("shipped/Language/lan_en.ini", "[WindowName]\nWindowName=Brisling\n");
         dir.Write("shipped/Language/lan_cn.ini", "[WindowName]\nWindowName=Brisling\n");
         dir.Write("shipped/MacroDock/MacroData/macroConfig.json", "{}\n");
@@ -109,14 +111,16 @@ TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartComple
         EXPECT_FALSE(fs::exists(folder / "res"));
 
         // The next start builds the whole folder and leaves nothing else.
-        ASSERT_EQ(win::SeedProgramFolder(folder, trees, &error), 4) << error;
+        ASSERT_EQ(win::SeedProgramFolder(folder, trees, &error), 5) << error;
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nSoftName=Wrenfold\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/MacroDock/MacroData/macroConfig.json"), "{}\n");
         EXPECT_TRUE(StagingLeft(folder.parent_path()).empty());
         EXPECT_TRUE(StagingLeft(folder).empty());
         // Seeded: a later start copies nothing.
         EXPECT_EQ(win::SeedProgramFolder(folder, trees, &error), 0);
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
     }
 }
 
