@@ -45,11 +45,30 @@ long long ReadInt(const json& object, const char* key, long long def, long long 
     return *n;
 }
 
+// A HID string descriptor holds at most 126 characters; no text of an
+// entry is longer.
+constexpr std::size_t kMaxText = 126;
+
+// The text of `key`, or `def` when the entry has none.
+std::string ReadText(const json& object, const char* key, std::string def) {
+    const auto it = object.find(key);
+    if (it == object.end())
+        return def;
+    if (!it->is_string())
+        throw std::runtime_error(std::string(key) + " must be text");
+    const std::string& text = it->get_ref<const std::string&>();
+    // Four bytes at most per character: longer text is too long unread.
+    if (text.size() > 4 * kMaxText || win::Utf8ToWide(text).size() > kMaxText)
+        throw std::runtime_error(std::string(key) + " is longer than " + std::to_string(kMaxText) +
+                                 " characters");
+    return text;
+}
+
 RegisterDeviceSpec ReadSpec(const json& e) {
     if (!e.is_object())
         throw std::runtime_error("a device must be an object");
-    const std::string kind = e.value("kind", std::string("mouse"));
-    const std::wstring product = win::Utf8ToWide(e.value("product", std::string()));
+    const std::string kind = ReadText(e, "kind", "mouse");
+    const std::wstring product = win::Utf8ToWide(ReadText(e, "product", std::string()));
     const std::uint16_t pid = ReadId(e.at("pid"), "pid");
     RegisterDeviceSpec spec;
     if (kind == "mouse")
@@ -72,7 +91,7 @@ RegisterDeviceSpec ReadSpec(const json& e) {
         spec.refuseWrites = it->get<bool>();
     }
     if (e.contains("serial") && e.at("serial").is_string()) {
-        spec.serial = e.at("serial").get<std::string>();
+        spec.serial = ReadText(e, "serial", std::string());
         if (!IsStateSerial(spec.serial))
             throw std::runtime_error("serial \"" + spec.serial + "\" must be a plain name (it names a file)");
     }

@@ -9,6 +9,7 @@
 // "refuseWrites": true makes a device that answers its identity and probe
 // reads but refuses every register write, commit and save (a device whose
 // configuration cannot be changed).
+// The texts (kind, product, serial) hold at most 126 characters each.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>

@@ -150,9 +150,31 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
     return index;
 }
 
+std::size_t MacroStore::RoomForMacros() const {
+    // Every macro is written with its whole step table, so even a blank one
+    // takes a fixed room in the configuration file, which holds at most
+    // kMaxJsonBytes.
+    MacroInfo blank;
+    blank.MacroGuid = FromNarrow(std::string(36, '0'));
+    nlohmann::json tree = {{"MacroGrpInfo", {{{"MacroInfo", nlohmann::json::array()}}}}};
+    const std::size_t without = win::DumpJsonText(tree, 4).value_or(std::string()).size();
+    tree["MacroGrpInfo"][0]["MacroInfo"].push_back(MacroObject(blank, false));
+    const std::size_t with = win::DumpJsonText(tree, 4).value_or(std::string()).size();
+    const std::size_t most = with > without ? win::kMaxJsonBytes / (with - without) : 0;
+    std::size_t used = 0;
+    for (const MacroGroup& group : m_MacroGroups)
+        used += group.Macros.size();
+    return used < most ? most - used : 0;
+}
+
 std::optional<int> MacroStore::ImportExchangeText(const std::string& text, int position,
                                                   std::int32_t encrypt) {
     std::string why;
+    const std::size_t room = RoomForMacros();
+    if (const std::size_t macros = CountExchangeMacros(text, room); macros > room) {
+        ShowImportError("more than " + std::to_string(room) + " macros, the room left in macroConfig.json");
+        return std::nullopt;
+    }
     const std::optional<nlohmann::json> document = win::ParseJsonText(text, &why);
     if (!document) {
         ShowImportError(why);
@@ -182,8 +204,13 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
         ShowImportError("DAT_VER is not 3");
         return std::nullopt;
     }
-    // Every record the file announces must be in it.
+    // Every record the file announces must be in it, and fit the configuration.
     const int announced = static_cast<std::int16_t>(profile.GetInt(L"Macros", L"macroNum", 0));
+    if (const std::size_t room = RoomForMacros(); announced > 0 && static_cast<std::size_t>(announced) > room) {
+        ShowImportError("macroNum " + std::to_string(announced) + " is more than " + std::to_string(room) +
+                        " macros, the room left in macroConfig.json");
+        return std::nullopt;
+    }
     const auto records = profile.GetSectionValues(L"Macros");
     for (int n = 0; n < announced; ++n)
         if (!records.contains(std::to_wstring(n))) {

@@ -66,7 +66,66 @@ bool CheckStepNumbers(const nlohmann::json& data, std::string* why) {
     return true;
 }
 
+// Counts the objects of the top-level object's "MacroInfo" array.
+class MacroCounter : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit MacroCounter(std::size_t enough) : enough_(enough) {}
+    std::size_t count() const { return count_; }
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        if (InMacroList() && ++count_ > enough_)
+            return false;
+        return Open(false);
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1)
+            inMacroKey_ = name == "MacroInfo";
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(depth_ == 1 && inMacroKey_); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool InMacroList() const { return depth_ == 2 && macroList_; }
+    bool Value() { return true; }
+    bool Open(bool macroList) {
+        ++depth_;
+        if (depth_ == 2)
+            macroList_ = macroList;
+        return true;
+    }
+    bool Close() {
+        if (depth_ == 2)
+            macroList_ = false;
+        --depth_;
+        return true;
+    }
+
+    std::size_t enough_;
+    std::size_t count_ = 0;
+    int depth_ = 0;
+    bool inMacroKey_ = false;
+    bool macroList_ = false;
+};
+
 } // namespace
+
+std::size_t CountExchangeMacros(std::string_view text, std::size_t enough) {
+    MacroCounter counter(enough);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &counter);
+    return counter.count();
+}
 
 nlohmann::json ExportCopy(const nlohmann::json& groupEntry, bool encrypt) {
     nlohmann::json copy = groupEntry;

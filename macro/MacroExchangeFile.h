@@ -42,6 +42,12 @@ struct ImportedGroup {
 // are not. Nothing, with *why, for anything else.
 std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, std::string* why);
 
+// The macros an exchange file's text holds (the objects of its top-level
+// "MacroInfo" array), counted without building the document; counting
+// stops past `enough`. What the text holds up to an error when it is not
+// JSON (the parse then says why).
+std::size_t CountExchangeMacros(std::string_view text, std::size_t enough);
+
 // Checks the counts and record indexes of an imported step table: at most
 // 275 steps, at most 50 moves (numXY and the move steps among the used ones;
 // Brisling counts delay steps of code 253 too), at most five lighting

@@ -208,6 +208,9 @@ private:
     std::optional<int> ImportExchangeText(const std::string& text, int position, std::int32_t encrypt);
     std::optional<int> ImportLegacyFile(const std::filesystem::path& file, int position);
     std::optional<int> AddImportedGroup(MacroGroup group, int position);
+    // How many more macros the configuration file can take; an import of
+    // more is refused before anything of it is built.
+    std::size_t RoomForMacros() const;
     bool ExportGroup(int group, bool encrypt);
     // The error box of a file command (modeless, "Error" title, one button).
     void ShowFileError(const wchar_t* textKey, const DuiLib::CDuiString& text) const;

@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
-families=(ini json macro zip skin)
+families=(ini json macro zip skin exchange update language state)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz.sh: clang++ is needed (apt-get install clang libclang-rt-dev)" >&2
@@ -35,6 +35,16 @@ seed() {
     [ -f "$f" ] || continue
     { printf "\\$(printf '%03o' "$choice")"; cat "$f"; } >"$dir/seed-$choice-$(basename "$f")-$(cksum <"$f" | cut -d' ' -f1)"
   done
+}
+# stored_seeds <family>: the seeds kept in tests/fuzz/seeds/<family>/
+# (their choice byte included), for files the runtime tree does not hold.
+stored_seeds() {
+  mkdir -p "$build/corpus/$1"
+  local f
+  for f in "$root/tests/fuzz/seeds/$1"/*; do
+    [ -f "$f" ] && cp -f "$f" "$build/corpus/$1/seed-$(basename "$f")"
+  done
+  return 0
 }
 # seed_text <family> <choice byte> <name> <text>
 seed_text() {
@@ -69,6 +79,20 @@ cp -f res/Home/Icons/Ndevice.zip "$build/corpus/zip/seed-Ndevice.zip"
 seed skin 0 res/*.xml apps/dui-demo/skin/*.xml tests/platform/dui/fixtures/*.xml
 seed_text skin 1 attributes $'pos=10,10,200,40\nwidth=120\nheight=30\npadding=1,2,3,4\ninset=2,2,2,2\nchildpadding=4\nfont=1\ntext=Hello\nbkcolor=#FF336699\nbkimage=file=\'a.png\' source=\'0,0,10,10\' corner=\'2,2,2,2\'\nmaxwidth=300\nminheight=5\nvalue=40\nmin=0\nmax=100\nitemheight=20\nfloat=true\n'
 seed skin 2 res/**/Home.json
+# Exchange files: macro groups (plain, legacy, password-protected), a
+# keyboard's and a pad's settings.
+stored_seeds exchange
+seed exchange 4 res/KeyboardDock/*/Config/KBconfig.json
+seed exchange 5 res/PadDock/*/Config/Padconfig.json
+# The update check's files and the server's reply.
+stored_seeds update
+# Language files (no choice byte).
+mkdir -p "$build/corpus/language"
+for f in res/Language/*.ini res-wrenfold/Language/**/*.ini; do
+  cp -f "$f" "$build/corpus/language/seed-$(echo "$f" | tr / _)"
+done
+# Virtual devices' state files.
+stored_seeds state
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -85,8 +109,11 @@ mkdir -p "$build/logs"
 pids=()
 for family in "${families[@]}"; do
   mkdir -p "$build/findings/$family"
+  # A state file holds the whole register space (64 KiB) and its header.
+  max_len=65536
+  [ "$family" = state ] && max_len=131072
   "$build/tests/fuzz/fuzz_$family" "$build/corpus/$family" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len="$max_len" \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$family/" \
     >"$build/logs/$family.log" 2>&1 &
   pids+=($!)
@@ -98,7 +125,7 @@ for i in "${!families[@]}"; do
   wait "${pids[$i]}" || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$family.log" | grep -o '[0-9]*$' || true)
   findings=$(find "$build/findings/$family" -type f | wc -l)
-  printf '%-6s %10s inputs  %s\n' "$family" "${runs:-?}" \
+  printf '%-8s %10s inputs  %s\n' "$family" "${runs:-?}" \
     "$([ "$status" -eq 0 ] && [ "$findings" -eq 0 ] && echo "no finding" || echo "FINDING (see build/fuzz/logs/$family.log)")"
   if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
     failed=1

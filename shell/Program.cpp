@@ -106,8 +106,11 @@ int RunProgram(const ProgramOptions& options) {
     }
 
     std::string error;
+    std::string notice;
     auto instance = win::SingleInstance::Acquire(
-        kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error);
+        kProgram, [] { PostToMainWindow(WM_ACTIVATE_REQUEST); }, &error, &notice);
+    if (!notice.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, notice.c_str());
     if (!instance) {
         if (error.empty()) {
             // Another instance runs: it comes forward, this one ends.
@@ -126,7 +129,7 @@ int RunProgram(const ProgramOptions& options) {
         return 1;
     }
     // The edition's own files first: the shared tree then adds only what is missing.
-    int editionFiles = 0;
+    std::vector<std::filesystem::path> trees;
     if (!options.editionTrees.empty()) {
         const auto edition = win::FindShippedTree(options.editionTrees);
         if (!edition) {
@@ -134,19 +137,14 @@ int RunProgram(const ProgramOptions& options) {
                          id.title);
             return 1;
         }
-        const auto own = win::SeedProgramFolder(folder, *edition, &error);
-        if (!own) {
-            std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
-            return 1;
-        }
-        editionFiles = *own;
+        trees.push_back(*edition);
     }
-    auto copied = win::SeedProgramFolder(folder, *shipped, &error);
+    trees.push_back(*shipped);
+    const auto copied = win::SeedProgramFolder(folder, trees, &error);
     if (!copied) {
         std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
         return 1;
     }
-    *copied += editionFiles;
     if (const auto version = win::FindShippedTree(options.versionTrees)) {
         if (!InstallVersionFile(*version, folder, &error))
             std::fprintf(stderr, "%s: version file: %s\n", kProgram, error.c_str());

@@ -109,8 +109,8 @@ void CMainWnd::CleanAutostart() {
     const std::wstring command = win::AutostartCommand(softName);
     if (command.empty() || win::AutostartEntryPath(softName).empty())
         return;
-    const std::wstring self = win::Utf8ToWide(win::CurrentProgramPath().string());
-    if (command.rfind(L"\"" + self + L"\"", 0) != 0)
+    const std::optional<std::string> self = win::AutostartExec(win::CurrentProgramPath(), false);
+    if (!self || command.rfind(win::Utf8ToWide(*self), 0) != 0)
         return;
     win::SetAutoStart(false, softName, false, win::CurrentProgramPath());
 }

@@ -29,17 +29,37 @@ fs::path ConfigHome() {
     return fs::path(home && *home ? home : "/tmp") / ".config";
 }
 
-// Quotes a path for an Exec line: inside double quotes, ", `, $ and \ are
-// escaped with a backslash.
-std::string QuoteExec(const std::string& path) {
-    std::string out = "\"";
+} // namespace
+
+std::optional<std::string> AutostartExec(const fs::path& program, bool hidden) {
+    const std::string path = program.string();
+    std::string quoted = "\"";
     for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return std::nullopt; // no line or quoting rule carries these
+        // Inside the quotes ", `, $ and \ take a backslash.
         if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        out += c;
+            quoted += '\\';
+        quoted += c;
     }
-    return out + "\"";
+    quoted += '"';
+    // The value is a string: its backslashes are escaped once more; a
+    // literal % is doubled (the field codes use it).
+    std::string exec;
+    for (char c : quoted) {
+        if (c == '\\')
+            exec += '\\';
+        else if (c == '%')
+            exec += '%';
+        exec += c;
+    }
+    if (hidden)
+        exec += " -silent";
+    return exec;
 }
+
+namespace {
 
 // The line that marks an entry as written here. An entry without it
 // belongs to another program (or to the user) and is never replaced or
@@ -78,11 +98,11 @@ int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const fs::p
             return -1;
         return fs::remove(entry, ec) ? 1 : 0;
     }
-    std::string exec = QuoteExec(program.string());
-    if (hidden)
-        exec += " -silent";
+    const std::optional<std::string> exec = AutostartExec(program, hidden);
+    if (!exec)
+        return 0;
     std::ostringstream text;
-    text << "[Desktop Entry]\nType=Application\nName=" << WideToUtf8(name) << "\nExec=" << exec
+    text << "[Desktop Entry]\nType=Application\nName=" << WideToUtf8(name) << "\nExec=" << *exec
          << "\nX-GNOME-Autostart-enabled=true\n"
          << kOwnerKey << WideToUtf8(name) << "\n";
     fs::create_directories(entry.parent_path(), ec);

@@ -1,7 +1,11 @@
 #include "platform/win/ProgramFolder.h"
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -35,42 +39,244 @@ std::optional<fs::path> FindShippedTree(const std::vector<fs::path>& candidates)
     return std::nullopt;
 }
 
-std::optional<int> SeedProgramFolder(const fs::path& folder, const fs::path& shipped, std::string* error) {
-    const auto fail = [&](const std::string& what, const std::error_code& ec) -> std::optional<int> {
-        if (error)
-            *error = what + ": " + ec.message();
-        return std::nullopt;
-    };
+namespace {
+
+std::function<bool(const fs::path&)>& SeedingStop() {
+    static std::function<bool(const fs::path&)> stop;
+    return stop;
+}
+
+struct SeedFailure {
+    std::string what;
+};
+// The test seam stopped the seeding: what was written stays, as after a kill.
+struct SeedStopped : SeedFailure {};
+
+[[noreturn]] void Fail(const std::string& what, const std::error_code& ec) {
+    throw SeedFailure{what + ": " + ec.message()};
+}
+
+// A file of the folder that a shipped file fills in: missing, or empty or
+// unreadable while the shipped one is not. Symlinks and folders at its
+// place are the user's and stay.
+bool Wanted(const fs::path& to, const fs::path& from) {
     std::error_code ec;
-    const fs::path target = folder / "res";
-    fs::create_directories(target, ec);
-    if (ec)
-        return fail("cannot create " + target.string(), ec);
-    int copied = 0;
-    fs::recursive_directory_iterator it(shipped, fs::directory_options::skip_permission_denied, ec);
-    if (ec)
-        return fail("cannot read " + shipped.string(), ec);
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    const fs::file_status status = fs::symlink_status(to, ec);
+    if (!fs::exists(status))
+        return true;
+    if (!fs::is_regular_file(status))
+        return false;
+    const std::uintmax_t shippedSize = fs::file_size(from, ec);
+    if (ec || shippedSize == 0)
+        return false;
+    if (fs::file_size(to, ec) == 0 && !ec)
+        return true;
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    char byte;
+    const bool readable = ::read(fd, &byte, 1) == 1;
+    ::close(fd);
+    return !readable;
+}
+
+// Temporary folders "<base>.seeding-XXXXXX" beside `base`.
+std::string StagingPrefix(const fs::path& base) {
+    return base.filename().string() + ".seeding-";
+}
+
+// Removes the temporary folders that a stopped start left beside `base`.
+void RemoveStaleStaging(const fs::path& base) {
+    const std::string prefix = StagingPrefix(base);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(base.parent_path(), ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            fs::remove_all(entry.path(), ec);
+}
+
+fs::path MakeStaging(const fs::path& base) {
+    std::string pattern = (base.parent_path() / (StagingPrefix(base) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        Fail("cannot create a temporary folder in " + base.parent_path().string(),
+             std::error_code(errno, std::generic_category()));
+    return pattern;
+}
+
+// Copies into `staging` every file of the shipped trees that `wanted`
+// accepts (by its path relative to the tree), the earlier tree first.
+// Returns the relative paths copied, in order.
+std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::path>& shipped,
+                               const std::function<bool(const fs::path&, const fs::path&)>& wanted) {
+    std::vector<fs::path> copied;
+    std::set<fs::path> earlier; // a file of an earlier tree hides the later trees' one
+    for (const fs::path& tree : shipped) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
         if (ec)
-            return fail("cannot read " + shipped.string(), ec);
-        const fs::path relative = it->path().lexically_relative(shipped);
-        const fs::path to = target / relative;
-        if (it->is_directory(ec)) {
-            fs::create_directories(to, ec);
+            Fail("cannot read " + tree.string(), ec);
+        for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
-                return fail("cannot create " + to.string(), ec);
-            continue;
+                Fail("cannot read " + tree.string(), ec);
+            const fs::path relative = it->path().lexically_relative(tree);
+            const fs::path to = staging / relative;
+            if (it->is_directory(ec)) {
+                fs::create_directories(to, ec);
+                if (ec)
+                    Fail("cannot create " + to.string(), ec);
+                continue;
+            }
+            if (!it->is_regular_file(ec) || !earlier.insert(relative).second ||
+                fs::exists(fs::symlink_status(to, ec)) || !wanted(relative, it->path()))
+                continue;
+            fs::create_directories(to.parent_path(), ec);
+            fs::copy_file(it->path(), to, ec);
+            if (ec)
+                Fail("cannot copy " + it->path().string(), ec);
+            // The shipped tree may be read-only; the copy belongs to the user.
+            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+            copied.push_back(relative);
+            if (const auto& stop = SeedingStop(); stop && !stop(to))
+                throw SeedStopped{{"seeding stopped after " + to.string()}};
         }
-        if (!it->is_regular_file(ec) || fs::exists(fs::symlink_status(to, ec)))
-            continue;
-        fs::copy_file(it->path(), to, fs::copy_options::skip_existing, ec);
-        if (ec)
-            return fail("cannot copy " + it->path().string(), ec);
-        // The shipped tree may be read-only; the copy belongs to the user.
-        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-        ++copied;
     }
     return copied;
+}
+
+// One data sync for everything written to the file system of `place`.
+void SyncData(const fs::path& place) {
+    const int fd = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot open " + place.string(), std::error_code(errno, std::generic_category()));
+    const int result = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (result != 0)
+        Fail("cannot flush " + place.string() + " to disk", std::error_code(err, std::generic_category()));
+}
+
+// Makes a rename in `folder` last.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Removes the temporary folder unless it was renamed into place (or the
+// test seam stopped the seeding).
+struct StagingGuard {
+    fs::path path;
+    ~StagingGuard() {
+        std::error_code ec;
+        if (!path.empty())
+            fs::remove_all(path, ec);
+    }
+};
+
+std::vector<fs::path> CopyGuarded(StagingGuard& guard, const fs::path& into, const std::vector<fs::path>& shipped,
+                                  const std::function<bool(const fs::path&, const fs::path&)>& wanted) {
+    try {
+        return CopyInto(into, shipped, wanted);
+    } catch (const SeedStopped&) {
+        guard.path.clear();
+        throw;
+    }
+}
+
+// A first start: the whole tree in a temporary folder, renamed into place
+// once complete. `place` is what is renamed: <folder> itself when it does
+// not exist yet, else <folder>/res.
+int SeedWhole(const fs::path& folder, const std::vector<fs::path>& shipped) {
+    std::error_code ec;
+    const bool folderExists = fs::exists(fs::symlink_status(folder, ec));
+    const fs::path place = folderExists ? folder / "res" : folder;
+    fs::create_directories(place.parent_path(), ec);
+    if (ec)
+        Fail("cannot create " + place.parent_path().string(), ec);
+    RemoveStaleStaging(place);
+    const fs::path staging = MakeStaging(place);
+    StagingGuard guard{staging};
+    const fs::path res = folderExists ? staging : staging / "res";
+    fs::create_directories(res, ec);
+    if (ec)
+        Fail("cannot create " + res.string(), ec);
+    const auto copied =
+        CopyGuarded(guard, res, shipped, [](const fs::path&, const fs::path&) { return true; });
+    SyncData(staging);
+    if (::rename(staging.c_str(), place.c_str()) != 0)
+        Fail("cannot rename " + staging.string() + " to " + place.string(),
+             std::error_code(errno, std::generic_category()));
+    guard.path.clear();
+    SyncFolder(place.parent_path());
+    return static_cast<int>(copied.size());
+}
+
+// A later start: each wanted file copied into a temporary folder, then
+// renamed into place.
+int FillIn(const fs::path& folder, const std::vector<fs::path>& shipped) {
+    const fs::path res = folder / "res";
+    std::vector<fs::path> copied;
+    fs::path staging;
+    std::error_code ec;
+    RemoveStaleStaging(folder / ".res");
+    // Nothing is made unless something is wanted.
+    for (const fs::path& tree : shipped) {
+        fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && Wanted(res / it->path().lexically_relative(tree), it->path())) {
+                staging = MakeStaging(folder / ".res");
+                break;
+            }
+        if (!staging.empty())
+            break;
+    }
+    if (staging.empty())
+        return 0;
+    StagingGuard guard{staging};
+    copied = CopyGuarded(guard, staging, shipped, [&](const fs::path& relative, const fs::path& from) {
+        return Wanted(res / relative, from);
+    });
+    if (copied.empty())
+        return 0;
+    SyncData(staging);
+    for (const fs::path& relative : copied) {
+        const fs::path to = res / relative;
+        fs::create_directories(to.parent_path(), ec);
+        if (ec)
+            Fail("cannot create " + to.parent_path().string(), ec);
+        if (::rename((staging / relative).c_str(), to.c_str()) != 0)
+            Fail("cannot rename into " + to.string(), std::error_code(errno, std::generic_category()));
+    }
+    SyncFolder(res);
+    return static_cast<int>(copied.size());
+}
+
+} // namespace
+
+std::optional<int> SeedProgramFolder(const fs::path& folder, const std::vector<fs::path>& shipped,
+                                     std::string* error) {
+    try {
+        std::error_code ec;
+        if (!fs::is_directory(folder / "res", ec))
+            return SeedWhole(folder, shipped);
+        return FillIn(folder, shipped);
+    } catch (const SeedFailure& failure) {
+        if (error)
+            *error = failure.what;
+    } catch (const std::exception& failure) {
+        if (error)
+            *error = failure.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> SeedProgramFolder(const fs::path& folder, const fs::path& shipped, std::string* error) {
+    return SeedProgramFolder(folder, std::vector<fs::path>{shipped}, error);
+}
+
+void SetSeedingStopForTests(std::function<bool(const fs::path& copied)> stop) {
+    SeedingStop() = std::move(stop);
 }
 
 } // namespace win

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <optional>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -54,45 +58,150 @@ bool SameUser(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
 
-} // namespace
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
-fs::path SingleInstance::RuntimeFolder(const std::string& name) {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && *runtime && fs::path(runtime).is_absolute())
-        return fs::path(runtime);
-    return fs::temp_directory_path() / (name + "-" + std::to_string(getuid()));
+private:
+    int fd_;
+};
+
+struct OpenFolder {
+    fs::path path;
+    Descriptor fd;
+};
+
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
-std::unique_ptr<SingleInstance>
-SingleInstance::Acquire(const std::string& name, std::function<void()> onActivate, std::string* error) {
+// Opens `path` as a folder without following a symlink and checks what was
+// opened: a folder of this user with mode 0700. With `repair`, a folder of
+// this user with another mode gets 0700. Nothing, with *why, otherwise.
+std::optional<OpenFolder> OpenPrivateFolder(const fs::path& path, bool repair, std::string* why) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        *why = path.string() + (errno == ELOOP || errno == ENOTDIR ? " is not a folder (or is a symlink)"
+                                                                     : std::string(": ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *why = path.string() + " is not a folder";
+        return std::nullopt;
+    }
+    if (st.st_uid != getuid()) {
+        *why = path.string() + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+        return std::nullopt;
+    }
+    if ((st.st_mode & 07777) != 0700) {
+        if (!repair || fchmod(fd.get(), 0700) != 0) {
+            *why = path.string() + " has mode " + Octal(st.st_mode) + ", not 0700";
+            return std::nullopt;
+        }
+    }
+    return OpenFolder{path, std::move(fd)};
+}
+
+// The runtime folder when it is private, else the user's own private folder.
+std::optional<OpenFolder> OpenRuntimeFolder(const std::string& name, std::string* notice, std::string* error) {
+    std::string passedOver;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && fs::path(runtime).is_absolute()) {
+        std::string why;
+        if (auto folder = OpenPrivateFolder(runtime, false, &why))
+            return folder;
+        passedOver = "XDG_RUNTIME_DIR is not a private folder (" + why + ")";
+    } else {
+        passedOver = "XDG_RUNTIME_DIR is not set";
+    }
+    std::error_code ec;
+    const fs::path own = fs::temp_directory_path(ec) / (name + "-" + std::to_string(getuid()));
+    if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = "cannot create " + own.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string why;
+    auto folder = OpenPrivateFolder(own, true, &why);
+    if (!folder) {
+        if (error)
+            *error = passedOver + "; the private folder cannot be used: " + why;
+        return std::nullopt;
+    }
+    if (notice)
+        *notice = passedOver + "; using the private folder " + own.string();
+    return folder;
+}
+
+} // namespace
+
+std::optional<fs::path> SingleInstance::RuntimeFolder(const std::string& name, std::string* notice,
+                                                      std::string* error) {
+    auto folder = OpenRuntimeFolder(name, notice, error);
+    if (!folder)
+        return std::nullopt;
+    return folder->path;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
+                                                        std::function<void()> onActivate, std::string* error,
+                                                        std::string* notice) {
     const auto fail = [&](const std::string& what) -> std::unique_ptr<SingleInstance> {
         if (error)
             *error = what;
         return nullptr;
     };
-    const fs::path folder = RuntimeFolder(name);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return fail("cannot create " + folder.string() + ": " + std::strerror(errno));
-    }
+    std::string why;
+    const auto folder = OpenRuntimeFolder(name, notice, &why);
+    if (!folder)
+        return fail(why);
     std::unique_ptr<SingleInstance> me(new SingleInstance);
-    me->m_lockPath = folder / (name + ".lock");
-    me->m_socketPath = folder / (name + ".sock");
+    const std::string lockName = name + ".lock";
+    const std::string socketName = name + ".sock";
+    me->m_lockPath = folder->path / lockName;
+    me->m_socketPath = folder->path / socketName;
     me->m_onActivate = std::move(onActivate);
 
-    me->m_lockFd = open(me->m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (me->m_lockFd < 0)
-        return fail("cannot open " + me->m_lockPath.string() + ": " + std::strerror(errno));
-    if (flock(me->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        close(me->m_lockFd);
-        me->m_lockFd = -1;
+    // The folder is this user's alone now: anything at the lock's name
+    // that is not a file of this user (a symlink, another user's file left
+    // from when the folder was open to others) is removed and made anew.
+    Descriptor lock;
+    for (int attempt = 0; attempt < 2 && lock.get() < 0; ++attempt) {
+        Descriptor opened(openat(folder->fd.get(), lockName.c_str(),
+                                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+        struct stat st {};
+        const bool ours = opened.get() >= 0 && fstat(opened.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_uid == getuid();
+        if (ours)
+            lock = std::move(opened);
+        else if (attempt == 0)
+            unlinkat(folder->fd.get(), lockName.c_str(), 0);
+    }
+    if (lock.get() < 0)
+        return fail("cannot open " + me->m_lockPath.string() + " as a file of this user");
+    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (error)
             error->clear();
         return nullptr; // another instance runs
     }
+    me->m_lockFd = lock.release();
     // A socket file left by a killed run is stale: the lock is ours now.
-    unlink(me->m_socketPath.c_str());
+    unlinkat(folder->fd.get(), socketName.c_str(), 0);
     sockaddr_un address;
     if (!FillAddress(me->m_socketPath, address))
         return fail("socket path too long: " + me->m_socketPath.string());
@@ -139,14 +248,16 @@ void SingleInstance::Serve(int client) {
 }
 
 bool SingleInstance::SendActivate(const std::string& name) {
+    const auto folder = RuntimeFolder(name);
     sockaddr_un address;
-    if (!FillAddress(RuntimeFolder(name) / (name + ".sock"), address))
+    if (!folder || !FillAddress(*folder / (name + ".sock"), address))
         return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     bool ok = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    // Only a listener of this user is asked.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SameUser(fd)) {
         const std::string request = std::string(kRequest) + "\n";
         if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size()))
             ok = ReadShort(fd, sizeof kAnswer - 1) == kAnswer;

@@ -240,6 +240,56 @@ TEST(VirtualDevicesFile, ADeviceThatRefusesWritesAnswersReadsAndKeepsItsMemory) 
     EXPECT_NE(bad.error.find("refuseWrites"), std::string::npos) << bad.error;
 }
 
+// A devices file of `count` mice, the first with the given texts.
+std::string DevicesFile(int count, const std::string& firstTexts = "") {
+    std::string text = R"({"devices": [)";
+    for (int i = 0; i < count; ++i)
+        text += std::string(i ? "," : "") + R"({"pid": 1)" + (i == 0 ? firstTexts : "") + "}";
+    return text + "]}";
+}
+
+std::string Repeat(const std::string& unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+TEST(VirtualDevicesFile, AtMost256DevicesAndTextsOfAtMost126CharactersWithAnErrorNamingTheFile) {
+    testsupport::ScopedTempDir dir;
+    const std::string chinese = "\xE4\xB8\xAD"; // one character, three bytes
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"256 devices", DevicesFile(256), true},
+        {"257 devices", DevicesFile(257), false},
+        {"a product of 126 characters", DevicesFile(1, R"(, "product": ")" + std::string(126, 'P') + "\""), true},
+        {"a product of 126 Chinese characters", DevicesFile(1, R"(, "product": ")" + Repeat(chinese, 126) + "\""),
+         true},
+        {"a product of 127 characters", DevicesFile(1, R"(, "product": ")" + std::string(127, 'P') + "\""), false},
+        {"a product of 127 Chinese characters",
+         DevicesFile(1, R"(, "product": ")" + Repeat(chinese, 127) + "\""), false},
+        {"a product of 15 MiB", DevicesFile(1, R"(, "product": ")" + std::string(15u << 20, 'P') + "\""), false},
+        {"a product that is no text", DevicesFile(1, R"(, "product": 5)"), false},
+        {"a kind of 1 MiB", DevicesFile(1, R"(, "kind": ")" + std::string(1u << 20, 'k') + "\""), false},
+        {"a serial of 1 MiB", DevicesFile(1, R"(, "serial": ")" + std::string(1u << 20, 's') + "\""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir.Write("devices.json", c.text);
+        const LoadedDevices loaded = Load(file);
+        EXPECT_EQ(loaded.ok, c.ok) << loaded.error.substr(0, 200);
+        if (c.ok)
+            continue;
+        EXPECT_EQ(loaded.error.rfind(file.string() + ": ", 0), 0u) << loaded.error.substr(0, 200);
+        EXPECT_LT(loaded.error.size(), 300u); // the text itself is not repeated
+        EXPECT_TRUE(loaded.devices.empty());
+    }
+}
+
 TEST(VirtualDevicesFile, TheProcessBusBuildsTheShippedDemoLine) {
     UseRegisterDevicesOnSim();
     ::setenv("HID_SIM_DEVICES", SOURCE_ROOT "/res/sim-devices.json", 1);

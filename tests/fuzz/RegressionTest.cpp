@@ -26,15 +26,18 @@ struct Stored {
     fs::path file;
 };
 
+// The stored regressions, then the seeds that scripts/fuzz.sh starts from
+// where they are kept here rather than taken from the runtime tree.
 std::vector<Stored> StoredInputs() {
     std::vector<Stored> inputs;
-    for (const auto& target : fuzztargets::kTargets) {
-        const fs::path folder = fs::path(FUZZ_REGRESSIONS) / target.family;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (entry.is_regular_file())
-                inputs.push_back({target.family, entry.path()});
-    }
+    for (const char* root : {FUZZ_REGRESSIONS, FUZZ_SEEDS})
+        for (const auto& target : fuzztargets::kTargets) {
+            const fs::path folder = fs::path(root) / target.family;
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec))
+                if (entry.is_regular_file())
+                    inputs.push_back({target.family, entry.path()});
+        }
     return inputs;
 }
 
@@ -56,7 +59,9 @@ TEST_P(StoredInput, RunsThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Regressions, StoredInput, ::testing::ValuesIn(StoredInputs()),
                          [](const ::testing::TestParamInfo<Stored>& info) {
-                             std::string name = info.param.family + "_" + info.param.file.stem().string();
+                             const std::string kind = info.param.file.parent_path().parent_path().filename();
+                             std::string name = (kind == "seeds" ? "seed_" : "") + info.param.family + "_" +
+                                                info.param.file.filename().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
@@ -121,6 +126,27 @@ std::string GibibyteArchive(const fs::path& scratch) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A group exchange file of `count` macros, each with its whole step table,
+// in one line.
+std::string GroupOfMacros(int count) {
+    std::string steps = "[";
+    for (int i = 0; i < 275; ++i)
+        steps += std::string(i ? "," : "") + "1";
+    steps += "]";
+    std::string pairs = "[";
+    for (int i = 0; i < 275; ++i)
+        pairs += std::string(i ? "," : "") + "[1,1]";
+    pairs += "]";
+    const std::string macro = R"({"MacroGuid":"","MacroName":[77],"macData":{"rptType":0,"numLed":0,"YStepEn":0,)"
+                              R"("YStep":0,"macRpt":1,"num":2,"numXY":0,"numWhl":0,"numCpi":0,"numMedia":0,)"
+                              R"("macSta":)" + steps + R"(,"macVal":)" + steps + R"(,"macDly":)" + steps +
+                              R"(,"extVal":)" + pairs + "}}";
+    std::string text = R"({"GrpName":[65],"MacroInfo":[)";
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + macro;
+    return text + "]}";
+}
+
 TEST(GeneratedInput, LargeHostileFilesRunThrough) {
     const fs::path scratch =
         fs::temp_directory_path() / ("brisling-fuzz-regressions-" + std::to_string(::getpid()));
@@ -140,6 +166,17 @@ TEST(GeneratedInput, LargeHostileFilesRunThrough) {
          [] { return Choice(0, R"({"MacroGrpInfo": [], "x": )" + Nested(200000) + "}"); }},
         {"legacy file of 32,767 records", "macro", [] { return Choice(3, ManyLegacyRecords()); }},
         {"archive inflating to 1 GiB", "zip", [&] { return GibibyteArchive(scratch); }},
+        {"macro group of 4,000 macros", "exchange", [] { return Choice(0, GroupOfMacros(4000)); }},
+        {"protected macro group of 4,000 macros", "exchange", [] { return Choice(3, GroupOfMacros(4000)); }},
+        {"sim device with a product of 15 MiB", "json",
+         [] { return Choice(6, R"({"devices": [{"pid": 1, "product": ")" + std::string(15u << 20, 'P') + "\"}]}"); }},
+        {"language file of 100,000 entries", "language",
+         [] {
+             std::string text = "[OthersUI]\n";
+             for (int i = 0; i < 100000; ++i)
+                 text += "k" + std::to_string(i) + "=%s%s%s\n";
+             return text;
+         }},
         {"10,000 children of the largest sizes in one row", "skin",
          [] {
              std::string row;

@@ -392,6 +392,50 @@ TEST_F(Exchange, MalformedAndHostileFilesAreRefusedWithNothingChanged) {
     EXPECT_EQ(store.ImportMacroGroup(0), 0);
 }
 
+TEST_F(Exchange, MoreMacrosThanTheConfigurationCanHoldAreRefusedBeforeTheGroupIsBuilt) {
+    // A written macro takes tens of kilobytes (its whole step table, one
+    // number a line): the configuration holds a few hundred, a file in one
+    // line thousands.
+    json macro = MacroObject(kMacroGuid, u"M", 3);
+    macro.erase("BindKeysInfo");
+    const std::string one = macro.dump();
+    const auto group = [](std::size_t count, const std::string& object) {
+        std::string text = R"({"GrpName": [65], "MacroInfo": [)";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + object;
+        return text + "]}";
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"4,000 macros", "many.Macro.Config", group(4000, one)},
+        {"100,000 macros that are not even macros", "empty.Macro.Config", group(100000, "{}")},
+        {"a legacy file announcing 32,767 macros", "many.dat",
+         DatFile("", 32767, std::vector<std::string>(1000, "001"), 3)},
+    };
+    const std::string before = ConfigText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write(c.file, c.text);
+        Choose(c.file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.ImportMacroGroup(0));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the room left in macroConfig.json"), std::string::npos) << said.substr(0, 300);
+        EXPECT_EQ(prompts->shown.back().textKey, L"ImportErr");
+        EXPECT_EQ(ConfigText(), before);
+        EXPECT_EQ(store.m_MacroGroups.size(), 2u);
+    }
+    // A group of a hundred macros fits.
+    dir.Write("hundred.Macro.Config", group(100, one));
+    Choose("hundred.Macro.Config");
+    ASSERT_EQ(store.ImportMacroGroup(2), 2);
+    EXPECT_EQ(store.m_MacroGroups[2].Macros.size(), 100u);
+}
+
 TEST_F(Exchange, OnlyTheFormatsMembersAreImported) {
     json group = Configuration().at("MacroGrpInfo").at(0);
     group["Script"] = "rm -rf";

@@ -29,6 +29,9 @@ bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactor
         const nlohmann::json& list = doc.is_array() ? doc : doc.at("devices");
         if (!list.is_array())
             throw std::runtime_error("\"devices\" must be an array");
+        if (list.size() > kMaxSimDevices)
+            throw std::runtime_error("names " + std::to_string(list.size()) + " devices, more than " +
+                                     std::to_string(kMaxSimDevices));
         std::set<std::string> serials;
         for (const nlohmann::json& entry : list) {
             MadeDevice made = factory(entry, context);

@@ -27,8 +27,13 @@ struct DeviceContext {
 // message when the entry is malformed.
 using DeviceFactory = std::function<MadeDevice(const nlohmann::json& entry, const DeviceContext& context)>;
 
-// Adds the devices of the file in order. Returns false with a message when
-// the file is missing or malformed; devices made before the fault stay.
+// The most devices one file may name (each holds its own register memory).
+inline constexpr std::size_t kMaxSimDevices = 256;
+
+// Adds the devices of the file in order. Returns false with a message that
+// names the file when it is missing or malformed, or names more than
+// kMaxSimDevices devices (then none is made); devices made before another
+// fault stay.
 bool LoadDevices(Bus& bus, const std::filesystem::path& file, const DeviceFactory& factory,
                  const DeviceContext& context, std::string* error = nullptr);
 

@@ -1,8 +1,10 @@
 #include "FuzzScratch.h"
 
 #include "platform/win/Text.h"
+#include "platform/win/Window.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -53,6 +55,17 @@ void ClearScratch() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ec))
         std::filesystem::remove_all(entry.path(), ec);
+}
+
+DuiLib::CHeadlessHost& FuzzHost() {
+    static const std::shared_ptr<DuiLib::CHeadlessHost> host = DuiLib::CHeadlessHost::Install(true);
+    return *host;
+}
+
+void CloseWindows() {
+    for (win::HWND h : win::EnumWindows())
+        win::DestroyWindow(h);
+    FuzzHost().RunUntilIdle();
 }
 
 InScratch::InScratch() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/dui/headless/HeadlessHost.h"
 #include "platform/dui/string/CDuiString.h"
 
 namespace fuzztargets {
@@ -23,6 +24,12 @@ DuiLib::CDuiString WidePath(const std::filesystem::path& path);
 
 // Empties the scratch folder.
 void ClearScratch();
+
+// The headless UI host of the fuzzing process (made on first use): the
+// readers that show windows or file dialogs run on it.
+DuiLib::CHeadlessHost& FuzzHost();
+// Closes every window left open (message boxes) and runs until idle.
+void CloseWindows();
 
 struct Input {
     std::uint8_t choice = 0;

@@ -30,13 +30,28 @@ int IconArchive(const std::uint8_t* data, std::size_t size);
 // applied; then laid out and painted.
 int Skin(const std::uint8_t* data, std::size_t size);
 
+// Exchange files the user imports: a macro group (.Macro.Config, legacy
+// .dat, password-protected: the protected file itself, or the text a
+// protected file holds, encrypted here), a keyboard's and a pad's settings;
+// each imported as the page does and, once in place, read back.
+int ExchangeFiles(const std::uint8_t* data, std::size_t size);
+// The update check's files: VersionInfo.json, the server's reply,
+// LocalVersion.json and SeverVersion.json.
+int UpdateFiles(const std::uint8_t* data, std::size_t size);
+// A language file (no choice byte).
+int LanguageFiles(const std::uint8_t* data, std::size_t size);
+// A virtual device's state file, as it is or with its CRC made right.
+int StateFiles(const std::uint8_t* data, std::size_t size);
+
 struct Target {
     const char* family; // also the folder of its regression inputs
     int (*run)(const std::uint8_t* data, std::size_t size);
 };
 
 inline constexpr Target kTargets[] = {
-    {"ini", IniFiles}, {"json", JsonFiles}, {"macro", MacroFiles}, {"zip", IconArchive}, {"skin", Skin},
+    {"ini", IniFiles},           {"json", JsonFiles},     {"macro", MacroFiles},
+    {"zip", IconArchive},        {"skin", Skin},          {"exchange", ExchangeFiles},
+    {"update", UpdateFiles},     {"language", LanguageFiles}, {"state", StateFiles},
 };
 
 } // namespace fuzztargets

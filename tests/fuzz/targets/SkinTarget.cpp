@@ -69,8 +69,7 @@ const wchar_t* const kLayoutTarget = LR"(<?xml version="1.0" encoding="utf-8"?>
 </Window>)";
 
 CHeadlessHost& Host() {
-    static const std::shared_ptr<CHeadlessHost> host = CHeadlessHost::Install(true);
-    return *host;
+    return FuzzHost();
 }
 
 // Lays the window out, paints it and closes it.

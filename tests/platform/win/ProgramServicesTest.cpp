@@ -6,8 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/win/Autostart.h"
 #include "platform/win/Fonts.h"
@@ -59,6 +65,91 @@ TEST(ProgramFolder, FirstStartSeedsLaterStartsKeepTheUsersFilesAndAddNewOnes) {
     EXPECT_EQ(ScopedTempDir::Read(dir.path() / "shipped/Set.ini"), "[Set]\nLanguage=1\n");
 }
 
+// Names in `folder` that a seeding left behind as temporary folders.
+std::vector<std::string> StagingLeft(const fs::path& folder) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(".seeding-") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    return left;
+}
+
+TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartCompletesIt) {
+    struct Case {
+        const char* what;
+        bool folderMade; // the program folder exists (empty) before the first start
+        int stopAfter;   // files copied when the start is stopped
+    };
+    const Case cases[] = {
+        {"stopped after the first file", false, 1},
+        {"stopped after the last file, before the rename", false, 5},
+        {"an empty program folder, stopped after two files", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        dir.Write("edition/Set.ini", "[Set]\nSoftName=Wrenfold\n");
+        dir.Write("edition/Empty.ini", ""); // empty on purpose: it hides the shared one
+        dir.Write("shipped/Set.ini", "[Set]\nSoftName=Brisling\n");
+        dir.Write("shipped/Empty.ini", "[Shared]\n");
+        dir.Write("shipped/Language/lan_en.ini", "[WindowName]\nWindowName=Brisling\n");
+        dir.Write("shipped/Language/lan_cn.ini", "[WindowName]\nWindowName=Brisling\n");
+        dir.Write("shipped/MacroDock/MacroData/macroConfig.json", "{}\n");
+        const std::vector<fs::path> trees{dir.path() / "edition", dir.path() / "shipped"};
+        const fs::path folder = dir.path() / "home" / "wrenfold";
+        if (c.folderMade)
+            fs::create_directories(folder);
+
+        int copied = 0;
+        win::SetSeedingStopForTests([&](const fs::path&) { return ++copied < c.stopAfter; });
+        std::string error;
+        EXPECT_FALSE(win::SeedProgramFolder(folder, trees, &error));
+        win::SetSeedingStopForTests({});
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(fs::exists(folder), c.folderMade);
+        EXPECT_FALSE(fs::exists(folder / "res"));
+
+        // The next start builds the whole folder and leaves nothing else.
+        ASSERT_EQ(win::SeedProgramFolder(folder, trees, &error), 5) << error;
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nSoftName=Wrenfold\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/MacroDock/MacroData/macroConfig.json"), "{}\n");
+        EXPECT_TRUE(StagingLeft(folder.parent_path()).empty());
+        EXPECT_TRUE(StagingLeft(folder).empty());
+        // Seeded: a later start copies nothing.
+        EXPECT_EQ(win::SeedProgramFolder(folder, trees, &error), 0);
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
+    }
+}
+
+TEST(ProgramFolder, AShippedFileLeftEmptyOrUnreadableIsCopiedAgainAndTheUsersFilesStay) {
+    ScopedTempDir dir;
+    dir.Write("shipped/Set.ini", "[Set]\nLanguage=1\n");
+    dir.Write("shipped/Language/lan_en.ini", "[WindowName]\nWindowName=Brisling\n");
+    dir.Write("shipped/Language/lan_cn.ini", "[WindowName]\nWindowName=Brisling\n");
+    dir.Write("shipped/Empty.ini", "");
+    const fs::path folder = dir.path() / "home";
+    ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 4);
+
+    dir.Write("home/res/Set.ini", "[Set]\nLanguage=0\n"); // the user's choice stays
+    dir.Write("home/res/Language/lan_en.ini", "");          // a copy stopped by a full disk
+    dir.Write("home/res/Empty.ini", "");                     // empty as shipped: stays
+    int expected = 1;
+    const bool root = ::getuid() == 0; // root reads any file
+    if (!root) {
+        fs::permissions(folder / "res/Language/lan_cn.ini", fs::perms::none);
+        ++expected;
+    }
+    std::string error;
+    ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped", &error), expected) << error;
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_en.ini"), "[WindowName]\nWindowName=Brisling\n");
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
+    EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nLanguage=0\n");
+    EXPECT_TRUE(StagingLeft(folder).empty());
+}
+
 TEST(ProgramFolder, ComesFromTheProgramsVariableElseFromXdgDataHome) {
     ScopedEnv data("XDG_DATA_HOME", "/data");
     {
@@ -72,6 +163,7 @@ TEST(ProgramFolder, ComesFromTheProgramsVariableElseFromXdgDataHome) {
 
 TEST(SingleInstance, ASecondInstanceIsRefusedAndItsActivateReachesTheFirst) {
     ScopedTempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all);
     ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     std::promise<void> activated;
     auto first = win::SingleInstance::Acquire("brisling-test", [&] { activated.set_value(); });
@@ -92,12 +184,193 @@ TEST(SingleInstance, ASecondInstanceIsRefusedAndItsActivateReachesTheFirst) {
 
 TEST(SingleInstance, FilesLeftByAKilledRunDoNotBlockTheNextStart) {
     ScopedTempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all);
     ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
     dir.Write("brisling-test.lock", "");
     dir.Write("brisling-test.sock", "stale");
     auto instance = win::SingleInstance::Acquire("brisling-test", {});
     ASSERT_TRUE(instance);
     EXPECT_FALSE(win::SingleInstance::SendActivate("brisling-other"));
+}
+
+// Another local user for the folders and files the lock tests plant: only
+// root can give a file away; other runs check the modes and symlinks.
+constexpr uid_t kOtherUser = 65534;
+bool CanGiveAway() {
+    return ::getuid() == 0;
+}
+void GiveAway(const fs::path& path) {
+    ASSERT_EQ(::lchown(path.c_str(), kOtherUser, kOtherUser), 0) << path;
+}
+
+// The lock tests' own temporary folder (where the private folder is made)
+// and runtime folder.
+struct LockPlaces {
+    ScopedTempDir dir;
+    fs::path tmp = dir.path() / "tmp";
+    fs::path own = tmp / ("brisling-test-" + std::to_string(::getuid()));
+    LockPlaces() {
+        fs::create_directories(tmp);
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+};
+
+TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) {
+    struct Case {
+        const char* what;
+        bool used;
+        std::function<fs::path(const fs::path& base)> make;
+    };
+    const auto folder = [](const fs::path& base, fs::perms perms) {
+        const fs::path runtime = base / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, perms);
+        return runtime;
+    };
+    std::vector<Case> cases = {
+        {"the user's own with 0700", true, [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
+        {"world-writable", false, [&](const fs::path& b) { return folder(b, fs::perms::all); }},
+        {"sticky and world-writable", false,
+         [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
+        {"readable by others", false,
+         [&](const fs::path& b) {
+             return folder(b, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+         }},
+        {"a symlink to a folder of 0700", false,
+         [&](const fs::path& b) {
+             const fs::path real = folder(b, fs::perms::owner_all);
+             fs::create_directory_symlink(real, b / "link");
+             return b / "link";
+         }},
+        {"a file", false,
+         [&](const fs::path& b) {
+             std::ofstream(b / "file") << "";
+             return b / "file";
+         }},
+    };
+    if (CanGiveAway())
+        cases.push_back({"another user's with 0700", false, [&](const fs::path& b) {
+                             const fs::path runtime = folder(b, fs::perms::owner_all);
+                             GiveAway(runtime);
+                             return runtime;
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockPlaces places;
+        ScopedEnv tmp("TMPDIR", places.tmp.string());
+        const fs::path runtime = c.make(places.dir.path());
+        ScopedEnv variable("XDG_RUNTIME_DIR", runtime.string());
+        std::string error;
+        std::string notice;
+        auto instance = win::SingleInstance::Acquire("brisling-test", {}, &error, &notice);
+        ASSERT_TRUE(instance) << error;
+        const fs::path expected = c.used ? runtime : places.own;
+        EXPECT_EQ(instance->LockPath(), expected / "brisling-test.lock");
+        EXPECT_EQ(instance->SocketPath(), expected / "brisling-test.sock");
+        EXPECT_EQ(notice.empty(), c.used) << notice;
+        if (!c.used) {
+            EXPECT_NE(notice.find("XDG_RUNTIME_DIR"), std::string::npos) << notice;
+            EXPECT_NE(notice.find(places.own.string()), std::string::npos) << notice;
+            struct stat st {};
+            ASSERT_EQ(::lstat(places.own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(runtime.parent_path() / "runtime/brisling-test.lock")));
+        }
+        // A second start finds the first in the same folder.
+        EXPECT_TRUE(win::SingleInstance::SendActivate("brisling-test"));
+        std::string second = "unchanged";
+        EXPECT_FALSE(win::SingleInstance::Acquire("brisling-test", {}, &second));
+        EXPECT_TRUE(second.empty()) << second;
+    }
+}
+
+TEST(SingleInstance, AFolderOrFileOfAnotherUserNeverPassesForARunningInstance) {
+    // Without a runtime folder the lock lives in the user's private folder
+    // of the temporary folder, which others may have made first.
+    struct Case {
+        const char* what;
+        bool usable; // else refused: the program starts without the check
+        std::function<void(const LockPlaces&)> plant;
+    };
+    const auto plantOwn = [](const LockPlaces& p, fs::perms perms) {
+        fs::create_directory(p.own);
+        fs::permissions(p.own, perms);
+    };
+    std::vector<Case> cases = {
+        {"a symlink to a folder the user owns", false,
+         [](const LockPlaces& p) {
+             fs::create_directory(p.dir.path() / "elsewhere");
+             fs::permissions(p.dir.path() / "elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(p.dir.path() / "elsewhere", p.own);
+         }},
+        {"a file", false, [](const LockPlaces& p) { std::ofstream(p.own) << ""; }},
+        {"the user's own, left world-writable: made private again", true,
+         [&](const LockPlaces& p) { plantOwn(p, fs::perms::all); }},
+        {"a symlink planted as the lock file", true,
+         [&](const LockPlaces& p) {
+             plantOwn(p, fs::perms::owner_all);
+             fs::create_symlink(p.dir.path() / "created-elsewhere", p.own / "brisling-test.lock");
+         }},
+    };
+    if (CanGiveAway()) {
+        // Another user's folder, with a lock held in it and a socket that
+        // answers: neither may pass for a running instance.
+        cases.push_back({"another user's folder of 0700 with their lock", false, [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::owner_all);
+                             std::ofstream(p.own / "brisling-test.lock") << "";
+                             GiveAway(p.own / "brisling-test.lock");
+                             GiveAway(p.own);
+                         }});
+        cases.push_back({"another user's world-writable folder", false, [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::all);
+                             GiveAway(p.own);
+                         }});
+        cases.push_back({"another user's lock file of 0644 in the user's folder once left open", true,
+                         [&](const LockPlaces& p) {
+                             plantOwn(p, fs::perms::all);
+                             std::ofstream(p.own / "brisling-test.lock") << "";
+                             fs::permissions(p.own / "brisling-test.lock",
+                                             fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+                             GiveAway(p.own / "brisling-test.lock");
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockPlaces places;
+        ScopedEnv tmp("TMPDIR", places.tmp.string());
+        ScopedEnv variable("XDG_RUNTIME_DIR", "");
+        c.plant(places);
+        // Whatever lock file the folder holds is held by "them".
+        int theirs = ::open((places.own / "brisling-test.lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (theirs >= 0) {
+            ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+        }
+        std::string error;
+        std::string notice;
+        auto instance = win::SingleInstance::Acquire("brisling-test", {}, &error, &notice);
+        if (c.usable) {
+            ASSERT_TRUE(instance) << error;
+            EXPECT_EQ(instance->LockPath(), places.own / "brisling-test.lock");
+            struct stat st {};
+            ASSERT_EQ(::lstat(instance->LockPath().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_uid, ::getuid());
+            ASSERT_EQ(::lstat(places.own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_NE(notice.find("XDG_RUNTIME_DIR is not set"), std::string::npos) << notice;
+        } else {
+            // Refused with a reason: never taken for "another instance runs".
+            EXPECT_FALSE(instance);
+            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(win::SingleInstance::SendActivate("brisling-test"));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(places.dir.path() / "created-elsewhere")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(places.dir.path() / "elsewhere/brisling-test.lock")));
+        if (theirs >= 0)
+            ::close(theirs);
+    }
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsAreOpened) {
@@ -172,6 +445,82 @@ TEST(Autostart, EntryMirrorsTheOptionsAndNamesMustBePlain) {
     EXPECT_FALSE(fs::exists(dir.path() / "autostart/Brisling.desktop"));
     for (const wchar_t* bad : {L"../evil", L"a/b", L"", L".."})
         EXPECT_EQ(win::SetAutoStart(true, bad, false, program), 0);
+}
+
+// Reads an Exec value back as a desktop launcher does: the string escapes
+// first, then %% and the quoting of one argument.
+std::string FirstExecArgument(const std::string& value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            if (next != '\\' && next != 's' && next != 'n' && next != 't' && next != 'r')
+                unescaped.insert(unescaped.size() - 1, 1, '\\'); // not a string escape: kept
+        } else {
+            unescaped += value[i];
+        }
+    }
+    std::string argument;
+    bool quoted = false;
+    for (std::size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+            argument += '%';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && i + 1 < unescaped.size()) {
+            argument += unescaped[++i];
+        } else if (!quoted && c == ' ') {
+            break;
+        } else {
+            argument += c;
+        }
+    }
+    return argument;
+}
+
+TEST(Autostart, TheProgramPathIsEscapedByTheDesktopEntryRulesAndControlCharactersAreRefused) {
+    ScopedTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    const fs::path entry = dir.path() / "autostart/Brisling.desktop";
+    struct Case {
+        std::string path;
+        std::string exec; // as written; empty: refused
+    };
+    const Case cases[] = {
+        {"/opt/my apps/brisling", R"("/opt/my apps/brisling")"},
+        {R"(/opt/a\b/brisling)", R"("/opt/a\\\\b/brisling")"},
+        {"/opt/$HOME/brisling", R"("/opt/\\$HOME/brisling")"},
+        {R"(/opt/say "hi"/brisling)", R"("/opt/say \\"hi\\"/brisling")"},
+        {"/opt/a`id`/brisling", R"("/opt/a\\`id\\`/brisling")"},
+        {"/opt/100%/brisling", R"("/opt/100%%/brisling")"},
+        {"/opt/%f %u/brisling", R"("/opt/%%f %%u/brisling")"},
+        {"/opt/a'b;c|d&e<f>g~(h)*?#/brisling", R"("/opt/a'b;c|d&e<f>g~(h)*?#/brisling")"},
+        {"/opt/\xE4\xB8\xAD\xE6\x96\x87/brisling", "\"/opt/\xE4\xB8\xAD\xE6\x96\x87/brisling\""},
+        {"/opt/a\nExec=/bin/evil/brisling", ""},
+        {"/opt/a\rb/brisling", ""},
+        {"/opt/a\tb/brisling", ""},
+        {"/opt/\x1b[31m/brisling", ""},
+        {"/opt/a\x7F/brisling", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::error_code ec;
+        fs::remove(entry, ec);
+        const int done = win::SetAutoStart(true, L"Brisling", true, c.path);
+        if (c.exec.empty()) {
+            EXPECT_EQ(done, 0);
+            EXPECT_FALSE(fs::exists(entry));
+            continue;
+        }
+        ASSERT_EQ(done, 1);
+        const std::string text = ScopedTempDir::Read(entry);
+        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=Brisling\nExec=" + c.exec +
+                            " -silent\nX-GNOME-Autostart-enabled=true\nX-Run-Value=Brisling\n");
+        EXPECT_EQ(FirstExecArgument(c.exec), c.path);
+    }
 }
 
 TEST(Autostart, AnotherProgramsEntryIsNeverReplacedOrRemoved) {
