@@ -126,8 +126,9 @@ TEST_F(MsgWndTest, EachStyleShowsItsButtonsCaptionedInTheLanguage) {
             EXPECT_EQ(title, c.tip) << what;
             EXPECT_EQ(confirm, c.ok) << what;
             EXPECT_EQ(cancelShown, style == 1) << what;
-            if (cancelShown)
+            if (cancelShown) {
                 EXPECT_EQ(cancel, c.cancel) << what;
+            }
             host->RunUntilIdle();
         }
         // The modeless notice: one button, the language's caption, whatever
