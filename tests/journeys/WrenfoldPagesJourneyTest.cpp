@@ -261,14 +261,13 @@ TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesT
     // No updater beside the program: the box says so, and once it is
     // confirmed the settings are still open.
     ASSERT_TRUE(Click("setting", "btn_update"));
-    // The box (a dialog of the desktop, centred on the main window) takes
-    // the key under the pointer: Return confirms it.
-    const UiTree behindTheBox = Tree();
-    ASSERT_TRUE(behindTheBox.Window(kMain));
-    ASSERT_NO_FATAL_FAILURE(
-        MoveTo(behindTheBox.Window(kMain)->rect.CentreX(), behindTheBox.Window(kMain)->rect.CentreY()));
-    ASSERT_TRUE(Key(XK_Return));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    // The box is the program's own.
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        return box && box->Find("confirm_btn");
+    })) << "no notice of the missing updater";
+    ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd") && t.Shown("setting"); }));
     EXPECT_TRUE(Tree().Shown("setting"));
     ASSERT_TRUE(Click("setting", "btn_close"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));

@@ -554,9 +554,11 @@ TEST_F(WrenfoldUpdateTest, AMissingUpdaterIsToldAndTheSettingsWindowStays) {
     AddDevices({kVX4});
     CMainWnd* w = StartWrenfold();
     ASSERT_TRUE(w);
-    const std::size_t boxes = host->MessageBoxTexts().size();
     bool openAfterTheBox = false;
+    // The notice is the program's own box; once it is confirmed the settings
+    // window is still there.
     QueueSteps({[&] { return ClickSetting(L"opt_about"); }, [&] { return ClickSetting(L"btn_update"); },
+                AnswerBox(),
                 [&] {
                     openAfterTheBox = SettingWnd() != nullptr;
                     return true;
@@ -564,8 +566,8 @@ TEST_F(WrenfoldUpdateTest, AMissingUpdaterIsToldAndTheSettingsWindowStays) {
                L"setting");
     ASSERT_TRUE(ClickMain(w, L"btn_set"));
     EXPECT_TRUE(openAfterTheBox);
-    ASSERT_EQ(host->MessageBoxTexts().size(), boxes + 1);
-    EXPECT_EQ(host->MessageBoxTexts().back(), LanguageText(L"OthersUI", L"updater_missing").str());
+    EXPECT_EQ(told, std::vector<std::wstring>{LanguageText(L"OthersUI", L"updater_missing").str()});
+    EXPECT_TRUE(host->MessageBoxTexts().empty());
 }
 
 TEST_F(WrenfoldUpdateTest, TheVersionLabelShowsTheInstalledVersion) {

@@ -302,6 +302,14 @@ protected:
 TEST_F(BrislingProcess, ASecondStartRaisesTheFirstAndEndsWithZero) {
     Seed("res/Set.ini",
          "[Set]\nLanguage=1\nSoftName=Brisling\nAutomaticallyOpenEn=1\nAutomaticallyHideEn=1\n");
+    // A hidden start needs a notification area to come back from: the test
+    // owns the screen's tray selection, as a desktop's tray would.
+    Display* tray = XOpenDisplay(nullptr);
+    ASSERT_TRUE(tray);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(tray));
+    const ::Window owner = XCreateSimpleWindow(tray, DefaultRootWindow(tray), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(tray, XInternAtom(tray, selection.c_str(), False), owner, CurrentTime);
+    XSync(tray, False);
     const pid_t first = Start({"-silent"});
     ASSERT_TRUE(WaitFor([&] { return LogHas("RegisterHotKey"); })); // its start-up ran, hidden
     EXPECT_FALSE(WindowViewable("Brisling"));
@@ -310,6 +318,8 @@ TEST_F(BrislingProcess, ASecondStartRaisesTheFirstAndEndsWithZero) {
     EXPECT_TRUE(WaitFor([] { return WindowViewable("Brisling"); }));
     kill(first, SIGTERM);
     EXPECT_EQ(WaitExit(first), 0);
+    XDestroyWindow(tray, owner);
+    XCloseDisplay(tray);
 }
 
 TEST_F(BrislingProcess, SigtermEndsInOrderLeavingNoFontFileAndNoLock) {
