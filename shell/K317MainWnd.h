@@ -190,6 +190,8 @@ private:
     void RememberSelection();
     bool IsSettingOpen() const;
     void CloseNoDeviceBox();
+    // Closes the message boxes over the main window (each answers 0).
+    void CloseOwnedMessageBoxes();
     void SetWriteHandle();
     ChipEntry* RecordForKey(const DuiLib::CDuiString& key);
     void SelectNavigationPage();

@@ -32,14 +32,23 @@ void CK317MainWnd::OnActivateRequest() {
 
 void CK317MainWnd::RequestExit() {
     if (m_pMousePage->IsApplying()) {
-        // The Apply writes the device: it finishes first, then the program ends.
+        // The Apply writes the device: it finishes first, then the program
+        // ends. A box it shows (the outcome, a warning) waits for nobody now:
+        // it closes as if cancelled, so the Apply can end.
         m_bExitPending = true;
+        CloseOwnedMessageBoxes();
         win::SetTimer(m_hWnd, kExitWaitTimer, kExitWaitMs);
         return;
     }
     win::KillTimer(m_hWnd, kExitWaitTimer);
     m_bExitPending = false;
     win::DestroyWindow(m_hWnd);
+}
+
+void CK317MainWnd::CloseOwnedMessageBoxes() {
+    for (const win::HWND hwnd : win::EnumWindows())
+        if (hwnd != m_hWnd && win::GetParent(hwnd) == m_hWnd && win::GetClassName(hwnd) == L"MsgWnd")
+            win::PostMessage(hwnd, win::WM_CLOSE, 0, 0);
 }
 
 LRESULT CK317MainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {

@@ -47,4 +47,21 @@ TEST_F(Journey, BrislingSaysWhenTheMouseRefusesTheSettings) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
+// The system asks the program to end while the apply's failure box waits
+// for an answer: the box goes and the program ends in order.
+TEST_F(Journey, BrislingEndsWhenAskedWhileTheApplysBoxIsOpen) {
+    UseDevices(R"({"devices": [
+        {"pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4, "serial": "DEMO-VX4",
+         "refuseWrites": true}]})");
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_TRUE(WaitFor([&] { return Control("btn_Mouse_Apply").has_value(); }));
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        return box && box->Find("MessageText");
+    })) << "no message after the refused apply";
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_FALSE(SavedMemory("DEMO-VX4")) << "the refusing mouse saved";
+}
+
 } // namespace
