@@ -12,20 +12,11 @@ using journey::Memories;
 using journey::Program;
 using journey::UiTree;
 
-// The device bar's tile of the product (its tooltip names it).
-std::string TileOf(const UiTree& tree, const std::string& mainClass, const std::string& product) {
-    if (const journey::UiWindow* main = tree.Window(mainClass))
-        for (const journey::UiControl& c : main->controls)
-            if (c.visible && c.name.rfind("btn_display", 0) == 0 && c.tooltip.find(product) != std::string::npos)
-                return c.name;
-    return {};
-}
-
 TEST_F(Journey, BrislingAppliesTheClickedMouseAndNoOtherDevice) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     const Memories before = SavedMemories();
     std::string tile;
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = TileOf(t, MainClass(), "VX4")).empty(); }))
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = t.TileOf(MainClass(), "VX4")).empty(); }))
         << "no tile for the VX4";
     ASSERT_TRUE(Click(tile));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {

@@ -154,6 +154,26 @@ bool UiTree::ShowsText(const std::string& text) const {
     return false;
 }
 
+std::map<std::string, std::string> UiTree::Tiles(const std::string& mainClass) const {
+    std::map<std::string, std::string> tiles;
+    if (const UiWindow* main = Window(mainClass))
+        for (const UiControl& c : main->controls)
+            if (c.visible && c.name.rfind("btn_display", 0) == 0)
+                tiles[c.name] = c.tooltip;
+    return tiles;
+}
+
+std::string UiTree::TileOf(const std::string& mainClass, const std::string& product) const {
+    const auto tiles = Tiles(mainClass);
+    for (const auto& [name, tip] : tiles)
+        if (tip == product)
+            return name;
+    for (const auto& [name, tip] : tiles)
+        if (tip.find(product) != std::string::npos)
+            return name;
+    return {};
+}
+
 // ---- the fixture ----
 
 Journey::Journey() = default;

@@ -103,6 +103,12 @@ struct UiTree {
     bool Shown(const std::string& cls) const { return Window(cls) != nullptr; }
     // Whether any visible window shows that text in a visible control.
     bool ShowsText(const std::string& text) const;
+    // The device bar's visible tiles ("btn_display<N>") of the main window
+    // of that class: name -> tooltip (the device's name).
+    std::map<std::string, std::string> Tiles(const std::string& mainClass) const;
+    // The tile whose tooltip is the product's name, else the first whose
+    // tooltip contains it ("" when none).
+    std::string TileOf(const std::string& mainClass, const std::string& product) const;
 };
 
 enum class Program { Brisling, Wrenfold };

@@ -21,23 +21,6 @@ const std::map<std::string, std::string> kSerialOf = {
     {"Zel VX0", "DEMO-VX0"}, {"Zel LT1", "DEMO-LT1"},          {"Zel MAT1", "DEMO-MAT1"},
 };
 
-// The device bar's tiles of a main window: name -> tooltip.
-std::map<std::string, std::string> Tiles(const UiTree& tree, const std::string& mainClass) {
-    std::map<std::string, std::string> tiles;
-    if (const journey::UiWindow* main = tree.Window(mainClass))
-        for (const journey::UiControl& c : main->controls)
-            if (c.visible && c.name.rfind("btn_display", 0) == 0)
-                tiles[c.name] = c.tooltip;
-    return tiles;
-}
-
-std::string TileOf(const UiTree& tree, const std::string& mainClass, const std::string& product) {
-    for (const auto& [name, tip] : Tiles(tree, mainClass))
-        if (tip == product)
-            return name;
-    return {};
-}
-
 class Selection : public Journey {
 protected:
     // The name the mouse page shows once it can be applied.
@@ -77,11 +60,11 @@ TEST_F(Selection, BrislingsFirstApplyWithoutAClickWritesTheMouseShown) {
     const std::string shown = ShownMouse();
     ASSERT_FALSE(shown.empty());
     const UiTree tree = Tree();
-    const auto tiles = Tiles(tree, MainClass());
+    const auto tiles = tree.Tiles(MainClass());
     EXPECT_EQ(tiles.size(), 4u) << "the four demo mice, no keyboard or pad";
     for (const auto& [name, tip] : tiles)
         EXPECT_TRUE(tip.rfind("Zel VX", 0) == 0) << name << " " << tip;
-    const std::string tile = TileOf(tree, MainClass(), shown);
+    const std::string tile = tree.TileOf(MainClass(), shown);
     ASSERT_FALSE(tile.empty()) << "the shown mouse has no tile";
 
     const std::string serial = kSerialOf.at(shown);
@@ -100,8 +83,8 @@ TEST_F(Selection, BrislingWritesTheSecondMouseClickedAndLeavesTheFirst) {
     ASSERT_FALSE(ShownMouse().empty());
     std::string vx4, vx2p;
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        vx4 = TileOf(t, MainClass(), "Zel VX4");
-        vx2p = TileOf(t, MainClass(), "Zel VX2 Pro");
+        vx4 = t.TileOf(MainClass(), "Zel VX4");
+        vx2p = t.TileOf(MainClass(), "Zel VX2 Pro");
         return !vx4.empty() && !vx2p.empty();
     }));
     ASSERT_TRUE(Click(vx4));
@@ -141,7 +124,7 @@ TEST_P(SharedLightingBase, ApplyToAllWritesOnlyTheKeyboardsLighting) {
          "serial": "DEMO-MAT1"}]})");
     ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
     std::string tile;
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = TileOf(t, MainClass(), "Zel LT1")).empty(); }));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = t.TileOf(MainClass(), "Zel LT1")).empty(); }));
     ASSERT_TRUE(Click(tile));
     ASSERT_TRUE(WaitFor([&] { return Control("btn_KB_apply").has_value(); })) << "no keyboard page";
     const auto beforeKeyboard = SavedMemory("DEMO-LT1");

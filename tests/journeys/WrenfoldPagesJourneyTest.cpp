@@ -25,15 +25,6 @@ using journey::UiWindow;
 
 constexpr const char* kMain = "MainWnd";
 
-// The device row's tile of the product (its tooltip names it).
-std::string TileOf(const UiTree& tree, const std::string& product) {
-    if (const UiWindow* main = tree.Window(kMain))
-        for (const UiControl& c : main->controls)
-            if (c.visible && c.name.rfind("btn_display", 0) == 0 && c.tooltip.find(product) != std::string::npos)
-                return c.name;
-    return {};
-}
-
 std::string TextOf(const UiTree& tree, const std::string& windowClass, const std::string& name) {
     const UiWindow* window = tree.Window(windowClass);
     const UiControl* control = window ? window->Find(name) : nullptr;
@@ -68,7 +59,7 @@ protected:
     // Opens the page of the product's tile; `ready` names a control of that page.
     void OpenDevice(const std::string& product, const std::string& ready) {
         std::string tile;
-        ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = TileOf(t, product)).empty(); }))
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = t.TileOf(kMain, product)).empty(); }))
             << "no tile for " << product;
         ASSERT_TRUE(Click(tile));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
