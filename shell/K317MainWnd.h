@@ -43,7 +43,6 @@ inline constexpr int kHotkeyId = 1;
 // The main window's own start-up message when it is created hidden.
 inline constexpr DuiLib::UINT kStartHidden = brisling::WM_START_HIDDEN;
 // Timers of the main window.
-inline constexpr DuiLib::UINT_PTR kExitWaitTimer = 0x4B31; // waits for an Apply before the end
 inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32;    // releases F13 after the tap
 
 class CK317MainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
@@ -190,8 +189,6 @@ private:
     void RememberSelection();
     bool IsSettingOpen() const;
     void CloseNoDeviceBox();
-    // Closes the message boxes over the main window (each answers 0).
-    void CloseOwnedMessageBoxes();
     void SetWriteHandle();
     ChipEntry* RecordForKey(const DuiLib::CDuiString& key);
     void SelectNavigationPage();

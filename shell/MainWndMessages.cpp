@@ -16,6 +16,7 @@
 #include "shell/K317MainWnd.h"
 #include "shell/MainWndMenus.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/ExitWait.h"
 #include "shell/uikit/MsgWnd.h"
 
 #include <string>

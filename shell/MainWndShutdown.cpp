@@ -7,15 +7,10 @@
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "shell/MainWndMenus.h"
+#include "shell/uikit/ExitWait.h"
 #include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
-
-namespace {
-
-constexpr UINT kExitWaitMs = 100;
-
-} // namespace
 
 void CK317MainWnd::RestoreWindow() {
     m_bHidden = 0;
@@ -31,24 +26,14 @@ void CK317MainWnd::OnActivateRequest() {
 }
 
 void CK317MainWnd::RequestExit() {
-    if (m_pMousePage->IsApplying()) {
-        // The Apply writes the device: it finishes first, then the program
-        // ends. A box it shows (the outcome, a warning) waits for nobody now:
-        // it closes as if cancelled, so the Apply can end.
+    // The Apply and every box or popup end first (the Apply writes the
+    // device to its end), then the program.
+    if (ExitMustWait(m_hWnd, m_pMousePage->IsApplying())) {
         m_bExitPending = true;
-        CloseOwnedMessageBoxes();
-        win::SetTimer(m_hWnd, kExitWaitTimer, kExitWaitMs);
         return;
     }
-    win::KillTimer(m_hWnd, kExitWaitTimer);
     m_bExitPending = false;
     win::DestroyWindow(m_hWnd);
-}
-
-void CK317MainWnd::CloseOwnedMessageBoxes() {
-    for (const win::HWND hwnd : win::EnumWindows())
-        if (hwnd != m_hWnd && win::GetParent(hwnd) == m_hWnd && win::GetClassName(hwnd) == L"MsgWnd")
-            win::PostMessage(hwnd, win::WM_CLOSE, 0, 0);
 }
 
 LRESULT CK317MainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {

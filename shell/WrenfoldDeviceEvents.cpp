@@ -15,6 +15,7 @@
 #include "shell/StartupRules.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/ExitWait.h"
 
 #include <algorithm>
 
@@ -188,6 +189,10 @@ hid::Handle CMainWnd::WriteHandleOf(int devId) {
 
 void CMainWnd::RequestExit() {
     m_bExitApp = true;
+    // Every box, popup and Apply below this call ends first (an Apply
+    // writes the device to its end); the exit-wait timer tries again.
+    if (m_hWnd && ExitMustWait(m_hWnd))
+        return;
     if (m_hWnd && win::IsWindow(m_hWnd))
         win::DestroyWindow(m_hWnd);
 }

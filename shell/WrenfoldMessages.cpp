@@ -12,6 +12,7 @@
 #include "shell/ShellFiles.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/ExitWait.h"
 #include "shell/uikit/MsgWnd.h"
 #include "shell/uikit/SharedLightingTimer.h"
 
@@ -183,6 +184,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         OnDeviceKeyEvent(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case win::WM_TIMER:
+        if (wParam == kExitWaitTimer) {
+            bHandled = true; // the window may be gone when RequestExit returns
+            RequestExit();
+            return 0;
+        }
         // The shared-lighting timer only asks; the synchronisation runs as
         // a message of its own, so two never overlap.
         if (wParam == kSharedLightingTimerId) {

@@ -470,6 +470,18 @@ fs::path Journey::Screenshot(const std::string& file) {
     return png;
 }
 
+std::uint32_t Journey::PixelAt(int x, int y) {
+    Display* d = display_->get();
+    XImage* dot = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!dot) {
+        ADD_FAILURE() << "no pixel at " << x << "," << y;
+        return 0;
+    }
+    const auto pixel = static_cast<std::uint32_t>(XGetPixel(dot, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(dot);
+    return pixel;
+}
+
 // ---- the program folder ----
 
 std::string Journey::ProgramFile(const fs::path& relative) const {

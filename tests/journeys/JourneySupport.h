@@ -164,6 +164,8 @@ protected:
     // The main window (or the whole screen when it is not shown) as a PNG
     // at TEST_BINARY_DIR/<file>; the path written.
     std::filesystem::path Screenshot(const std::string& file);
+    // The colour the screen shows at a point, 0xRRGGBB.
+    std::uint32_t PixelAt(int x, int y);
 
     // ---- the devices ----
     std::optional<std::vector<std::uint8_t>> SavedMemory(const std::string& serial) const;

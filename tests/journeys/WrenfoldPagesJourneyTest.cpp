@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +179,52 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBi
     })) << TextOf(Tree(), kMain, "btn_MouseKey_Click6");
 
     EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// ---- the keyboard: a key's function from a long drop list ------------------------------
+
+TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBar) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_KBKey_Q"));
+    ASSERT_TRUE(Click("btn_KBKey_Q"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("PopSetWnd"); }));
+    ASSERT_TRUE(Click("PopSetWnd", "opt_KBSet_Media"));
+    ASSERT_TRUE(Click("PopSetWnd", "btn_KBSet_MediaVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
+    Screenshot("journey-keyboard-media-list.png");
+    const UiTree t = Tree();
+    const UiWindow* list = t.Window("ComboWnd");
+    ASSERT_TRUE(list);
+    // Below the scroll bar's thumb, beside the last rows: the list's own
+    // ground, as dark as its rows (it was a white strip).
+    const std::uint32_t ground = PixelAt(list->rect.right - 4, list->rect.bottom - 6);
+    const int brightest = std::max({ground >> 16 & 0xFF, ground >> 8 & 0xFF, ground & 0xFF});
+    EXPECT_LT(brightest, 0x60) << std::hex << "ground " << ground;
+    const UiControl* mute = nullptr;
+    for (const UiControl& c : list->controls)
+        if (c.visible && c.text == "Mute")
+            mute = &c;
+    ASSERT_TRUE(mute) << "no Mute row shown";
+    ASSERT_TRUE(ClickAt(mute->rect.CentreX(), mute->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
+    EXPECT_EQ(TextOf(Tree(), "PopSetWnd", "btn_KBSet_MediaVal"), "Mute");
+    ASSERT_TRUE(Click("PopSetWnd", "btn_KBSet_Cancel"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("PopSetWnd"); }));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The system asks the program to end while a popup runs its own loop over
+// the keyboard's page: the popup goes as cancelled, then the program, in
+// order (the page used to go first, under the popup).
+TEST_F(WrenfoldJourney, EndsInOrderWhenAskedWhileTheKeyPopupIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(1));
+    const Memories before = SavedMemories();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_KBKey_Q"));
+    ASSERT_TRUE(Click("btn_KBKey_Q"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("PopSetWnd"); }));
+    ASSERT_TRUE(Click("PopSetWnd", "opt_KBSet_Media"));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(SavedMemories(), before) << "a device was written on the way out";
 }
 
 // ---- the keyboard: a colour switched off, one wording, the knob's tip ----------------

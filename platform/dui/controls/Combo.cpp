@@ -104,7 +104,11 @@ protected:
             m_pLayout->SetVirtualWnd(m_pOwner->GetVirtualWnd());
             m_pLayout->SetAutoDestroy(false);
             m_pLayout->EnableScrollBar(true, false);
-            m_pLayout->SetBkColor(0xFFFFFFFF);
+            // The list's own ground is the items' (a dark skin's list has no
+            // white strip under its scroll bar); the drop box's attributes
+            // still decide last.
+            const DWORD itemBk = m_pOwner->GetListInfo()->dwBkColor;
+            m_pLayout->SetBkColor(itemBk ? itemBk : 0xFFFFFFFF);
             m_pLayout->SetBorderColor(0xFF808080);
             m_pLayout->SetBorderSize(1);
             if (!m_pOwner->GetDropBoxAttributeList().IsEmpty())

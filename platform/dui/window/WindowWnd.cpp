@@ -5,6 +5,8 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 
+#include <iterator>
+
 namespace DuiLib {
 
 CWindowWnd::CWindowWnd() = default;
@@ -75,10 +77,48 @@ void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus) {
         win::SetFocus(m_hWnd);
 }
 
+namespace {
+
+// The modal loops running on this thread, outermost first.
+thread_local std::vector<HWND> t_modalWindows;
+
+// Keeps one window on that list while its loop runs.
+class ModalEntry {
+public:
+    explicit ModalEntry(HWND hwnd) : m_hwnd(hwnd) { t_modalWindows.push_back(hwnd); }
+    ~ModalEntry() {
+        for (auto it = t_modalWindows.rbegin(); it != t_modalWindows.rend(); ++it)
+            if (*it == m_hwnd) {
+                t_modalWindows.erase(std::next(it).base());
+                break;
+            }
+    }
+    ModalEntry(const ModalEntry&) = delete;
+    ModalEntry& operator=(const ModalEntry&) = delete;
+
+private:
+    HWND m_hwnd;
+};
+
+} // namespace
+
+std::vector<HWND> CWindowWnd::ModalWindows() {
+    return t_modalWindows;
+}
+
+bool CWindowWnd::AskModalWindowsToClose() {
+    const std::vector<HWND> running = t_modalWindows;
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        if (win::IsWindow(*it))
+            win::PostMessage(*it, win::WM_CLOSE, 0, 0);
+    return !running.empty();
+}
+
 UINT CWindowWnd::ShowModal() {
     HWND self = m_hWnd;
     if (!self)
         return 0;
+    const ModalEntry entry(self);
     HWND owner = win::GetParent(self);
     ShowWindow(true, true);
     if (owner)

@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 
 #include <memory>
+#include <vector>
 
 namespace DuiLib {
 
@@ -41,6 +42,12 @@ public:
     // messages keep flowing) until the window is gone; returns the code that
     // was given to Close. The owner is disabled meanwhile.
     UINT ShowModal();
+    // The windows whose modal loops run now on this thread, outermost first.
+    static std::vector<HWND> ModalWindows();
+    // Posts WM_CLOSE (code 0) to every window of ModalWindows, innermost
+    // first, so that each loop can return; whether there was one. (A window
+    // that must finish first, such as a write's progress, may stay.)
+    static bool AskModalWindowsToClose();
     // Posts WM_CLOSE with the code; the window is destroyed when WM_CLOSE
     // reaches default processing.
     void Close(UINT nRet = 1);

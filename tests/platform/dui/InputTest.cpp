@@ -3,6 +3,7 @@
 #include "DuiTestSupport.h"
 
 #include "platform/win/KeyCapture.h"
+#include "platform/win/Text.h"
 
 namespace duitest {
 namespace {
@@ -155,6 +156,32 @@ TEST_F(InputTest, ComboDropDownSelectsAnItem) {
     EXPECT_EQ(combo->GetCurSel(), 2);
     EXPECT_EQ(combo->GetText(), CDuiString(L"Item 2"));
     EXPECT_EQ(w->PM().FindControl(L"combo_item2")->GetManager(), &w->PM());
+}
+
+TEST_F(InputTest, TheDropListsGroundIsTheItemsUnlessTheDropBoxSaysOtherwise) {
+    auto* combo = Find<CComboUI>(w, L"combo_sel");
+    struct Case {
+        const wchar_t* itemBk; // the combo's "itembkcolor" ("" = none)
+        const wchar_t* dropBox; // its "dropbox" attributes
+        DWORD ground;
+    };
+    for (const Case& c : {Case{L"", L"", 0xFFFFFFFF}, Case{L"#FF1E2127", L"", 0xFF1E2127},
+                          Case{L"#FF1E2127", L"bkcolor=\"#FF272B33\"", 0xFF272B33}}) {
+        if (*c.itemBk)
+            combo->SetAttribute(L"itembkcolor", c.itemBk);
+        else
+            combo->GetListInfo()->dwBkColor = 0;
+        combo->SetAttribute(L"dropbox", c.dropBox);
+        Click(50, 85);
+        HWND drop = combo->GetDropDownWindow();
+        ASSERT_TRUE(win::IsWindow(drop));
+        const CControlUI* list = FindPaintManager(drop)->FindControl(L"combo_sel_list");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetBkColor(), c.ground) << "itembkcolor '" << win::WideToUtf8(c.itemBk) << "'";
+        win::PostMessage(drop, win::WM_CLOSE, 0, 0);
+        host->RunUntilIdle();
+        ASSERT_FALSE(win::IsWindow(drop));
+    }
 }
 
 TEST_F(InputTest, ComboDropDownClosesWhenTheWindowIsClickedElsewhere) {

@@ -93,6 +93,32 @@ TEST_F(WindowMessagesTest, WorkerSendIsAnsweredOnUiThreadDuringModalLoop) {
     EXPECT_EQ(log[0].thread, uiThread);
 }
 
+TEST_F(WindowMessagesTest, NestedModalLoopsAreListedAndAllEndWhenAskedToClose) {
+    LogWindow inner{log, L"LogInner"};
+    ASSERT_TRUE(inner.Create(modal.GetHWND(), L"inner", win::WS_POPUP, 0, 0, 0, 10, 10));
+    const std::vector<HWND> both{modal.GetHWND(), inner.GetHWND()};
+    std::vector<HWND> seen;
+    bool asked = false;
+    UINT innerResult = 99;
+    a.handler = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg == 1400) { // inside the outer loop: the inner one starts
+            win::PostMessage(a, 1401, 0, 0);
+            innerResult = inner.ShowModal();
+        } else if (msg == 1401) { // inside both
+            seen = CWindowWnd::ModalWindows();
+            asked = CWindowWnd::AskModalWindowsToClose();
+        }
+        return 0;
+    };
+    win::PostMessage(a, 1400, 0, 0);
+    EXPECT_EQ(modal.ShowModal(), 0u);
+    EXPECT_EQ(innerResult, 0u);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(seen, both);
+    EXPECT_TRUE(CWindowWnd::ModalWindows().empty());
+    EXPECT_FALSE(CWindowWnd::AskModalWindowsToClose());
+}
+
 TEST_F(WindowMessagesTest, SendToDestroyedWindowReturnsZero) {
     HWND gone = b.GetHWND();
     win::DestroyWindow(gone);
