@@ -17,9 +17,10 @@
 // so the polling adds nothing to the figures.
 //
 // "The whole page" is what the main window shows once the start-up has
-// settled: no new frame with another number of controls for kSettle. A
+// settled: no new frame with another number of controls for kSettleNs. A
 // first frame with fewer controls than that is a window that was shown
-// blank or half built and filled in afterwards.
+// blank or half built and filled in afterwards; a long time from the map
+// to the first frame is a window that stays blank after it appears.
 //
 // Two starts of each program: a seeded program folder (it was made by an
 // earlier start) and a very first start (no program folder: it is seeded).
@@ -282,6 +283,8 @@ struct Series {
     }
 };
 
+constexpr double kBlankAim = 1.5;
+
 const char* Met(bool met) {
     return met ? "met" : "missed";
 }
@@ -295,11 +298,17 @@ void PrintProgram(const char* name, const char* start, const Series& s, const Se
     std::printf("%s every tile and page drawn, %s: %.2f x demo window (%.1f ms) | aim <= %.1f x | reference "
                 "demo window %.1f ms | %s\n",
                 name, start, whole / demoMs, whole, aim, demoMs, Met(whole / demoMs <= aim && s.failed == 0));
+    // Between the map and the first frame a window shows nothing: the demo
+    // window's gap (the server's round trip and one frame) is what cannot
+    // be avoided.
+    const double demoGap = Median(demo.mapToWhole);
     std::printf(
         "%s map to whole page drawn, %s: %.1f ms, first frame whole in %d of %d starts (%d of %d "
-        "controls) | aim 0 ms, every first frame whole | reference demo window %.1f ms, %d of %d | %s\n",
-        name, start, gap, s.firstWhole, s.rounds, s.firstControls, s.wholeControls, Median(demo.mapToWhole),
-        demo.firstWhole, demo.rounds, Met(s.firstWhole == s.rounds && s.failed == 0));
+        "controls) | aim every first frame whole, map to whole <= %.1f x the demo's map to first frame "
+        "| reference demo window %.1f ms, %d of %d | %s\n",
+        name, start, gap, s.firstWhole, s.rounds, s.firstControls, s.wholeControls, kBlankAim, demoGap,
+        demo.firstWhole, demo.rounds,
+        Met(s.firstWhole == s.rounds && s.failed == 0 && gap <= kBlankAim * demoGap));
     if (s.failed)
         std::printf("%s, %s: %d of %d starts failed\n", name, start, s.failed, s.rounds);
 }
