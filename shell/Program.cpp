@@ -177,10 +177,10 @@ int RunProgram(const ProgramOptions& options) {
     // (Wrenfold's page never shows it).
     RegisterSpectrumView();
     DuiLib::WindowImplBase* window = NewMainWindow(DuiLib::CDuiString(options.commandLine));
-    const DuiLib::DWORD style = hidden ? (kMainWndStyle & ~win::WS_VISIBLE) : kMainWndStyle;
+    // Made hidden and centred first: the window maps once, where it stays.
     // A window that cannot be made deletes itself.
-    const win::HWND hwnd =
-        window->Create(nullptr, L"Wrenfold", style, 0, 0, 0, kMainWndWidth, kMainWndHeight);
+    const win::HWND hwnd = window->Create(nullptr, L"Wrenfold", kMainWndStyle & ~win::WS_VISIBLE, 0, 0, 0,
+                                          kMainWndWidth, kMainWndHeight);
     if (!hwnd) {
         std::fprintf(stderr, "%s: the main window could not be created\n", kProgram);
         return 1;
@@ -188,6 +188,8 @@ int RunProgram(const ProgramOptions& options) {
     LogInfo(std::strcmp(TransportName(), "sim") == 0 ? "HID transport: sim (demo devices)"
                                                      : "HID transport: hidapi");
     window->CenterWindow();
+    if (!hidden)
+        win::ShowWindow(hwnd, win::SW_SHOW);
     {
         win::TerminationSignals signals([](int) { PostToMainWindow(WM_SHUTDOWN_REQUEST); });
         DuiLib::CPaintManagerUI::MessageLoop();

@@ -76,7 +76,9 @@ struct DrawCounter {
         GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
         if (!clock)
             return;
-        m_clock = clock;
+        // The clock goes with the window's GdkWindow, which the window frees
+        // before this counter ends: a reference keeps it for the disconnect.
+        m_clock = GDK_FRAME_CLOCK(g_object_ref(clock));
         m_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
                                          auto* me = static_cast<DrawCounter*>(self);
                                          ++me->draws;
@@ -86,9 +88,16 @@ struct DrawCounter {
                                      this);
     }
     ~DrawCounter() {
-        if (m_clock && m_handler)
+        if (!m_clock)
+            return;
+        // GDK drops the handlers of a clock whose window it destroyed.
+        if (m_handler && g_signal_handler_is_connected(m_clock, m_handler))
             g_signal_handler_disconnect(m_clock, m_handler);
+        g_object_unref(m_clock);
     }
+    DrawCounter() = default;
+    DrawCounter(const DrawCounter&) = delete;
+    DrawCounter& operator=(const DrawCounter&) = delete;
     GdkFrameClock* m_clock = nullptr;
     gulong m_handler = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -16,6 +17,7 @@ namespace {
 
 std::mutex g_mutex;
 std::set<std::string> g_added; // font files registered through AddFontResource
+std::atomic<std::uint64_t> g_generation{0};
 
 const FcChar8* Bytes(const std::string& text) {
     return reinterpret_cast<const FcChar8*>(text.c_str());
@@ -39,6 +41,7 @@ bool AddFontResource(const fs::path& fontFile) {
     if (!FcConfigAppFontAddFile(nullptr, Bytes(file)))
         return false;
     g_added.insert(file);
+    ++g_generation;
     return true;
 }
 
@@ -50,7 +53,12 @@ bool RemoveFontResource(const fs::path& fontFile) {
     FcConfigAppFontClear(nullptr);
     for (const auto& other : g_added)
         FcConfigAppFontAddFile(nullptr, Bytes(other));
+    ++g_generation;
     return true;
+}
+
+std::uint64_t FontSetGeneration() {
+    return g_generation.load();
 }
 
 std::wstring FontFamilyOf(const fs::path& fontFile) {

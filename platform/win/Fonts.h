@@ -5,6 +5,7 @@
 // replaced when a killed run left it behind.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,9 @@ bool AddFontResource(const std::filesystem::path& fontFile);
 // remain (fontconfig has no per-file removal), so the whole set of
 // application fonts is rebuilt without it.
 bool RemoveFontResource(const std::filesystem::path& fontFile);
+// Counts the changes of this process's font files: a measurement made under
+// one count holds while it stays.
+std::uint64_t FontSetGeneration();
 // The faces a font file holds (empty when fontconfig cannot read it).
 std::wstring FontFamilyOf(const std::filesystem::path& fontFile);
 // True when fontconfig knows a family of that name in this process.

@@ -6,6 +6,7 @@
 #include "platform/dui/core/Container.h"
 #include "platform/dui/core/Render.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/Fonts.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Timers.h"
@@ -15,8 +16,13 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace DuiLib {
 
@@ -52,7 +58,21 @@ void BuildFont(TFontInfo& info) {
     pango_font_description_set_absolute_size(info.hFont, std::max(1, info.iSize) * PANGO_SCALE);
     pango_font_description_set_weight(info.hFont, info.bBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(info.hFont, info.bItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    // Line height from the font's metrics.
+    // Line height from the font's metrics, measured once per description
+    // and set of font files (every window's skin lists the same fonts).
+    static std::mutex heightsMutex;
+    static std::map<std::pair<std::string, std::uint64_t>, int> heights;
+    const std::unique_ptr<char, decltype(&g_free)> description(pango_font_description_to_string(info.hFont),
+                                                               &g_free);
+    const auto key =
+        std::make_pair(std::string(description ? description.get() : ""), win::FontSetGeneration());
+    {
+        std::lock_guard lock(heightsMutex);
+        if (auto it = heights.find(key); it != heights.end()) {
+            info.iHeight = it->second;
+            return;
+        }
+    }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(s);
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -65,6 +85,8 @@ void BuildFont(TFontInfo& info) {
     g_object_unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
+    std::lock_guard lock(heightsMutex);
+    heights[key] = h;
 }
 
 void FreeFont(TFontInfo& info) {

@@ -16,21 +16,36 @@ namespace DuiLib::gtk {
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 CGtkTrayIcon::CGtkTrayIcon(const TrayIconState& state) : m_state(state) {
-    m_icon.reset(G_OBJECT(gtk_status_icon_new()));
-    g_signal_connect(m_icon.get(), "button-press-event", G_CALLBACK(Press), this);
-    g_signal_connect(m_icon.get(), "popup-menu", G_CALLBACK(PopupMenu), this);
-    Update(state);
+    m_idle = g_idle_add_full(G_PRIORITY_LOW, ShowWhenIdle, this, nullptr);
 }
 
 CGtkTrayIcon::~CGtkTrayIcon() {
+    if (m_idle != 0)
+        g_source_remove(m_idle);
     if (!m_icon)
         return;
     g_signal_handlers_disconnect_by_data(m_icon.get(), this);
     gtk_status_icon_set_visible(GTK_STATUS_ICON(m_icon.get()), FALSE);
 }
 
+gboolean CGtkTrayIcon::ShowWhenIdle(gpointer self) {
+    auto* me = static_cast<CGtkTrayIcon*>(self);
+    me->m_idle = 0;
+    me->Show();
+    return G_SOURCE_REMOVE;
+}
+
+void CGtkTrayIcon::Show() {
+    m_icon.reset(G_OBJECT(gtk_status_icon_new()));
+    g_signal_connect(m_icon.get(), "button-press-event", G_CALLBACK(Press), this);
+    g_signal_connect(m_icon.get(), "popup-menu", G_CALLBACK(PopupMenu), this);
+    Update(m_state);
+}
+
 void CGtkTrayIcon::Update(const TrayIconState& state) {
     m_state = state;
+    if (!m_icon)
+        return; // the idle source shows the latest state
     GtkStatusIcon* icon = GTK_STATUS_ICON(m_icon.get());
     const std::string file = win::WideToUtf8(state.iconFile);
     if (!file.empty() && g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR))
@@ -42,7 +57,7 @@ void CGtkTrayIcon::Update(const TrayIconState& state) {
 }
 
 bool CGtkTrayIcon::Embedded() const {
-    return gtk_status_icon_is_embedded(GTK_STATUS_ICON(m_icon.get())) != FALSE;
+    return m_icon && gtk_status_icon_is_embedded(GTK_STATUS_ICON(m_icon.get())) != FALSE;
 }
 
 bool CGtkTrayIcon::Report(UINT mouseMessage) const {

@@ -2,6 +2,7 @@
 
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
+#include "platform/dui/gtk/GtkFrameLog.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/KeyCapture.h"
@@ -234,7 +235,36 @@ gboolean CGtkWindow::SigMap(GtkWidget*, GdkEvent*, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     if (me->m_grabOnMap)
         me->GrabPointer();
+    if (FrameLog* log = FrameLog::Get())
+        log->Map(me->m_hwnd);
     return FALSE;
+}
+
+void CGtkWindow::WatchFrames(GtkWidget* w) {
+    if (!FrameLog::Get() || m_afterPaint != 0)
+        return;
+    GdkWindow* gw = gtk_widget_get_window(w);
+    GdkFrameClock* clock = gw ? gdk_window_get_frame_clock(gw) : nullptr;
+    if (!clock)
+        return;
+    m_frameClock.reset(GDK_FRAME_CLOCK(g_object_ref(clock)));
+    m_afterPaint = g_signal_connect(clock, "after-paint", G_CALLBACK(SigAfterPaint), this);
+}
+
+void CGtkWindow::StopWatchingFrames() {
+    if (m_frameClock && m_afterPaint != 0 && g_signal_handler_is_connected(m_frameClock.get(), m_afterPaint))
+        g_signal_handler_disconnect(m_frameClock.get(), m_afterPaint);
+    m_afterPaint = 0;
+    m_frameClock.reset();
+}
+
+void CGtkWindow::SigAfterPaint(GdkFrameClock*, gpointer self) {
+    auto* me = static_cast<CGtkWindow*>(self);
+    if (me->m_drawnControls < 0)
+        return;
+    if (FrameLog* log = FrameLog::Get())
+        log->Frame(me->m_hwnd, me->m_drawnControls);
+    me->m_drawnControls = -1;
 }
 
 void CGtkWindow::OnShow(bool visible, bool activate) {
@@ -337,6 +367,7 @@ void CGtkWindow::OnDestroy() {
         gtk_im_context_set_client_window(m_im.get(), nullptr);
         m_im.reset();
     }
+    StopWatchingFrames();
     g_signal_handlers_disconnect_by_data(m_window.get(), this);
     m_window.reset();
 }
@@ -345,6 +376,7 @@ void CGtkWindow::SigRealize(GtkWidget* w, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
     if (me->m_im)
         gtk_im_context_set_client_window(me->m_im.get(), gtk_widget_get_window(w));
+    me->WatchFrames(w);
 }
 
 gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
@@ -356,8 +388,11 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
-    if (!pm)
+    if (!pm) {
+        if (me->m_afterPaint != 0)
+            me->m_drawnControls = 0;
         return TRUE;
+    }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     const win::RECT paint{static_cast<win::LONG>(std::floor(x1)), static_cast<win::LONG>(std::floor(y1)),
@@ -375,6 +410,8 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity / 255.0);
     cairo_restore(cr);
+    if (me->m_afterPaint != 0)
+        me->m_drawnControls = FrameLog::VisibleControls(*pm);
     return TRUE;
 }
 

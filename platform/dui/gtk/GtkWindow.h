@@ -61,6 +61,7 @@ private:
     static gboolean SigWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static void SigRealize(GtkWidget*, gpointer self);
     static gboolean SigMap(GtkWidget*, GdkEvent*, gpointer self);
+    static void SigAfterPaint(GdkFrameClock*, gpointer self);
     static void SigCommit(GtkIMContext*, const gchar* text, gpointer self);
 
     void ApplyStyle(win::DWORD style, win::DWORD exStyle);
@@ -69,6 +70,8 @@ private:
     void UngrabPointer();
     void HandleKey(GdkEventKey* event);
     void PostMouse(win::UINT message, double x, double y, unsigned state, win::WPARAM extra = 0);
+    void WatchFrames(GtkWidget* w);
+    void StopWatchingFrames();
 
     CGtkHost& m_host;
     win::HWND m_hwnd;
@@ -81,6 +84,11 @@ private:
     bool m_grabOnMap = false;
     bool m_grabbed = false;
     const char* m_cursorName = "default";
+    // The frame log (only while it is on): the window's frame clock, held
+    // until the handler is gone, and what the last draw showed.
+    ObjectPtr<GdkFrameClock> m_frameClock;
+    gulong m_afterPaint = 0;
+    int m_drawnControls = -1; // -1: no draw since the last frame
 };
 
 } // namespace DuiLib::gtk

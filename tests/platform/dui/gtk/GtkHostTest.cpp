@@ -10,8 +10,10 @@
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Combo.h"
 #include "platform/dui/core/Control.h"
+#include "platform/dui/gtk/GtkFrameLog.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkMainLoop.h"
+#include "platform/dui/gtk/GtkTrayIcon.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/KeyCapture.h"
 #include "platform/win/MessageQueue.h"
@@ -19,6 +21,9 @@
 #include "platform/win/Text.h"
 #include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -34,6 +39,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -619,6 +626,65 @@ TEST_F(GtkHost, TrayIconReportsToItsOwner) {
     EXPECT_EQ(reports[1], (std::pair<win::WPARAM, win::LPARAM>{7, win::WM_LBUTTONDBLCLK}));
     host->RemoveTrayIcon(hwnd, 7);
     EXPECT_FALSE(host->ReportTrayEvent(hwnd, 7, win::WM_RBUTTONUP));
+}
+
+// The status icon costs more than a start-up frame: it is made once the
+// loop is idle, with the state of the last update; one removed before that
+// is never made (and its pending idle source goes with it).
+TEST_F(GtkHost, TrayIconIsMadeWhenTheLoopIsIdle) {
+    DuiLib::TrayIconState state;
+    state.owner = window->GetHWND();
+    state.id = 9;
+    state.tip = L"first";
+    {
+        DuiLib::gtk::CGtkTrayIcon gone(state);
+        EXPECT_FALSE(gone.Made());
+    }
+    DuiLib::gtk::CGtkTrayIcon icon(state);
+    state.tip = L"latest";
+    icon.Update(state);
+    EXPECT_FALSE(icon.Made());
+    ASSERT_TRUE(PumpUntil([&] { return icon.Made(); }));
+    EXPECT_EQ(icon.state().tip, L"latest");
+    state.tip = L"after";
+    icon.Update(state);
+    EXPECT_EQ(icon.state().tip, L"after");
+}
+
+// The frame log's lines: what a process outside reads to time a start
+// (one line per event, the window's class, the controls a frame drew:
+// hidden ones and those outside the client area do not count).
+TEST_F(GtkHost, FrameLogWritesOneLinePerEvent) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("frame-log-" + std::to_string(::getpid()));
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    DuiLib::CPaintManagerUI& pm = window->GetPaintManager();
+    const int shown = DuiLib::gtk::FrameLog::VisibleControls(pm);
+    EXPECT_GT(shown, 5);
+    DuiLib::CControlUI* edit = pm.FindControl(L"edit");
+    ASSERT_NE(edit, nullptr);
+    edit->SetVisible(false);
+    ASSERT_TRUE(PumpUntil([&] { return DuiLib::gtk::FrameLog::VisibleControls(pm) == shown - 1; }));
+    {
+        DuiLib::gtk::FrameLog log(fd);
+        log.Map(window->GetHWND());
+        log.Frame(window->GetHWND(), shown - 1);
+    }
+    std::ifstream in(file);
+    long long t1 = 0, t2 = 0;
+    std::string what1, what2, cls1, cls2;
+    int controls = -1;
+    in >> t1 >> what1 >> cls1 >> t2 >> what2 >> cls2 >> controls;
+    EXPECT_EQ(what1, "map");
+    EXPECT_EQ(what2, "frame");
+    EXPECT_EQ(cls1, "DuiDemoWnd");
+    EXPECT_EQ(cls2, "DuiDemoWnd");
+    EXPECT_EQ(controls, shown - 1);
+    EXPECT_GT(t1, 0);
+    EXPECT_LE(t1, t2);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
 }
 
 // The notification area: tray icons are seen only while a system-tray

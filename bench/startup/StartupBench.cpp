@@ -1,0 +1,368 @@
+// Start-up as a person sees it, measured from outside the programs: the real
+// Brisling and Wrenfold binaries are started as processes on sim devices of
+// the demo line (res/sim-devices.json), each in its own folders, and timed
+// from the exec to
+//   - the first frame of the main window on the display, and
+//   - the first frame that shows the whole page (its tiles and page),
+// against the UI library's bare demo window (apps/dui-demo) started the same
+// way, in interleaved rounds of the same run; the figures are medians.
+//
+// How the frames are seen: every program here runs on the GTK host, which
+// writes a line to the file DUI_FRAME_LOG names when one of its windows maps
+// and after each frame GDK paints for it (the frame clock's "after-paint"),
+// stamped on CLOCK_MONOTONIC, with the number of controls the frame drew
+// (shown, with a non-empty place in the client area). The demo window and
+// the programs go through the same host code, so the reference pays what
+// they pay. The log is read by polling; the stamps come from the programs,
+// so the polling adds nothing to the figures.
+//
+// "The whole page" is what the main window shows once the start-up has
+// settled: no new frame with another number of controls for kSettleNs. A
+// first frame with fewer controls than that is a window that was shown
+// blank or half built and filled in afterwards; a long time from the map
+// to the first frame is a window that stays blank after it appears.
+//
+// Two starts of each program: a seeded program folder (it was made by an
+// earlier start) and a very first start (no program folder: it is seeded).
+//
+// Usage: bench_startup [rounds] (15 by default); it needs an X display
+// (scripts/bench.sh runs it under Xvfb).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kDefaultRounds = 15;
+constexpr long long kSettleNs = 1'200'000'000; // no change for this long: settled
+constexpr long long kLimitNs = 60'000'000'000; // a start that takes longer failed
+
+long long NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+struct Program {
+    const char* name;      // as printed
+    const char* path;      // the binary
+    const char* mainClass; // its main window's class
+    bool seeded;           // a program folder from an earlier start
+};
+
+// One start, in milliseconds from the exec.
+struct Start {
+    bool ok = false;
+    double map = 0;        // the main window mapped
+    double firstFrame = 0; // its first frame drawn
+    double whole = 0;      // its first frame with the whole page
+    bool firstWhole = false;
+    int firstControls = 0, wholeControls = 0;
+};
+
+// The folders of one start (a fresh set, or the same set again for a
+// seeded program folder).
+class Folders {
+public:
+    Folders() {
+        std::random_device rd;
+        m_root = fs::temp_directory_path() / ("bench-startup-" + std::to_string(rd()) + std::to_string(rd()));
+        for (const char* sub : {"state", "config", "data", "statehome", "home", "runtime"})
+            fs::create_directories(m_root / sub);
+        fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(fs::path(SOURCE_ROOT) / "res/sim-devices.json", m_root / "sim-devices.json");
+    }
+    ~Folders() {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+    const fs::path& root() const { return m_root; }
+    fs::path log() const { return m_root / "frames.log"; }
+
+    std::vector<std::string> Environment() const {
+        const std::map<std::string, std::string> own = {
+            {"BRISLING_PROGRAM_FOLDER", (m_root / "program").string()},
+            {"WRENFOLD_PROGRAM_FOLDER", (m_root / "program").string()},
+            {"HID_TRANSPORT", "sim"},
+            {"HID_SIM_DEVICES", (m_root / "sim-devices.json").string()},
+            {"HID_SIM_STATE", (m_root / "state").string()},
+            {"XDG_RUNTIME_DIR", (m_root / "runtime").string()},
+            {"XDG_CONFIG_HOME", (m_root / "config").string()},
+            {"XDG_DATA_HOME", (m_root / "data").string()},
+            {"XDG_STATE_HOME", (m_root / "statehome").string()},
+            {"HOME", (m_root / "home").string()},
+            {"DUI_FRAME_LOG", log().string()},
+            {"LANG", "C.UTF-8"},
+            {"DUI_HOST", ""},
+            {"DUI_INSPECT_SOCKET", ""},
+            {"LC_ALL", ""}};
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!own.count(entry.substr(0, entry.find('='))))
+                entries.push_back(entry);
+        }
+        for (const auto& [name, value] : own)
+            if (!value.empty())
+                entries.push_back(name + "=" + value);
+        return entries;
+    }
+
+private:
+    fs::path m_root;
+};
+
+struct Frame {
+    long long ns = 0;
+    int controls = 0;
+};
+
+// Reads the lines the program added to its frame log since the last call.
+class LogReader {
+public:
+    explicit LogReader(fs::path path) : m_path(std::move(path)) {}
+    void Poll(const std::string& mainClass, std::optional<long long>& map, std::vector<Frame>& frames) {
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in)
+            return;
+        in.seekg(static_cast<std::streamoff>(m_offset));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof())
+                break; // a line still being written: read it next time
+            m_offset += line.size() + 1;
+            std::istringstream fields(line);
+            long long ns = 0;
+            std::string what, cls;
+            int controls = 0;
+            fields >> ns >> what >> cls >> controls;
+            if (cls != mainClass)
+                continue;
+            if (what == "map" && !map)
+                map = ns;
+            else if (what == "frame")
+                frames.push_back({ns, controls});
+        }
+    }
+
+private:
+    fs::path m_path;
+    std::size_t m_offset = 0;
+};
+
+bool EndProcess(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+Start Run(const Program& program, const Folders& folders) {
+    Start start;
+    std::error_code ec;
+    fs::remove(folders.log(), ec);
+    std::vector<std::string> entries = folders.Environment();
+    std::vector<char*> envp;
+    for (auto& e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program.path;
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = (folders.root() / "stdout.txt").string();
+    const std::string err = (folders.root() / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const long long t0 = NowNs();
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "bench_startup: cannot start %s: %s\n", program.path, std::strerror(rc));
+        return start;
+    }
+    LogReader reader(folders.log());
+    std::optional<long long> map;
+    std::vector<Frame> frames;
+    long long lastChange = 0;
+    std::size_t seen = 0;
+    int status = 0;
+    while (NowNs() - t0 < kLimitNs) {
+        std::this_thread::sleep_for(3ms);
+        reader.Poll(program.mainClass, map, frames);
+        for (; seen < frames.size(); ++seen)
+            if (seen == 0 || frames[seen].controls != frames[seen - 1].controls)
+                lastChange = frames[seen].ns;
+        if (!frames.empty() && NowNs() - lastChange > kSettleNs)
+            break;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "bench_startup: %s ended during its start\n", program.name);
+            return start;
+        }
+    }
+    EndProcess(pid);
+    if (frames.empty()) {
+        std::fprintf(stderr, "bench_startup: %s drew no frame (folder %s)\n", program.name,
+                     folders.root().c_str());
+        return start;
+    }
+    const auto ms = [t0](long long ns) { return static_cast<double>(ns - t0) / 1e6; };
+    const int whole = frames.back().controls;
+    start.ok = true;
+    start.firstFrame = ms(frames.front().ns);
+    start.map = map ? ms(*map) : start.firstFrame;
+    start.firstControls = frames.front().controls;
+    start.wholeControls = whole;
+    start.firstWhole = frames.front().controls == whole;
+    for (const Frame& f : frames)
+        if (f.controls == whole) {
+            start.whole = ms(f.ns);
+            break;
+        }
+    return start;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Series {
+    std::vector<double> map, firstFrame, whole, mapToWhole;
+    int rounds = 0, firstWhole = 0, failed = 0;
+    int firstControls = 0, wholeControls = 0;
+    void Add(const Start& s) {
+        ++rounds;
+        if (!s.ok) {
+            ++failed;
+            return;
+        }
+        map.push_back(s.map);
+        firstFrame.push_back(s.firstFrame);
+        whole.push_back(s.whole);
+        mapToWhole.push_back(std::max(0.0, s.whole - s.map));
+        firstWhole += s.firstWhole ? 1 : 0;
+        firstControls = s.firstControls;
+        wholeControls = s.wholeControls;
+    }
+};
+
+constexpr double kBlankAim = 1.5;
+
+const char* Met(bool met) {
+    return met ? "met" : "missed";
+}
+
+void PrintProgram(const char* name, const char* start, const Series& s, const Series& demo, double aim) {
+    const double demoMs = Median(demo.firstFrame);
+    const double first = Median(s.firstFrame), whole = Median(s.whole), gap = Median(s.mapToWhole);
+    std::printf("%s first paint, %s: %.2f x demo window (%.1f ms) | aim <= %.1f x | reference demo window "
+                "%.1f ms | %s\n",
+                name, start, first / demoMs, first, aim, demoMs, Met(first / demoMs <= aim && s.failed == 0));
+    std::printf("%s every tile and page drawn, %s: %.2f x demo window (%.1f ms) | aim <= %.1f x | reference "
+                "demo window %.1f ms | %s\n",
+                name, start, whole / demoMs, whole, aim, demoMs, Met(whole / demoMs <= aim && s.failed == 0));
+    // Between the map and the first frame a window shows nothing: the demo
+    // window's gap (the server's round trip and one frame) is what cannot
+    // be avoided.
+    const double demoGap = Median(demo.mapToWhole);
+    std::printf(
+        "%s map to whole page drawn, %s: %.1f ms, first frame whole in %d of %d starts (%d of %d "
+        "controls) | aim every first frame whole, map to whole <= %.1f x the demo's map to first frame "
+        "| reference demo window %.1f ms, %d of %d | %s\n",
+        name, start, gap, s.firstWhole, s.rounds, s.firstControls, s.wholeControls, kBlankAim, demoGap,
+        demo.firstWhole, demo.rounds,
+        Met(s.firstWhole == s.rounds && s.failed == 0 && gap <= kBlankAim * demoGap));
+    if (s.failed)
+        std::printf("%s, %s: %d of %d starts failed\n", name, start, s.failed, s.rounds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY")) {
+        std::printf("bench_startup: no X display; run it under xvfb-run\n");
+        return 0;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    const Program demo{"demo window", DEMO_PATH, "DuiDemoWnd", true};
+    const Program programs[] = {
+        {"Brisling", BRISLING_PATH, "K317MainWnd", true},
+        {"Brisling", BRISLING_PATH, "K317MainWnd", false},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", true},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", false},
+    };
+    constexpr int kCases = 4;
+    // The seeded folders are made by a first start that is not counted; it
+    // also warms the caches of every binary.
+    Folders demoFolders;
+    Folders seededBrisling, seededWrenfold;
+    Run(demo, demoFolders);
+    Run(programs[0], seededBrisling);
+    Run(programs[2], seededWrenfold);
+
+    Series demoSeries;
+    Series series[kCases];
+    for (int round = 0; round < rounds; ++round) {
+        demoSeries.Add(Run(demo, demoFolders));
+        for (int c = 0; c < kCases; ++c) {
+            const Program& p = programs[c];
+            if (p.seeded) {
+                series[c].Add(Run(p, c < 2 ? seededBrisling : seededWrenfold));
+            } else {
+                Folders fresh;
+                series[c].Add(Run(p, fresh));
+            }
+        }
+    }
+    double load[3] = {0, 0, 0};
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = 0;
+        std::fclose(f);
+    }
+    std::printf("start-up from outside: %d interleaved rounds, medians; load average %.2f %.2f %.2f\n",
+                rounds, load[0], load[1], load[2]);
+    std::printf("demo window: map %.1f ms, first frame %.1f ms (%d controls)\n", Median(demoSeries.map),
+                Median(demoSeries.firstFrame), demoSeries.wholeControls);
+    for (int c = 0; c < kCases; ++c)
+        PrintProgram(programs[c].name, programs[c].seeded ? "seeded folder" : "first start", series[c],
+                     demoSeries, programs[c].seeded ? 1.2 : 1.3);
+    return 0;
+}
