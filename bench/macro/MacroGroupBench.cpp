@@ -278,9 +278,9 @@ int main(int argc, char** argv) {
         }
         const double kb = *std::min_element(perMacro.begin(), perMacro.end());
         std::printf("Macro store heap per macro, 1,000 macros (%.1f KB of JSON each): %.2f KB | aim <= 8 KB | "
-                    "reference empty group's store %.1f KB | %s\n",
+                    "reference empty group's store %zu bytes | %s\n",
                     static_cast<double>(many.size() - none.size()) / kMacros / 1024.0, kb,
-                    static_cast<double>(StoreHeap(dir.path(), none)) / 1024.0, Verdict(kb <= 8.0));
+                    StoreHeap(dir.path(), none), Verdict(kb <= 8.0));
 
         // (c) appending a tree row at 100 and at 10,000 rows.
         AppendMicros(100);
