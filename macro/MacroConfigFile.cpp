@@ -1,8 +1,12 @@
-// macroConfig.json: loading it into the tree and the group list, writing
-// the tree back, and writing the current macro into the tree.
+// macroConfig.json: loading it into the group list, keeping what the
+// records do not hold, and writing it back from the records.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Edition.h"
 #include "core/SettingsFile.h"
@@ -34,13 +38,54 @@ MacroBindingMap ReadBindings(const nlohmann::json& bindKeysInfo) {
     return bindings;
 }
 
+// The members of an object whose keys are not among `known`.
+nlohmann::json OtherMembers(const nlohmann::json& object, std::initializer_list<std::string_view> known) {
+    nlohmann::json other = nlohmann::json::object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            other[it.key()] = it.value();
+    return other;
+}
+
+std::string TextOf(const nlohmann::json& other) {
+    return other.empty() ? std::string() : other.dump();
+}
+
+std::string UnknownGroupMembers(const nlohmann::json& group) {
+    // Wrenfold does not use bEncrypt: it is kept like any other member.
+    if (IsWrenfold())
+        return TextOf(OtherMembers(group, {"GrpName", "GrpGuid", "MacroInfo"}));
+    return TextOf(OtherMembers(group, {"GrpName", "GrpGuid", "MacroInfo", "bEncrypt"}));
+}
+
+std::string UnknownMacroMembers(const nlohmann::json& macro) {
+    nlohmann::json other = OtherMembers(macro, {"MacroGuid", "MacroName", "BindKeys", "BindKeysInfo", "macData"});
+    nlohmann::json data = OtherMembers(macro.at("macData"),
+                                       {"rptType", "macRpt", "num", "numXY", "numWhl", "numCpi", "numMedia",
+                                        "numLed", "YStepEn", "YStep", "macSta", "macVal", "extVal", "macDly"});
+    if (!data.empty())
+        other["macData"] = std::move(data);
+    return TextOf(other);
+}
+
 } // namespace
 
-bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups) {
+bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups, MacroConfigRest* rest) {
+    if (rest)
+        *rest = MacroConfigRest{};
+    if (!tree.is_object())
+        return true;
+    if (rest)
+        rest->unknownMembers = TextOf(OtherMembers(tree, {"MacroGrpInfo"}));
+    if (!tree.contains("MacroGrpInfo"))
+        return true;
+    std::vector<const nlohmann::json*> entries;
+    for (const nlohmann::json& groupJson : tree.at("MacroGrpInfo"))
+        entries.push_back(&groupJson);
+    std::size_t read = 0;
     try {
-        if (!tree.is_object() || !tree.contains("MacroGrpInfo"))
-            return true;
-        for (const nlohmann::json& groupJson : tree.at("MacroGrpInfo")) {
+        for (; read < entries.size(); ++read) {
+            const nlohmann::json& groupJson = *entries[read];
             MacroGroup group;
             group.GrpName = groupJson.contains("GrpName") ? JsonUnitsToText(groupJson.at("GrpName"))
                                                           : DuiLib::CDuiString();
@@ -59,14 +104,25 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
                     if (macroJson.contains("BindKeysInfo"))
                         macro.BindKeysInfo = ReadBindings(macroJson.at("BindKeysInfo"));
                     MacroStore::ReadStepJson(macroJson.at("macData"), macro.MacData);
+                    macro.UnknownMembers = UnknownMacroMembers(macroJson);
                     group.Macros.push_back(std::move(macro));
                 }
             }
+            group.ListsNoMacros = groupJson.contains("MacroInfo");
+            group.UnknownMembers = UnknownGroupMembers(groupJson);
             groups.push_back(std::move(group));
         }
     } catch (const std::exception& error) {
-        // The groups completed before the error stay; the one being read is dropped.
+        // The groups completed before the error stay; the one being read is
+        // dropped from the records but kept, with those after it, to be
+        // written back.
         ReportJsonError("macroConfig.json", error);
+        if (rest) {
+            nlohmann::json unread = nlohmann::json::array();
+            for (std::size_t i = read; i < entries.size(); ++i)
+                unread.push_back(*entries[i]);
+            rest->unreadGroups = unread.dump();
+        }
         return false;
     }
     return true;
@@ -77,21 +133,28 @@ bool MacroStore::LoadMacroConfig() {
     std::string parseError;
     auto tree = settingsfile::ReadJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), &parseError);
     if (!tree) {
-        // Unreadable or not JSON: the tree and the groups loaded earlier stay.
+        // Unreadable or not JSON: the groups loaded earlier stay.
         if (!parseError.empty())
             win::OutputDebugStringA("macroConfig.json: " + parseError + "\n");
         return false;
     }
-    m_Json = std::move(*tree);
     m_MacroGroups.clear();
     m_ScratchMacros.clear();
-    return ReadMacroGroups(m_Json, m_MacroGroups);
+    const bool read = ReadMacroGroups(*tree, m_MacroGroups, &m_ConfigRest);
+    tree.reset(); // the records hold it now
+    return read;
 }
 
 bool MacroStore::SaveMacroConfig() {
     m_ConfigPath = kMacroConfigPath;
     std::string why;
-    if (!settingsfile::WriteJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), m_Json, &why)) {
+    bool written = false;
+    try {
+        written = settingsfile::WriteJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), ConfigTree(), &why);
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    if (!written) {
         win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
         return false;
     }
@@ -99,18 +162,18 @@ bool MacroStore::SaveMacroConfig() {
 }
 
 bool MacroStore::SaveMacroSteps(int group, int macro) {
-    try {
-        nlohmann::json& object = m_Json.at("MacroGrpInfo")
-                                     .at(static_cast<std::size_t>(group))
-                                     .at("MacroInfo")
-                                     .at(static_cast<std::size_t>(macro));
-        object["MacroName"] = TextToJsonUnits(m_CurMacro.MacroName);
-        object["MacroGuid"] = ToNarrow(m_CurMacro.MacroGuid);
-        nlohmann::json data = nlohmann::json::object();
-        WriteStepJson(m_CurMacro.MacData, data);
-        object["macData"] = std::move(data);
-    } catch (const std::exception& error) {
-        ReportJsonError("macro steps", error);
+    if (group >= 0 && static_cast<std::size_t>(group) < m_MacroGroups.size()) {
+        auto& macros = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
+        if (macro >= 0 && static_cast<std::size_t>(macro) < macros.size()) {
+            MacroInfo& record = macros[static_cast<std::size_t>(macro)];
+            record.MacroName = m_CurMacro.MacroName;
+            record.MacroGuid = m_CurMacro.MacroGuid;
+            record.MacData = m_CurMacro.MacData;
+        }
     }
     return SaveMacroConfig();
+}
+
+nlohmann::json MacroStore::ConfigTree() const {
+    return ConfigTreeOf(m_MacroGroups);
 }

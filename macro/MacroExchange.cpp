@@ -2,7 +2,7 @@
 // a legacy macro file or a password-protected file, and the exports. Every
 // import reads and checks the whole file first, builds the new group as a
 // record and changes the configuration in one save; a refused file or a
-// failed save leaves the tree, the groups and the file as they were.
+// failed save leaves the groups and the file as they were.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -47,7 +47,7 @@ fs::path PathOf(std::wstring_view wide) {
     return fs::path(win::WideToUtf8(wide));
 }
 
-// Every GUID the configuration holds, of groups and of macros.
+// Every GUID of a configuration tree, of groups and of macros.
 std::set<std::string> GuidsIn(const nlohmann::json& tree) {
     std::set<std::string> guids;
     const auto text = [&](const nlohmann::json& object, const char* key) {
@@ -109,32 +109,35 @@ void MacroStore::ShowImportError(const std::string& why) const {
 }
 
 std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) {
-    // The new tree is made beside the current one and replaces it once the
-    // file holds it.
-    nlohmann::json tree = m_Json.is_object() ? m_Json : nlohmann::json::object();
-    std::set<std::string> taken = GuidsIn(tree);
+    // The new groups are made beside the current ones and replace them once
+    // the file holds them.
+    std::vector<MacroGroup> next = m_MacroGroups;
+    std::set<std::string> taken = GuidsIn(nlohmann::json::object(
+        {{"MacroGrpInfo", nlohmann::json::parse(m_ConfigRest.unreadGroups, nullptr, false)}}));
+    for (const MacroGroup& other : next) {
+        taken.insert(ToNarrow(other.GrpGuid));
+        for (const MacroInfo& macro : other.Macros)
+            taken.insert(ToNarrow(macro.MacroGuid));
+    }
     group.GrpName = UniqueGroupName(group.GrpName);
     group.GrpGuid = FreeGuid(DuiLib::CDuiString(), taken);
     if (IsWrenfold())
         group.bEncrypt = 0;
-    nlohmann::json object = GroupObject(group);
-    nlohmann::json macros = nlohmann::json::array();
+    group.UnknownMembers.clear();
+    group.ListsNoMacros = true;
     for (MacroInfo& macro : group.Macros) {
         macro.MacroGuid = FreeGuid(macro.MacroGuid, taken);
         macro.BindKeys = 0;
         macro.BindKeysInfo.clear();
-        macros.push_back(MacroObject(macro, false));
+        macro.UnknownMembers.clear();
     }
-    object["MacroInfo"] = std::move(macros);
+    const int index = std::clamp(position, 0, static_cast<int>(next.size()));
+    next.insert(next.begin() + index, std::move(group));
 
-    nlohmann::json& groups = tree["MacroGrpInfo"];
-    if (!groups.is_array())
-        groups = nlohmann::json::array();
-    const int index = std::clamp(position, 0, static_cast<int>(groups.size()));
-    groups.insert(groups.begin() + index, std::move(object));
-
+    const nlohmann::json tree = ConfigTreeOf(next);
     std::vector<MacroGroup> records;
-    if (!ReadMacroGroups(tree, records)) {
+    MacroConfigRest rest;
+    if (!ReadMacroGroups(tree, records, &rest)) {
         ShowImportError("the configuration does not read back");
         return std::nullopt;
     }
@@ -144,8 +147,8 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
         return std::nullopt;
     }
     m_ConfigPath = kMacroConfigPath;
-    m_Json = std::move(tree);
     m_MacroGroups = std::move(records);
+    m_ConfigRest = std::move(rest);
     m_ScratchMacros.clear();
     return index;
 }
@@ -330,7 +333,7 @@ bool MacroStore::ExportGroup(int group, bool encrypt) {
     bool written = false;
     try {
         const nlohmann::json copy =
-            ExportCopy(m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group)), encrypt);
+            ExportCopy(GroupTree(m_MacroGroups[static_cast<std::size_t>(group)]), encrypt);
         written = settingsfile::WriteJsonFile(PathOf(target), copy, &why);
     } catch (const std::exception& error) {
         why = error.what();

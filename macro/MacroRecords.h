@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -91,6 +92,8 @@ struct MacroStepTable {
     // Record tables: five lighting records, then six records of code-251 steps.
     std::array<std::array<std::uint8_t, kMacroLedRecordBytes>, kMacroLedRecordCount> ledRecords{};
     std::array<std::array<std::uint8_t, kMacroExtRecordBytes>, kMacroExtRecordCount> extRecords{};
+
+    bool operator==(const MacroStepTable&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<MacroStepTable>);
 static_assert(sizeof(MacroStepTable::ledRecords) + sizeof(MacroStepTable::extRecords) == 754);
@@ -106,6 +109,13 @@ struct MacroInfo {
     MacroStepTable MacData{};
     std::int32_t BindKeys = 0;    // binding count as read from the file
     MacroBindingMap BindKeysInfo; // ordered by device name
+    // Members of the macro's object in macroConfig.json that the program
+    // does not use (and those of its "macData" object, under "macData"), as
+    // compact JSON text of an object; empty when there are none. They are
+    // written back with the macro.
+    std::string UnknownMembers;
+
+    bool operator==(const MacroInfo&) const = default;
 };
 
 // One group of macros.
@@ -114,6 +124,14 @@ struct MacroGroup {
     DuiLib::CDuiString GrpName;
     std::int32_t bEncrypt = 0;     // 1 marks a protected group (Brisling only)
     std::vector<MacroInfo> Macros; // in file order
+    // Whether the group's object lists its macros when it has none (an
+    // empty "MacroInfo"); a new group's does not.
+    bool ListsNoMacros = false;
+    // Members of the group's object that the program does not use, as for
+    // MacroInfo::UnknownMembers.
+    std::string UnknownMembers;
+
+    bool operator==(const MacroGroup&) const = default;
 };
 
 // One step as the editor's step list shows it.

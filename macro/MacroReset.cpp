@@ -31,14 +31,14 @@ fs::path BackupPathFor(const fs::path& config) {
     return candidate;
 }
 
-// Keeps the configuration as it is now: the file's bytes, or the tree in
-// memory when there is no file. Nothing to keep is no failure.
-bool KeepBackup(const fs::path& config, const nlohmann::json& tree) {
+// Keeps the configuration as it is now: the file's bytes, or the store's
+// when there is no file. Nothing to keep is no failure.
+bool KeepBackup(const fs::path& config, const MacroStore& store) {
     std::string bytes;
     if (auto file = win::ReadFileBytes(config))
         bytes = std::move(*file);
-    else if (!tree.is_null())
-        bytes = tree.dump(4);
+    else if (!store.m_MacroGroups.empty() || store.m_ConfigRest != MacroConfigRest{})
+        bytes = store.ConfigTree().dump(4);
     else
         return true;
     std::string why;
@@ -64,14 +64,18 @@ bool MacroStore::ResetMacroConfig() {
         return false;
     } else {
         // No defaults shipped: the configuration keeps everything but its groups.
-        next = m_Json.is_object() ? m_Json : nlohmann::json::object();
-        next.erase("MacroGrpInfo");
+        next = m_ConfigRest.unknownMembers.empty()
+                   ? nlohmann::json::object()
+                   : nlohmann::json::parse(m_ConfigRest.unknownMembers, nullptr, false);
+        if (!next.is_object())
+            next = nlohmann::json::object();
     }
     std::vector<MacroGroup> groups;
-    if (!ReadMacroGroups(next, groups))
+    MacroConfigRest rest;
+    if (!ReadMacroGroups(next, groups, &rest))
         return false;
 
-    if (!KeepBackup(config, m_Json))
+    if (!KeepBackup(config, *this))
         return false;
     std::string why;
     if (!settingsfile::WriteJsonFile(config, next, &why)) {
@@ -79,7 +83,7 @@ bool MacroStore::ResetMacroConfig() {
         return false;
     }
     m_ConfigPath = kMacroConfigPath;
-    m_Json = std::move(next);
     m_MacroGroups = std::move(groups);
+    m_ConfigRest = std::move(rest);
     return true;
 }

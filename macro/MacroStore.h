@@ -1,11 +1,11 @@
-// The macro store: every user macro group in memory, the parsed
-// macroConfig.json tree they mirror, the macro under edit and the recording
+// The macro store: every user macro group in memory, the parts of
+// macroConfig.json the records do not hold (members the program does not
+// use, groups that did not read), the macro under edit and the recording
 // state. One store is owned by the macro page; the mouse and keyboard pages
 // work on it or on copies of it. It belongs to the UI thread (no lock).
 //
-// Every change is made in memory first, then in the JSON tree, and the tree
-// is then written whole to macroConfig.json (RebuildTree alone leaves the
-// file to its caller).
+// Every change is made in the records, and the file is then written whole
+// from them (ConfigTree).
 //
 // In Wrenfold (the program's edition, core/Edition.h) the store takes its
 // Wrenfold form: no bEncrypt, system boxes for the limits, only code 246
@@ -32,6 +32,17 @@
 // Milliseconds since midnight (UTC) for the delays of a recording.
 using MacroRecordClock = std::function<std::uint32_t()>;
 std::uint32_t MillisecondsSinceMidnightUtc();
+
+// What of macroConfig.json the group records do not hold, kept to be
+// written back: the top level's other members (compact JSON text of an
+// object) and, after a group that did not read, that group and the ones
+// after it (compact JSON text of an array). Empty texts: nothing kept.
+struct MacroConfigRest {
+    std::string unknownMembers;
+    std::string unreadGroups;
+
+    bool operator==(const MacroConfigRest&) const = default;
+};
 
 // Keyboard combinations of one mouse: outer key -> inner key -> macro.
 using ComboMacroMap = std::map<int, std::map<int, MacroInfo>>;
@@ -71,7 +82,7 @@ public:
     std::int32_t m_LastRecordIndex = 0;      // step added last by recording
     MacroInfo m_CurMacro;                    // the macro under edit
     std::int32_t m_LayoutIndex = 0;          // UI language index: chooses the key table
-    nlohmann::json m_Json;                   // the parsed macroConfig.json
+    MacroConfigRest m_ConfigRest;            // what the groups do not hold
     std::int32_t m_RecordStepCount = 0;      // steps added by the current recording
     MacVkAndText m_KeyTables;
     std::int32_t m_HeldKeyCount = 0;                            // keys pressed and not yet released
@@ -104,14 +115,18 @@ public:
     DuiLib::CDuiString UniqueMacroName(int group, const DuiLib::CDuiString& base) const;
 
     // ---- macroConfig.json
-    // Loads the file into the tree and the group list. False when the file
-    // is missing or unreadable, or a JSON error ended the load (the groups
-    // read before the error stay).
+    // Loads the file into the group list. False when the file is missing or
+    // unreadable, or a JSON error ended the load (the groups read before
+    // the error stay; the rest of the file is kept and written back).
     bool LoadMacroConfig();
-    // Writes the tree (indent 4) atomically; false when the file could not
-    // be written (the old file then stays).
+    // Writes ConfigTree() (indent 4) atomically; false when the file could
+    // not be written (the old file then stays).
     [[nodiscard]] bool SaveMacroConfig();
-    // Writes the current macro into entry (group, macro) of the tree and saves.
+    // The configuration as the file holds it: the groups, with what the
+    // file had that the records do not hold.
+    nlohmann::json ConfigTree() const;
+    // Puts the current macro's name, GUID and steps into record (group,
+    // macro) and saves.
     [[nodiscard]] bool SaveMacroSteps(int group, int macro);
     // Replaces the configuration with the shipped defaults
     // (./res/MacroDock/MacroDataReset/macroReset.json; without that file,
@@ -148,7 +163,7 @@ public:
     // text is plain JSON; nothing in it is enciphered.
     [[nodiscard]] bool ExportEncryptedMacroGroup(int group);
 
-    // ---- Mouse-dock macro lists (they touch neither the groups nor the tree)
+    // ---- Mouse-dock macro lists (they touch neither the groups nor the file)
     static std::vector<MacroInfo> LoadMacroListJson(const DuiLib::CDuiString& path);
     [[nodiscard]] static bool SaveMacroListJson(const std::vector<MacroInfo>& macros,
                                                 const DuiLib::CDuiString& path);
@@ -163,9 +178,9 @@ public:
     // selected with SelectMacro(group, macro) before. InsertStep's result
     // says whether the step was inserted and saved; the other bool results
     // say whether the file was written.
-    // AddGroup and AddMacro put the record into the tree at `position`; a
-    // GUID already in the file is replaced by a new one, in the tree and in
-    // the record at that position in memory alike.
+    // AddGroup and AddMacro save the record the caller put at `position`; a
+    // GUID it shares with another group (AddGroup) or macro (AddMacro) is
+    // replaced by a new one first.
     [[nodiscard]] bool NewGroup(int after, const DuiLib::CDuiString& name);
     [[nodiscard]] bool AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position);
     [[nodiscard]] bool RenameGroup(const DuiLib::CDuiString& ignored, const DuiLib::CDuiString& name,
@@ -183,7 +198,6 @@ public:
     // Throws nlohmann::json errors for a missing key, a wrong type or a
     // short array; the callers catch them.
     static void ReadStepJson(const nlohmann::json& object, MacroStepTable& table);
-    void RebuildTree();
 
     // ---- Recording and key codes
     // Clears the recording state (held keys, counters, recorded step count).
@@ -203,7 +217,10 @@ private:
     // Copies the current macro into (group, macro) and writes it back.
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
+    // The group's object without its macros; GroupTree: with them.
     nlohmann::json GroupObject(const MacroGroup& group) const;
+    nlohmann::json GroupTree(const MacroGroup& group) const;
+    nlohmann::json ConfigTreeOf(const std::vector<MacroGroup>& groups) const;
     // The exchange-file commands' common parts (MacroExchange.cpp).
     std::optional<int> ImportExchangeText(const std::string& text, int position, std::int32_t encrypt);
     std::optional<int> ImportLegacyFile(const std::filesystem::path& file, int position);
@@ -219,8 +236,10 @@ private:
 
 // Reads the groups of a parsed macroConfig.json tree (appended to
 // `groups`); false when a JSON error ended the reading (the groups read
-// before it stay, the one being read is dropped).
-bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups);
+// before it stay, the one being read is dropped). With `rest`, what the
+// groups do not hold is put there.
+bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups,
+                     MacroConfigRest* rest = nullptr);
 
 // The last key event accepted by recording is remembered process-wide (a new
 // recording whose first event repeats it has that event refused); this

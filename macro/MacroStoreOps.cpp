@@ -1,8 +1,7 @@
-// Group, macro and step operations of the store. Each changes memory, then
-// the JSON tree, then writes the file.
+// Group, macro and step operations of the store. Each changes the records,
+// then writes the file from them.
 #include <algorithm>
 #include <cwchar>
-#include <exception>
 #include <string>
 
 #include "core/Edition.h"
@@ -15,32 +14,17 @@ namespace {
 
 const wchar_t kSystemBoxCaption[] = L"\u63d0\u793a\u6846";
 
-void ReportJsonError(const char* where, const std::exception& error) {
-    win::OutputDebugStringA(std::string(where) + ": " + error.what() + "\n");
-}
-
 bool ValidIndex(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
-// Inserts an object into a JSON array at a position, appending when the
-// position is at or past the end.
-void InsertAt(nlohmann::json& array, int position, nlohmann::json object) {
-    if (array.is_null())
-        array = nlohmann::json::array();
-    if (position >= 0 && static_cast<std::size_t>(position) < array.size())
-        array.insert(array.begin() + position, std::move(object));
-    else
-        array.push_back(std::move(object));
-}
-
-bool GuidInUse(const nlohmann::json& objects, const char* key, const std::string& guid) {
-    if (!objects.is_array())
-        return false;
-    return std::any_of(objects.begin(), objects.end(), [&](const nlohmann::json& object) {
-        return object.is_object() && object.contains(key) && object.at(key).is_string() &&
-               object.at(key).get<std::string>() == guid;
-    });
+// The object of members kept from the file (see MacroInfo::UnknownMembers);
+// an empty object when none were kept.
+nlohmann::json KeptMembers(const std::string& text) {
+    if (text.empty())
+        return nlohmann::json::object();
+    nlohmann::json kept = nlohmann::json::parse(text, nullptr, false);
+    return kept.is_object() ? kept : nlohmann::json::object();
 }
 
 template <typename T> void Lower(T& counter) {
@@ -84,28 +68,26 @@ bool MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
 }
 
 bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position) {
-    try {
-        nlohmann::json& groups = m_Json["MacroGrpInfo"];
-        // A group whose GUID is already in the file (an imported copy of a
-        // group of ours) gets a new one, so GUIDs stay unique.
-        std::string guidText = ToNarrow(guid);
-        while (GuidInUse(groups, "GrpGuid", guidText))
-            guidText = GenerateGuid();
-        // The record in memory at that place follows the tree.
-        if (ValidIndex(position, m_MacroGroups.size())) {
-            MacroGroup& record = m_MacroGroups[static_cast<std::size_t>(position)];
-            if (record.GrpGuid == guid)
-                record.GrpGuid = FromNarrow(guidText);
-        }
-        nlohmann::json object;
-        object["GrpName"] = TextToJsonUnits(name);
-        object["GrpGuid"] = guidText;
-        if (!IsWrenfold())
-            object["bEncrypt"] = static_cast<std::int32_t>(m_DatMarker);
-        InsertAt(groups, std::max(position, 0), std::move(object));
-    } catch (const std::exception& error) {
-        ReportJsonError("AddGroup", error);
+    // The record the caller put at that place, or a new one there.
+    const int at = std::clamp(position, 0, static_cast<int>(m_MacroGroups.size()));
+    if (!ValidIndex(at, m_MacroGroups.size()) || m_MacroGroups[static_cast<std::size_t>(at)].GrpGuid != guid) {
+        MacroGroup group;
+        group.GrpGuid = guid;
+        group.bEncrypt = IsWrenfold() ? 0 : static_cast<std::int32_t>(m_DatMarker);
+        m_MacroGroups.insert(m_MacroGroups.begin() + at, std::move(group));
     }
+    MacroGroup& record = m_MacroGroups[static_cast<std::size_t>(at)];
+    record.GrpName = name;
+    // A group whose GUID another group has (an imported copy of a group of
+    // ours) gets a new one, so GUIDs stay unique.
+    const auto taken = [&](const DuiLib::CDuiString& candidate) {
+        for (std::size_t g = 0; g < m_MacroGroups.size(); ++g)
+            if (g != static_cast<std::size_t>(at) && m_MacroGroups[g].GrpGuid == candidate)
+                return true;
+        return false;
+    };
+    while (taken(record.GrpGuid))
+        record.GrpGuid = FromNarrow(GenerateGuid());
     return SaveMacroConfig();
 }
 
@@ -114,11 +96,6 @@ bool MacroStore::RenameGroup(const DuiLib::CDuiString& /*ignored*/, const DuiLib
     if (!ValidIndex(group, m_MacroGroups.size()))
         return false;
     m_MacroGroups[static_cast<std::size_t>(group)].GrpName = name;
-    try {
-        m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group))["GrpName"] = TextToJsonUnits(name);
-    } catch (const std::exception& error) {
-        ReportJsonError("RenameGroup", error);
-    }
     return SaveMacroConfig();
 }
 
@@ -130,6 +107,7 @@ bool MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) 
     m_CurMacro.MacroName = name;
     m_CurMacro.BindKeys = 0;
     m_CurMacro.BindKeysInfo.clear();
+    m_CurMacro.UnknownMembers.clear();
     auto& macros = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
     const int index = macros.empty() ? 0 : std::clamp(after + 1, 0, static_cast<int>(macros.size()));
     macros.insert(macros.begin() + index, m_CurMacro);
@@ -139,37 +117,28 @@ bool MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) 
 }
 
 bool MacroStore::AddMacro(int group, MacroInfo macro, int position) {
-    try {
-        nlohmann::json& macros = m_Json.at("MacroGrpInfo").at(static_cast<std::size_t>(group))["MacroInfo"];
-        std::string guidText = ToNarrow(macro.MacroGuid);
-        bool taken = true;
-        while (taken) {
-            taken = false;
-            for (const nlohmann::json& groupJson : m_Json.at("MacroGrpInfo"))
-                if (groupJson.is_object() && groupJson.contains("MacroInfo") &&
-                    GuidInUse(groupJson.at("MacroInfo"), "MacroGuid", guidText))
-                    taken = true;
-            if (taken)
-                guidText = GenerateGuid();
-        }
-        // The record in memory at that place follows the tree.
-        if (ValidIndex(group, m_MacroGroups.size())) {
-            auto& records = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
-            if (ValidIndex(position, records.size()) &&
-                records[static_cast<std::size_t>(position)].MacroGuid == macro.MacroGuid)
-                records[static_cast<std::size_t>(position)].MacroGuid = FromNarrow(guidText);
-        }
-        nlohmann::json object;
-        object["MacroName"] = TextToJsonUnits(macro.MacroName);
-        object["MacroGuid"] = guidText;
-        object["BindKeys"] = macro.BindKeys;
-        nlohmann::json data = nlohmann::json::object();
-        WriteStepJson(macro.MacData, data);
-        object["macData"] = std::move(data);
-        InsertAt(macros, std::max(position, 0), std::move(object));
-    } catch (const std::exception& error) {
-        ReportJsonError("AddMacro", error);
+    if (!ValidIndex(group, m_MacroGroups.size()))
+        return false;
+    auto& records = m_MacroGroups[static_cast<std::size_t>(group)].Macros;
+    // The record the caller put at that place, or a copy of the macro there;
+    // a copy comes without key bindings and kept members.
+    const int at = std::clamp(position, 0, static_cast<int>(records.size()));
+    if (!ValidIndex(at, records.size()) || records[static_cast<std::size_t>(at)].MacroGuid != macro.MacroGuid) {
+        macro.BindKeysInfo.clear();
+        macro.UnknownMembers.clear();
+        records.insert(records.begin() + at, std::move(macro));
     }
+    MacroInfo& record = records[static_cast<std::size_t>(at)];
+    // A GUID another macro of any group has is replaced by a new one.
+    const auto taken = [&](const DuiLib::CDuiString& candidate) {
+        for (const MacroGroup& g : m_MacroGroups)
+            for (const MacroInfo& m : g.Macros)
+                if (&m != &record && m.MacroGuid == candidate)
+                    return true;
+        return false;
+    };
+    while (taken(record.MacroGuid))
+        record.MacroGuid = FromNarrow(GenerateGuid());
     return SaveMacroConfig();
 }
 
@@ -177,7 +146,11 @@ bool MacroStore::StoreCurrentMacro(int group, int macro) {
     if (!ValidIndex(group, m_MacroGroups.size()) ||
         !ValidIndex(macro, m_MacroGroups[static_cast<std::size_t>(group)].Macros.size()))
         return false;
-    m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)] = m_CurMacro;
+    // The record keeps the members the file had for it.
+    MacroInfo& record = m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)];
+    std::string kept = std::move(record.UnknownMembers);
+    record = m_CurMacro;
+    record.UnknownMembers = std::move(kept);
     return SaveMacroSteps(group, macro);
 }
 
@@ -205,14 +178,7 @@ bool MacroStore::DeleteMacro(int group, int macro) {
     if (!ValidIndex(macro, macros.size()))
         return false;
     macros.erase(macros.begin() + macro);
-    try {
-        m_Json.at("MacroGrpInfo")
-            .at(static_cast<std::size_t>(group))
-            .at("MacroInfo")
-            .erase(static_cast<std::size_t>(macro));
-    } catch (const std::exception& error) {
-        ReportJsonError("DeleteMacro", error);
-    }
+    m_MacroGroups[static_cast<std::size_t>(group)].ListsNoMacros = true;
     return SaveMacroConfig();
 }
 
@@ -331,7 +297,7 @@ bool MacroStore::RemoveStep(int group, int macro, int position) {
 }
 
 nlohmann::json MacroStore::GroupObject(const MacroGroup& group) const {
-    nlohmann::json object;
+    nlohmann::json object = KeptMembers(group.UnknownMembers);
     object["GrpName"] = TextToJsonUnits(group.GrpName);
     object["GrpGuid"] = ToNarrow(group.GrpGuid);
     if (!IsWrenfold())
@@ -339,8 +305,19 @@ nlohmann::json MacroStore::GroupObject(const MacroGroup& group) const {
     return object;
 }
 
+nlohmann::json MacroStore::GroupTree(const MacroGroup& group) const {
+    nlohmann::json object = GroupObject(group);
+    if (group.Macros.empty() && !group.ListsNoMacros)
+        return object;
+    nlohmann::json macros = nlohmann::json::array();
+    for (const MacroInfo& macro : group.Macros)
+        macros.push_back(MacroObject(macro, true));
+    object["MacroInfo"] = std::move(macros);
+    return object;
+}
+
 nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings) const {
-    nlohmann::json object;
+    nlohmann::json object = KeptMembers(macro.UnknownMembers);
     object["MacroGuid"] = ToNarrow(macro.MacroGuid);
     object["MacroName"] = TextToJsonUnits(macro.MacroName);
     object["BindKeys"] = macro.BindKeys;
@@ -355,24 +332,24 @@ nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings
         }
         object["BindKeysInfo"] = std::move(devices);
     }
-    nlohmann::json data = nlohmann::json::object();
+    nlohmann::json& data = object["macData"];
+    if (!data.is_object())
+        data = nlohmann::json::object();
     WriteStepJson(macro.MacData, data);
-    object["macData"] = std::move(data);
     return object;
 }
 
-void MacroStore::RebuildTree() {
-    // Built aside and swapped in, so an error leaves the old tree whole.
-    try {
-        nlohmann::json tree = m_Json.is_null() ? nlohmann::json() : nlohmann::json::object();
-        for (std::size_t g = 0; g < m_MacroGroups.size(); ++g) {
-            nlohmann::json group = GroupObject(m_MacroGroups[g]);
-            for (std::size_t m = 0; m < m_MacroGroups[g].Macros.size(); ++m)
-                group["MacroInfo"][m] = MacroObject(m_MacroGroups[g].Macros[m], true);
-            tree["MacroGrpInfo"][g] = std::move(group);
-        }
-        m_Json = std::move(tree);
-    } catch (const std::exception& error) {
-        ReportJsonError("RebuildTree", error);
+nlohmann::json MacroStore::ConfigTreeOf(const std::vector<MacroGroup>& groups) const {
+    nlohmann::json tree = KeptMembers(m_ConfigRest.unknownMembers);
+    nlohmann::json list = nlohmann::json::array();
+    for (const MacroGroup& group : groups)
+        list.push_back(GroupTree(group));
+    if (!m_ConfigRest.unreadGroups.empty()) {
+        const nlohmann::json unread = nlohmann::json::parse(m_ConfigRest.unreadGroups, nullptr, false);
+        if (unread.is_array())
+            for (const nlohmann::json& entry : unread)
+                list.push_back(entry);
     }
+    tree["MacroGrpInfo"] = std::move(list);
+    return tree;
 }

@@ -12,6 +12,13 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
 fi
 for b in "$root"/build/bench/bench/*/bench_*; do
   [ -x "$b" ] || continue
+  if [ "$(basename "$b")" = bench_macro_group ]; then
+    uptime
+    for program in brisling wrenfold; do
+      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
+    done
+    continue
+  fi
   if [ "$(basename "$b")" = bench_main_window_display ]; then
     for program in brisling wrenfold; do
       HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"

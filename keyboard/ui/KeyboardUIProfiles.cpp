@@ -59,7 +59,6 @@ void KeyboardUI::ResetKBConfig() {
     if (!m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json")))
         win::OutputDebugStringA("the reset settings could not be saved\n");
     UpdateMacroBindings();
-    Macros().RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     // Like Apply: the keyboard now holds settings of its own, so the shared
     // lighting stops driving it.
@@ -74,7 +73,6 @@ void KeyboardUI::ResetKBConfig() {
 bool KeyboardUI::SaveKBConfig() {
     const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"));
     UpdateMacroBindings();
-    Macros().RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     return saved;
 }

@@ -90,7 +90,7 @@ bool MacroPage::RefuseEncrypted(int group) {
 }
 
 MacroPage::StoreState MacroPage::Snapshot() const {
-    return {m_Store.m_MacroGroups, m_Store.m_Json, m_Store.m_CurMacro};
+    return {m_Store.m_MacroGroups, m_Store.m_CurMacro};
 }
 
 bool MacroPage::Committed(bool saved, const StoreState& before) {
@@ -98,11 +98,10 @@ bool MacroPage::Committed(bool saved, const StoreState& before) {
         PublishMacros();
         return true;
     }
-    if (m_Store.m_Json == before.tree)
+    if (m_Store.m_MacroGroups == before.groups)
         return false; // refused: nothing changed
     // The file still holds the state before the change: so does the page.
     m_Store.m_MacroGroups = before.groups;
-    m_Store.m_Json = before.tree;
     m_Store.m_CurMacro = before.current;
     const int group = m_SelGroup, macro = m_SelMacro;
     BuildGroupTree();

@@ -96,7 +96,6 @@ private:
     // What the store held before a change (see Committed).
     struct StoreState {
         std::vector<MacroGroup> groups;
-        nlohmann::json tree;
         MacroInfo current;
     };
 
@@ -203,6 +202,9 @@ private:
     TextTable m_PageTexts;  // [Macro]
     TextTable m_PopupTexts; // [MacroPopUI]
     DuiLib::CTreeViewUI* m_pTree = nullptr;
+    // The group and macro node skins, each read once and built from for
+    // every node of its kind.
+    std::unique_ptr<DuiLib::CDialogBuilder> m_NodeBuilders[2];
     std::vector<MacroStepView> m_StepRows;
     DuiLib::CListUI* m_pStepList = nullptr;
     int m_InsertPos = 255;

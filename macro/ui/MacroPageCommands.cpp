@@ -165,12 +165,6 @@ void MacroPage::DeleteGroup(const NodeRef& ref) {
         AskBox(m_strDelMacro) != 1)
         return;
     const StoreState before = Snapshot();
-    try {
-        m_Store.m_Json.at("MacroGrpInfo").erase(static_cast<std::size_t>(ref.group));
-    } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string("GroupDelete: ") + error.what() + "\n");
-        return;
-    }
     m_Store.m_MacroGroups.erase(m_Store.m_MacroGroups.begin() + ref.group);
     if (!Committed(m_Store.SaveMacroConfig(), before))
         return;

@@ -32,9 +32,16 @@ CTreeNodeUI* AsNode(CControlUI* control) {
 } // namespace
 
 CTreeNodeUI* MacroPage::CreateTreeNode(int tag, const CDuiString& name) {
-    CDialogBuilder builder;
-    auto* node = AsNode(builder.Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr,
-                                       nullptr, m_pm, nullptr));
+    std::unique_ptr<CDialogBuilder>& builder = m_NodeBuilders[tag == kGroupNodeTag ? 0 : 1];
+    CControlUI* built = nullptr;
+    if (!builder) {
+        builder = std::make_unique<CDialogBuilder>();
+        built = builder->Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr, nullptr, m_pm,
+                                nullptr);
+    } else {
+        built = builder->Create(nullptr, m_pm, nullptr);
+    }
+    auto* node = AsNode(built);
     if (!node) {
         // Without the skin the node is a plain one.
         node = new CTreeNodeUI;

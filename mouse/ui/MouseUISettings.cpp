@@ -121,7 +121,6 @@ void MouseUI::TakeCatalogueName() {
 
 void MouseUI::PublishMacroBindings() {
     UpdateMacroBindings();
-    Macros().RebuildTree();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, 1, 0);
 }
 

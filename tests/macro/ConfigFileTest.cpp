@@ -108,7 +108,7 @@ TEST_F(ConfigFile, UnreadableFileKeepsWhatWasLoaded) {
     WriteText("{ not json");
     EXPECT_FALSE(store.LoadMacroConfig());
     EXPECT_EQ(store.m_MacroGroups.size(), 1u);
-    EXPECT_EQ(store.m_Json["MacroGrpInfo"][0]["GrpGuid"], "G-0");
+    EXPECT_EQ(store.ConfigTree()["MacroGrpInfo"][0]["GrpGuid"], "G-0");
 
     std::filesystem::remove(dir.path() / kConfigFile);
     EXPECT_FALSE(store.LoadMacroConfig());
@@ -119,7 +119,9 @@ TEST_F(ConfigFile, UnreadableFileKeepsWhatWasLoaded) {
 // what it had, a copy of the store (the keyboard apply takes one) and the
 // next save stay small.
 TEST_F(ConfigFile, DeeplyNestedFileIsRefusedWhole) {
-    const json good{{"MacroGrpInfo", {GroupJson("G-0", {65}, {MacroJson("M-0", {66})})}}};
+    json good{{"MacroGrpInfo", {GroupJson("G-0", {65}, {MacroJson("M-0", {66})})}}};
+    good["MacroGrpInfo"][0]["bEncrypt"] = 0;
+    good["MacroGrpInfo"][0]["MacroInfo"][0]["BindKeys"] = 0;
     for (const int levels : {20000, 200000}) {
         WriteConfig(good);
         ASSERT_TRUE(store.LoadMacroConfig());
@@ -132,9 +134,10 @@ TEST_F(ConfigFile, DeeplyNestedFileIsRefusedWhole) {
         EXPECT_NE(err.find("nested deeper than 64 levels"), std::string::npos) << err;
         EXPECT_EQ(ReadConfig(), deep);
         ASSERT_EQ(store.m_MacroGroups.size(), 1u);
-        EXPECT_EQ(store.m_Json, good);
+        EXPECT_EQ(store.ConfigTree(), good);
         const MacroStore copy = store;
-        EXPECT_EQ(copy.m_Json, good);
+        EXPECT_EQ(copy.ConfigTree(), good);
+        EXPECT_LT(copy.ConfigTree().dump().size(), 8000u);
         ASSERT_TRUE(store.SaveMacroConfig());
         EXPECT_EQ(json::parse(ReadConfig()), good);
     }
@@ -161,12 +164,11 @@ TEST_F(ConfigFile, SaveThenLoadGivesTheSameStore) {
     ASSERT_TRUE(store.InsertStep(0, 0, 1, {246, L"[\u2192]:5,[\u2191]:6", 6, 40}));
     store.m_MacroGroups[0].Macros[0].BindKeys = 1;
     store.m_MacroGroups[0].Macros[0].BindKeysInfo[L"Pad \u00fc"] = {{L"MouseProfile1", L"Left"}};
-    store.RebuildTree();
     ASSERT_TRUE(store.SaveMacroConfig());
 
     MacroStore loaded;
     ASSERT_TRUE(loaded.LoadMacroConfig());
-    EXPECT_EQ(loaded.m_Json, store.m_Json);
+    EXPECT_EQ(loaded.ConfigTree(), store.ConfigTree());
     ASSERT_EQ(loaded.m_MacroGroups.size(), 1u);
     const MacroGroup& a = store.m_MacroGroups[0];
     const MacroGroup& b = loaded.m_MacroGroups[0];
@@ -185,15 +187,14 @@ TEST_F(ConfigFile, SaveThenLoadGivesTheSameStore) {
         EXPECT_EQ(data[key].size(), 275u) << key;
 }
 
-TEST_F(ConfigFile, ExtraEntriesStayUntilTheMacroIsWrittenBack) {
+// Entries past the step table are not part of the macro: any save writes
+// the arrays at the table's length.
+TEST_F(ConfigFile, EntriesPastTheTableAreNotWrittenBack) {
     json macro = MacroJson("M", {});
     macro["macData"]["macSta"].push_back(9);
     WriteConfig(json{{"MacroGrpInfo", {GroupJson("G", {71}, {macro})}}});
     ASSERT_TRUE(store.LoadMacroConfig());
     EXPECT_TRUE(store.RenameGroup(L"ignored", L"H", 0));
-    EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["macSta"].size(), 276u);
-    store.SelectMacro(0, 0);
-    EXPECT_TRUE(store.SaveMacroSteps(0, 0));
     EXPECT_EQ(json::parse(ReadConfig())["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["macSta"].size(), 275u);
 }
 
@@ -202,13 +203,18 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFile) {
     const std::string before = ReadConfig();
     ASSERT_TRUE(store.LoadMacroConfig());
 
-    // Narrow text that is not UTF-8 cannot be serialised.
-    store.m_Json["MacroGrpInfo"][0]["GrpGuid"] = std::string("\xff\xfe");
+    // More than the file may hold: every macro is written with its whole
+    // step table.
+    const MacroGroup kept = store.m_MacroGroups[0];
+    MacroInfo macro;
+    macro.MacroGuid = L"M-0";
+    store.m_MacroGroups[0].Macros.assign(300, macro);
     EXPECT_FALSE(store.SaveMacroConfig());
     EXPECT_EQ(ReadConfig(), before);
+    store.m_MacroGroups[0] = kept;
 
     // A folder standing where the file should be.
-    store.m_Json["MacroGrpInfo"][0]["GrpGuid"] = "G-1";
+    store.m_MacroGroups[0].GrpGuid = L"G-1";
     std::filesystem::remove(dir.path() / kConfigFile);
     std::filesystem::create_directories(dir.path() / kConfigFile / "x");
     EXPECT_FALSE(store.SaveMacroConfig());

@@ -158,7 +158,7 @@ protected:
             EXPECT_EQ(fresh.m_MacroGroups[g].bEncrypt, store.m_MacroGroups[g].bEncrypt);
             ASSERT_EQ(fresh.m_MacroGroups[g].Macros.size(), store.m_MacroGroups[g].Macros.size());
         }
-        EXPECT_EQ(json::parse(ConfigText()), store.m_Json);
+        EXPECT_EQ(json::parse(ConfigText()), store.ConfigTree());
     }
     // Every GUID of the configuration, groups and macros, is its own.
     void ExpectGuidsUnique() {
@@ -219,7 +219,7 @@ TEST_F(Exchange, ExportThenImportGivesTheSameGroupUnderAFreshNameTwice) {
     EXPECT_EQ(Str(store.m_MacroGroups[0].Macros[0].MacroGuid), L"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
     ExpectGuidsUnique();
     ExpectFileMatchesStore();
-    EXPECT_EQ(store.m_Json.at("Other"), 7);
+    EXPECT_EQ(store.ConfigTree().at("Other"), 7);
     EXPECT_TRUE(prompts->shown.empty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(Exchange, CancelledDialogsAndFailedWritesReturnFailureAndChangeNothing) {
     EXPECT_FALSE(store.ImportMacroGroup(0));
     EXPECT_EQ(TextKeysShown(), (std::vector<std::wstring>{L"ExportErr", L"ImportErr"}));
     EXPECT_EQ(store.m_MacroGroups.size(), 2u);
-    EXPECT_EQ(store.m_Json, json::parse(before));
+    EXPECT_EQ(store.ConfigTree(), json::parse(before));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2); // res, x
 }
 
@@ -368,7 +368,7 @@ TEST_F(Exchange, MalformedAndHostileFilesAreRefusedWithNothingChanged) {
         {"a text step", withData([](json& d) { d["macVal"][1] = "A"; })},
     };
     const std::string before = ConfigText();
-    const json treeBefore = store.m_Json;
+    const json treeBefore = store.ConfigTree();
     int boxes = 0;
     for (const Case& c : cases) {
         dir.Write("bad.Macro.Config", c.text);
@@ -378,7 +378,7 @@ TEST_F(Exchange, MalformedAndHostileFilesAreRefusedWithNothingChanged) {
         EXPECT_EQ(prompts->shown.back().kind, MacroPromptKind::ModelessBox);
         EXPECT_EQ(prompts->shown.back().textKey, L"ImportErr");
         EXPECT_EQ(ConfigText(), before) << c.what;
-        EXPECT_EQ(store.m_Json, treeBefore) << c.what;
+        EXPECT_EQ(store.ConfigTree(), treeBefore) << c.what;
         EXPECT_EQ(store.m_MacroGroups.size(), 2u) << c.what;
     }
     // The same file with the counts in range is taken.
@@ -445,7 +445,8 @@ TEST_F(Exchange, OnlyTheFormatsMembersAreImported) {
     dir.Write("extra.Macro.Config", group.dump());
     Choose("extra.Macro.Config");
     ASSERT_EQ(store.ImportMacroGroup(5), 2);
-    const json& added = store.m_Json.at("MacroGrpInfo").at(2);
+    const json tree = store.ConfigTree();
+    const json& added = tree.at("MacroGrpInfo").at(2);
     std::set<std::string> groupKeys, macroKeys, dataKeys;
     for (const auto& [key, value] : added.items())
         groupKeys.insert(key);
@@ -768,7 +769,7 @@ TEST(ExchangeWrenfold, NoProtectedFilesAndNoFlag) {
     EXPECT_EQ(dialogs->requests[0].filters,
               (std::vector<std::pair<std::wstring, std::wstring>>{
                   {L"Config Flie(*.Macro.Config)", L"*.Macro.Config"}, {L"Dat File(*.dat)", L"*.dat"}}));
-    EXPECT_FALSE(store.m_Json.at("MacroGrpInfo").at(0).contains("bEncrypt"));
+    EXPECT_FALSE(store.ConfigTree().at("MacroGrpInfo").at(0).contains("bEncrypt"));
     EXPECT_FALSE(store.ExportEncryptedMacroGroup(0));
     EXPECT_FALSE(store.ImportEncryptedMacroGroup(0));
     EXPECT_EQ(dialogs->requests.size(), 1u); // no dialog for either

@@ -256,17 +256,16 @@ TEST_F(StoreOps, RenameAndDelete) {
     EXPECT_EQ(ReadConfig(), before);
 }
 
-TEST_F(StoreOps, RebuildTreeWritesBindingsInDeviceOrder) {
+TEST_F(StoreOps, BindingsInMemoryAreWrittenInDeviceOrder) {
     EXPECT_TRUE(store.NewMacro(0, 0, L"Unbound"));
     MacroInfo& bound = store.m_MacroGroups[0].Macros[0];
     bound.BindKeys = 3;
     bound.BindKeysInfo[L"Zeta"] = {{L"MouseProfile1", L"Left"}, {L"MouseProfile2", L"Right"}};
     bound.BindKeysInfo[L"Alpha"] = {{L"MouseProfile1", L"Middle"}};
-    const std::string before = ReadConfig();
-    store.RebuildTree();
-    EXPECT_EQ(ReadConfig(), before); // the tree is not saved here
+    ASSERT_TRUE(store.SaveMacroConfig());
 
-    const json& macros = store.m_Json["MacroGrpInfo"][0]["MacroInfo"];
+    const json file = json::parse(ReadConfig());
+    const json& macros = file["MacroGrpInfo"][0]["MacroInfo"];
     ASSERT_EQ(macros[0]["BindKeysInfo"].size(), 2u);
     EXPECT_EQ(macros[0]["BindKeysInfo"][0]["BindDeviceName"], TextToJsonUnits(L"Alpha"));
     EXPECT_EQ(macros[0]["BindKeysInfo"][1]["BindDeviceName"], TextToJsonUnits(L"Zeta"));
@@ -274,12 +273,5 @@ TEST_F(StoreOps, RebuildTreeWritesBindingsInDeviceOrder) {
               json({{"Config", "MouseProfile2"}, {"KeyName", "Right"}}));
     EXPECT_EQ(macros[0]["BindKeys"], 3);
     EXPECT_FALSE(macros[1].contains("BindKeysInfo"));
-    EXPECT_EQ(store.m_Json["MacroGrpInfo"][0]["bEncrypt"], 0);
-}
-
-TEST(RebuildTree, StoreWithoutGroupsLeavesAnEmptyObject) {
-    MacroStore store;
-    store.m_Json = {{"MacroGrpInfo", json::array()}, {"Other", 1}};
-    store.RebuildTree();
-    EXPECT_EQ(store.m_Json, json::object());
+    EXPECT_EQ(file["MacroGrpInfo"][0]["bEncrypt"], 0);
 }

@@ -324,6 +324,20 @@ void CListUI::RemoveAll() {
     CVerticalLayoutUI::RemoveAll();
 }
 
+int CListUI::GetItemIndex(CControlUI* control) const {
+    if (IListItemUI* item = AsListItem(control)) {
+        // Every row added here was given this list as its owner, so a row
+        // owned elsewhere (or by no list) is not one of ours.
+        if (item->GetOwner() != static_cast<const IListOwnerUI*>(this))
+            return -1;
+        const int at = item->GetIndex();
+        if (GetItemAt(at) == control)
+            return at;
+        // A row taken out of this list keeps its owner and an old index.
+    }
+    return CVerticalLayoutUI::GetItemIndex(control);
+}
+
 bool CListUI::SetItemIndex(CControlUI* control, int index) {
     const int old = GetItemIndex(control);
     if (!CVerticalLayoutUI::SetItemIndex(control, index))

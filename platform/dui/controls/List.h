@@ -90,6 +90,9 @@ public:
     bool RemoveAt(int index, bool doNotDestroy = false) override;
     void RemoveAll() override;
     bool SetItemIndex(CControlUI* control, int index) override;
+    // A row of this list answers from the index it keeps (checked against
+    // the row at that place), so finding a row does not walk the list.
+    int GetItemIndex(CControlUI* control) const override;
 
     int GetCurSel() const override { return m_iCurSel; }
     // Selects the row (-1 clears the selection); "itemselect" when notify.

@@ -135,7 +135,9 @@ bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
     node->UpdateIndent();
     if (m_pTreeView) {
         m_pTreeView->InsertNode(node);
-        m_pTreeView->UpdateSubtree(this);
+        // Only the new node's rows change; its siblings stay as they were.
+        node->SetVisible(node->IsUserVisible());
+        m_pTreeView->UpdateSubtree(node);
     }
     return true;
 }
@@ -302,16 +304,22 @@ bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
         return true;
     int index = GetCount();
     if (parent) {
-        // After the subtree of the sibling before it (its place among the
-        // parent's children), or right after the parent when it is first.
+        // After the subtree of the nearest sibling before it that is a row
+        // (its place among the parent's children), or right after the
+        // parent when there is none. The node is looked for from the end:
+        // a node added last is found at once.
+        int place = parent->GetCountChild() - 1;
+        while (place >= 0 && parent->GetChildNode(place) != node)
+            --place;
         CTreeNodeUI* last = parent;
-        for (int i = 0; i < parent->GetCountChild() && parent->GetChildNode(i) != node; ++i) {
+        for (int i = place - 1; i >= 0; --i) {
             CTreeNodeUI* c = parent->GetChildNode(i);
             if (GetItemIndex(c) < 0)
                 continue;
             last = c->GetLastDescendant();
             while (last != c && GetItemIndex(last) < 0)
                 last = last->GetParentNode();
+            break;
         }
         const int at = GetItemIndex(last);
         if (at >= 0)
