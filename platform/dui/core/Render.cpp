@@ -38,12 +38,13 @@ std::filesystem::path ResolveImagePath(const CDuiString& name) {
     return given;
 }
 
+// An image's copy on the display, kept as the image's user data.
+const cairo_user_data_key_t kDisplayCopyKey{};
+
 // Where an image is drawn from onto hDC's current target: the image itself
 // on an image target; on a display target (an X pixmap or window) a copy of
 // it on the display, made once and kept with the image, so that later
 // paints composite there instead of sending the image's pixels each time.
-const cairo_user_data_key_t kDisplayCopyKey{};
-
 cairo_surface_t* SourceFor(HDC hDC, cairo_surface_t* image) {
     cairo_surface_t* target = cairo_get_group_target(hDC);
     if (cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -59,7 +60,9 @@ cairo_surface_t* SourceFor(HDC hDC, cairo_surface_t* image) {
     if (width <= 0 || height <= 0)
         return image;
     cairo_surface_t* made = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
-    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+    // A display that can only give an image in memory gains nothing by it.
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(made) == CAIRO_SURFACE_TYPE_IMAGE) {
         cairo_surface_destroy(made);
         return image;
     }
