@@ -21,8 +21,7 @@ using namespace std::chrono_literals;
 constexpr auto kPeakPeriod = 100ms;
 constexpr int kColourSteps = 4;
 constexpr int kTickPeriodMs = 480;
-constexpr int kSpectrumPeriodMs = 100;
-constexpr int kLoops = 4;
+constexpr int kLoops = 3;
 // The restore: 100 ms after the light parameters (the save's own pause follows it).
 constexpr auto kAfterParameters = 100ms;
 // The LED value and the 10-bit value of the restored light parameters.
@@ -133,7 +132,6 @@ bool SoundWave::StartLoops(const SoundWaveState* state) {
     m_Threads.emplace_back(&SoundWave::PeakLoop, this, std::move(meter));
     m_Threads.emplace_back(&SoundWave::TickLoop, this);
     m_Threads.emplace_back(&SoundWave::SenderLoop, this);
-    m_Threads.emplace_back(&SoundWave::SpectrumLoop, this);
     LogInfo("SoundWave: started in sound mode %d", m_SoundMode.load());
     return true;
 }
@@ -229,6 +227,8 @@ private:
 
 void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
     LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
+    // The spectrum follows each reading: the history changes only then.
+    SpectrumCalculator calculator;
     auto next = m_Clock.Now();
     for (;;) {
         const std::optional<float> peak = meter->ReadPeak();
@@ -241,6 +241,11 @@ void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
         ++m_Reads;
         m_Level = SoundLevel(m_PeakHistory);
         m_NewestPeak = m_PeakHistory[0];
+        const PeakHistory history = m_PeakHistory;
+        const std::uint64_t reads = m_Reads;
+        lock.unlock();
+        PostSpectrum(calculator, history, reads);
+        lock.lock();
         next += kPeakPeriod;
         const auto now = m_Clock.Now();
         if (next < now)
@@ -285,24 +290,13 @@ void SoundWave::SenderLoop() {
     }
 }
 
-void SoundWave::SpectrumLoop() {
-    LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
-    SpectrumCalculator calculator;
-    do {
-        PeakHistory history;
-        std::uint64_t reads = 0;
-        {
-            std::lock_guard lock(m_Mutex);
-            history = m_PeakHistory;
-            reads = m_Reads;
-        }
-        const SpectrumValues values = calculator.Compute(history);
-        if (g_SpectrumPresenter.load() && m_pPaintManager.load() && m_hNotifyWnd)
-            win::PostMessageOwned(
-                m_hNotifyWnd, kSpectrumMessage,
-                std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
-                static_cast<win::LPARAM>(m_Run.load()));
-    } while (Pause(kSpectrumPeriodMs));
+void SoundWave::PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& history, std::uint64_t reads) {
+    if (!g_SpectrumPresenter.load() || !m_pPaintManager.load() || !m_hNotifyWnd)
+        return;
+    const SpectrumValues values = calculator.Compute(history);
+    win::PostMessageOwned(m_hNotifyWnd, kSpectrumMessage,
+                          std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
+                          static_cast<win::LPARAM>(m_Run.load()));
 }
 
 // ---- stopping, the page's settings and the restore ----

@@ -1,13 +1,13 @@
 // Sound-reactive lighting: the mouse lighting follows what the computer
-// plays. Four loops run while the engine is started:
+// plays. Three loops run while the engine is started:
 // - the peak loop reads the default output's peak ten times a second into a
-//   106-value history and turns it into a level from 0 to 11;
+//   106-value history and turns it into a level from 0 to 11; after each
+//   reading it turns the history into the spectrum's 54 bars and hands them
+//   to the UI thread, which shows them in the page's "SpectrumView";
 // - the tick loop sets the tick every 480 ms;
 // - the sender loop asks the main window for the page's light settings
 //   (message 2062, sent) and drives the light-parameter and colour commands
-//   of the sound mode (2, 3 or 4) on the selected device;
-// - the spectrum loop turns the history into 54 bars and hands them to the
-//   UI thread, which shows them in the page's "SpectrumView".
+//   of the sound mode (2, 3 or 4) on the selected device.
 // SendLightSettings stops the loops (they are joined) and sends the page's
 // own light settings back to the device, then saves them there.
 //
@@ -43,6 +43,7 @@ class CPaintManagerUI;
 namespace audio {
 class OutputMeter;
 }
+class SpectrumCalculator;
 
 // The page's light settings as the engine keeps them (the page copies them
 // in on every message 2062).
@@ -71,7 +72,7 @@ struct SoundWaveState {
 
 // The spectrum of one moment, as the UI thread gets it: the 54 bars and
 // the number of peak readings of this run the history held when they were
-// computed (the spectrum and the peak readings run on their own loops).
+// computed.
 struct SpectrumFrame {
     std::vector<float> values;
     std::uint64_t reads = 0;
@@ -93,7 +94,7 @@ public:
     SoundWave(const SoundWave&) = delete;
     SoundWave& operator=(const SoundWave&) = delete;
 
-    // Starts the four loops with the sound mode, paint manager and main
+    // Starts the three loops with the sound mode, paint manager and main
     // window set before, from where the previous run left the engine (its
     // history, the mode 2 bar, the colour step). Does nothing (true) when
     // already started; false when the default output cannot be metered
@@ -140,7 +141,9 @@ private:
     void PeakLoop(std::unique_ptr<audio::OutputMeter> meter);
     void TickLoop();
     void SenderLoop();
-    void SpectrumLoop();
+    // Computes the spectrum of the history and posts it to the UI thread
+    // (when a presenter and a paint manager are there to show it).
+    void PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& history, std::uint64_t reads);
     // Waits ms or until the loops are told to stop; false when they are.
     bool Pause(int ms);
     // Waits for the tick and clears it; false when the loops are told to stop.

@@ -51,19 +51,22 @@ LPVOID CSpectrumViewUI::GetInterface(LPCTSTR name) {
 
 void CSpectrumViewUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     CControlUI::SetAttribute(name, value);
-    if (Is(name, L"shadowimage"))
+    if (Is(name, L"shadowimage")) {
         m_sShadowImage = value;
-    else if (Is(name, L"shadowimageheight"))
+        m_ShadowDraw = ParseDrawInfo(m_sShadowImage.str());
+    } else if (Is(name, L"shadowimageheight"))
         m_nShadowImageHeight = Base10(value);
     else if (Is(name, L"pillarSpacing"))
         m_nPillarSpacing = Base10(value);
-    else if (Is(name, L"pillarimage"))
+    else if (Is(name, L"pillarimage")) {
         m_sPillarImage = value;
-    else if (Is(name, L"pillarimagewidth"))
+        m_PillarDraw = ParseDrawInfo(m_sPillarImage.str());
+    } else if (Is(name, L"pillarimagewidth"))
         m_nPillarImageWidth = Base10(value);
-    else if (Is(name, L"backpillarimage"))
+    else if (Is(name, L"backpillarimage")) {
         m_sBackPillarImage = value;
-    else if (Is(name, L"showhtml"))
+        m_BackPillarDraw = ParseDrawInfo(m_sBackPillarImage.str());
+    } else if (Is(name, L"showhtml"))
         m_bShowHtml = value && std::wcscmp(value, L"true") == 0;
     else if (Is(name, L"showtext"))
         m_bShowText = value && std::wcscmp(value, L"true") == 0;
@@ -72,8 +75,11 @@ void CSpectrumViewUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 }
 
 void CSpectrumViewUI::SetValues(std::vector<float> values) {
+    // Values that show the same pillars leave the screen as it is.
+    const bool same = values.empty() == m_Values.empty() && PillarTops(values) == PillarTops(m_Values);
     m_Values = std::move(values);
-    Invalidate();
+    if (!same)
+        Invalidate();
 }
 
 RECT CSpectrumViewUI::Column(int index) const {
@@ -82,9 +88,33 @@ RECT CSpectrumViewUI::Column(int index) const {
     return RECT{left, m_rcItem.top, left + width, m_rcItem.bottom};
 }
 
-void CSpectrumViewUI::DrawPart(HDC hDC, const CDuiString& image, const RECT& dest) {
-    if (!image.IsEmpty() && dest.right > dest.left && dest.bottom > dest.top)
-        CRenderEngine::DrawImageString(hDC, m_pManager, dest, m_rcPaint, image);
+std::vector<int> CSpectrumViewUI::PillarTops(const std::vector<float>& values) const {
+    std::vector<int> tops;
+    if (values.empty())
+        return tops;
+    const int height = m_rcItem.bottom - m_rcItem.top;
+    const int shadow = std::clamp(m_nShadowImageHeight, 0, std::max(height, 0));
+    // The largest value fills the height. Values of zero or below have no
+    // height to scale by: with no value above zero every pillar stays low.
+    float largest = *std::max_element(values.begin(), values.end()) * 100.0f;
+    if (!(largest > 0.0f))
+        largest = 1.0f;
+    const int lowestTop = m_rcItem.bottom - shadow;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (Column(static_cast<int>(i)).left >= m_rcItem.right)
+            break;
+        const float share = values[i] * 100.0f / largest;
+        const float top = static_cast<float>(m_rcItem.bottom) - static_cast<float>(height) * share;
+        tops.push_back(std::isfinite(top)
+                           ? std::clamp(static_cast<int>(top), static_cast<int>(m_rcItem.top), lowestTop)
+                           : lowestTop);
+    }
+    return tops;
+}
+
+void CSpectrumViewUI::DrawPart(HDC hDC, const TDrawInfo& image, const RECT& dest) {
+    if (image.bValid && dest.right > dest.left && dest.bottom > dest.top)
+        CRenderEngine::DrawImageInfo(hDC, m_pManager, dest, m_rcPaint, image);
 }
 
 bool CSpectrumViewUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
@@ -97,33 +127,20 @@ bool CSpectrumViewUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopCont
     CRenderClip::GenerateClip(hDC, m_rcPaint, clip);
     const int height = m_rcItem.bottom - m_rcItem.top;
     const int shadow = std::clamp(m_nShadowImageHeight, 0, height);
-    DrawPart(hDC, m_sShadowImage,
-             RECT{m_rcItem.left, m_rcItem.bottom - shadow, m_rcItem.right, m_rcItem.bottom});
+    DrawPart(hDC, m_ShadowDraw, RECT{m_rcItem.left, m_rcItem.bottom - shadow, m_rcItem.right, m_rcItem.bottom});
 
     if (m_Values.empty()) {
         for (int i = 0; i < kEmptyPillars; ++i)
-            DrawPart(hDC, m_sBackPillarImage, Column(i));
+            DrawPart(hDC, m_BackPillarDraw, Column(i));
         return true;
     }
     if (m_sPillarImage.IsEmpty() || m_sBackPillarImage.IsEmpty())
         return true;
-    // The largest value fills the height. Values of zero or below have no
-    // height to scale by: with no value above zero every pillar stays low.
-    float largest = *std::max_element(m_Values.begin(), m_Values.end()) * 100.0f;
-    if (!(largest > 0.0f))
-        largest = 1.0f;
-    const int lowestTop = m_rcItem.bottom - shadow;
-    for (std::size_t i = 0; i < m_Values.size(); ++i) {
+    const std::vector<int> tops = PillarTops(m_Values);
+    for (std::size_t i = 0; i < tops.size(); ++i) {
         const RECT column = Column(static_cast<int>(i));
-        if (column.left >= m_rcItem.right)
-            break;
-        DrawPart(hDC, m_sBackPillarImage, column);
-        const float share = m_Values[i] * 100.0f / largest;
-        const float top = static_cast<float>(m_rcItem.bottom) - static_cast<float>(height) * share;
-        const int clamped = std::isfinite(top)
-                                ? std::clamp(static_cast<int>(top), static_cast<int>(m_rcItem.top), lowestTop)
-                                : lowestTop;
-        DrawPart(hDC, m_sPillarImage, RECT{column.left, clamped, column.right, column.bottom});
+        DrawPart(hDC, m_BackPillarDraw, column);
+        DrawPart(hDC, m_PillarDraw, RECT{column.left, tops[i], column.right, column.bottom});
     }
     return true;
 }

@@ -24,7 +24,8 @@ public:
     bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint,
                  DuiLib::CControlUI* stopControl = nullptr) override;
 
-    // Replaces the values and repaints.
+    // Replaces the values; repaints the control's own rectangle when the
+    // pillars it shows change.
     void SetValues(std::vector<float> values);
     const std::vector<float>& GetValues() const { return m_Values; }
 
@@ -41,7 +42,10 @@ public:
 private:
     // Pillar i's column (full height of the control).
     DuiLib::RECT Column(int index) const;
-    void DrawPart(DuiLib::HDC hDC, const DuiLib::CDuiString& image, const DuiLib::RECT& dest);
+    // The top row of each pillar the values show (the columns inside the
+    // control).
+    std::vector<int> PillarTops(const std::vector<float>& values) const;
+    void DrawPart(DuiLib::HDC hDC, const DuiLib::TDrawInfo& image, const DuiLib::RECT& dest);
 
     std::vector<float> m_Values;
     DuiLib::CDuiString m_sShadowImage;
@@ -49,6 +53,10 @@ private:
     DuiLib::CDuiString m_sPillarImage;
     int m_nPillarImageWidth = 0;
     DuiLib::CDuiString m_sBackPillarImage;
+    // The three images as parsed once (they are drawn up to 109 times a frame).
+    DuiLib::TDrawInfo m_ShadowDraw;
+    DuiLib::TDrawInfo m_PillarDraw;
+    DuiLib::TDrawInfo m_BackPillarDraw;
     bool m_bShowHtml = false;
     bool m_bShowText = true;
     int m_iFont = -1;

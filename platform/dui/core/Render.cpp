@@ -38,6 +38,48 @@ std::filesystem::path ResolveImagePath(const CDuiString& name) {
     return given;
 }
 
+// An image's copy on the display, kept as the image's user data.
+const cairo_user_data_key_t kDisplayCopyKey{};
+
+// Where an image is drawn from onto hDC's current target: the image itself
+// on an image target; on a display target (an X pixmap or window) a copy of
+// it on the display, made once and kept with the image, so that later
+// paints composite there instead of sending the image's pixels each time.
+cairo_surface_t* SourceFor(HDC hDC, cairo_surface_t* image) {
+    cairo_surface_t* target = cairo_get_group_target(hDC);
+    if (cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        return image;
+    auto* copy = static_cast<cairo_surface_t*>(cairo_surface_get_user_data(image, &kDisplayCopyKey));
+    if (copy && cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(copy) == cairo_surface_get_type(target) &&
+        cairo_surface_get_device(copy) == cairo_surface_get_device(target))
+        return copy;
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    if (width <= 0 || height <= 0)
+        return image;
+    cairo_surface_t* made = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    // A display that can only give an image in memory gains nothing by it.
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(made) == CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_surface_destroy(made);
+        return image;
+    }
+    cairo_t* cr = cairo_create(made);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const auto release = [](void* surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); };
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(image, &kDisplayCopyKey, made, release) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
+        return image;
+    }
+    return made;
+}
+
 } // namespace
 
 // --- CBitmapUI --------------------------------------------------------------
@@ -306,6 +348,10 @@ void CRenderEngine::DrawImage(HDC hDC, cairo_surface_t* image, const RECT& rcDes
     cairo_rectangle(hDC, rcPaint.left, rcPaint.top, W(rcPaint), H(rcPaint));
     cairo_clip(hDC);
     const double alpha = fade / 255.0;
+    const bool isImage = cairo_surface_get_type(image) == CAIRO_SURFACE_TYPE_IMAGE;
+    const int imageWidth = isImage ? cairo_image_surface_get_width(image) : -1;
+    const int imageHeight = isImage ? cairo_image_surface_get_height(image) : -1;
+    cairo_surface_t* source = SourceFor(hDC, image);
     // One piece: the source rectangle stretched (or tiled) onto the target.
     auto piece = [&](RECT src, RECT dst) {
         if (win::IsRectEmpty(src) || win::IsRectEmpty(dst))
@@ -317,7 +363,10 @@ void CRenderEngine::DrawImage(HDC hDC, cairo_surface_t* image, const RECT& rcDes
         const double sy = (tiledY ? 1.0 : static_cast<double>(H(dst)) / H(src));
         cairo_translate(hDC, dst.left, dst.top);
         cairo_scale(hDC, sx, sy);
-        cairo_surface_t* sub = cairo_surface_create_for_rectangle(image, src.left, src.top, W(src), H(src));
+        // The whole image needs no piece of it made.
+        const bool whole = src.left == 0 && src.top == 0 && W(src) == imageWidth && H(src) == imageHeight;
+        cairo_surface_t* sub = whole ? cairo_surface_reference(source)
+                                     : cairo_surface_create_for_rectangle(source, src.left, src.top, W(src), H(src));
         cairo_set_source_surface(hDC, sub, 0, 0);
         cairo_pattern_t* pat = cairo_get_source(hDC);
         cairo_pattern_set_extend(pat, (tiledX || tiledY) ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);

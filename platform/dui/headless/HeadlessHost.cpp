@@ -48,9 +48,11 @@ public:
         std::lock_guard lock(m_host.m_mutex);
         ++m_host.m_windows[m_hwnd].raises;
     }
-    void OnInvalidate(const RECT*) override {
+    void OnInvalidate(const RECT* rect) override {
         std::lock_guard lock(m_host.m_mutex);
-        ++m_host.m_windows[m_hwnd].invalidations;
+        HeadlessWindowState& state = m_host.m_windows[m_hwnd];
+        ++state.invalidations;
+        state.lastInvalidated = rect ? *rect : RECT{};
     }
     void OnDestroy() override {
         std::lock_guard lock(m_host.m_mutex);

@@ -28,6 +28,7 @@ struct HeadlessWindowState {
     RECT rect{};
     std::wstring title;
     int invalidations = 0;
+    RECT lastInvalidated{}; // the last invalidation's rectangle (empty: the whole window)
     int flashes = 0;
     int raises = 0;
     int cursor = 0;       // the pointer shape set over the window (IDC_ id)

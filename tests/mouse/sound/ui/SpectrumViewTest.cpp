@@ -207,6 +207,48 @@ TEST_F(SpectrumViewTest, WithoutAPillarImageOnlyTheShadowShows) {
     EXPECT_EQ(png.At(PillarX(0), 95), kShadow);
 }
 
+// New values repaint the view's own rectangle, not the window, and only
+// when the pillars they show differ from those on the screen (the engine
+// hands over a spectrum ten times a second, silence included).
+TEST_F(SpectrumViewTest, NewValuesRepaintOnlyTheViewAndOnlyWhenThePillarsChange) {
+    auto* w = new OwnedWindow(spectrumtest::WriteSkin(temp.path() / "inset.xml", "200,100",
+                                                      "bkcolor=\"#FF000000\" inset=\"8,10,8,10\"", kImages));
+    ASSERT_TRUE(w->Create(nullptr, L"Spectrum", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 200, 100));
+    host->RunUntilIdle();
+    CSpectrumViewUI* v = w->View();
+    ASSERT_TRUE(v);
+    const RECT view = v->GetPos();
+    ASSERT_EQ(view, (RECT{8, 10, 192, 90}));
+    const auto invalidations = [&] { return host->GetWindowState(w->GetHWND()).invalidations; };
+
+    struct Step {
+        std::vector<float> values;
+        bool repaints;
+        const char* what;
+    };
+    const Step steps[] = {
+        {{2.0f, 1.0f, 0.5f}, true, "the first values replace the back pillars"},
+        {{2.0f, 1.0f, 0.5f}, false, "the same values"},
+        {{4.0f, 2.0f, 1.0f}, false, "larger values in the same proportions: the same pillars"},
+        {{4.0f, 2.0f, 0.9999f}, false, "a change smaller than a row"},
+        {{4.0f, 4.0f, 1.0f}, true, "a pillar rises"},
+        {{4.0f, 4.0f, 1.0f, 0.0f}, true, "one more pillar"},
+        {std::vector<float>(54, 0.0f), true, "silence"},
+        {std::vector<float>(54, 0.0f), false, "silence again"},
+        {std::vector<float>(54, -1.0f), false, "values below zero stand as low as zero"},
+        {{}, true, "no values: the back pillars again"},
+    };
+    for (const Step& step : steps) {
+        const int before = invalidations();
+        v->SetValues(step.values);
+        EXPECT_EQ(invalidations() - before, step.repaints ? 1 : 0) << step.what;
+        if (step.repaints) {
+            EXPECT_EQ(host->GetWindowState(w->GetHWND()).lastInvalidated, view) << step.what;
+        }
+        host->RunUntilIdle();
+    }
+}
+
 // The engine on a sim source and a sim mouse: its spectrum reaches the
 // view of the page's paint manager only through the UI thread's messages.
 TEST_F(SpectrumViewTest, TheEnginesSpectrumArrivesThroughTheUiThread) {
