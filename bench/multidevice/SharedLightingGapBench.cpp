@@ -34,17 +34,17 @@ constexpr win::UINT kProbe = 0x0400 + 901;
 constexpr win::UINT kSync = 0x0400 + 902;
 
 struct DemoDevice {
-    RegisterDeviceSpec spec;
+    RegisterDeviceSpec model;
     DeviceKind kind;
 };
 
 std::vector<DemoDevice> DemoLine() {
     std::vector<DemoDevice> line;
     const auto mouse = [&](std::uint16_t pid, const wchar_t* name, std::uint8_t generation, const char* serial) {
-        RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(pid, name);
-        spec.generation = generation;
-        spec.serial = serial;
-        line.push_back({spec, DeviceKind::Mouse});
+        RegisterDeviceSpec model = RegisterDeviceSpec::Mouse(pid, name);
+        model.generation = generation;
+        model.serial = serial;
+        line.push_back({model, DeviceKind::Mouse});
     };
     mouse(0x1441, L"Zel_Qor-VX4", 4, "GAP-VX4");
     mouse(0x1442, L"Zel_Qor-VX2", 0, "GAP-VX2C");
@@ -116,11 +116,11 @@ int main() {
     testsupport::RegisterSim sim;
     std::vector<DevEntry> devices;
     for (const DemoDevice& d : DemoLine()) {
-        const auto id = sim->AddDevice(d.spec);
+        const auto id = sim->AddDevice(d.model);
         DevEntry entry;
         entry.DevType = d.kind;
         entry.Exist = 1;
-        entry.DevName = d.spec.product;
+        entry.DevName = d.model.product;
         entry.hDevWr = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
         devices.push_back(entry);
     }

@@ -413,6 +413,37 @@ TEST_F(PublicLedPageTest, AnApplyStartedWhileASynchronisationRunsSeesNoFrameOfIt
         EXPECT_EQ(ReportsFrom(c.device, after[c.device]), c.frames) << c.kind;
 }
 
+TEST_F(PublicLedPageTest, ATickWhileASynchronisationRunsIsDropped) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+    const std::vector<std::size_t> before = AllReports();
+
+    // The first tick's synchronisation waits at the busy mouse while two
+    // more ticks come; they start nothing and leave nothing queued.
+    std::promise<void> mouseBusy, mouseFree;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[0].hDevWr);
+        mouseBusy.set_value();
+        mouseFree.get_future().wait();
+    });
+    mouseBusy.get_future().wait();
+    const int requests = window->syncs;
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+    host->AdvanceTime(period);
+    host->AdvanceTime(period);
+    EXPECT_EQ(window->syncs, requests + 3);
+    mouseFree.set_value();
+    sender.join();
+    Page().WaitForSync();
+    for (const TickFrames& c : ModeTwoTickFrames())
+        EXPECT_EQ(ReportsFrom(c.device, before[c.device]), c.frames) << c.kind;
+}
+
 TEST_F(PublicLedPageTest, TheWindowEndsWhileASynchronisationRuns) {
     EnableColours(3);
     OpenAll();
