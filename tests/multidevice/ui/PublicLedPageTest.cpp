@@ -444,6 +444,41 @@ TEST_F(PublicLedPageTest, ATickWhileASynchronisationRunsIsDropped) {
         EXPECT_EQ(ReportsFrom(c.device, before[c.device]), c.frames) << c.kind;
 }
 
+TEST_F(PublicLedPageTest, ADeviceUnpluggedWhileASynchronisationRunsIsSkippedQuietly) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+    const std::vector<std::size_t> before = AllReports();
+
+    // The synchronisation waits at the busy mouse while the keyboard goes:
+    // its copy of the list still holds the keyboard's handle.
+    std::promise<void> mouseBusy, mouseFree;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[0].hDevWr);
+        mouseBusy.set_value();
+        mouseFree.get_future().wait();
+    });
+    mouseBusy.get_future().wait();
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+    sim->Unplug(ids[1]);
+    mouseFree.set_value();
+    sender.join();
+    Page().WaitForSync();
+    host->RunUntilIdle();
+
+    // The others got their frames, the gone keyboard nothing, and nobody
+    // is told.
+    const auto& frames = ModeTwoTickFrames();
+    EXPECT_EQ(ReportsFrom(0, before[0]), frames[0].frames);
+    EXPECT_EQ(Reports(1), before[1]);
+    EXPECT_EQ(ReportsFrom(2, before[2]), frames[2].frames);
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+}
+
 TEST_F(PublicLedPageTest, TheWindowEndsWhileASynchronisationRuns) {
     EnableColours(3);
     OpenAll();
