@@ -22,6 +22,23 @@ constexpr std::array<std::uint8_t, kPublicLedModeCount> kMouseModeCodes{1, 2, 3,
 // Keyboard and pad mode code of each shared mode.
 constexpr std::array<int, kPublicLedModeCount> kDockModeCodes{1, 2, 8, 7, 6, 4, 5, 0};
 
+// One device's part through the gate: the part runs while it is held.
+class GatePass {
+public:
+    explicit GatePass(SharedLightingGate* gate) : m_Gate(gate), m_Open(!gate || gate->Enter()) {}
+    ~GatePass() {
+        if (m_Gate && m_Open)
+            m_Gate->Leave();
+    }
+    GatePass(const GatePass&) = delete;
+    GatePass& operator=(const GatePass&) = delete;
+    bool Open() const { return m_Open; }
+
+private:
+    SharedLightingGate* m_Gate;
+    bool m_Open;
+};
+
 } // namespace
 
 PublicLedApply::PublicLedApply() : m_ColourOrder(L"RGB") {
@@ -68,7 +85,7 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
     m_Word1 = m_Word2 = m_Word3 = kFullWord;
 }
 
-ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings) {
+ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings, SharedLightingGate* gate) {
     // Whatever the settings came from, the frames carry what the page could set.
     settings.KeepInRange();
     DeriveFields(settings);
@@ -77,6 +94,9 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         for (const DevEntry& entry : devices.m_QorDeive) {
             if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
                 continue;
+            const GatePass pass(gate);
+            if (!pass.Open())
+                return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
             m_DevName = entry.DevName;
             const auto writer = MakeSharedLightingWriter(*this, entry, settings);
             if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
@@ -89,6 +109,9 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
     for (const DevEntry& entry : devices.m_QorDeive) {
         if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
             continue;
+        const GatePass pass(gate);
+        if (!pass.Open())
+            break;
         if (const auto writer = MakeSharedLightingWriter(*this, entry, settings))
             accepted = RunLiveFrames(*writer, m_FindDev, entry.hDevWr) && accepted;
     }

@@ -30,6 +30,16 @@ inline constexpr int kSharedDockWriteEnd = 312;
 inline constexpr int kSharedDockImageBase = 280;
 inline constexpr int kSharedRunMax = 8;
 
+// Asked before each device's part of a synchronisation (its register write,
+// later its live frames), on the thread that runs it: Enter false ends the
+// synchronisation there; after a true Enter the part runs, then Leave.
+class SharedLightingGate {
+public:
+    virtual ~SharedLightingGate() = default;
+    [[nodiscard]] virtual bool Enter() = 0;
+    virtual void Leave() = 0;
+};
+
 class PublicLedApply {
 public:
     PublicLedApply();
@@ -38,8 +48,12 @@ public:
     // list and the settings. A device that refuses a register write has its
     // other writes skipped, a refused frame is not repeated; the next device
     // follows either way. Written when every device took everything;
-    // DeviceRefused when one refused a report.
-    [[nodiscard]] ApplyResult ApplyAll(FindDev devices, PublicLedConfigData settings);
+    // DeviceRefused when one refused a report. With a gate, each device's
+    // part runs only when the gate lets it in; a refusal ends the
+    // synchronisation (the gate knows; the result is that of the parts
+    // before it).
+    [[nodiscard]] ApplyResult ApplyAll(FindDev devices, PublicLedConfigData settings,
+                                       SharedLightingGate* gate = nullptr);
 
     // A mouse: its LED count from <dock>/Config/DeviceFeature.ini [Config]
     // LED_NUM (12 when missing or empty; held to 1..16), also returned.

@@ -189,8 +189,8 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
             RequestExit();
             return 0;
         }
-        // The shared-lighting timer only asks; the synchronisation runs as
-        // a message of its own, so two never overlap.
+        // The shared-lighting timer only asks; the page's worker sends the
+        // frames, one synchronisation at a time.
         if (wParam == kSharedLightingTimerId) {
             win::PostMessage(m_hWnd, WM_PUBLICLED_SYNC, 0, 0);
             bHandled = true;

@@ -1,6 +1,6 @@
 // The shared-lighting synchronisation as the timer runs it (live frames
 // only) to a virtual mouse, keyboard and pad: the CPU time one
-// synchronisation takes on the UI thread, beside the pauses the device
+// synchronisation takes on the thread that runs it, beside the pauses the device
 // protocol puts between the frames, and what the running synchronisation
 // costs per second (CPU beside the protocol's pauses) at the timer's
 // shortest period and at a usual one.
@@ -86,7 +86,7 @@ void BM_SharedLightingSync(benchmark::State& state) {
         state.counters[std::string("cpu_ms_per_s_at_") + label] = cpuPerSync * syncsPerSecond;
         state.counters[std::string("pause_ms_per_s_at_") + label] = pauses * syncsPerSecond;
     }
-    state.counters["ui_blocked_pct_at_floor"] = 100.0 * (wallMs / syncs) / kFloorPeriodMs;
+    state.counters["sync_busy_pct_at_floor"] = 100.0 * (wallMs / syncs) / kFloorPeriodMs;
 }
 
 BENCHMARK(BM_SharedLightingSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

@@ -5,7 +5,6 @@
 
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/SyncPeriod.h"
-#include "platform/win/Debug.h"
 #include "platform/win/Text.h"
 #include "shell/uikit/LayoutFile.h"
 #include "shell/uikit/MsgWnd.h"
@@ -74,9 +73,10 @@ std::wstring PictureOf(const PublicLedRow& device) {
 } // namespace
 
 PublicLedUI::PublicLedUI() {
-    m_Writer.m_ColourOrder = L"RGB";
-    m_Writer.m_LedCount = kSharedMouseLedDefault;
-    m_Writer.m_ConstantWord = 0x3FFF;
+    PublicLedApply& writer = m_Sync.Writer();
+    writer.m_ColourOrder = L"RGB";
+    writer.m_LedCount = kSharedMouseLedDefault;
+    writer.m_ConstantWord = 0x3FFF;
 }
 
 void PublicLedUI::SetLanguageTexts(const LanguageTexts& texts) {
@@ -246,24 +246,13 @@ void PublicLedUI::SwitchToNextMode() {
 }
 
 void PublicLedUI::SyncToDevices() {
-    Sync(false);
+    // A tick while the last synchronisation still runs is dropped: the next
+    // one keeps the devices in step.
+    (void)m_Sync.Start(m_Devices, m_Settings, false);
 }
 
 ApplyResult PublicLedUI::Sync(bool persistent) {
-    if (SharedLightingPaused()) {
-        // An apply is writing: nothing now; a register write waits for the
-        // next tick.
-        m_PendingPersistent = m_PendingPersistent || persistent;
-        return ApplyResult::NoDevice;
-    }
-    m_Writer.m_WriteToMemory = (persistent || m_PendingPersistent) ? 1 : 0;
-    m_PendingPersistent = false;
-    FindDev devices;
-    devices.m_QorDeive = m_Devices;
-    const ApplyResult result = m_Writer.ApplyAll(std::move(devices), m_Settings);
-    if (!Succeeded(result))
-        win::OutputDebugStringA("shared lighting: a device refused a report\n");
-    return result;
+    return m_Sync.Run(m_Devices, m_Settings, persistent);
 }
 
 void PublicLedUI::OnSelectChanged(CControlUI* control) {

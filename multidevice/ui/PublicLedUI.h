@@ -4,8 +4,9 @@
 // direction; Apply saves the scheme to PublicLedconfig.json, writes it into
 // every present device's registers and sends the live frames, and keeps the
 // devices in step with timer 1 of the main window (SharedLightingTimer.h),
-// whose ticks come back as SyncToDevices. A row of pictures shows which
-// kinds of device take part. Every call comes on the UI thread.
+// whose ticks come back as SyncToDevices and run on the page's worker
+// (SharedLightingWorker.h). A row of pictures shows which kinds of device
+// take part. Every call comes on the UI thread.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "multidevice/PublicLedApply.h"
 #include "multidevice/PublicLedConfigData.h"
 #include "multidevice/ui/ColourSlots.h"
+#include "multidevice/ui/SharedLightingWorker.h"
 #include "platform/dui/UIlib.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
@@ -46,7 +48,9 @@ public:
     void Notify(DuiLib::TNotifyUI& msg) override;
     // A tick of the timer: the live frames of the current scheme to every
     // present device (registers too when a write waits from a paused
-    // synchronisation). Nothing is sent while an apply runs.
+    // synchronisation), sent by the worker with the device list and the
+    // scheme as they are now. Nothing starts while a synchronisation runs,
+    // nothing is sent while an apply runs.
     void SyncToDevices() override;
 
     // ---- parts of the page (public for the tests) ----
@@ -59,7 +63,10 @@ public:
     // The synchronisation timer's period; 0 while it is stopped.
     unsigned TimerPeriod() const { return m_TimerPeriod; }
     PublicLedConfigData& Settings() { return m_Settings; }
-    PublicLedApply& Writer() { return m_Writer; }
+    // Waits until no synchronisation runs; the writer only then.
+    void WaitForSync() { m_Sync.Wait(); }
+    bool SyncRunning() const { return m_Sync.Running(); }
+    PublicLedApply& Writer() { return m_Sync.Writer(); }
 
 private:
     struct Texts {
@@ -73,13 +80,13 @@ private:
     void OnColourChosen(std::uint32_t colour);
     // Starts the timer for the mode when it needs one, stops it otherwise.
     void ScheduleSync(int mode);
-    // One synchronisation; `persistent` writes the registers too.
+    // One synchronisation on the UI thread, after the running one;
+    // `persistent` writes the registers too.
     ApplyResult Sync(bool persistent);
     void ShowBox(const DuiLib::CDuiString& message);
 
     DuiLib::CPaintManagerUI* m_pm = nullptr;
     DuiLib::HWND m_hMainWnd = nullptr;
-    PublicLedApply m_Writer;
     TextTable m_Pairs; // [PublicLedUI]
     Texts m_Texts;
     DuiLib::CDuiString m_ColourButton;
@@ -87,5 +94,5 @@ private:
     std::vector<DevEntry> m_Devices;
     PublicLedConfigData m_Settings;
     unsigned m_TimerPeriod = 0;
-    bool m_PendingPersistent = false; // a register write skipped while an apply ran
+    SharedLightingWorker m_Sync; // last: its thread ends first
 };

@@ -183,7 +183,8 @@ public:
     // handles of a device that has gone).
     virtual void SetDeviceList(const std::vector<DevEntry>& devices) { (void)devices; }
     virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
-    // WM_PUBLICLED_SYNC: the timer's synchronisation on the UI thread.
+    // WM_PUBLICLED_SYNC: the timer's synchronisation starts (it may run on
+    // a thread of the page's own; the call does not wait for it).
     virtual void SyncToDevices() {}
     virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
 };

@@ -1,25 +1,64 @@
 #include "shell/uikit/SharedLightingTimer.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/win/Timers.h"
 
 namespace {
 
-std::atomic<int> g_pauses{0};
+struct Guard {
+    std::mutex mutex;
+    std::condition_variable turnGivenBack;
+    int pauses = 0;
+    int turns = 0;
+};
+
+Guard& TheGuard() {
+    static Guard guard;
+    return guard;
+}
 
 } // namespace
 
 SharedLightingPause::SharedLightingPause() {
-    g_pauses.fetch_add(1);
+    Guard& g = TheGuard();
+    std::unique_lock lock(g.mutex);
+    ++g.pauses; // no turn is granted from here on
+    g.turnGivenBack.wait(lock, [&] { return g.turns == 0; });
 }
 
 SharedLightingPause::~SharedLightingPause() {
-    g_pauses.fetch_sub(1);
+    Guard& g = TheGuard();
+    std::lock_guard lock(g.mutex);
+    --g.pauses;
 }
 
 bool SharedLightingPaused() {
-    return g_pauses.load() > 0;
+    Guard& g = TheGuard();
+    std::lock_guard lock(g.mutex);
+    return g.pauses > 0;
+}
+
+SharedLightingTurn::SharedLightingTurn() {
+    Guard& g = TheGuard();
+    std::lock_guard lock(g.mutex);
+    if (g.pauses == 0) {
+        ++g.turns;
+        m_Granted = true;
+    }
+}
+
+SharedLightingTurn::~SharedLightingTurn() {
+    if (!m_Granted)
+        return;
+    Guard& g = TheGuard();
+    {
+        std::lock_guard lock(g.mutex);
+        --g.turns;
+    }
+    g.turnGivenBack.notify_all();
 }
 
 unsigned StartSharedLightingTimer(win::HWND mainWindow, unsigned periodMs) {

@@ -87,6 +87,11 @@ protected:
     std::vector<std::uint8_t> Memory(std::size_t device, std::uint16_t address, std::size_t n) {
         return sim->Memory(ids[device], address, n);
     }
+    // Time moves on by ms and the synchronisation a tick started is over.
+    void Tick(unsigned ms) {
+        host->AdvanceTime(ms);
+        ledPage->WaitForSync();
+    }
     std::size_t Reports(std::size_t device) { return sim->SetReports(ids[device]).size(); }
     std::string LastReport(std::size_t device) {
         const auto reports = sim->SetReports(ids[device]);
@@ -167,7 +172,7 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
         SCOPED_TRACE(tick);
         const std::vector<std::size_t> before{Reports(0), Reports(1), Reports(2)};
         const auto padRegisters = PadRegisters();
-        host->AdvanceTime(period);
+        Tick(period);
         for (std::size_t d = 0; d < 3; ++d)
             EXPECT_GT(Reports(d), before[d]) << d;
         EXPECT_EQ(PadRegisters(), padRegisters);
@@ -178,10 +183,10 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
     {
         SharedLightingPause applying;
         const std::vector<std::size_t> before{Reports(0), Reports(1), Reports(2)};
-        host->AdvanceTime(period);
+        Tick(period);
         EXPECT_EQ((std::vector<std::size_t>{Reports(0), Reports(1), Reports(2)}), before);
     }
-    host->AdvanceTime(period);
+    Tick(period);
     EXPECT_EQ(LastReport(2).substr(0, 8), "07 21 50");
 
     // The pad's own Apply gives the pad its own lighting: the timer stops.
@@ -189,7 +194,7 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
     ASSERT_TRUE(Click(L"btn_Pad_apply"));
     EXPECT_EQ(PadRegisters(), PadImageOf(padPage->Settings()));
     const std::vector<std::size_t> after{Reports(0), Reports(1), Reports(2)};
-    host->AdvanceTime(3 * period);
+    Tick(3 * period);
     EXPECT_EQ((std::vector<std::size_t>{Reports(0), Reports(1), Reports(2)}), after);
 }
 
@@ -226,7 +231,7 @@ TEST_F(WrenfoldLightingTest, TheTimerKeepsDevicesThatCameAndWentInStep) {
     // A pad plugged in while the timer runs is kept in step from the next tick.
     sim->Plug(ids[2]);
     ASSERT_TRUE(PumpUntil([&] { return window->PresentDevices().size() == 3u; }));
-    host->AdvanceTime(period);
+    Tick(period);
     EXPECT_EQ(LastReport(2).substr(0, 8), "07 21 50");
 
     // A mouse unplugged: the ticks go on for the others, and nobody is told
@@ -234,7 +239,7 @@ TEST_F(WrenfoldLightingTest, TheTimerKeepsDevicesThatCameAndWentInStep) {
     sim->Unplug(ids[0]);
     ASSERT_TRUE(PumpUntil([&] { return window->PresentDevices().size() == 2u; }));
     const std::size_t before = Reports(2);
-    host->AdvanceTime(period);
+    Tick(period);
     EXPECT_GT(Reports(2), before);
     EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
 }

@@ -1,11 +1,16 @@
 // The shared-lighting page in the lighting host on the headless host with a
 // sim mouse, keyboard and pad: the synchronisation period and its floor,
 // Apply into every device's registers and live frames, the timer's ticks
-// and their pause during an apply, Cancel, the lighting switch, and the
-// device pictures.
+// on the page's worker (the bytes each device gets, their pause during an
+// apply, also one that starts while a synchronisation runs, the window's end
+// while one runs), Cancel, the lighting switch, and the device pictures.
 #include "LightingPageHost.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the page ----
 
+// Waits (bounded) until pred holds, for what another thread does.
+template <class Pred> bool WaitUntil(Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class PublicLedPageTest : public LightingPageTest {
 protected:
     fs::path LightShow() { return dir.path() / "res" / "Home" / "LightShow"; }
@@ -73,7 +89,21 @@ protected:
         AddDevices({DemoMouse(), DemoKeyboard(), DemoPad()});
         ASSERT_NE(Open(), nullptr);
     }
+    // Time moves on by ms and the synchronisation a tick started is over.
+    void Tick(unsigned ms) {
+        host->AdvanceTime(ms);
+        Page().WaitForSync();
+    }
     std::size_t Reports(std::size_t device) { return sim->SetReports(ids[device]).size(); }
+    std::vector<std::size_t> AllReports() { return {Reports(0), Reports(1), Reports(2)}; }
+    // A device's set reports as text, from the first one on.
+    std::vector<std::string> ReportsFrom(std::size_t device, std::size_t first) {
+        const auto reports = sim->SetReports(ids[device]);
+        std::vector<std::string> text;
+        for (std::size_t i = first; i < reports.size(); ++i)
+            text.push_back(hid::sim::ToHex(reports[i].bytes));
+        return text;
+    }
     // The last set report of a device as text.
     std::string LastReport(std::size_t device) {
         const auto reports = sim->SetReports(ids[device]);
@@ -111,7 +141,7 @@ TEST_F(PublicLedPageTest, ApplyWritesEveryDeviceAndKeepsThemInStep) {
     // Each tick sends the live frames again, registers no more.
     const std::size_t before = Reports(2);
     const auto registers = Memory(2, 281, 26);
-    host->AdvanceTime(Page().TimerPeriod());
+    Tick(Page().TimerPeriod());
     EXPECT_EQ(window->syncs, 1);
     EXPECT_EQ(Reports(2), before + 3);
     EXPECT_EQ(Memory(2, 281, 26), registers);
@@ -135,7 +165,7 @@ TEST_F(PublicLedPageTest, OneStillColourNeedsNoTimer) {
     saved.ReadPublicLedConfig(ReadJson(LightShow() / "PublicLedconfig.json"));
     EXPECT_EQ(saved.curselmode, 1);
     EXPECT_EQ(saved.colours[0].enable + saved.colours[1].enable + saved.colours[2].enable, 1);
-    host->AdvanceTime(200000);
+    Tick(200000);
     EXPECT_EQ(window->syncs, 0);
 }
 
@@ -160,16 +190,16 @@ TEST_F(PublicLedPageTest, NoSynchronisationWhileAnApplyRuns) {
         TNotifyUI msg;
         msg.sType = L"ledSwitchSync";
         Page().Notify(msg);
-        host->AdvanceTime(Page().TimerPeriod());
+        Tick(Page().TimerPeriod());
         EXPECT_EQ(window->syncs, 1);
         EXPECT_EQ(Reports(2), before);
     }
     // The next tick makes up for the skipped register write.
-    host->AdvanceTime(Page().TimerPeriod());
+    Tick(Page().TimerPeriod());
     EXPECT_GT(Reports(2), before + 3);
     EXPECT_NE(Memory(2, 281, 26), registers);
     before = Reports(2);
-    host->AdvanceTime(Page().TimerPeriod());
+    Tick(Page().TimerPeriod());
     EXPECT_EQ(Reports(2), before + 3);
 }
 
@@ -274,6 +304,213 @@ TEST_F(PublicLedPageTest, EachModeShowsItsOwnControls) {
             expectAll({L"label_PublicLed_SymmeText", L"Chk_PublicLed_SymnetryVal"}, false, c.mode);
         }
     }
+}
+
+// What a tick sends: mode 2, three colours, twelve LEDs, speed 2.
+struct TickFrames {
+    const char* kind;
+    std::size_t device;
+    std::vector<std::string> frames;
+};
+
+const std::vector<TickFrames>& ModeTwoTickFrames() {
+    static const std::vector<TickFrames> table{
+        {"mouse",
+         0,
+         {"07 13 FF A1 0B 07 3F FF", "07 18 50 00 00 00 00 00", "07 18 40 00 00 00 00 00",
+          "07 18 00 00 00 00 00 00", "07 1C 00 30 00 00 00 00", "07 13 87 B1 0B 04 3F FF"}},
+        {"keyboard", 1, {"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00", "07 21 50 0B FF FF FF FF"}},
+        {"pad", 2, {"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00", "07 21 50 0B FF FF FF FF"}},
+    };
+    return table;
+}
+
+TEST_F(PublicLedPageTest, TheWorkersTicksPutTheSameBytesOnTheWireAsTheWindowsOwnWrites) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    std::vector<std::size_t> start = AllReports();
+    Click(L"btn_PublicLed_Apply");
+    std::vector<std::vector<std::string>> applied;
+    for (std::size_t d = 0; d < 3; ++d)
+        applied.push_back(ReportsFrom(d, start[d]));
+
+    // A tick: each device's live frames, in order, nothing else.
+    start = AllReports();
+    Tick(Page().TimerPeriod());
+    for (const TickFrames& c : ModeTwoTickFrames())
+        EXPECT_EQ(ReportsFrom(c.device, start[c.device]), c.frames) << c.kind;
+
+    // An Apply while an apply writes sends nothing; the next tick makes up
+    // for it on the worker with the very reports the Apply sends.
+    {
+        SharedLightingPause applying;
+        start = AllReports();
+        Click(L"btn_PublicLed_Apply");
+        EXPECT_EQ(AllReports(), start);
+    }
+    start = AllReports();
+    Tick(Page().TimerPeriod());
+    for (const TickFrames& c : ModeTwoTickFrames())
+        EXPECT_EQ(ReportsFrom(c.device, start[c.device]), applied[c.device]) << c.kind;
+}
+
+TEST_F(PublicLedPageTest, AnApplyStartedWhileASynchronisationRunsSeesNoFrameOfIt) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+    const std::vector<std::size_t> before = AllReports();
+    const auto& frames = ModeTwoTickFrames();
+
+    // The keyboard is busy with another sender: the tick's synchronisation
+    // sends the mouse its frames and then waits at the keyboard.
+    std::promise<void> keyboardBusy, keyboardFree;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[1].hDevWr);
+        keyboardBusy.set_value();
+        keyboardFree.get_future().wait();
+    });
+    keyboardBusy.get_future().wait();
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+    ASSERT_TRUE(WaitUntil([&] { return Reports(0) == before[0] + frames[0].frames.size(); }));
+
+    // An apply starts on a thread of its own and takes its pause.
+    std::atomic<bool> applying{false};
+    std::vector<std::size_t> atPause;
+    std::promise<void> applyDone;
+    std::thread apply([&] {
+        SharedLightingPause pause;
+        atPause = AllReports();
+        applying = true;
+        applyDone.get_future().wait();
+    });
+    ASSERT_TRUE(WaitUntil([] { return SharedLightingPaused(); }));
+    keyboardFree.set_value();
+    sender.join();
+    ASSERT_TRUE(WaitUntil([&] { return applying.load(); }));
+    Page().WaitForSync();
+
+    // Nothing came once the pause was held: the keyboard got its frames
+    // whole before it or none, the pad none.
+    EXPECT_EQ(AllReports(), atPause);
+    const std::size_t keyboardFrames = Reports(1) - before[1];
+    EXPECT_TRUE(keyboardFrames == 0 || keyboardFrames == frames[1].frames.size()) << keyboardFrames;
+    EXPECT_EQ(Reports(2), before[2]);
+    // Ticks while the apply runs send nothing either.
+    Tick(period);
+    EXPECT_EQ(AllReports(), atPause);
+    applyDone.set_value();
+    apply.join();
+
+    // Once it is over the next tick reaches every device again.
+    const std::vector<std::size_t> after = AllReports();
+    Tick(period);
+    for (const TickFrames& c : frames)
+        EXPECT_EQ(ReportsFrom(c.device, after[c.device]), c.frames) << c.kind;
+}
+
+TEST_F(PublicLedPageTest, ATickWhileASynchronisationRunsIsDropped) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+    const std::vector<std::size_t> before = AllReports();
+
+    // The first tick's synchronisation waits at the busy mouse while two
+    // more ticks come; they start nothing and leave nothing queued.
+    std::promise<void> mouseBusy, mouseFree;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[0].hDevWr);
+        mouseBusy.set_value();
+        mouseFree.get_future().wait();
+    });
+    mouseBusy.get_future().wait();
+    const int requests = window->syncs;
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+    host->AdvanceTime(period);
+    host->AdvanceTime(period);
+    EXPECT_EQ(window->syncs, requests + 3);
+    mouseFree.set_value();
+    sender.join();
+    Page().WaitForSync();
+    for (const TickFrames& c : ModeTwoTickFrames())
+        EXPECT_EQ(ReportsFrom(c.device, before[c.device]), c.frames) << c.kind;
+}
+
+TEST_F(PublicLedPageTest, ADeviceUnpluggedWhileASynchronisationRunsIsSkippedQuietly) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+    const std::vector<std::size_t> before = AllReports();
+
+    // The synchronisation waits at the busy mouse while the keyboard goes:
+    // its copy of the list still holds the keyboard's handle.
+    std::promise<void> mouseBusy, mouseFree;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[0].hDevWr);
+        mouseBusy.set_value();
+        mouseFree.get_future().wait();
+    });
+    mouseBusy.get_future().wait();
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+    sim->Unplug(ids[1]);
+    mouseFree.set_value();
+    sender.join();
+    Page().WaitForSync();
+    host->RunUntilIdle();
+
+    // The others got their frames, the gone keyboard nothing, and nobody
+    // is told.
+    const auto& frames = ModeTwoTickFrames();
+    EXPECT_EQ(ReportsFrom(0, before[0]), frames[0].frames);
+    EXPECT_EQ(Reports(1), before[1]);
+    EXPECT_EQ(ReportsFrom(2, before[2]), frames[2].frames);
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+}
+
+TEST_F(PublicLedPageTest, TheWindowEndsWhileASynchronisationRuns) {
+    EnableColours(3);
+    OpenAll();
+    Click(L"opt_PublicLed_Mode2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_GT(period, 0u);
+
+    // The mouse is busy with another sender until the window is on its way
+    // out: the synchronisation is still running then.
+    std::promise<void> mouseBusy;
+    std::promise<void> closing;
+    std::thread sender([&] {
+        hid::DeviceLock lock(devices_[0].hDevWr);
+        mouseBusy.set_value();
+        closing.get_future().wait();
+    });
+    mouseBusy.get_future().wait();
+    host->AdvanceTime(period);
+    ASSERT_TRUE(Page().SyncRunning());
+
+    const HWND hwnd = window->GetHWND();
+    window = nullptr;
+    closing.set_value();
+    win::DestroyWindow(hwnd);
+    host->RunUntilIdle();
+    sender.join();
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    // The page and its worker are gone: nothing more reaches a device.
+    const std::vector<std::size_t> gone = AllReports();
+    host->AdvanceTime(3 * period);
+    EXPECT_EQ(AllReports(), gone);
 }
 
 TEST_F(PublicLedPageTest, DevicePicturesFollowPresence) {
