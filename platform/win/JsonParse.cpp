@@ -45,6 +45,29 @@ std::string TooLargeMessage(std::size_t size) {
            std::to_string(kMaxJsonBytes) + " bytes";
 }
 
+bool NestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character, a quote included
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (depth >= kMaxJsonDepth)
+                return true;
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string TooDeepMessage() {
     return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
 }

@@ -23,8 +23,10 @@ inline constexpr int kMaxJsonDepth = 64;
 
 namespace jsonlimits {
 
-// Thrown from the parser's callback when a value nests too deeply.
-struct TooDeep {};
+// Whether an array or object of the text starts inside kMaxJsonDepth others
+// (brackets inside strings do not count). One pass over the text: the
+// parser's own callback would rescan each container at every member's end.
+bool NestsTooDeep(std::string_view text);
 
 // The message of a refused text.
 std::string TooLargeMessage(std::size_t size);
@@ -48,19 +50,13 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string* error = nu
             *error = jsonlimits::TooLargeMessage(text.size());
         return std::nullopt;
     }
-    const typename Json::parser_callback_t limitDepth = [](int depth, typename Json::parse_event_t event,
-                                                           Json&) {
-        if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-            if (depth >= kMaxJsonDepth)
-                throw jsonlimits::TooDeep{};
-        }
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), limitDepth);
-    } catch (const jsonlimits::TooDeep&) {
+    if (jsonlimits::NestsTooDeep(text)) {
         if (error)
             *error = jsonlimits::TooDeepMessage();
+        return std::nullopt;
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
         if (error)
             *error = e.what();

@@ -30,6 +30,9 @@ TEST(JsonParse, DepthAndSizeAreLimited) {
         {Nested(200000), false, "nested deeper than 64 levels"},
         {std::string(win::kMaxJsonBytes + 1, ' '), false, "larger than the limit"},
         {"{\"a\": 1,}", false, "parse_error"},
+        // Brackets inside strings, escaped quotes among them, nest nothing.
+        {R"({"a": ")" + std::string(200, '[') + R"(\"{{", "b": [)" + Nested(win::kMaxJsonDepth - 2) + "]}", true, ""},
+        {R"(["\\", )" + Nested(win::kMaxJsonDepth) + "]", false, "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         std::string error;
