@@ -29,7 +29,8 @@ ApplyResult RunApply(ApplyJob& job) {
     }
     if (logged)
         LogInfo("ApplyThd end");
-    win::Sleep(20);
+    // The device has had its last pause inside the write: the outcome goes
+    // out at once.
     if (job.sink)
         job.sink->OnApplyFinished(result);
     return result;
@@ -51,7 +52,12 @@ ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarge
 void ApplyWorker::Start(ApplyJob job) {
     Join();
     // The outcome reaches the sink; the worker has nothing else to do with it.
-    thread_ = std::thread([job = std::move(job)]() mutable { static_cast<void>(RunApply(job)); });
+    thread_ = std::thread([job = std::move(job)]() mutable {
+        // The worker spends an apply in the protocol's pauses: it should
+        // wake as each one ends, also on a busy machine.
+        win::PreferPreciseWakeups();
+        static_cast<void>(RunApply(job));
+    });
 }
 
 void ApplyWorker::Join() {
