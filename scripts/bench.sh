@@ -12,6 +12,14 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
 fi
 for b in "$root"/build/bench/bench/*/bench_*; do
   [ -x "$b" ] || continue
+  # Apply, click to saved state: each program's page, with the load average.
+  if [ "$(basename "$b")" = bench_apply_click ]; then
+    for program in brisling wrenfold; do
+      echo "load: $(uptime)"
+      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
+    done
+    continue
+  fi
   if [ "$(basename "$b")" = bench_main_window_display ]; then
     for program in brisling wrenfold; do
       HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
