@@ -29,6 +29,8 @@ ApplyResult RunApply(ApplyJob& job) {
     }
     if (logged)
         LogInfo("ApplyThd end");
+    // The device settles 20 ms after the write before the outcome goes out
+    // (and before another apply may begin).
     win::Sleep(20);
     if (job.sink)
         job.sink->OnApplyFinished(result);
@@ -51,7 +53,12 @@ ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarge
 void ApplyWorker::Start(ApplyJob job) {
     Join();
     // The outcome reaches the sink; the worker has nothing else to do with it.
-    thread_ = std::thread([job = std::move(job)]() mutable { static_cast<void>(RunApply(job)); });
+    thread_ = std::thread([job = std::move(job)]() mutable {
+        // The worker spends an apply in the protocol's pauses: it should
+        // wake as each one ends, also on a busy machine.
+        win::PreferPreciseWakeups();
+        static_cast<void>(RunApply(job));
+    });
 }
 
 void ApplyWorker::Join() {

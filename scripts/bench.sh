@@ -10,20 +10,19 @@ wrap=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
+echo "load: $(uptime)"
 for b in "$root"/build/bench/bench/*/bench_*; do
   [ -x "$b" ] || continue
-  if [ "$(basename "$b")" = bench_macro_group ]; then
-    uptime
-    for program in brisling wrenfold; do
-      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
-    done
-    continue
-  fi
-  if [ "$(basename "$b")" = bench_main_window_display ]; then
-    for program in brisling wrenfold; do
-      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
-    done
-  else
-    HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b"
-  fi
+  case "$(basename "$b")" in
+    # These measure each program in turn; the load average goes with them.
+    bench_macro_group | bench_apply_click | bench_main_window_display)
+      for program in brisling wrenfold; do
+        echo "load: $(uptime)"
+        HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b" "$program"
+      done
+      ;;
+    *)
+      HID_TRANSPORT=sim GSETTINGS_BACKEND=memory "${wrap[@]}" "$b"
+      ;;
+  esac
 done

@@ -2,6 +2,7 @@
 // apply does, and reports how close the transfer comes to the pauses the
 // device protocol demands (overhead_ratio = elapsed / sum of pauses).
 #include <chrono>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "core/Edition.h"
 #include "device/FindDev.h"
+#include "platform/win/Time.h"
 #include "support/RegisterSim.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr double kSavePauseMs = 5.0;
 
 void BM_RegisterImageWrite(benchmark::State& state) {
     SetEdition(Edition::Brisling);
+    // As the apply worker sleeps through the pauses.
+    win::PreferPreciseWakeups();
     testsupport::RegisterSim sim;
     const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX1"));
     const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
@@ -49,6 +53,11 @@ void BM_RegisterImageWrite(benchmark::State& state) {
         sim->ClearLog(id);
     }
     state.counters["overhead_ratio"] = elapsedMs / pausesMs;
+    std::printf(
+        "Register-write bench, 4 KiB image in 32-byte runs: %.3f x the protocol's pauses | aim <= 1.05 x | "
+        "reference pauses %.0f ms per write | %s\n",
+        elapsedMs / pausesMs, pausesMs / static_cast<double>(state.iterations()),
+        elapsedMs / pausesMs <= 1.05 ? "met" : "missed");
     g_hDevWr = hid::kInvalidHandle;
 }
 

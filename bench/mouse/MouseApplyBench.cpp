@@ -11,6 +11,7 @@
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigFile.h"
 #include "mouse/MouseWriter.h"
+#include "platform/win/Time.h"
 #include "support/RegisterSim.h"
 
 namespace {
@@ -35,6 +36,8 @@ void LoadDemoMouse(MouseApply4th& model) {
 
 void BM_DemoMouseFullApply(benchmark::State& state) {
     std::filesystem::current_path(SOURCE_ROOT);
+    // As the apply worker sleeps through the pauses.
+    win::PreferPreciseWakeups();
     testsupport::RegisterSim sim;
     const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
     const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);

@@ -2,8 +2,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <thread>
+
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace win {
 
@@ -25,6 +31,51 @@ void SleepAtLeast(std::chrono::microseconds duration) {
     }
     while (Clock::now() < deadline) {
     }
+}
+
+namespace {
+
+// The kernel's sched_attr (first version, 48 bytes); glibc has no wrapper.
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+
+constexpr unsigned long kPreciseSlackNs = 1000;
+// The shortest slice the kernel takes for an ordinary thread.
+constexpr std::uint64_t kShortSliceNs = 100000;
+
+void RequestShortSlice() {
+#if defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+    SchedAttr attr{};
+    if (::syscall(SYS_sched_getattr, 0, &attr, static_cast<unsigned>(sizeof attr), 0u) != 0)
+        return;
+    // Only ordinary threads: the policy and nice value stay as they are.
+    if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH)
+        return;
+    attr.size = sizeof attr;
+    attr.flags = 0;
+    attr.runtime = kShortSliceNs;
+    static_cast<void>(::syscall(SYS_sched_setattr, 0, &attr, 0u));
+#endif
+}
+
+} // namespace
+
+void PreferPreciseWakeups() {
+    static_cast<void>(::prctl(PR_SET_TIMERSLACK, kPreciseSlackNs, 0, 0, 0));
+    RequestShortSlice();
+}
+
+std::uint64_t ThreadTimerSlackNs() {
+    const int slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    return slack < 0 ? 0 : static_cast<std::uint64_t>(slack);
 }
 
 std::uint64_t GetTickCount64() {

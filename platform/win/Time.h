@@ -11,6 +11,15 @@ void Sleep(std::uint32_t ms);
 // protocol demands: an absolute monotonic sleep to just before the end,
 // then a short spin to it. Signals do not cut it short.
 void SleepAtLeast(std::chrono::microseconds duration);
+// For the calling thread only, so that it wakes close to the end of its
+// sleeps: the smallest timer slack (1 us instead of 50 us) and a short
+// scheduler slice request, which lets a waking thread take a busy core
+// sooner without giving it a larger share of the processor. Best effort:
+// where the kernel refuses either, the thread keeps what it had. Meant for
+// threads that spend their time in SleepAtLeast.
+void PreferPreciseWakeups();
+// The calling thread's timer slack in nanoseconds.
+std::uint64_t ThreadTimerSlackNs();
 // Milliseconds since an arbitrary start; the 32-bit form wraps like Windows'.
 std::uint32_t GetTickCount();
 std::uint64_t GetTickCount64();

@@ -13,6 +13,7 @@
 #include "mouse/MouseWriter.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
+#include "platform/win/Time.h"
 #include "platform/win/Window.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
@@ -125,6 +126,60 @@ TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
         EXPECT_EQ(back, run->bytes);
     }
     EXPECT_EQ(sim->Memory(id, 2, 1), std::vector<std::uint8_t>{0});
+}
+
+// The worker wakes precisely for the pauses (its own thread only), and the
+// device still gets every report in the transfer's order with no pause
+// shorter than the protocol's: staged bytes, 4 ms, commit, 12 ms, close for
+// each run; then the save, 5 ms, close.
+TEST_F(MouseApplyTest, TheWorkerKeepsEveryReportInOrderAndNoPauseShorter) {
+    using namespace std::chrono;
+    mousefixture::Fill(model);
+    const std::uint64_t callerSlack = win::ThreadTimerSlackNs();
+    std::uint64_t workerSlack = 0;
+    sink.onProgress = [&](int) { workerSlack = win::ThreadTimerSlackNs(); };
+    ApplyWorker worker;
+    worker.Start(MakeMouseApplyJob(model, devices[selected], &sink));
+    worker.Join();
+    ASSERT_EQ(sink.result, ApplyResult::Written);
+    EXPECT_EQ(workerSlack, 1000u);
+    EXPECT_EQ(win::ThreadTimerSlackNs(), callerSlack);
+
+    // What must reach the device, from the image the worker's copy built.
+    MouseApply4th written = model;
+    written.m_CustomIdEn = 0; // 30FA/1040: the line's own ids
+    const MouseImage built = written.BuildImage();
+    struct Expected {
+        std::string bytes;
+        milliseconds pauseAfter;
+    };
+    const auto hex = [](std::initializer_list<int> b) {
+        std::vector<std::uint8_t> v;
+        for (int x : b)
+            v.push_back(static_cast<std::uint8_t>(x));
+        return ToHex(v);
+    };
+    std::vector<Expected> expected;
+    for (const RegisterRun& run : CutRegisterRuns(built.image, built.writeEnd)) {
+        const int lo = run.address & 0xFF, hi = run.address >> 8;
+        const int last = static_cast<int>(run.bytes.size()) - 1;
+        for (int i = 0; i <= last; ++i)
+            expected.push_back({hex({0x07, 0x18, 0x03, i, lo, hi, run.bytes[i], last}), milliseconds(0)});
+        expected.back().pauseAfter = milliseconds(4);
+        expected.push_back({hex({0x07, 0x18, 0x09, 0, lo, hi, 0, last}), milliseconds(12)});
+        expected.push_back({hex({0x07, 0x18, 0x00, 0, lo, hi, 0, 0}), milliseconds(0)});
+    }
+    expected.push_back({"07 18 10 00 00 00 00 00", milliseconds(5)});
+    expected.push_back({"07 18 00 00 00 00 00 00", milliseconds(0)});
+
+    const auto log = sim->SetReports(id);
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        ASSERT_EQ(ToHex(log[i].bytes), expected[i].bytes) << "report " << i;
+        if (i + 1 < log.size()) {
+            EXPECT_GE(log[i + 1].time - log[i].time, expected[i].pauseAfter) << "after report " << i;
+        }
+    }
 }
 
 TEST_F(MouseApplyTest, UnplugMidWriteReportsFailureWithoutSave) {

@@ -1,7 +1,11 @@
 #include "platform/win/Time.h"
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,34 @@ TEST(SleepAtLeast, NeverReturnsEarlyEvenWhenSignalsInterruptIt) {
     itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
+}
+
+// Only the calling thread wakes more precisely: the others keep their timer
+// slack, and no thread gets another nice value (no larger share of the
+// processor).
+TEST(PreferPreciseWakeups, TouchesOnlyTheCallingThreadsTimerSlack) {
+    const std::uint64_t mainSlack = win::ThreadTimerSlackNs();
+    ASSERT_GT(mainSlack, 0u);
+    const int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    std::uint64_t before = 0, after = 0;
+    int niceBefore = 0, niceAfter = 0;
+    std::thread worker([&] {
+        before = win::ThreadTimerSlackNs();
+        niceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        win::PreferPreciseWakeups();
+        after = win::ThreadTimerSlackNs();
+        niceAfter = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        // Its pauses keep their lower bound.
+        const auto start = std::chrono::steady_clock::now();
+        win::SleepAtLeast(microseconds(2000));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, microseconds(2000));
+    });
+    worker.join();
+    EXPECT_EQ(before, mainSlack);
+    EXPECT_EQ(after, 1000u);
+    EXPECT_EQ(niceAfter, niceBefore);
+    EXPECT_EQ(win::ThreadTimerSlackNs(), mainSlack);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mainNice);
 }
 
 } // namespace
