@@ -77,6 +77,11 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
 bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error,
                    std::string_view ending) {
     auto text = win::DumpJsonText(document, 4, error);
+    // A document that indented would be too large to be read back (a group
+    // of some hundred macros, each with its whole step table) is written on
+    // one line: the same JSON, a fifth of the size.
+    if (!text)
+        text = win::DumpJsonText(document, 0, error);
     if (!text)
         return false;
     text->append(ending);

@@ -156,13 +156,13 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
 std::size_t MacroStore::RoomForMacros() const {
     // Every macro is written with its whole step table, so even a blank one
     // takes a fixed room in the configuration file, which holds at most
-    // kMaxJsonBytes.
+    // kMaxJsonBytes (written on one line when it must be).
     MacroInfo blank;
     blank.MacroGuid = FromNarrow(std::string(36, '0'));
     nlohmann::json tree = {{"MacroGrpInfo", {{{"MacroInfo", nlohmann::json::array()}}}}};
-    const std::size_t without = win::DumpJsonText(tree, 4).value_or(std::string()).size();
+    const std::size_t without = win::DumpJsonText(tree, 0).value_or(std::string()).size();
     tree["MacroGrpInfo"][0]["MacroInfo"].push_back(MacroObject(blank, false));
-    const std::size_t with = win::DumpJsonText(tree, 4).value_or(std::string()).size();
+    const std::size_t with = win::DumpJsonText(tree, 0).value_or(std::string()).size();
     const std::size_t most = with > without ? win::kMaxJsonBytes / (with - without) : 0;
     std::size_t used = 0;
     for (const MacroGroup& group : m_MacroGroups)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/SettingsFile.h"
 #include "platform/win/JsonParse.h"
@@ -54,6 +55,13 @@ TEST(SettingsFile, WriteIndentsByFourAndAFailureKeepsTheOldFile) {
     EXPECT_FALSE(WriteJsonFile(file, {{"a", std::string("\xFF")}}, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(testsupport::ScopedTempDir::Read(file), "{\n    \"a\": 1\n}");
+
+    // Too large to be read back indented, small enough on one line: written
+    // on one line, and it reads back.
+    const nlohmann::json wide = {{"a", std::vector<int>(win::kMaxJsonBytes / 8, 0)}};
+    ASSERT_TRUE(WriteJsonFile(file, wide));
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(file).find('\n'), std::string::npos);
+    EXPECT_EQ(ReadJsonFile(file), wide);
 
     // A folder that does not exist: nothing written, the reason given.
     error.clear();

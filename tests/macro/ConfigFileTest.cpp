@@ -203,14 +203,25 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFile) {
     const std::string before = ReadConfig();
     ASSERT_TRUE(store.LoadMacroConfig());
 
-    // More than the file may hold: every macro is written with its whole
-    // step table.
+    // A group of 1,000 macros is written (on one line, as it would be too
+    // large indented) and reads back whole.
     const MacroGroup kept = store.m_MacroGroups[0];
     MacroInfo macro;
-    macro.MacroGuid = L"M-0";
-    store.m_MacroGroups[0].Macros.assign(300, macro);
+    macro.MacroGuid = L"00000000-0000-0000-0000-000000000000";
+    store.m_MacroGroups[0].Macros.assign(1000, macro);
+    ASSERT_TRUE(store.SaveMacroConfig());
+    {
+        MacroStore loaded;
+        ASSERT_TRUE(loaded.LoadMacroConfig());
+        ASSERT_EQ(loaded.m_MacroGroups.size(), 1u);
+        EXPECT_EQ(loaded.m_MacroGroups[0].Macros.size(), 1000u);
+    }
+    // More than the file may hold: every macro is written with its whole
+    // step table. The file keeps what it had.
+    const std::string thousand = ReadConfig();
+    store.m_MacroGroups[0].Macros.assign(6000, macro);
     EXPECT_FALSE(store.SaveMacroConfig());
-    EXPECT_EQ(ReadConfig(), before);
+    EXPECT_EQ(ReadConfig(), thousand);
     store.m_MacroGroups[0] = kept;
 
     // A folder standing where the file should be.
