@@ -307,6 +307,7 @@ Round ApplyOnce(Display* d, const Program& p, testsupport::RegisterSim& sim, hid
         r.stateMs = Ms(watcher.savedAt - saveAt);
         r.goneAfterLastMs = Ms(watcher.goneAt - log.back().time);
     }
+    r.ok = true;
     return r;
 }
 
