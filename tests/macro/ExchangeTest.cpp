@@ -393,9 +393,9 @@ TEST_F(Exchange, MalformedAndHostileFilesAreRefusedWithNothingChanged) {
 }
 
 TEST_F(Exchange, MoreMacrosThanTheConfigurationCanHoldAreRefusedBeforeTheGroupIsBuilt) {
-    // A written macro takes tens of kilobytes (its whole step table, one
-    // number a line): the configuration holds a few hundred, a file in one
-    // line thousands.
+    // A written macro takes kilobytes (its whole step table) however few
+    // steps it has: the configuration, written on one line when it must be,
+    // holds some thousands; a file of more is refused for its size alone.
     json macro = MacroObject(kMacroGuid, u"M", 3);
     macro.erase("BindKeysInfo");
     const std::string one = macro.dump();
@@ -409,12 +409,14 @@ TEST_F(Exchange, MoreMacrosThanTheConfigurationCanHoldAreRefusedBeforeTheGroupIs
         const char* what;
         const char* file;
         std::string text;
+        const char* reason;
     };
+    const char* kNoRoom = "the room left in macroConfig.json";
     const Case cases[] = {
-        {"4,000 macros", "many.Macro.Config", group(4000, one)},
-        {"100,000 macros that are not even macros", "empty.Macro.Config", group(100000, "{}")},
+        {"6,000 macros", "many.Macro.Config", group(6000, one), "larger than"},
+        {"100,000 macros that are not even macros", "empty.Macro.Config", group(100000, "{}"), kNoRoom},
         {"a legacy file announcing 32,767 macros", "many.dat",
-         DatFile("", 32767, std::vector<std::string>(1000, "001"), 3)},
+         DatFile("", 32767, std::vector<std::string>(1000, "001"), 3), kNoRoom},
     };
     const std::string before = ConfigText();
     for (const Case& c : cases) {
@@ -424,7 +426,7 @@ TEST_F(Exchange, MoreMacrosThanTheConfigurationCanHoldAreRefusedBeforeTheGroupIs
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(store.ImportMacroGroup(0));
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("the room left in macroConfig.json"), std::string::npos) << said.substr(0, 300);
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said.substr(0, 300);
         EXPECT_EQ(prompts->shown.back().textKey, L"ImportErr");
         EXPECT_EQ(ConfigText(), before);
         EXPECT_EQ(store.m_MacroGroups.size(), 2u);
