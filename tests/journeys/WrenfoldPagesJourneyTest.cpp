@@ -183,7 +183,7 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBi
 
 // ---- the keyboard: a key's function from a long drop list ------------------------------
 
-TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBar) {
+TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBarAndTheWheelScrollsIt) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_KBKey_Q"));
     ASSERT_TRUE(Click("btn_KBKey_Q"));
@@ -200,8 +200,31 @@ TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBar) {
     const std::uint32_t ground = PixelAt(list->rect.right - 4, list->rect.bottom - 6);
     const int brightest = std::max({ground >> 16 & 0xFF, ground >> 8 & 0xFF, ground & 0xFF});
     EXPECT_LT(brightest, 0x60) << std::hex << "ground " << ground;
+
+    // A wheel notch over the open list scrolls its rows; it chose the row
+    // under the pointer and closed the list before.
+    const std::string chosen = TextOf(t, "PopSetWnd", "btn_KBSet_MediaVal");
+    const auto rowTop = [](const UiTree& tree, const std::string& text) {
+        const UiWindow* w = tree.Window("ComboWnd");
+        if (w)
+            for (const UiControl& c : w->controls)
+                if (c.text == text)
+                    return c.rect.top;
+        return -1;
+    };
+    const int muteTop = rowTop(t, "Mute");
+    ASSERT_GE(muteTop, 0);
+    ASSERT_TRUE(ClickAt(list->rect.CentreX(), list->rect.CentreY(), 5));
+    ASSERT_TRUE(WaitFor([&](const UiTree& now) {
+        const int top = rowTop(now, "Mute");
+        return !now.Shown("ComboWnd") || (top >= 0 && top < muteTop);
+    }));
+    ASSERT_TRUE(Tree().Shown("ComboWnd")) << "the wheel closed the list";
+    EXPECT_EQ(TextOf(Tree(), "PopSetWnd", "btn_KBSet_MediaVal"), chosen);
+
+    const UiTree scrolled = Tree();
     const UiControl* mute = nullptr;
-    for (const UiControl& c : list->controls)
+    for (const UiControl& c : scrolled.Window("ComboWnd")->controls)
         if (c.visible && c.text == "Mute")
             mute = &c;
     ASSERT_TRUE(mute) << "no Mute row shown";

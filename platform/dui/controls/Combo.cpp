@@ -9,6 +9,8 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace DuiLib {
 namespace {
@@ -31,7 +33,11 @@ public:
         POINT pt{rc.left, rc.bottom};
         win::ClientToScreen(ownerPm->GetPaintWindow(), &pt);
         const SIZE box = m_pOwner->GetDropBoxSize();
-        int height = 0;
+        m_pending = MakeList();
+        // The list's frame (its inset) counts: items that fit the drop box
+        // with it need no scroll bar.
+        const RECT inset = m_pending->GetInset();
+        int height = ownerPm->ScaleValue(inset.top) + ownerPm->ScaleValue(inset.bottom);
         for (int i = 0; i < m_pOwner->GetCount(); ++i) {
             CControlUI* item = m_pOwner->GetItemAt(i);
             if (!item->IsVisible())
@@ -99,20 +105,7 @@ protected:
         switch (uMsg) {
         case win::WM_CREATE: {
             m_pm.Init(m_hWnd);
-            m_pLayout = new CVerticalLayoutUI;
-            m_pLayout->SetName(m_pOwner->GetName() + L"_list");
-            m_pLayout->SetVirtualWnd(m_pOwner->GetVirtualWnd());
-            m_pLayout->SetAutoDestroy(false);
-            m_pLayout->EnableScrollBar(true, false);
-            // The list's own ground is the items' (a dark skin's list has no
-            // white strip under its scroll bar); the drop box's attributes
-            // still decide last.
-            const DWORD itemBk = m_pOwner->GetListInfo()->dwBkColor;
-            m_pLayout->SetBkColor(itemBk ? itemBk : 0xFFFFFFFF);
-            m_pLayout->SetBorderColor(0xFF808080);
-            m_pLayout->SetBorderSize(1);
-            if (!m_pOwner->GetDropBoxAttributeList().IsEmpty())
-                m_pLayout->ApplyAttributeList(m_pOwner->GetDropBoxAttributeList());
+            m_pLayout = m_pending ? m_pending.release() : MakeList().release();
             for (int i = 0; i < m_pOwner->GetCount(); ++i)
                 m_pLayout->Add(m_pOwner->GetItemAt(i));
             m_pm.AttachDialog(m_pLayout);
@@ -123,6 +116,16 @@ protected:
             if (m_hWnd != reinterpret_cast<HWND>(wParam))
                 win::PostMessage(m_hWnd, win::WM_CLOSE, 0, 0);
             break;
+        case win::WM_MOUSEWHEEL:
+            // The wheel scrolls the open list; it chooses nothing.
+            if (m_pLayout) {
+                TEventUI event{};
+                event.Type = UIEVENT_SCROLLWHEEL;
+                event.wParam = static_cast<std::int16_t>(win::HIWORD(wParam)) < 0 ? 1 : 0;
+                event.lParam = lParam;
+                m_pLayout->DoEvent(event);
+            }
+            return 0;
         case win::WM_KEYDOWN:
             if (wParam == win::VK_ESCAPE || wParam == win::VK_RETURN) {
                 win::PostMessage(m_hWnd, win::WM_CLOSE, 0, 0);
@@ -139,8 +142,29 @@ protected:
     }
 
 private:
+    std::unique_ptr<CVerticalLayoutUI> MakeList() const {
+        auto list = std::make_unique<CVerticalLayoutUI>();
+        list->SetName(m_pOwner->GetName() + L"_list");
+        list->SetVirtualWnd(m_pOwner->GetVirtualWnd());
+        list->SetAutoDestroy(false);
+        list->EnableScrollBar(true, false);
+        // The list's own ground is the items' (a dark skin's list has no
+        // white strip under its scroll bar); the drop box's attributes
+        // still decide last.
+        const DWORD itemBk = m_pOwner->GetListInfo()->dwBkColor;
+        list->SetBkColor(itemBk ? itemBk : 0xFFFFFFFF);
+        list->SetBorderColor(0xFF808080);
+        list->SetBorderSize(1);
+        if (!m_pOwner->GetDropBoxAttributeList().IsEmpty())
+            list->ApplyAttributeList(m_pOwner->GetDropBoxAttributeList());
+        return list;
+    }
+
     CComboUI* m_pOwner;
     CPaintManagerUI m_pm;
+    // The list made before the window exists (its inset sizes the window);
+    // the window's paint manager owns it from WM_CREATE on.
+    std::unique_ptr<CVerticalLayoutUI> m_pending;
     CVerticalLayoutUI* m_pLayout = nullptr;
 };
 

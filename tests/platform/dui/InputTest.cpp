@@ -184,6 +184,42 @@ TEST_F(InputTest, TheDropListsGroundIsTheItemsUnlessTheDropBoxSaysOtherwise) {
     }
 }
 
+TEST_F(InputTest, TheDropListFitsItsFrameAndTheWheelScrollsItWithoutChoosing) {
+    auto* combo = Find<CComboUI>(w, L"combo_sel");
+    combo->SetAttribute(L"dropbox", L"inset=\"1,1,1,1\" bordersize=\"1\"");
+    struct Case {
+        const wchar_t* boxSize; // three 20-high items and a one-pixel frame need 62
+        int height;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{L"0,62", 62, false}, Case{L"0,300", 62, false}, Case{L"0,40", 40, true}}) {
+        combo->SetAttribute(L"dropboxsize", c.boxSize);
+        w->notes.clear();
+        Click(50, 85);
+        HWND drop = combo->GetDropDownWindow();
+        ASSERT_TRUE(win::IsWindow(drop));
+        host->RunUntilIdle();
+        RECT rc{};
+        win::GetWindowRect(drop, &rc);
+        EXPECT_EQ(rc.bottom - rc.top, c.height) << "dropboxsize " << win::WideToUtf8(c.boxSize);
+        auto* list = static_cast<CVerticalLayoutUI*>(FindPaintManager(drop)->FindControl(L"combo_sel_list"));
+        ASSERT_NE(list, nullptr);
+        CScrollBarUI* bar = list->GetVerticalScrollBar();
+        EXPECT_EQ(bar && bar->IsVisible(), c.scrolls) << "dropboxsize " << win::WideToUtf8(c.boxSize);
+        // A wheel notch over the open list scrolls it when it can; it never
+        // picks an item nor closes the list.
+        host->Wheel(drop, 50, 20, -120);
+        host->RunUntilIdle();
+        ASSERT_TRUE(win::IsWindow(drop)) << "dropboxsize " << win::WideToUtf8(c.boxSize);
+        EXPECT_EQ(list->GetScrollPos().cy > 0, c.scrolls);
+        EXPECT_EQ(combo->GetCurSel(), -1);
+        EXPECT_TRUE(w->Of({L"itemselect"}).empty());
+        win::PostMessage(drop, win::WM_CLOSE, 0, 0);
+        host->RunUntilIdle();
+        ASSERT_FALSE(win::IsWindow(drop));
+    }
+}
+
 TEST_F(InputTest, ComboDropDownClosesWhenTheWindowIsClickedElsewhere) {
     Click(50, 85);
     auto* combo = Find<CComboUI>(w, L"combo_sel");
