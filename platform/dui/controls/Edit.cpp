@@ -8,6 +8,7 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace DuiLib {
 namespace {
@@ -128,19 +129,27 @@ void CEditUI::InsertText(std::wstring_view text) {
     m_nCaret = m_nSelStart = caret + static_cast<int>(add.size());
 }
 
+CDuiString CEditUI::ShownText() const {
+    return m_bPasswordMode
+               ? CDuiString(std::wstring(static_cast<std::size_t>(m_sText.GetLength()), m_cPasswordChar))
+               : m_sText;
+}
+
+int CEditUI::TextX(const CDuiString& shown, int count) const {
+    if (count <= 0)
+        return m_rcItem.left + m_rcTextPadding.left;
+    const CDuiString before = shown.Left(count);
+    const SIZE sz = CRenderEngine::GetTextSize(nullptr, m_pManager, before.GetData(), m_iFont,
+                                               DT_SINGLELINE | DT_NOPREFIX);
+    return m_rcItem.left + m_rcTextPadding.left + sz.cx;
+}
+
 int CEditUI::CaretAt(int x) const {
-    const CDuiString shown =
-        m_bPasswordMode
-            ? CDuiString(std::wstring(static_cast<std::size_t>(m_sText.GetLength()), m_cPasswordChar))
-            : m_sText;
-    const int offset = x - (m_rcItem.left + m_rcTextPadding.left);
+    const CDuiString shown = ShownText();
     int best = 0;
-    int bestDistance = offset < 0 ? -offset : offset;
+    int bestDistance = std::abs(x - TextX(shown, 0));
     for (int i = 1; i <= shown.GetLength(); ++i) {
-        const CDuiString prefix = shown.Left(i);
-        const int w =
-            CRenderEngine::GetTextSize(nullptr, m_pManager, prefix, m_iFont, DT_SINGLELINE | DT_NOPREFIX).cx;
-        const int d = w > offset ? w - offset : offset - w;
+        const int d = std::abs(x - TextX(shown, i));
         if (d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -301,6 +310,9 @@ void CEditUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     } else if (Is(name, L"nativebkcolor")) {
         if (ParseColor(v, c))
             SetNativeEditBkColor(c);
+    } else if (Is(name, L"selbkcolor")) {
+        if (ParseColor(v, c))
+            m_dwSelBkColor = c;
     } else
         TStateImagesUI::SetAttribute(name, value);
 }
@@ -315,23 +327,27 @@ void CEditUI::PaintStatusImage(HDC hDC) {
 
 void CEditUI::PaintText(HDC hDC) {
     const DWORD color = LabelTextColor();
-    CDuiString shown = m_sText;
-    if (m_bPasswordMode)
-        shown = CDuiString(std::wstring(static_cast<std::size_t>(m_sText.GetLength()), m_cPasswordChar));
+    const CDuiString shown = ShownText();
+    const bool focused = IsFocused() && !m_bReadOnly;
+    const int top = m_rcItem.top + m_rcTextPadding.top;
+    const int bottom = m_rcItem.bottom - m_rcTextPadding.bottom;
+    // The selection shows as a ground behind its characters, so typing over
+    // it is no surprise.
+    if (focused && m_nSelStart != m_nCaret) {
+        const int from = TextX(shown, std::min(m_nSelStart, m_nCaret));
+        const int to = std::min(TextX(shown, std::max(m_nSelStart, m_nCaret)),
+                                static_cast<int>(m_rcItem.right - m_rcTextPadding.right));
+        if (to > from)
+            CRenderEngine::DrawColor(hDC, RECT{from, top, to, bottom}, m_dwSelBkColor);
+    }
     const UINT saved = m_uTextStyle;
     m_uTextStyle |= DT_NOPREFIX;
     DrawLabelText(hDC, shown, color);
     m_uTextStyle = saved;
-    if (IsFocused() && !m_bReadOnly) {
+    if (focused) {
         // The caret after the text before it.
-        const CDuiString before = shown.Left(m_nCaret);
-        SIZE sz = CRenderEngine::GetTextSize(nullptr, m_pManager, before.IsEmpty() ? L"" : before.GetData(),
-                                             m_iFont, DT_SINGLELINE | DT_NOPREFIX);
-        if (before.IsEmpty())
-            sz.cx = 0;
-        const int x = m_rcItem.left + m_rcTextPadding.left + sz.cx;
-        RECT caret{x, m_rcItem.top + m_rcTextPadding.top, x + 1, m_rcItem.bottom - m_rcTextPadding.bottom};
-        CRenderEngine::DrawColor(hDC, caret, color);
+        const int x = TextX(shown, m_nCaret);
+        CRenderEngine::DrawColor(hDC, RECT{x, top, x + 1, bottom}, color);
     }
 }
 

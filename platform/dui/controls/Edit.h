@@ -47,6 +47,10 @@ public:
     void PaintText(HDC hDC) override;
 
 private:
+    // The text as drawn (masked in password mode).
+    CDuiString ShownText() const;
+    // Where the text's first `count` characters end, in window pixels.
+    int TextX(const CDuiString& shown, int count) const;
     bool DeleteSelection();
     void InsertText(std::wstring_view text);
     void Changed();
@@ -61,6 +65,8 @@ private:
     int m_nSelStart = 0;
     UINT m_uButtonState = 0;
     DWORD m_dwEditBkColor = 0xFFFFFFFF;
+    // The ground of selected characters ("selbkcolor").
+    DWORD m_dwSelBkColor = 0xFF0B5F86;
 };
 
 } // namespace DuiLib

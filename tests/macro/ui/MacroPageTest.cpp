@@ -256,6 +256,10 @@ TEST_F(MacroPageTest, GroupsAndMacrosAreCreatedRenamedAndDeletedWithTheFileFollo
     // An empty name keeps the old one and the edit open.
     TreeMenu(L"Office", L"group_rename");
     auto* edit = static_cast<CEditUI*>(Find(window, L"EditGrpNodeAll"));
+    // The edit opens with the whole name selected: typing replaces it.
+    EXPECT_EQ(edit->GetText(), CDuiString(L"Office"));
+    EXPECT_EQ(std::min(edit->GetSelStart(), edit->GetSelEnd()), 0);
+    EXPECT_EQ(std::max(edit->GetSelStart(), edit->GetSelEnd()), 6);
     edit->SetText(L"");
     ClickControlAway();
     EXPECT_EQ(TreeRows()[0], L"Office");

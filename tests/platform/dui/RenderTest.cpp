@@ -122,6 +122,34 @@ TEST_F(RenderTest, GenerateBitmapDrawsOneControl) {
     EXPECT_EQ(bmp->GetPixel(0, 15), 0xFF000000u);
 }
 
+TEST_F(RenderTest, AFocusedEditShowsItsSelectionBehindTheText) {
+    SkinWindow* w = OpenAllControls();
+    auto* edit = static_cast<CEditUI*>(Find(w, L"edit_name"));
+    edit->SetAttribute(L"selbkcolor", L"#FFFF00FF");
+    edit->SetText(L"abcdef");
+    const auto marked = [&] {
+        auto bmp = CRenderEngine::GenerateBitmap(&w->PM(), edit, edit->GetPos());
+        int n = 0;
+        for (int y = 0; y < bmp->GetHeight(); ++y)
+            for (int x = 0; x < bmp->GetWidth(); ++x)
+                n += bmp->GetPixel(x, y) == 0xFFFF00FFu;
+        return n;
+    };
+    edit->SetFocus();
+    edit->SetSelAll();
+    const int all = marked();
+    EXPECT_GT(all, 0) << "a whole selection shows nothing";
+    edit->SetSel(0, 2);
+    const int part = marked();
+    EXPECT_GT(part, 0);
+    EXPECT_LT(part, all);
+    edit->SetSel(3, 3); // a caret only
+    EXPECT_EQ(marked(), 0);
+    edit->SetSelAll();
+    w->PM().SetFocus(nullptr); // without the focus the selection is not shown
+    EXPECT_EQ(marked(), 0);
+}
+
 TEST(RenderBitmap, PixelsWrittenDirectlyAreDrawnAtTheOriginWithinTheClip) {
     // A 4x4 source whose pixels are written through its bits (opaque blue),
     // then a line drawn through its own context (opaque red, row 0).
