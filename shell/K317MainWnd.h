@@ -156,8 +156,6 @@ private:
     void OnRawInput(DuiLib::WPARAM wParam);
     void OnLanguageChange(const wchar_t* code);
     void OnMouseMessage(DuiLib::UINT uMsg, bool& bHandled);
-    // The focused control is an edit that takes typing.
-    bool FocusTakesText() const;
     void TapF13();
     // True when the user's request (wParam 1) has the updater running.
     bool OnCheckUpdate(DuiLib::WPARAM wParam);

@@ -17,6 +17,7 @@
 #include "shell/MainWndMenus.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/ExitWait.h"
+#include "shell/uikit/MainWindowKeys.h"
 #include "shell/uikit/MsgWnd.h"
 
 #include <string>
@@ -215,10 +216,7 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case win::WM_SYSKEYDOWN:
     case win::WM_SYSKEYUP: {
         m_pMacroPage->OnRecordKey(uMsg, wParam, lParam);
-        // Enter and Space never press the focused button of the main window;
-        // a focused edit takes them as text and as its "return".
-        if (uMsg == win::WM_KEYDOWN && (wParam == win::VK_RETURN || wParam == win::VK_SPACE) &&
-            !FocusTakesText())
+        if (KeepKeyFromFocusedControl(m_pm, uMsg, wParam))
             bHandled = true;
         break;
     }
@@ -334,12 +332,6 @@ void CK317MainWnd::OnRawInput(WPARAM wParam) {
         return;
     if (m_MiddleClicks.Press(win::GetTickCount(), win::GetDoubleClickTime()))
         TapF13();
-}
-
-bool CK317MainWnd::FocusTakesText() const {
-    CControlUI* focus = m_pm.GetFocus();
-    auto* edit = focus ? static_cast<CEditUI*>(focus->GetInterface(L"Edit")) : nullptr;
-    return edit && edit->IsEnabled() && !edit->IsReadOnly();
 }
 
 void CK317MainWnd::TapF13() {

@@ -13,6 +13,7 @@
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/ExitWait.h"
+#include "shell/uikit/MainWindowKeys.h"
 #include "shell/uikit/MsgWnd.h"
 #include "shell/uikit/SharedLightingTimer.h"
 
@@ -25,8 +26,6 @@ using namespace wrenfold;
 namespace {
 
 constexpr UINT kVkTab = 9;
-constexpr UINT kVkReturn = 13;
-constexpr UINT kVkSpace = 32;
 
 bool IsKeyMessage(UINT uMsg) {
     return uMsg == win::WM_KEYDOWN || uMsg == win::WM_KEYUP || uMsg == win::WM_SYSKEYDOWN ||
@@ -87,8 +86,7 @@ LRESULT CMainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHand
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     if (IsKeyMessage(uMsg)) {
         m_Pages.macro->OnRecordKey(uMsg, wParam, lParam);
-        // Enter and Space do not press the focused button.
-        if (uMsg == win::WM_KEYDOWN && (wParam == kVkReturn || wParam == kVkSpace))
+        if (KeepKeyFromFocusedControl(m_pm, uMsg, wParam))
             bHandled = true;
         return 0;
     }

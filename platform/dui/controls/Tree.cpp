@@ -130,8 +130,11 @@ bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
         return false;
     index = std::clamp(index, 0, GetCountChild());
     node->SetParentNode(this);
+    const bool wasLeaf = m_children.empty();
     m_children.insert(m_children.begin() + index, node);
     m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+    if (wasLeaf)
+        UpdateOwnIndent();
     node->UpdateIndent();
     if (m_pTreeView) {
         m_pTreeView->InsertNode(node);
@@ -148,8 +151,10 @@ bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
         return false;
     m_children.erase(it);
     node->SetParentNode(nullptr);
-    if (m_children.empty())
+    if (m_children.empty()) {
         m_pFolderButton->SetVisible(false);
+        UpdateOwnIndent();
+    }
     return true;
 }
 
@@ -181,12 +186,23 @@ CTreeNodeUI* CTreeNodeUI::GetLastDescendant() {
 }
 
 void CTreeNodeUI::UpdateIndent() {
-    const int indent = m_pTreeView ? m_pTreeView->GetItemIndent() : 16;
-    // A zero width would make the line share the row, so level 0 hides it.
-    m_pDottedLine->SetFixedWidth(GetTreeLevel() * indent);
-    m_pDottedLine->SetVisible(GetTreeLevel() > 0);
+    UpdateOwnIndent();
     for (CTreeNodeUI* c : m_children)
         c->UpdateIndent();
+}
+
+void CTreeNodeUI::UpdateOwnIndent() {
+    const int indent = m_pTreeView ? m_pTreeView->GetItemIndent() : 16;
+    int width = GetTreeLevel() * indent;
+    // A node without children keeps its folder button's room, so the names
+    // of one level line up and a child's starts one indent further in.
+    if (m_bVisibleFolderBtn && !IsHasChild()) {
+        const RECT pad = m_pFolderButton->GetPadding();
+        width += m_pFolderButton->GetFixedWidth() + pad.left + pad.right;
+    }
+    // A zero width would make the line share the row, so it hides then.
+    m_pDottedLine->SetFixedWidth(width);
+    m_pDottedLine->SetVisible(width > 0);
 }
 
 void CTreeNodeUI::SetItemText(LPCTSTR text) {
@@ -202,6 +218,7 @@ void CTreeNodeUI::SetItemTextColor(DWORD color) {
 void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
     m_bVisibleFolderBtn = visible;
     m_pFolderButton->SetVisible(visible && IsHasChild());
+    UpdateOwnIndent();
 }
 bool CTreeNodeUI::GetVisibleFolderBtn() const {
     return m_bVisibleFolderBtn;
@@ -232,8 +249,10 @@ void CTreeNodeUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     std::wstring_view v = value ? value : L"";
     if (Is(name, L"text") || Is(name, L"itemtext"))
         SetItemText(value);
-    else if (Is(name, L"folderattr"))
+    else if (Is(name, L"folderattr")) {
         m_pFolderButton->ApplyAttributeList(value);
+        UpdateOwnIndent();
+    }
     else if (Is(name, L"checkboxattr"))
         m_pCheckBox->ApplyAttributeList(value);
     else if (Is(name, L"itemattr"))

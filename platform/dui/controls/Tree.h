@@ -64,6 +64,8 @@ public:
 
 private:
     void UpdateIndent();
+    // This node's row only (its children keep theirs).
+    void UpdateOwnIndent();
 
     CTreeNodeUI* m_pParentNode = nullptr;
     CTreeViewUI* m_pTreeView = nullptr;

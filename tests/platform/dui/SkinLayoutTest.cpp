@@ -85,10 +85,13 @@ TEST_F(SkinLayoutTest, ControlsSitInHandComputedRectangles) {
     EXPECT_TRUE(list->GetVerticalScrollBar()->IsVisible());
     EXPECT_EQ(list->GetScrollRange().cy, 80); // six 30-high rows in 100
     EXPECT_FALSE(Find(w, L"tab0")->IsVisible());
-    // The child node is indented by one level.
+    // The child node's name starts one level (16) further in than its
+    // parent's, though it has no folder button of its own.
+    auto* root = Find<CTreeNodeUI>(w, L"node_root");
     auto* child = Find<CTreeNodeUI>(w, L"node_child1");
-    EXPECT_EQ(child->GetParentNode(), Find(w, L"node_root"));
-    EXPECT_EQ(child->GetDottedLine()->GetFixedWidth(), 16);
+    EXPECT_EQ(child->GetParentNode(), root);
+    EXPECT_EQ(child->GetItemButton()->GetPos().left - root->GetItemButton()->GetPos().left, 16);
+    EXPECT_FALSE(child->GetFolderButton()->IsVisible());
 }
 
 TEST_F(SkinLayoutTest, ScrollingMovesRowsAndEnsureVisible) {
