@@ -85,7 +85,7 @@ bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& docu
     if (!text)
         return false;
     text->append(ending);
-    return win::WriteFileAtomic(file, *text, error);
+    return win::WriteFileAtomicIfChanged(file, *text, error);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document) {

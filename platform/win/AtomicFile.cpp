@@ -157,6 +157,18 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
     return false;
 }
 
+bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
+    // Only a regular file of the same size is read back to be compared.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) == bytes.size()) {
+        const std::optional<std::string> current = ReadFileBytes(file, bytes.size());
+        if (current && *current == bytes)
+            return true;
+    }
+    return WriteFileAtomic(file, bytes, error);
+}
+
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,
                                          std::string* error) {
     const auto refuse = [&](const std::string& why) -> std::optional<std::string> {

@@ -56,6 +56,13 @@ private:
 // removed, false is returned and *error (when given) says why.
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
+// WriteFileAtomic for a file that is usually saved unchanged (a settings
+// file saved on every Apply): when the file already holds exactly these
+// bytes it is left as it is (no new file, no flush to disk) and the call
+// succeeds. Any other file, or one that cannot be read, is written.
+bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::string_view bytes,
+                              std::string* error = nullptr);
+
 // The largest file ReadFileBytes takes unless told otherwise. Every file the
 // programs read is far smaller; anything larger is no file of theirs.
 inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;

@@ -51,18 +51,21 @@ constexpr unsigned long kPreciseSlackNs = 1000;
 // The shortest slice the kernel takes for an ordinary thread.
 constexpr std::uint64_t kShortSliceNs = 100000;
 
-void RequestShortSlice() {
+// Asks for a slice for the calling thread; only ordinary threads: the
+// policy and nice value stay as they are.
+void RequestSlice(std::uint64_t sliceNs) {
 #if defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
     SchedAttr attr{};
     if (::syscall(SYS_sched_getattr, 0, &attr, static_cast<unsigned>(sizeof attr), 0u) != 0)
         return;
-    // Only ordinary threads: the policy and nice value stay as they are.
     if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH)
         return;
     attr.size = sizeof attr;
     attr.flags = 0;
-    attr.runtime = kShortSliceNs;
+    attr.runtime = sliceNs;
     static_cast<void>(::syscall(SYS_sched_setattr, 0, &attr, 0u));
+#else
+    static_cast<void>(sliceNs);
 #endif
 }
 
@@ -70,7 +73,31 @@ void RequestShortSlice() {
 
 void PreferPreciseWakeups() {
     static_cast<void>(::prctl(PR_SET_TIMERSLACK, kPreciseSlackNs, 0, 0, 0));
-    RequestShortSlice();
+    RequestSlice(kShortSliceNs);
+}
+
+PreciseWakeupsScope::PreciseWakeupsScope() : slackNs_(ThreadTimerSlackNs()), sliceNs_(ThreadSliceNs()) {
+    PreferPreciseWakeups();
+}
+
+PreciseWakeupsScope::~PreciseWakeupsScope() {
+    if (slackNs_ > 0)
+        static_cast<void>(::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slackNs_), 0, 0, 0));
+    if (sliceNs_ > 0)
+        RequestSlice(sliceNs_);
+}
+
+std::uint64_t ThreadSliceNs() {
+#if defined(SYS_sched_getattr)
+    SchedAttr attr{};
+    if (::syscall(SYS_sched_getattr, 0, &attr, static_cast<unsigned>(sizeof attr), 0u) != 0)
+        return 0;
+    if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH)
+        return 0;
+    return attr.runtime;
+#else
+    return 0;
+#endif
 }
 
 std::uint64_t ThreadTimerSlackNs() {

@@ -4,6 +4,7 @@
 #include "device/ApplyMessages.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Time.h"
 #include "platform/win/Window.h"
 #include "shell/apply/ApplyProgressWnd.h"
 #include "shell/uikit/Language.h"
@@ -32,6 +33,28 @@ const wchar_t* FailureKey(ApplyResult result) {
     return nullptr;
 }
 
+// Creates the progress window over the owner and runs it modally until the
+// apply has ended; false when the window could not be made.
+bool RunProgressWindow(win::HWND owner, std::function<ApplyJob(ApplyProgressSink*)> makeJob,
+                       ApplyResult& outcome) {
+    auto* wnd = new CapplyProgressWnd;
+    wnd->m_MakeJob = std::move(makeJob);
+    wnd->m_pOutcome = &outcome;
+    win::RECT rc{0, 0, 300, 60};
+    if (owner)
+        win::GetWindowRect(owner, &rc);
+    // A window that cannot be made deletes itself.
+    const win::HWND h =
+        wnd->Create(owner, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
+                    rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (!h)
+        return false;
+    if (!IsWrenfold())
+        win::PostMessage(h, WM_APPLY_START, 0, 0);
+    wnd->ShowModal();
+    return true;
+}
+
 } // namespace
 
 DuiLib::CDuiString ApplyFailureText(ApplyResult result, const DuiLib::CDuiString& deviceName,
@@ -49,21 +72,13 @@ DuiLib::CDuiString ApplyFailureText(ApplyResult result, const DuiLib::CDuiString
 ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgressSink*)> makeJob,
                            const ApplyWindowTexts& texts) {
     ApplyResult outcome = ApplyResult::NoDevice;
-    auto* wnd = new CapplyProgressWnd;
-    wnd->m_MakeJob = std::move(makeJob);
-    wnd->m_pOutcome = &outcome;
-    win::RECT rc{0, 0, 300, 60};
-    if (owner)
-        win::GetWindowRect(owner, &rc);
-    // A window that cannot be made deletes itself.
-    const win::HWND h =
-        wnd->Create(owner, L"popApplyProgress", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
-                    rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-    if (!h)
-        return outcome;
-    if (!IsWrenfold())
-        win::PostMessage(h, WM_APPLY_START, 0, 0);
-    wnd->ShowModal();
+    {
+        // The window's start, the worker's reports and the close each wake
+        // this thread: it should run at once, also on a busy machine.
+        const win::PreciseWakeupsScope precise;
+        if (!RunProgressWindow(owner, std::move(makeJob), outcome))
+            return outcome;
+    }
     // The progress window is gone: the user learns what became of the write.
     if (!Succeeded(outcome) && outcome != ApplyResult::TooLarge)
         ShowMsgBox(owner, texts.error, ApplyFailureText(outcome, texts.deviceName, texts.applyErr), 0,

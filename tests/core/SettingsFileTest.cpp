@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/SettingsFile.h"
 #include "platform/win/JsonParse.h"
 #include "support/ScopedTempDir.h"
@@ -67,6 +69,30 @@ TEST(SettingsFile, WriteIndentsByFourAndAFailureKeepsTheOldFile) {
     error.clear();
     EXPECT_FALSE(WriteJsonFile(dir.path() / "no" / "such.json", {{"a", 1}}, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A settings file saved with what it holds already (an Apply without
+// edits) is left as it is; a changed document replaces it.
+TEST(SettingsFile, WriteLeavesAFileThatHoldsTheDocumentAlready) {
+    testsupport::ScopedTempDir dir;
+    const auto file = dir.path() / "MouseConfig.json";
+    const auto inode = [&file] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const nlohmann::json settings = {{"mouseconfig", {{"dpi", 800}}}};
+    ASSERT_TRUE(WriteJsonFile(file, settings, nullptr, "\n"));
+    const ino_t first = inode();
+    ASSERT_TRUE(WriteJsonFile(file, settings, nullptr, "\n"));
+    EXPECT_EQ(inode(), first);
+    // The same document with another ending is another file.
+    ASSERT_TRUE(WriteJsonFile(file, settings));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(file), settings.dump(4));
+    const ino_t second = inode();
+    ASSERT_TRUE(WriteJsonFile(file, {{"mouseconfig", {{"dpi", 1600}}}}));
+    EXPECT_NE(inode(), second);
+    EXPECT_EQ(ReadJsonFile(file), (nlohmann::json{{"mouseconfig", {{"dpi", 1600}}}}));
 }
 
 // A settings file nested too deeply is an invalid file: it is kept aside

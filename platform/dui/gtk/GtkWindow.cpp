@@ -370,6 +370,10 @@ void CGtkWindow::OnDestroy() {
     StopWatchingFrames();
     g_signal_handlers_disconnect_by_data(m_window.get(), this);
     m_window.reset();
+    // The window leaves the screen now, not once the thread has done what
+    // comes next (a repaint of the window below it, say).
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
 }
 
 void CGtkWindow::SigRealize(GtkWidget* w, gpointer self) {

@@ -107,6 +107,45 @@ TEST(AtomicFileWriter, WithoutACommitOrWhenItFailsTheOldFileStays) {
     EXPECT_EQ(EntriesIn(dir.path()), 2u);
 }
 
+// A file saved unchanged is left as it is (the same file, not a new one);
+// any difference, also one of the same size, replaces it.
+TEST(AtomicFile, WriteIfChangedLeavesAFileThatHoldsTheBytesAlready) {
+    ScopedTempDir dir;
+    const auto inode = [](const std::filesystem::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    struct Case {
+        const char* before; // nullptr: no file yet
+        std::string written;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"{\"a\": 1}", "{\"a\": 1}", false},
+        {"{\"a\": 1}", "{\"a\": 2}", true}, // same size, other bytes
+        {"{\"a\": 1}", "{\"a\": 10}", true},
+        {"{\"a\": 1}", "", true},
+        {"", "", false},
+        {nullptr, "{}", true},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir.path() / "MouseConfig.json";
+        std::filesystem::remove(file);
+        if (c.before)
+            dir.Write("MouseConfig.json", c.before);
+        const ino_t before = c.before ? inode(file) : ino_t{0};
+        std::string error;
+        EXPECT_TRUE(win::WriteFileAtomicIfChanged(file, c.written, &error)) << error;
+        EXPECT_EQ(win::ReadFileBytes(file), c.written);
+        EXPECT_EQ(inode(file) != before, c.replaced) << (c.before ? c.before : "(none)") << " -> " << c.written;
+        EXPECT_EQ(EntriesIn(dir.path()), 1u);
+    }
+    // A write that fails still says why.
+    std::string error;
+    EXPECT_FALSE(win::WriteFileAtomicIfChanged(dir.path() / "no" / "x.json", "{}", &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(AtomicFile, ReadFailsForMissingFilesAndFolders) {
     ScopedTempDir dir;
     EXPECT_FALSE(win::ReadFileBytes(dir.path() / "missing"));

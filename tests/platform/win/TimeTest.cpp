@@ -1,6 +1,7 @@
 #include "platform/win/Time.h"
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -64,6 +65,43 @@ TEST(PreferPreciseWakeups, TouchesOnlyTheCallingThreadsTimerSlack) {
     EXPECT_EQ(niceAfter, niceBefore);
     EXPECT_EQ(win::ThreadTimerSlackNs(), mainSlack);
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mainNice);
+}
+
+// A UI thread asks for precise wake-ups only while it drives an Apply: its
+// own timer slack and slice come back afterwards; its nice value stays, and
+// other threads keep theirs.
+TEST(PreciseWakeupsScope, LastsAsLongAsTheScopeOnTheCallingThreadOnly) {
+    const std::uint64_t mainSlack = win::ThreadTimerSlackNs();
+    const std::uint64_t mainSlice = win::ThreadSliceNs();
+    std::uint64_t slackBefore = 0, slackInside = 0, slackAfter = 0;
+    std::uint64_t sliceBefore = 0, sliceInside = 0, sliceAfter = 0;
+    int niceBefore = 0, niceInside = 0;
+    std::thread ui([&] {
+        // A thread with a slack of its own, not the default.
+        ASSERT_EQ(::prctl(PR_SET_TIMERSLACK, 200000ul, 0, 0, 0), 0);
+        slackBefore = win::ThreadTimerSlackNs();
+        sliceBefore = win::ThreadSliceNs();
+        niceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        {
+            win::PreciseWakeupsScope precise;
+            slackInside = win::ThreadTimerSlackNs();
+            sliceInside = win::ThreadSliceNs();
+            niceInside = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        slackAfter = win::ThreadTimerSlackNs();
+        sliceAfter = win::ThreadSliceNs();
+    });
+    ui.join();
+    EXPECT_EQ(slackBefore, 200000u);
+    EXPECT_EQ(slackInside, 1000u);
+    EXPECT_EQ(slackAfter, 200000u);
+    EXPECT_EQ(niceInside, niceBefore);
+    if (sliceBefore > 0) { // the kernel tells the slice
+        EXPECT_LE(sliceInside, sliceBefore);
+        EXPECT_EQ(sliceAfter, sliceBefore);
+    }
+    EXPECT_EQ(win::ThreadTimerSlackNs(), mainSlack);
+    EXPECT_EQ(win::ThreadSliceNs(), mainSlice);
 }
 
 } // namespace
