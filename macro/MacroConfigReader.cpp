@@ -98,6 +98,73 @@ public:
         return value;
     }
 
+    // An array of plain numbers (as Unsigned) or, with `pairs`, of arrays
+    // of two such numbers: `put(index, first, second)` for each element.
+    // The loop keeps its place in a local: the records it writes are bytes,
+    // which the compiler must otherwise assume may alias the reader.
+    template <typename Put> void NumberArray(bool pairs, Put put) {
+        Open('[');
+        if (pairs && m_depth >= win::kMaxJsonDepth)
+            Leave();
+        const char* p = m_p;
+        const char* const end = m_end;
+        const auto skipSpace = [&] {
+            while (p != end && IsSpace(*p))
+                ++p;
+        };
+        const auto number = [&] {
+            skipSpace();
+            const char* start = p;
+            std::uint64_t value = 0;
+            while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+                value = value * 10 + static_cast<unsigned>(*p - '0');
+                ++p;
+            }
+            const auto digits = p - start;
+            if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
+                Leave();
+            if (p != end && (*p == '.' || *p == 'e' || *p == 'E'))
+                Leave();
+            return value;
+        };
+        const auto expect = [&](char c) {
+            skipSpace();
+            if (p == end || *p != c)
+                Leave();
+            ++p;
+        };
+        skipSpace();
+        if (p != end && *p == ']') {
+            ++p;
+        } else {
+            for (std::size_t index = 0;; ++index) {
+                std::uint64_t first = 0, second = 0;
+                if (pairs) {
+                    expect('[');
+                    first = number();
+                    expect(',');
+                    second = number();
+                    expect(']');
+                } else {
+                    first = number();
+                }
+                put(index, first, second);
+                skipSpace();
+                if (p == end)
+                    Leave();
+                if (*p == ']') {
+                    ++p;
+                    break;
+                }
+                if (*p != ',')
+                    Leave();
+                ++p;
+            }
+        }
+        m_p = p;
+        --m_depth;
+    }
+
     // Any value, parsed on its own.
     Json Value() {
         SkipSpace();
@@ -213,19 +280,18 @@ void KeepMember(Json& other, std::string_view key, TextReader& in) {
 
 DuiLib::CDuiString ReadUnits(TextReader& in) {
     std::u16string units;
-    in.Elements([&](std::size_t) { units.push_back(static_cast<char16_t>(in.Unsigned() & 0xFFFF)); });
+    in.NumberArray(false, [&](std::size_t, std::uint64_t unit, std::uint64_t) {
+        units.push_back(static_cast<char16_t>(unit & 0xFFFF));
+    });
     return CodeUnitsToText(std::move(units));
 }
 
-// A step array: at least a table's entries; those past it are checked and
-// left out.
-template <typename Put> void ReadStepArray(TextReader& in, Put put) {
+// A step array: at least a table's entries, those past it left out.
+template <typename Put> void ReadStepArray(TextReader& in, bool pairs, Put put) {
     std::size_t count = 0;
-    in.Elements([&](std::size_t i) {
+    in.NumberArray(pairs, [&](std::size_t i, std::uint64_t first, std::uint64_t second) {
         if (i < kMacroMaxSteps)
-            put(i);
-        else
-            in.Value();
+            put(i, first, second);
         count = i + 1;
     });
     if (count < kMacroMaxSteps)
@@ -254,23 +320,26 @@ void ReadStepTable(TextReader& in, MacroStepTable& table, Json& other) {
         case 7: table.numLed = Cut<std::uint8_t>(in); break;
         case 8: table.YStepEn = Cut<std::uint8_t>(in); break;
         case 9: table.YStep = Cut<std::uint8_t>(in); break;
-        case 10: ReadStepArray(in, [&](std::size_t i) { table.macSta[i] = Cut<std::uint8_t>(in); }); break;
-        case 11: ReadStepArray(in, [&](std::size_t i) { table.macVal[i] = Cut<std::uint8_t>(in); }); break;
-        case 12:
-            ReadStepArray(in, [&](std::size_t i) {
-                std::size_t values = 0;
-                in.Elements([&](std::size_t k) {
-                    if (k < 2)
-                        table.extVal[i][k] = Cut<std::uint16_t>(in);
-                    else
-                        in.Value();
-                    values = k + 1;
-                });
-                if (values < 2)
-                    Leave();
+        case 10:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macSta[i] = static_cast<std::uint8_t>(v);
             });
             break;
-        case 13: ReadStepArray(in, [&](std::size_t i) { table.macDly[i] = Cut<std::uint16_t>(in); }); break;
+        case 11:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macVal[i] = static_cast<std::uint8_t>(v);
+            });
+            break;
+        case 12:
+            ReadStepArray(in, true, [&](std::size_t i, std::uint64_t x, std::uint64_t y) {
+                table.extVal[i] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
+            });
+            break;
+        case 13:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macDly[i] = static_cast<std::uint16_t>(v);
+            });
+            break;
         default: KeepMember(other, key, in); break;
         }
     });

@@ -5,6 +5,7 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace DuiLib {
 namespace {
@@ -201,7 +202,7 @@ void CTreeNodeUI::SetItemTextColor(DWORD color) {
 
 void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
     m_bVisibleFolderBtn = visible;
-    m_pFolderButton->SetVisible(visible && IsHasChild());
+    m_pFolderButton->SetVisible(visible && (IsHasChild() || HasChildMaker()));
 }
 bool CTreeNodeUI::GetVisibleFolderBtn() const {
     return m_bVisibleFolderBtn;
@@ -213,7 +214,24 @@ bool CTreeNodeUI::GetVisibleCheckBtn() const {
     return m_pCheckBox->IsVisible();
 }
 
+void CTreeNodeUI::SetChildMaker(std::function<void(CTreeNodeUI&)> make) {
+    m_childMaker = std::move(make);
+    if (m_childMaker)
+        m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+}
+
+void CTreeNodeUI::MakeChildren() {
+    if (!m_childMaker)
+        return;
+    // Dropped before it runs: what it adds never calls it again.
+    const auto make = std::move(m_childMaker);
+    m_childMaker = nullptr;
+    make(*this);
+}
+
 bool CTreeNodeUI::Expand(bool expand) {
+    if (expand)
+        MakeChildren();
     m_bExpanded = expand;
     m_pFolderButton->Selected(expand, false);
     if (m_pTreeView)
