@@ -377,7 +377,20 @@ void ReadMacro(TextReader& in, MacroInfo& macro) {
 // Wrenfold does not use bEncrypt: it is kept like any other member.
 constexpr std::array<std::string_view, 4> kGroupKeys = {"GrpName", "GrpGuid", "MacroInfo", "bEncrypt"};
 
-void ReadGroup(TextReader& in, MacroGroup& group) {
+// How many macros the text can hold at most: every macro this reader takes
+// names its GUID member in plain text.
+std::size_t MacroCountBound(std::string_view text) {
+    constexpr std::string_view kGuidKey = "\"MacroGuid\"";
+    std::size_t count = 0;
+    for (auto at = text.find(kGuidKey); at != std::string_view::npos; at = text.find(kGuidKey, at + 1))
+        ++count;
+    return count;
+}
+
+// `macrosLeft` bounds the macros of this group and those after it: the
+// group's list is made that large at once, not grown (and moved) step by
+// step, and then fitted.
+void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft) {
     KnownKeys keys;
     Json other;
     const bool wrenfold = IsWrenfold();
@@ -387,7 +400,10 @@ void ReadGroup(TextReader& in, MacroGroup& group) {
         case 0: group.GrpName = ReadUnits(in); break;
         case 1: group.GrpGuid = FromNarrow(in.PlainString()); break;
         case 2:
+            group.Macros.reserve(macrosLeft);
             in.Elements([&](std::size_t) { ReadMacro(in, group.Macros.emplace_back()); });
+            macrosLeft -= std::min(macrosLeft, group.Macros.size());
+            group.Macros.shrink_to_fit();
             group.ListsNoMacros = true;
             break;
         case 3: group.bEncrypt = static_cast<std::int32_t>(Cut<std::uint32_t>(in)); break;
@@ -412,9 +428,10 @@ bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups,
         TextReader in(text);
         KnownKeys keys;
         Json other;
+        std::size_t macrosLeft = MacroCountBound(text);
         in.Members([&](std::string_view key) {
             if (keys.Find(key, kTopKeys) == 0)
-                in.Elements([&](std::size_t) { ReadGroup(in, read.emplace_back()); });
+                in.Elements([&](std::size_t) { ReadGroup(in, read.emplace_back(), macrosLeft); });
             else
                 KeepMember(other, key, in);
         });

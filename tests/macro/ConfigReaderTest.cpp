@@ -96,6 +96,13 @@ std::vector<Case> Cases() {
         {"written on one line", File().dump(), true},
         {"spaces of every kind", Replaced(File().dump(), "[", " \t\r\n[ \n") + "\n\t ", true},
         {"no groups", "{}", true},
+        {"macros in every group",
+         Edited([](json& f) {
+             f["MacroGrpInfo"][1]["MacroInfo"].push_back(Macro("M-3", L"Walk", 3));
+             f["MacroGrpInfo"].push_back({{"GrpGuid", "G-3"}, {"MacroInfo", {Macro("M-4", L"Run", 4)}}});
+             f["MacroGrpInfo"].push_back({{"GrpGuid", "G-4"}});
+         }),
+         true},
         {"members of its own at every level",
          Edited([](json& f) {
              f["Version"] = 3.5;
