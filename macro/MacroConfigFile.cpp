@@ -6,36 +6,23 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Edition.h"
 #include "core/SettingsFile.h"
+#include "macro/MacroConfigReader.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonParse.h"
 #include "platform/win/Text.h"
 
 namespace {
 
 void ReportJsonError(const char* where, const std::exception& error) {
     win::OutputDebugStringA(std::string(where) + ": " + error.what() + "\n");
-}
-
-MacroBindingMap ReadBindings(const nlohmann::json& bindKeysInfo) {
-    MacroBindingMap bindings;
-    for (const nlohmann::json& device : bindKeysInfo) {
-        const DuiLib::CDuiString name = JsonUnitsToText(device.at("BindDeviceName"));
-        MacroBindingList list;
-        const nlohmann::json& data = device.at("BindKeysData");
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            const nlohmann::json& pair = data.at(i);
-            const DuiLib::CDuiString keyName = FromNarrow(pair.at("KeyName").get<std::string>());
-            const DuiLib::CDuiString config = FromNarrow(pair.at("Config").get<std::string>());
-            list.emplace_back(config, keyName);
-        }
-        bindings.emplace(name, std::move(list));
-    }
-    return bindings;
 }
 
 // The members of an object whose keys are not among `known`.
@@ -70,6 +57,23 @@ std::string UnknownMacroMembers(const nlohmann::json& macro) {
 
 } // namespace
 
+MacroBindingMap ReadMacroBindings(const nlohmann::json& bindKeysInfo) {
+    MacroBindingMap bindings;
+    for (const nlohmann::json& device : bindKeysInfo) {
+        const DuiLib::CDuiString name = JsonUnitsToText(device.at("BindDeviceName"));
+        MacroBindingList list;
+        const nlohmann::json& data = device.at("BindKeysData");
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const nlohmann::json& pair = data.at(i);
+            const DuiLib::CDuiString keyName = FromNarrow(pair.at("KeyName").get<std::string>());
+            const DuiLib::CDuiString config = FromNarrow(pair.at("Config").get<std::string>());
+            list.emplace_back(config, keyName);
+        }
+        bindings.emplace(name, std::move(list));
+    }
+    return bindings;
+}
+
 bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups, MacroConfigRest* rest) {
     if (rest)
         *rest = MacroConfigRest{};
@@ -102,7 +106,7 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
                     if (macroJson.contains("BindKeys"))
                         macro.BindKeys = static_cast<std::int32_t>(JsonNumber(macroJson.at("BindKeys")));
                     if (macroJson.contains("BindKeysInfo"))
-                        macro.BindKeysInfo = ReadBindings(macroJson.at("BindKeysInfo"));
+                        macro.BindKeysInfo = ReadMacroBindings(macroJson.at("BindKeysInfo"));
                     MacroStore::ReadStepJson(macroJson.at("macData"), macro.MacData);
                     macro.UnknownMembers = UnknownMacroMembers(macroJson);
                     group.Macros.push_back(std::move(macro));
@@ -130,8 +134,21 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
 
 bool MacroStore::LoadMacroConfig() {
     m_ConfigPath = kMacroConfigPath;
+    const std::filesystem::path file(ToNarrow(m_ConfigPath));
+    // The file as the programs write it is read straight into the records;
+    // any other form goes through the parsed tree below.
+    if (const auto bytes = win::ReadFileBytes(file, win::kMaxJsonBytes)) {
+        std::vector<MacroGroup> groups;
+        MacroConfigRest rest;
+        if (ReadMacroConfigText(*bytes, groups, rest)) {
+            m_MacroGroups = std::move(groups);
+            m_ScratchMacros.clear();
+            m_ConfigRest = std::move(rest);
+            return true;
+        }
+    }
     std::string parseError;
-    auto tree = settingsfile::ReadJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), &parseError);
+    auto tree = settingsfile::ReadJsonFile(file, &parseError);
     if (!tree) {
         // Unreadable or not JSON: the groups loaded earlier stay.
         if (!parseError.empty())

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
@@ -41,10 +42,14 @@ DuiLib::CDuiString JsonUnitsToText(const nlohmann::json& units) {
     std::u16string text;
     for (const auto& element : units)
         text.push_back(static_cast<char16_t>(JsonNumber(element) & 0xFFFF));
-    const auto end = text.find(u'\0');
+    return CodeUnitsToText(std::move(text));
+}
+
+DuiLib::CDuiString CodeUnitsToText(std::u16string units) {
+    const auto end = units.find(u'\0');
     if (end != std::u16string::npos)
-        text.resize(end);
-    return FromWide(win::Utf16ToWide(text));
+        units.resize(end);
+    return FromWide(win::Utf16ToWide(units));
 }
 
 std::string ToNarrow(const DuiLib::CDuiString& text) {

@@ -28,6 +28,8 @@ nlohmann::json TextToJsonUnits(const DuiLib::CDuiString& text);
 // ("type must be number, but is ..."); the text ends at the array's end or
 // at a 0 element. A value that is not an array throws the same way.
 DuiLib::CDuiString JsonUnitsToText(const nlohmann::json& units);
+// The text of UTF-16 code units, ending at the first 0 unit.
+DuiLib::CDuiString CodeUnitsToText(std::u16string units);
 
 // A view of a text's characters.
 inline std::wstring_view TextView(const DuiLib::CDuiString& text) {

@@ -125,7 +125,11 @@ private:
     void OnRepeatCountTyped();
 
     // ---- MacroPageTree.cpp: tree, selection, renaming
+    // The group rows; each group's macro rows are made by AddMacroRows
+    // when the group is first opened or one of its macros is looked up
+    // (MacroNode).
     void BuildGroupTree();
+    void AddMacroRows(DuiLib::CTreeNodeUI& groupNode);
     DuiLib::CTreeNodeUI* CreateTreeNode(int tag, const DuiLib::CDuiString& name);
     DuiLib::CTreeNodeUI* GroupNode(int group) const;
     DuiLib::CTreeNodeUI* MacroNode(int group, int macro) const;

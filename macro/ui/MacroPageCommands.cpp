@@ -185,6 +185,9 @@ void MacroPage::DeleteMacro(const NodeRef& ref) {
     auto& macros = m_Store.m_MacroGroups[static_cast<std::size_t>(ref.group)].Macros;
     if (HasBindings(macros[static_cast<std::size_t>(ref.macro)]) && AskBox(m_strDelMacro) != 1)
         return;
+    // The group's rows are all made before the macro leaves the store.
+    if (CTreeNodeUI* unmade = GroupNode(ref.group))
+        unmade->MakeChildren();
     const StoreState before = Snapshot();
     if (!Committed(m_Store.DeleteMacro(ref.group, ref.macro), before))
         return;

@@ -65,13 +65,24 @@ void MacroPage::BuildGroupTree() {
         if (CControlUI* marker = m_pm->FindSubControlByName(groupNode, L"Encrypt"))
             marker->SetVisible(!IsWrenfold() && group.bEncrypt == 1);
         m_pTree->Add(groupNode);
-        for (const MacroInfo& macro : group.Macros) {
-            CTreeNodeUI* macroNode = CreateTreeNode(kMacroNodeTag, macro.MacroName);
-            macroNode->SetUserData(macro.MacroGuid);
-            groupNode->AddChildNode(macroNode);
-            macroNode->SetVisibleFolderBtn(true);
-        }
+        // A group's macro rows are made when it is first opened or one of
+        // them is needed: the rows of a group of a thousand macros do not
+        // hold up the first frame, and they show only when it is opened.
+        if (!group.Macros.empty())
+            groupNode->SetChildMaker([this](CTreeNodeUI& node) { AddMacroRows(node); });
         groupNode->Expand(false);
+    }
+}
+
+void MacroPage::AddMacroRows(CTreeNodeUI& groupNode) {
+    const std::optional<NodeRef> ref = RefOf(&groupNode);
+    if (!ref)
+        return;
+    for (const MacroInfo& macro : m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros) {
+        CTreeNodeUI* macroNode = CreateTreeNode(kMacroNodeTag, macro.MacroName);
+        macroNode->SetUserData(macro.MacroGuid);
+        groupNode.AddChildNode(macroNode);
+        macroNode->SetVisibleFolderBtn(true);
     }
 }
 
@@ -89,7 +100,10 @@ CTreeNodeUI* MacroPage::GroupNode(int group) const {
 
 CTreeNodeUI* MacroPage::MacroNode(int group, int macro) const {
     CTreeNodeUI* groupNode = GroupNode(group);
-    return groupNode ? groupNode->GetChildNode(macro) : nullptr;
+    if (!groupNode)
+        return nullptr;
+    groupNode->MakeChildren();
+    return groupNode->GetChildNode(macro);
 }
 
 std::optional<MacroPage::NodeRef> MacroPage::RefOf(CTreeNodeUI* node) const {
@@ -188,6 +202,13 @@ void MacroPage::InsertGroupNode(int group, const CDuiString& name) {
 
 void MacroPage::InsertMacroNode(int group, int macro, const CDuiString& name) {
     CTreeNodeUI* groupNode = GroupNode(group);
+    if (groupNode && groupNode->HasChildMaker()) {
+        // The rows not made yet are made from the store, which holds the
+        // new macro already.
+        groupNode->Expand(true);
+        SelectNode(groupNode->GetChildNode(macro));
+        return;
+    }
     if (!groupNode || macro > groupNode->GetCountChild()) {
         win::OutputDebugString(L"添加节点错误 -2\n");
         return;

@@ -5,6 +5,7 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace DuiLib {
 namespace {
@@ -196,7 +197,7 @@ void CTreeNodeUI::UpdateOwnIndent() {
     int width = GetTreeLevel() * indent;
     // A node without children keeps its folder button's room, so the names
     // of one level line up and a child's starts one indent further in.
-    if (m_bVisibleFolderBtn && !IsHasChild()) {
+    if (m_bVisibleFolderBtn && !IsHasChild() && !HasChildMaker()) {
         const RECT pad = m_pFolderButton->GetPadding();
         width += m_pFolderButton->GetFixedWidth() + pad.left + pad.right;
     }
@@ -217,7 +218,7 @@ void CTreeNodeUI::SetItemTextColor(DWORD color) {
 
 void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
     m_bVisibleFolderBtn = visible;
-    m_pFolderButton->SetVisible(visible && IsHasChild());
+    m_pFolderButton->SetVisible(visible && (IsHasChild() || HasChildMaker()));
     UpdateOwnIndent();
 }
 bool CTreeNodeUI::GetVisibleFolderBtn() const {
@@ -230,7 +231,26 @@ bool CTreeNodeUI::GetVisibleCheckBtn() const {
     return m_pCheckBox->IsVisible();
 }
 
+void CTreeNodeUI::SetChildMaker(std::function<void(CTreeNodeUI&)> make) {
+    m_childMaker = std::move(make);
+    if (m_childMaker) {
+        m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+        UpdateOwnIndent();
+    }
+}
+
+void CTreeNodeUI::MakeChildren() {
+    if (!m_childMaker)
+        return;
+    // Dropped before it runs: what it adds never calls it again.
+    const auto make = std::move(m_childMaker);
+    m_childMaker = nullptr;
+    make(*this);
+}
+
 bool CTreeNodeUI::Expand(bool expand) {
+    if (expand)
+        MakeChildren();
     m_bExpanded = expand;
     m_pFolderButton->Selected(expand, false);
     if (m_pTreeView)

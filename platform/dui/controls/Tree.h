@@ -4,6 +4,9 @@
 // their parent. A double click on a node sends "treeitemdbclick".
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/List.h"
 
@@ -49,7 +52,14 @@ public:
     void SetVisibleCheckBtn(bool visible);
     bool GetVisibleCheckBtn() const;
     bool IsExpanded() const override { return m_bExpanded; }
+    // Expanding first makes the children a child maker was left for.
     bool Expand(bool expand = true) override;
+    // Children made when first needed: `make` adds them the first time the
+    // node is expanded or MakeChildren is called, and is then dropped.
+    // The node shows its folder button as for children it has.
+    void SetChildMaker(std::function<void(CTreeNodeUI&)> make);
+    bool HasChildMaker() const { return static_cast<bool>(m_childMaker); }
+    void MakeChildren();
     // Shown while every ancestor is expanded.
     bool IsShownByAncestors() const;
     bool IsUserVisible() const { return m_bUserVisible; }
@@ -70,6 +80,7 @@ private:
     CTreeNodeUI* m_pParentNode = nullptr;
     CTreeViewUI* m_pTreeView = nullptr;
     std::vector<CTreeNodeUI*> m_children;
+    std::function<void(CTreeNodeUI&)> m_childMaker;
     CHorizontalLayoutUI* m_pHoriz = nullptr;
     CCheckBoxUI* m_pFolderButton = nullptr;
     CLabelUI* m_pDottedLine = nullptr;

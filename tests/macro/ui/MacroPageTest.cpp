@@ -38,8 +38,22 @@ protected:
 
     HWND Hwnd() const { return window->GetHWND(); }
 
-    // The tree as it shows: "group" rows and "  macro" rows.
+    // The tree as it shows with every group opened: "group" rows and
+    // "  macro" rows. A group's macro rows are made when it is first opened
+    // or one of its macros is needed; they are made here as opening it
+    // makes them, without changing what is open.
     std::vector<std::wstring> TreeRows() {
+        std::vector<std::wstring> rows;
+        auto* tree = static_cast<CTreeViewUI*>(Find(window, L"tre_Macro_GroupDisplay"));
+        for (int i = 0; i < tree->GetCount(); ++i) {
+            auto* node = static_cast<CTreeNodeUI*>(tree->GetItemAt(i)->GetInterface(L"TreeNode"));
+            node->MakeChildren();
+            rows.push_back((node->GetParentNode() ? L"  " : L"") + W(node->GetItemText()));
+        }
+        return rows;
+    }
+    // The rows the tree holds now, made or not.
+    std::vector<std::wstring> MadeRows() {
         std::vector<std::wstring> rows;
         auto* tree = static_cast<CTreeViewUI*>(Find(window, L"tre_Macro_GroupDisplay"));
         for (int i = 0; i < tree->GetCount(); ++i) {
@@ -280,6 +294,36 @@ TEST_F(MacroPageTest, GroupsAndMacrosAreCreatedRenamedAndDeletedWithTheFileFollo
     // From an empty tree, a new macro makes its group first.
     ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
     EXPECT_EQ(TreeRows(), (std::vector<std::wstring>{L"New Group", L"  New Macro"}));
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageTest, AGroupsMacroRowsAreMadeWhenItIsFirstOpenedInTheStoresOrder) {
+    // At the start the group is closed and its macro rows are not made yet;
+    // its folder arrow shows all the same.
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office"}));
+    CTreeNodeUI* office = NodeAt(0);
+    EXPECT_TRUE(office->GetFolderButton()->IsVisible());
+    // Opened as the arrow opens it: the rows come in the store's order, shown.
+    ASSERT_TRUE(office->GetFolderButton()->Activate());
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste"}));
+    EXPECT_TRUE(NodeAt(1)->IsVisible());
+    EXPECT_TRUE(NodeAt(2)->IsVisible());
+    // Closed and opened again: made once.
+    ASSERT_TRUE(office->GetFolderButton()->Activate());
+    EXPECT_FALSE(NodeAt(1)->IsVisible());
+    ASSERT_TRUE(office->GetFolderButton()->Activate());
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste"}));
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageTest, AMacroAddedToAGroupNotOpenedYetIsShownOnceAndSelected) {
+    ASSERT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office"}));
+    ASSERT_EQ(page->SelectedGroup(), 0);
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"  New Macro"}));
+    EXPECT_EQ(page->SelectedMacro(), 2);
+    EXPECT_TRUE(NodeAt(3)->IsVisible());
+    EXPECT_TRUE(NodeAt(3)->IsSelected());
     ExpectFileMatchesPage();
 }
 

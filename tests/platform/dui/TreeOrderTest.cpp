@@ -110,3 +110,60 @@ TEST(TreeOrderTest, IndexOnlyForRowsOfThisView) {
 }
 
 } // namespace
+
+TEST(TreeOrderTest, ChildrenLeftToAMakerAreMadeOnceWhenFirstNeeded) {
+    CTreeViewUI view;
+    CTreeNodeUI* a = Node(L"a");
+    CTreeNodeUI* b = Node(L"b");
+    CTreeNodeUI* c = Node(L"c");
+    ASSERT_TRUE(view.Add(a));
+    ASSERT_TRUE(view.Add(b));
+    ASSERT_TRUE(view.Add(c));
+    int made = 0;
+    const auto maker = [&made](CTreeNodeUI& node) {
+        ++made;
+        node.AddChildNode(Node(L"x1"));
+        node.AddChildNode(Node(L"x2"));
+    };
+    a->SetChildMaker(maker);
+    b->SetChildMaker(maker);
+    a->Expand(false);
+    b->Expand(false);
+    // Not made yet, but the nodes show their folder buttons as for children.
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(Rows(view), (Texts{"a", "b", "c"}));
+    EXPECT_TRUE(a->GetFolderButton()->IsVisible());
+    EXPECT_FALSE(c->GetFolderButton()->IsVisible());
+
+    // Opening makes them, in place and shown.
+    ASSERT_TRUE(b->Expand(true));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Rows(view), (Texts{"a", "b", "x1", "x2", "c"}));
+    EXPECT_TRUE(view.GetItemAt(2)->IsVisible());
+    // Asked for without opening: made and hidden under the closed node.
+    a->MakeChildren();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(Rows(view), (Texts{"a", "x1", "x2", "b", "x1", "x2", "c"}));
+    EXPECT_FALSE(view.GetItemAt(1)->IsVisible());
+    EXPECT_FALSE(a->HasChildMaker());
+    // Never again.
+    a->Expand(true);
+    b->Expand(false);
+    b->Expand(true);
+    a->MakeChildren();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(Rows(view), (Texts{"a", "x1", "x2", "b", "x1", "x2", "c"}));
+}
+
+TEST(TreeOrderTest, ANodeRemovedBeforeItsChildrenWereMadeTakesItsMakerAlong) {
+    CTreeViewUI view;
+    CTreeNodeUI* a = Node(L"a");
+    ASSERT_TRUE(view.Add(a));
+    ASSERT_TRUE(view.Add(Node(L"b")));
+    bool made = false;
+    a->SetChildMaker([&made](CTreeNodeUI&) { made = true; });
+    ASSERT_TRUE(view.Remove(a));
+    EXPECT_EQ(Rows(view), (Texts{"b"}));
+    view.RemoveAll();
+    EXPECT_FALSE(made);
+}

@@ -57,12 +57,13 @@ TEST_F(MacroPageOnDisplay, KeysTypedThroughXTestAreRecorded) {
     ASSERT_TRUE(ClickOn(L"btn_Mac"));
     ASSERT_TRUE(
         PumpUntil([&] { return static_cast<DuiLib::COptionUI*>(Control(L"btn_Mac"))->IsSelected(); }));
-    // Open the group and choose its second macro.
+    // Open the group (its macro rows are made then) and choose its second
+    // macro.
     auto* tree = static_cast<DuiLib::CTreeViewUI*>(Control(L"tre_Macro_GroupDisplay"));
-    ASSERT_GE(tree->GetCount(), 3);
+    ASSERT_GE(tree->GetCount(), 1);
     ASSERT_TRUE(ClickOn(
         static_cast<DuiLib::CTreeNodeUI*>(tree->GetItemAt(0)->GetInterface(L"TreeNode"))->GetFolderButton()));
-    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemAt(2)->IsVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 3 && tree->GetItemAt(2)->IsVisible(); }));
     ASSERT_TRUE(ClickOn(tree->GetItemAt(2)));
     ASSERT_TRUE(PumpUntil([&] { return page->SelectedMacro() == 1; }));
 
@@ -101,10 +102,10 @@ TEST_F(MacroPageOnDisplay, TheEditStepPopupShowsItsWholeHint) {
     ASSERT_TRUE(
         PumpUntil([&] { return static_cast<DuiLib::COptionUI*>(Control(L"btn_Mac"))->IsSelected(); }));
     auto* tree = static_cast<DuiLib::CTreeViewUI*>(Control(L"tre_Macro_GroupDisplay"));
-    ASSERT_GE(tree->GetCount(), 2);
+    ASSERT_GE(tree->GetCount(), 1);
     ASSERT_TRUE(ClickOn(
         static_cast<DuiLib::CTreeNodeUI*>(tree->GetItemAt(0)->GetInterface(L"TreeNode"))->GetFolderButton()));
-    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemAt(1)->IsVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetCount() >= 2 && tree->GetItemAt(1)->IsVisible(); }));
     ASSERT_TRUE(ClickOn(tree->GetItemAt(1)));
     ASSERT_TRUE(PumpUntil([&] { return page->SelectedMacro() == 0 && !StepKeys().empty(); }));
     auto* list = static_cast<DuiLib::CListUI*>(Control(L"list_Macro_KeyDisplay"));

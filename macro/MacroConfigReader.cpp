@@ -1,0 +1,452 @@
+// macroConfig.json read straight into records: one pass over the text for
+// the members the records hold; a member of any other name is parsed on its
+// own and kept as the general reader keeps it. Whatever the pass does not
+// take ends it, and the general reader reads the text instead.
+#include "macro/MacroConfigReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "core/Edition.h"
+#include "macro/MacroText.h"
+#include "platform/win/JsonParse.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Thrown where the text leaves the forms this reader takes.
+struct NotTaken {};
+
+[[noreturn]] void Leave() {
+    throw NotTaken{};
+}
+
+class TextReader {
+public:
+    explicit TextReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    bool AtEnd() {
+        SkipSpace();
+        return m_p == m_end;
+    }
+
+    // The members of an object: `each(key)` reads the value of each.
+    template <typename Each> void Members(Each each) {
+        Open('{');
+        if (!Take('}')) {
+            do {
+                const std::string_view key = PlainString();
+                Expect(':');
+                each(key);
+            } while (Take(','));
+            Expect('}');
+        }
+        --m_depth;
+    }
+
+    // The elements of an array: `each(index)` reads each.
+    template <typename Each> void Elements(Each each) {
+        Open('[');
+        if (!Take(']')) {
+            std::size_t index = 0;
+            do
+                each(index++);
+            while (Take(','));
+            Expect(']');
+        }
+        --m_depth;
+    }
+
+    // A string of printable ASCII characters without escapes.
+    std::string_view PlainString() {
+        Expect('"');
+        const char* start = m_p;
+        for (; m_p != m_end; ++m_p) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                const std::string_view text(start, static_cast<std::size_t>(m_p - start));
+                ++m_p;
+                return text;
+            }
+            if (c < 0x20 || c > 0x7E || c == '\\')
+                Leave();
+        }
+        Leave();
+    }
+
+    // A non-negative integer without fraction or exponent, of at most 19
+    // digits (the parser holds it as an unsigned 64-bit value).
+    std::uint64_t Unsigned() {
+        SkipSpace();
+        const char* start = m_p;
+        std::uint64_t value = 0;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+            value = value * 10 + static_cast<unsigned>(*m_p - '0');
+            ++m_p;
+        }
+        const auto digits = m_p - start;
+        if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
+            Leave();
+        if (m_p != m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E'))
+            Leave();
+        return value;
+    }
+
+    // An array of plain numbers (as Unsigned) or, with `pairs`, of arrays
+    // of two such numbers: `put(index, first, second)` for each element.
+    // The loop keeps its place in a local: the records it writes are bytes,
+    // which the compiler must otherwise assume may alias the reader.
+    template <typename Put> void NumberArray(bool pairs, Put put) {
+        Open('[');
+        if (pairs && m_depth >= win::kMaxJsonDepth)
+            Leave();
+        const char* p = m_p;
+        const char* const end = m_end;
+        const auto skipSpace = [&] {
+            while (p != end && IsSpace(*p))
+                ++p;
+        };
+        const auto number = [&] {
+            skipSpace();
+            const char* start = p;
+            std::uint64_t value = 0;
+            while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+                value = value * 10 + static_cast<unsigned>(*p - '0');
+                ++p;
+            }
+            const auto digits = p - start;
+            if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
+                Leave();
+            if (p != end && (*p == '.' || *p == 'e' || *p == 'E'))
+                Leave();
+            return value;
+        };
+        const auto expect = [&](char c) {
+            skipSpace();
+            if (p == end || *p != c)
+                Leave();
+            ++p;
+        };
+        skipSpace();
+        if (p != end && *p == ']') {
+            ++p;
+        } else {
+            for (std::size_t index = 0;; ++index) {
+                std::uint64_t first = 0, second = 0;
+                if (pairs) {
+                    expect('[');
+                    first = number();
+                    expect(',');
+                    second = number();
+                    expect(']');
+                } else {
+                    first = number();
+                }
+                put(index, first, second);
+                skipSpace();
+                if (p == end)
+                    Leave();
+                if (*p == ']') {
+                    ++p;
+                    break;
+                }
+                if (*p != ',')
+                    Leave();
+                ++p;
+            }
+        }
+        m_p = p;
+        --m_depth;
+    }
+
+    // Any value, parsed on its own.
+    Json Value() {
+        SkipSpace();
+        const char* start = m_p;
+        SkipValue();
+        try {
+            return Json::parse(start, m_p);
+        } catch (const Json::exception&) {
+            Leave();
+        }
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    void SkipSpace() {
+        while (m_p != m_end && IsSpace(*m_p))
+            ++m_p;
+    }
+
+    bool Take(char c) {
+        SkipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    void Expect(char c) {
+        if (!Take(c))
+            Leave();
+    }
+
+    void Open(char c) {
+        SkipSpace();
+        if (m_depth >= win::kMaxJsonDepth)
+            Leave();
+        Expect(c);
+        ++m_depth;
+    }
+
+    // Passes over one value, counting its nesting; the parser checks its
+    // text afterwards.
+    void SkipValue() {
+        const int outside = m_depth;
+        do {
+            if (m_p == m_end)
+                Leave();
+            const char c = *m_p++;
+            if (c == '"') {
+                for (;;) {
+                    if (m_p == m_end)
+                        Leave();
+                    const char s = *m_p++;
+                    if (s == '"')
+                        break;
+                    if (s == '\\') {
+                        if (m_p == m_end)
+                            Leave();
+                        ++m_p;
+                    }
+                }
+            } else if (c == '[' || c == '{') {
+                if (m_depth >= win::kMaxJsonDepth)
+                    Leave();
+                ++m_depth;
+            } else if (c == ']' || c == '}') {
+                if (m_depth == outside)
+                    Leave();
+                --m_depth;
+            } else if (m_depth == outside) {
+                // A number or literal: up to the next delimiter.
+                while (m_p != m_end && !IsSpace(*m_p) && *m_p != ',' && *m_p != ']' && *m_p != '}')
+                    ++m_p;
+            }
+        } while (m_depth > outside);
+    }
+
+    const char* m_p;
+    const char* m_end;
+    int m_depth = 0;
+};
+
+// The known members of an object, each to be given once.
+class KnownKeys {
+public:
+    // The index of `key` among `names`, -1 for another name; a known key
+    // given twice is not taken (the general reader keeps the last).
+    template <std::size_t N> int Find(std::string_view key, const std::array<std::string_view, N>& names) {
+        const auto it = std::find(names.begin(), names.end(), key);
+        if (it == names.end())
+            return -1;
+        const auto index = static_cast<int>(it - names.begin());
+        if (m_seen & (1U << index))
+            Leave();
+        m_seen |= 1U << index;
+        return index;
+    }
+    bool Has(int index) const { return (m_seen & (1U << index)) != 0; }
+    bool HasAll(int count) const { return m_seen == (1U << count) - 1; }
+
+private:
+    std::uint32_t m_seen = 0;
+};
+
+std::string TextOf(const Json& other) {
+    return other.empty() ? std::string() : other.dump();
+}
+
+void KeepMember(Json& other, std::string_view key, TextReader& in) {
+    other[std::string(key)] = in.Value();
+}
+
+DuiLib::CDuiString ReadUnits(TextReader& in) {
+    std::u16string units;
+    in.NumberArray(false, [&](std::size_t, std::uint64_t unit, std::uint64_t) {
+        units.push_back(static_cast<char16_t>(unit & 0xFFFF));
+    });
+    return CodeUnitsToText(std::move(units));
+}
+
+// A step array: at least a table's entries, those past it left out.
+template <typename Put> void ReadStepArray(TextReader& in, bool pairs, Put put) {
+    std::size_t count = 0;
+    in.NumberArray(pairs, [&](std::size_t i, std::uint64_t first, std::uint64_t second) {
+        if (i < kMacroMaxSteps)
+            put(i, first, second);
+        count = i + 1;
+    });
+    if (count < kMacroMaxSteps)
+        Leave();
+}
+
+template <typename T> T Cut(TextReader& in) {
+    return static_cast<T>(in.Unsigned());
+}
+
+constexpr std::array<std::string_view, 14> kStepKeys = {
+    "rptType", "macRpt", "num",     "numXY",  "numWhl", "numCpi", "numMedia",
+    "numLed",  "YStepEn", "YStep", "macSta", "macVal", "extVal", "macDly"};
+
+void ReadStepTable(TextReader& in, MacroStepTable& table, Json& other) {
+    KnownKeys keys;
+    in.Members([&](std::string_view key) {
+        switch (keys.Find(key, kStepKeys)) {
+        case 0: table.rptType = Cut<std::uint8_t>(in); break;
+        case 1: table.macRpt = Cut<std::uint16_t>(in); break;
+        case 2: table.num = Cut<std::uint16_t>(in); break;
+        case 3: table.numXY = Cut<std::uint16_t>(in); break;
+        case 4: table.numWhl = Cut<std::uint16_t>(in); break;
+        case 5: table.numCpi = Cut<std::uint16_t>(in); break;
+        case 6: table.numMedia = Cut<std::uint16_t>(in); break;
+        case 7: table.numLed = Cut<std::uint8_t>(in); break;
+        case 8: table.YStepEn = Cut<std::uint8_t>(in); break;
+        case 9: table.YStep = Cut<std::uint8_t>(in); break;
+        case 10:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macSta[i] = static_cast<std::uint8_t>(v);
+            });
+            break;
+        case 11:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macVal[i] = static_cast<std::uint8_t>(v);
+            });
+            break;
+        case 12:
+            ReadStepArray(in, true, [&](std::size_t i, std::uint64_t x, std::uint64_t y) {
+                table.extVal[i] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
+            });
+            break;
+        case 13:
+            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+                table.macDly[i] = static_cast<std::uint16_t>(v);
+            });
+            break;
+        default: KeepMember(other, key, in); break;
+        }
+    });
+    if (!keys.HasAll(static_cast<int>(kStepKeys.size())))
+        Leave();
+    // Counts from a file never exceed the table: at most 275 steps and 50
+    // moves.
+    table.num = std::min<std::uint16_t>(table.num, kMacroMaxSteps);
+    table.numXY = std::min<std::uint16_t>(table.numXY, kMacroMaxMoveSteps);
+}
+
+constexpr std::array<std::string_view, 5> kMacroKeys = {"MacroGuid", "MacroName", "BindKeys", "BindKeysInfo",
+                                                        "macData"};
+
+void ReadMacro(TextReader& in, MacroInfo& macro) {
+    KnownKeys keys;
+    Json other, data;
+    in.Members([&](std::string_view key) {
+        switch (keys.Find(key, kMacroKeys)) {
+        case 0: macro.MacroGuid = FromNarrow(in.PlainString()); break;
+        case 1: macro.MacroName = ReadUnits(in); break;
+        case 2: macro.BindKeys = static_cast<std::int32_t>(Cut<std::uint32_t>(in)); break;
+        case 3: macro.BindKeysInfo = ReadMacroBindings(in.Value()); break;
+        case 4: ReadStepTable(in, macro.MacData, data); break;
+        default: KeepMember(other, key, in); break;
+        }
+    });
+    if (!keys.Has(0) || !keys.Has(4))
+        Leave();
+    if (!data.empty())
+        other["macData"] = std::move(data);
+    macro.UnknownMembers = TextOf(other);
+}
+
+// Wrenfold does not use bEncrypt: it is kept like any other member.
+constexpr std::array<std::string_view, 4> kGroupKeys = {"GrpName", "GrpGuid", "MacroInfo", "bEncrypt"};
+
+// How many macros the text can hold at most: every macro this reader takes
+// names its GUID member in plain text.
+std::size_t MacroCountBound(std::string_view text) {
+    constexpr std::string_view kGuidKey = "\"MacroGuid\"";
+    std::size_t count = 0;
+    for (auto at = text.find(kGuidKey); at != std::string_view::npos; at = text.find(kGuidKey, at + 1))
+        ++count;
+    return count;
+}
+
+// `macrosLeft` bounds the macros of this group and those after it: the
+// group's list is made that large at once, not grown (and moved) step by
+// step, and then fitted.
+void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft) {
+    KnownKeys keys;
+    Json other;
+    const bool wrenfold = IsWrenfold();
+    in.Members([&](std::string_view key) {
+        const int known = wrenfold && key == kGroupKeys[3] ? -1 : keys.Find(key, kGroupKeys);
+        switch (known) {
+        case 0: group.GrpName = ReadUnits(in); break;
+        case 1: group.GrpGuid = FromNarrow(in.PlainString()); break;
+        case 2:
+            group.Macros.reserve(macrosLeft);
+            in.Elements([&](std::size_t) { ReadMacro(in, group.Macros.emplace_back()); });
+            macrosLeft -= std::min(macrosLeft, group.Macros.size());
+            group.Macros.shrink_to_fit();
+            group.ListsNoMacros = true;
+            break;
+        case 3: group.bEncrypt = static_cast<std::int32_t>(Cut<std::uint32_t>(in)); break;
+        default: KeepMember(other, key, in); break;
+        }
+    });
+    if (!keys.Has(1))
+        Leave();
+    group.UnknownMembers = TextOf(other);
+}
+
+constexpr std::array<std::string_view, 1> kTopKeys = {"MacroGrpInfo"};
+
+} // namespace
+
+bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups, MacroConfigRest& rest) {
+    if (text.size() > win::kMaxJsonBytes)
+        return false;
+    std::vector<MacroGroup> read;
+    MacroConfigRest kept;
+    try {
+        TextReader in(text);
+        KnownKeys keys;
+        Json other;
+        std::size_t macrosLeft = MacroCountBound(text);
+        in.Members([&](std::string_view key) {
+            if (keys.Find(key, kTopKeys) == 0)
+                in.Elements([&](std::size_t) { ReadGroup(in, read.emplace_back(), macrosLeft); });
+            else
+                KeepMember(other, key, in);
+        });
+        if (!in.AtEnd())
+            return false;
+        kept.unknownMembers = TextOf(other);
+    } catch (const NotTaken&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (groups.empty())
+        groups = std::move(read);
+    else
+        groups.insert(groups.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    rest = std::move(kept);
+    return true;
+}
