@@ -212,7 +212,8 @@ void MouseUI::SetSoundMode(int restore) {
 
     if (restore) {
         const bool wanted = m_MouseConfig.SoundOptVisible ? m_MouseConfig.CurTabType : false;
-        const bool mixer = m_pSoundWave && m_pSoundWave->HasAudioMixer();
+        // The sound server is asked only when the sound page would show.
+        const bool mixer = wanted && m_pSoundWave && m_pSoundWave->HasAudioMixer();
         if (!mixer || !wanted) {
             tooltip(L"sound_mode");
             if (soundOpt)
