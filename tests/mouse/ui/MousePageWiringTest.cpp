@@ -3,6 +3,8 @@
 // with a sim demo mouse and a sim sound server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
@@ -174,6 +176,49 @@ TEST_F(WiredMousePage, TheSoundModeReachesTheEngine) {
     for (std::size_t i = 0; i < kMouseLedColours && i < config.ColList.size(); ++i)
         mask |= config.ColList[i].Enable != 0 ? 1 << i : 0;
     EXPECT_EQ(stored.lightMask, mask);
+}
+
+// Answers that there is a default output and counts the questions.
+class CountingAudio : public audio::Backend {
+public:
+    const char* Name() const override { return "sim"; }
+    bool HasDefaultOutput() override {
+        ++asked;
+        return true;
+    }
+    std::unique_ptr<audio::OutputMeter> OpenDefaultOutput(std::string* error) override {
+        if (error)
+            *error = "no meter in this test";
+        return nullptr;
+    }
+    std::atomic<int> asked{0};
+};
+
+// Starting on the normal lighting page does not ask the sound server (it
+// may be slow or away); choosing the sound page does.
+TEST_F(WiredMousePage, TheSoundServerIsAskedOnlyWhenTheSoundPageWouldShow) {
+    auto counting = std::make_shared<CountingAudio>();
+    auto previous = audio::SetBackend(counting);
+    struct Restore {
+        std::shared_ptr<audio::Backend> backend;
+        ~Restore() { audio::SetBackend(std::move(backend)); }
+    } restore{previous};
+    auto owned = std::make_unique<MouseUI>();
+    owned->SetSoundEngine(std::make_unique<SoundWaveEngine>());
+    owned->SetKeyPanel(std::make_unique<PopMouseKey>());
+    ASSERT_TRUE(StartWith(std::move(owned)));
+    ASSERT_FALSE(page->Config().CurTabType);
+    EXPECT_EQ(counting->asked.load(), 0);
+    auto* tab = static_cast<CTabLayoutUI*>(Control(L"tab_light")->GetInterface(L"TabLayout"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetCurSel(), 0);
+
+    CControlUI* sound = Control(L"SoundOpt");
+    ASSERT_NE(sound, nullptr);
+    window->PM().SendNotify(sound, L"click");
+    host->RunUntilIdle();
+    EXPECT_GE(counting->asked.load(), 1);
+    EXPECT_EQ(tab->GetCurSel(), 1);
 }
 
 TEST(SoundWaveEngineSettings, EveryFieldIsCopied) {
