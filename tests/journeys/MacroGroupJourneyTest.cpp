@@ -1,6 +1,7 @@
 // A large macro group as a person keeps one: a new macro in a group of
 // hundreds is saved with every macro it had (the file used to be refused as
-// too large once indented, and the new macro was lost without a word).
+// too large once indented, and the new macro was lost without a word), and
+// is shown where it was added.
 #include "journeys/JourneySupport.h"
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,19 @@ TEST_F(Journey, ANewMacroInAGroupOfHundredsIsSavedWithAllTheOthers) {
         return true;
     })) << "the new macro was not saved\nstderr:\n"
         << Stderr();
+    // The new macro is the one selected, and shown: the tree scrolled to it
+    // (it used to stay below the tree's end).
+    EXPECT_TRUE(WaitFor([](const UiTree& t) {
+        const journey::UiWindow* main = t.Window("K317MainWnd");
+        const journey::UiControl* tree = main ? main->Find("tre_Macro_GroupDisplay") : nullptr;
+        if (!tree)
+            return false;
+        for (const journey::UiControl& c : main->controls)
+            if (c.visible && c.text == "New Macro" && c.cls.find("Edit") == std::string::npos)
+                return c.rect.top >= tree->rect.top && c.rect.bottom <= tree->rect.bottom;
+        return false;
+    })) << "the new macro is not scrolled into view";
+    Screenshot("journey-new-macro-in-a-long-group.png");
     // Every macro it had, unchanged and in order; the other groups as they were.
     for (int i = 0; i < kMacros; ++i)
         ASSERT_EQ(after["MacroGrpInfo"][0]["MacroInfo"][i], before["MacroGrpInfo"][0]["MacroInfo"][i]) << i;

@@ -382,10 +382,14 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
 
 void CListUI::EnsureVisible(int index) {
     CControlUI* c = GetItemAt(index);
-    if (!c || !m_pVerticalScrollBar || !m_pVerticalScrollBar->IsVisible())
+    if (!c)
         return;
+    // Rows just added or shown may have made the scroll bar appear: the
+    // layout is brought up to date before it is looked at.
     if (m_pManager)
         m_pManager->UpdateLayout();
+    if (!m_pVerticalScrollBar || !m_pVerticalScrollBar->IsVisible())
+        return;
     const RECT inner = GetClientPos();
     const RECT rc = c->GetPos();
     SIZE pos = GetScrollPos();

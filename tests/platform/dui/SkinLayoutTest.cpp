@@ -104,6 +104,25 @@ TEST_F(SkinLayoutTest, ScrollingMovesRowsAndEnsureVisible) {
     list->HomeUp();
     list->SelectItem(4, false);
     EXPECT_EQ(list->GetScrollPos().cy, 50);
+
+    // Rows that appear at once (a folder opened on new children) are
+    // scrolled to though the scroll bar they bring is not laid out yet.
+    auto* tree = Find<CTreeViewUI>(w, L"tree");
+    tree->EnableScrollBar(true, false);
+    auto* root = Find<CTreeNodeUI>(w, L"node_root");
+    root->Expand(false);
+    w->PM().UpdateLayout();
+    ASSERT_FALSE(tree->GetVerticalScrollBar()->IsVisible());
+    CTreeNodeUI* last = nullptr;
+    for (int i = 0; i < 12; ++i) {
+        last = new CTreeNodeUI;
+        last->SetItemText(L"More");
+        root->AddChildNode(last);
+    }
+    root->Expand(true);
+    tree->EnsureVisible(tree->GetItemIndex(last));
+    EXPECT_GT(tree->GetScrollPos().cy, 0);
+    EXPECT_LE(last->GetPos().bottom, tree->GetPos().bottom);
 }
 
 struct SizeCase {
