@@ -222,10 +222,18 @@ TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
     ASSERT_TRUE(MenuItem("Export"));
     ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed("Save"); })) << "no save dialog";
     ASSERT_TRUE(x.PointAt("Save"));
-    const fs::path typed = Root() / "vx4export";
-    ASSERT_TRUE(Type(typed.string()));
+    // Named from the folder the dialog opens in, the program folder (a whole
+    // path has the dialog list the other folders of /tmp as it is typed).
+    ASSERT_EQ(ProgramFolder().parent_path(), Root());
+    ASSERT_TRUE(Type("../vx4export"));
     ASSERT_TRUE(Key(XK_Return));
     const fs::path written = Root() / "vx4export.Mouse.Config";
+    // The dialog makes its Save button usable a moment after the name is
+    // typed, and ignores an Enter before that (a slow run sees it): as a
+    // person would, Enter is pressed again when the dialog stays.
+    if (!WaitFor([&] { return fs::exists(written) || !x.HasWindowNamed("Save"); }, std::chrono::seconds(15))) {
+        ASSERT_TRUE(Key(XK_Return));
+    }
     ASSERT_TRUE(WaitFor([&] { return fs::exists(written) && !x.HasWindowNamed("Save"); })) << Stderr();
     EXPECT_FALSE(fs::exists(Root() / "vx4export.Config.Mouse.Config"));
     EXPECT_FALSE(fs::exists(Root() / "vx4export.Config"));
