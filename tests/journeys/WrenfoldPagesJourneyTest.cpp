@@ -183,7 +183,7 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBi
 
 // ---- the keyboard: a key's function from a long drop list ------------------------------
 
-TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBarAndTheWheelScrollsIt) {
+TEST_F(WrenfoldJourney, AKeysLongDropListKeepsThePalettesColoursAndTheWheelScrollsIt) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_KBKey_Q"));
     ASSERT_TRUE(Click("btn_KBKey_Q"));
@@ -200,6 +200,16 @@ TEST_F(WrenfoldJourney, AKeysLongDropListIsDarkUnderItsScrollBarAndTheWheelScrol
     const std::uint32_t ground = PixelAt(list->rect.right - 4, list->rect.bottom - 6);
     const int brightest = std::max({ground >> 16 & 0xFF, ground >> 8 & 0xFF, ground & 0xFF});
     EXPECT_LT(brightest, 0x60) << std::hex << "ground " << ground;
+    // Its frame and its scroll bar's thumb in the palette's line colour (the
+    // frame was a grey of no skin and the thumb a black bar darker than the
+    // rows, as if a hole).
+    constexpr std::uint32_t kLine = 0x343944;
+    EXPECT_EQ(PixelAt(list->rect.left, list->rect.CentreY()), kLine) << "left frame";
+    EXPECT_EQ(PixelAt(list->rect.CentreX(), list->rect.bottom - 1), kLine) << "bottom frame";
+    int thumbRows = 0;
+    for (int y = list->rect.top + 1; y < list->rect.bottom - 1; ++y)
+        thumbRows += PixelAt(list->rect.right - 4, y) == kLine ? 1 : 0;
+    EXPECT_GT(thumbRows, 10) << "no thumb in the palette's line colour under the scroll bar";
 
     // A wheel notch over the open list scrolls its rows; it chose the row
     // under the pointer and closed the list before.
