@@ -432,6 +432,28 @@ bool Journey::Key(unsigned long keysym) {
     return true;
 }
 
+bool Journey::Chord(std::initializer_list<unsigned long> keysyms) {
+    Display* d = display_->get();
+    std::vector<KeyCode> codes;
+    for (const unsigned long keysym : keysyms) {
+        const KeyCode code = XKeysymToKeycode(d, keysym);
+        if (code == 0) {
+            ADD_FAILURE() << "no key for keysym " << keysym;
+            return false;
+        }
+        codes.push_back(code);
+    }
+    for (const KeyCode code : codes)
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(d, *it, False, CurrentTime);
+    if (!Settled()) {
+        ADD_FAILURE() << "the program did not answer after a chord";
+        return false;
+    }
+    return true;
+}
+
 bool Journey::Type(const std::string& text) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);

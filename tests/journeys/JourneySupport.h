@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,6 +161,7 @@ protected:
     bool ClickAt(int x, int y, unsigned button = 1);
     bool Type(const std::string& text); // ASCII text, key by key
     bool Key(unsigned long keysym);      // one key (X keysym: XK_Return, ...)
+    bool Chord(std::initializer_list<unsigned long> keysyms); // held in order, let go in reverse
 
     // The main window (or the whole screen when it is not shown) as a PNG
     // at TEST_BINARY_DIR/<file>; the path written.

@@ -212,6 +212,51 @@ TEST_F(MousePageJourney, AMacroPickedFromTheDropListsIsBoundAndWritten) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
+// A key combination pressed into the key panel's recorder is bound to the
+// button and written. Until a combination is recorded, Confirm is shown
+// disabled on a plain ground (it was the bright ground of a usable button
+// with its text nearly unreadable).
+TEST_F(MousePageJourney, AKeyCombinationPressedIntoTheRecorderIsBoundAndWritten) {
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(Click("btn_MouseKey_Click4"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "ver_mousekeysel"); }));
+    ASSERT_TRUE(Click("opt_MouseKey_Keyboard"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "BtnRecordConfirm"); }));
+    const auto confirm = Control("BtnRecordConfirm");
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->enabled);
+    constexpr std::uint32_t kRaised = 0x272B33, kAccent = 0x00A2E8;
+    const auto ground = [&] {
+        const auto c = Control("BtnRecordConfirm");
+        return c ? PixelAt(c->rect.left + 4, c->rect.top + 4) : 0u;
+    };
+    EXPECT_EQ(ground(), kRaised) << std::hex << "a disabled Confirm's ground";
+
+    ASSERT_TRUE(Click("SetRecordKey"));
+    ASSERT_TRUE(Chord({XK_Control_L, XK_Shift_L, XK_a}));
+    ASSERT_TRUE(WaitFor([&] { return Text("SetRecordKey") == "Ctrl+Shift+A"; }))
+        << "the recorder shows \"" << Text("SetRecordKey") << "\"";
+    ASSERT_TRUE(Click("SetRecordKey"));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto c = Control("BtnRecordConfirm");
+        return c && c->enabled;
+    }));
+    EXPECT_EQ(ground(), kAccent) << std::hex << "a usable Confirm's ground";
+    Screenshot("journey-key-combination-recorded.png");
+    ASSERT_TRUE(Click("BtnRecordConfirm"));
+    ASSERT_TRUE(WaitFor([&] { return Text("btn_MouseKey_Click4") == "'Ctrl+Shift+A'"; }))
+        << "the button shows \"" << Text("btn_MouseKey_Click4") << "\"";
+
+    ASSERT_TRUE(ApplyAndWait(before)) << Stderr();
+    const nlohmann::json settings = ReadJson(DeviceConfig("MouseConfig.json"));
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["mouseconfig"]["mousekey"]["btn_MouseKey_Click4"][0], 100);
+    EXPECT_FALSE(ChangedAddresses(kMouse, before, SavedMemories()).empty());
+    ExpectOnlyChanged(before, SavedMemories(), kMouse);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
 // A name typed without the format's extension: the save dialog adds its
 // ".Config", the export adds ".Mouse" once; no box follows an export that
 // worked (none is given for it).

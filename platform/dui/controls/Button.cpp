@@ -118,6 +118,10 @@ void CButtonUI::SetHotBkColor(DWORD color) {
     m_dwHotBkColor = color;
     Invalidate();
 }
+void CButtonUI::SetDisabledBkColor(DWORD color) {
+    m_dwDisabledBkColor = color;
+    Invalidate();
+}
 void CButtonUI::SetHotTextColor(DWORD color) {
     m_dwHotTextColor = color;
     Invalidate();
@@ -143,6 +147,9 @@ void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
     else if (Is(name, L"hotbkcolor")) {
         if (ParseColor(v, c))
             SetHotBkColor(c);
+    } else if (Is(name, L"disabledbkcolor")) {
+        if (ParseColor(v, c))
+            SetDisabledBkColor(c);
     } else if (Is(name, L"hottextcolor")) {
         if (ParseColor(v, c))
             SetHotTextColor(c);
@@ -173,7 +180,9 @@ void CButtonUI::PaintText(HDC hDC) {
 }
 
 void CButtonUI::PaintStatusImage(HDC hDC) {
-    if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor && IsEnabled())
+    if (!IsEnabled() && m_dwDisabledBkColor)
+        CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwDisabledBkColor);
+    else if (IsEnabled() && (m_uButtonState & UISTATE_HOT) && m_dwHotBkColor)
         CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwHotBkColor);
     PaintStateAndForeImages(hDC);
 }

@@ -26,6 +26,9 @@ public:
 
     void SetHotBkColor(DWORD color);
     DWORD GetHotBkColor() const { return m_dwHotBkColor; }
+    // The ground of a disabled button (0: its own ground).
+    void SetDisabledBkColor(DWORD color);
+    DWORD GetDisabledBkColor() const { return m_dwDisabledBkColor; }
     void SetHotTextColor(DWORD color);
     DWORD GetHotTextColor() const { return m_dwHotTextColor; }
     void SetPushedTextColor(DWORD color);
@@ -45,6 +48,7 @@ protected:
 
     UINT m_uButtonState = 0;
     DWORD m_dwHotBkColor = 0;
+    DWORD m_dwDisabledBkColor = 0;
     DWORD m_dwHotTextColor = 0;
     DWORD m_dwPushedTextColor = 0;
     DWORD m_dwFocusedTextColor = 0;

@@ -95,6 +95,27 @@ TEST_F(RenderTest, StateImagesFollowTheButtonState) {
     EXPECT_EQ(hot.At(150, 25), 0xFFFF0000u);
 }
 
+// A disabled button shows its disabled ground, also under the pointer; an
+// enabled one its own ground, and its hot ground under the pointer.
+TEST_F(RenderTest, ADisabledButtonShowsItsDisabledGroundEvenWhenHot) {
+    SkinWindow* w = OpenAllControls();
+    auto* btn = Find<CButtonUI>(w, L"btn_ok"); // green ground
+    btn->SetText(L"");
+    btn->SetAttribute(L"hotbkcolor", L"#FFFF0000");
+    btn->SetAttribute(L"disabledbkcolor", L"#FF272B33");
+    EXPECT_EQ(Png(Render(w)).At(150, 25), 0xFF00FF00u);
+    btn->SetEnabled(false);
+    EXPECT_EQ(Png(Render(w)).At(150, 25), 0xFF272B33u);
+    host->MouseMove(w->GetHWND(), 150, 25);
+    host->RunUntilIdle();
+    EXPECT_EQ(Png(Render(w)).At(150, 25), 0xFF272B33u);
+    btn->SetEnabled(true);
+    host->MouseMove(w->GetHWND(), 5, 290);
+    host->MouseMove(w->GetHWND(), 150, 25);
+    host->RunUntilIdle();
+    EXPECT_EQ(Png(Render(w)).At(150, 25), 0xFFFF0000u);
+}
+
 TEST_F(RenderTest, ImageCornersKeepTheirSizeAndDestPlacesTheImage) {
     SkinWindow* w = OpenAllControls();
     auto* box = Find(w, L"float_box"); // 110..210 x 234..280
