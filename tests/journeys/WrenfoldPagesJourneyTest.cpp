@@ -11,8 +11,10 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -321,6 +323,15 @@ TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesT
     ASSERT_TRUE(Click("btn_set"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
     EXPECT_TRUE(Tree().ShowsText(GetParam().autostart));
+    // The pointer rests on the settings button under the open settings: no
+    // tooltip comes over them (a white "Settings" stayed there).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const UiTree now = Tree();
+    const UiControl* gear = now.Window(kMain) ? now.Window(kMain)->Find("btn_set") : nullptr;
+    ASSERT_TRUE(gear);
+    const std::uint32_t below = PixelAt(gear->rect.CentreX() + 8, gear->rect.CentreY() + 28);
+    EXPECT_LT(std::min({below >> 16 & 0xFF, below >> 8 & 0xFF, below & 0xFF}), 0xE0u)
+        << std::hex << "a tooltip over the settings: " << below;
     ASSERT_TRUE(Click("setting", "opt_about"));
     ASSERT_TRUE(WaitFor([&](const UiTree& t) { return t.ShowsText(GetParam().updateHint); }));
     EXPECT_TRUE(Tree().ShowsText("Wrenfold"));

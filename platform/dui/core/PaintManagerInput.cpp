@@ -68,6 +68,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (wParam && m_bFirstLayout && m_pRoot)
             win::PostMessage(m_hWndPaint, kMsgInternal, kWindowInit, 0);
         return false;
+    case win::WM_ENABLE:
+        // A window disabled under a modal one takes its tooltip away.
+        if (!wParam)
+            HideToolTip();
+        return false;
     case win::WM_SIZE:
         if (m_pRoot)
             m_pRoot->NeedUpdate();
@@ -173,7 +178,8 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         }
         return false;
     case win::WM_MOUSEHOVER:
-        if (m_pEventHover) {
+        // A disabled window (a modal one is open over it) shows no tooltip.
+        if (m_pEventHover && win::IsWindowEnabled(m_hWndPaint)) {
             event.Type = UIEVENT_MOUSEHOVER;
             event.ptMouse = pt;
             SendEvent(m_pEventHover, event);

@@ -108,5 +108,32 @@ TEST_F(PointerFeedbackTest, ToolTipAfterTheRestUntilThePointerMovesOnPressesOrLe
     EXPECT_EQ(State().toolTip, L"");
 }
 
+// A click that opens a modal window disables this one: the pointer resting on
+// where it clicked shows no tooltip over the modal window; once enabled
+// again, resting shows it as before.
+TEST_F(PointerFeedbackTest, ADisabledWindowShowsNoToolTip) {
+    const POINT at = Middle(L"button");
+    MoveTo(at);
+    host->LeftDown(hwnd, at.x, at.y);
+    host->LeftUp(hwnd, at.x, at.y);
+    win::EnableWindow(hwnd, false);
+    host->RunUntilIdle();
+    host->AdvanceTime(CMouseTracker::kHoverTimeMs + 50);
+    host->RunUntilIdle();
+    EXPECT_EQ(State().toolTip, L"");
+    EXPECT_TRUE(w->PM().GetShownToolTip().IsEmpty());
+
+    win::EnableWindow(hwnd, true);
+    MoveTo(Middle(L"label"));
+    MoveTo(at);
+    host->AdvanceTime(CMouseTracker::kHoverTimeMs + 50);
+    host->RunUntilIdle();
+    EXPECT_EQ(State().toolTip, L"Starts it");
+    // One shown when the window is disabled goes with it.
+    win::EnableWindow(hwnd, false);
+    host->RunUntilIdle();
+    EXPECT_EQ(State().toolTip, L"");
+}
+
 } // namespace
 } // namespace duitest
