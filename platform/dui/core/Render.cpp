@@ -499,6 +499,16 @@ std::wstring StripPrefix(std::wstring_view text, UINT style) {
     return out;
 }
 
+// The width the text is laid out in: none for one line that is not cut
+// short with an ellipsis (it never wraps; what does not fit is clipped, as
+// the rectangle's edges cut it), nor for measuring one line; else the
+// rectangle's.
+int LayoutWidth(const RECT& rc, UINT style) {
+    if ((style & DT_SINGLELINE) && ((style & DT_CALCRECT) || !(style & DT_END_ELLIPSIS)))
+        return -1;
+    return W(rc);
+}
+
 void DrawLayout(HDC hDC, PangoLayout* layout, RECT& rc, DWORD color, UINT style) {
     int tw = 0;
     int th = 0;
@@ -535,7 +545,7 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTST
                              UINT style) {
     if (!text || !*text || !hDC)
         return;
-    const int width = (style & DT_CALCRECT) ? ((style & DT_SINGLELINE) ? -1 : W(rc)) : W(rc);
+    const int width = LayoutWidth(rc, style);
     PangoLayout* layout = MakeLayout(hDC, manager, font, width, style);
     const std::string utf8 = win::WideToUtf8(StripPrefix(text, style));
     pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
@@ -547,7 +557,7 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
                                  int font, UINT style) {
     if (!text || !*text || !hDC)
         return;
-    const int width = (style & DT_CALCRECT) ? ((style & DT_SINGLELINE) ? -1 : W(rc)) : W(rc);
+    const int width = LayoutWidth(rc, style);
     PangoLayout* layout = MakeLayout(hDC, manager, font, width, style);
     const std::string markup =
         HtmlToPangoMarkup(text, manager, manager ? manager->GetDefaultLinkFontColor() : 0);

@@ -216,5 +216,36 @@ TEST_F(RenderTest, EllipsisKeepsLongTextInsideTheLabel) {
               "a<b>b</b><span foreground=\"#0000FF\">c</span>\n&amp;");
 }
 
+// One line too long for its rectangle stays one line, cut at the edge (a list
+// row's long group name broke into two lines, half of each cut off).
+TEST_F(RenderTest, OneLineTooLongStaysOneLineCutAtTheEdge) {
+    CPaintManagerUI pm;
+    constexpr const wchar_t* kText = L"A very long group name for my favourite shooter game";
+    const struct {
+        const char* what;
+        UINT style;
+    } cases[] = {
+        {"plain", DT_SINGLELINE | DT_VCENTER},
+        {"centred", DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+    };
+    for (const auto& c : cases) {
+        auto bmp = std::make_unique<CBitmapUI>(100, 60);
+        cairo_t* cr = cairo_create(bmp->GetSurface());
+        RECT rc{0, 0, 100, 60};
+        CRenderEngine::DrawText(cr, &pm, rc, kText, 0xFF000000, -1, c.style);
+        cairo_destroy(cr);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (bmp->GetPixel(x, y) != 0) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << c.what << ": nothing drawn";
+        EXPECT_LT(bottom - top, 20) << c.what << ": the ink spans more than one line";
+        EXPECT_NEAR((top + bottom) / 2, 30, 6) << c.what << ": the line is not in the middle";
+    }
+}
+
 } // namespace
 } // namespace duitest
