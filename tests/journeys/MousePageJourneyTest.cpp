@@ -212,6 +212,41 @@ TEST_F(MousePageJourney, AMacroPickedFromTheDropListsIsBoundAndWritten) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
+// A group name too long for the key panel's group list is shown on one line
+// in its row, cut short (it broke into two lines, each half cut off by the
+// row's edges).
+TEST_F(MousePageJourney, ALongGroupNameIsOneLineInTheKeyPanelsList) {
+    nlohmann::json macros = ReadJson(fs::path(SOURCE_ROOT) / "res/MacroDock/MacroData/macroConfig.json");
+    ASSERT_TRUE(macros.is_object());
+    const std::string name = "A very long group name for my favourite shooter game";
+    macros["MacroGrpInfo"][0]["GrpName"] = std::vector<int>(name.begin(), name.end());
+    WriteProgramFile("res/MacroDock/MacroData/macroConfig.json", macros.dump(4));
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    ASSERT_TRUE(Click("btn_MouseKey_Click4"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "ver_mousekeysel"); }));
+    ASSERT_TRUE(Click("opt_KBSet_Macro"));
+    ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "mac_grp_list_items"); }));
+    Screenshot("journey-key-panel-long-group-name.png");
+    const auto row = Control("mac_grp_list_items");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text, name);
+    // Text is light on the row's dark ground: the bands along the row's top
+    // and bottom edges hold none of it.
+    const auto bright = [&](int y) {
+        for (int x = row->rect.left + 2; x < row->rect.right - 2; ++x) {
+            const std::uint32_t p = PixelAt(x, y);
+            if (std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 0xA0)
+                return true;
+        }
+        return false;
+    };
+    for (int y : {row->rect.top + 1, row->rect.top + 2, row->rect.bottom - 3, row->rect.bottom - 2})
+        EXPECT_FALSE(bright(y)) << "text cut by the row's edge at y " << y - row->rect.top;
+    EXPECT_TRUE(bright((row->rect.top + row->rect.bottom) / 2)) << "no text in the row's middle";
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
 // A key combination pressed into the key panel's recorder is bound to the
 // button and written. Until a combination is recorded, Confirm is shown
 // disabled on a plain ground (it was the bright ground of a usable button
