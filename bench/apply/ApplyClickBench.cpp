@@ -177,7 +177,8 @@ public:
     // A spinner's life: it says it spins on the descriptor, then spins.
     [[noreturn]] static void SpinForever(int readyFd) {
         const char byte = 1;
-        static_cast<void>(write(readyFd, &byte, 1));
+        const ssize_t told = write(readyFd, &byte, 1);
+        static_cast<void>(told);
         close(readyFd);
         volatile unsigned long n = 0;
         for (;;)
