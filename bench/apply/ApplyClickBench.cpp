@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtk/gtk.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,21 +134,36 @@ PauseFloor FloorOf(const std::vector<hid::sim::ReportRecord>& log, bool wrenfold
 }
 
 // One spinning process per core at the bench's own priority, for as long as
-// it lives.
+// it lives. Each is this program started anew to spin (SpinForever), not a
+// fork of it: a forked copy would share this process's pages, so that every
+// page the measured program writes under load would first be copied, with
+// a TLB flush on every core, a cost no other program's load brings.
 class FullLoad {
 public:
     FullLoad() {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        std::string fd = std::to_string(ready[1]);
+        char name[] = "bench_apply_click", spin[] = "--spin";
+        char* args[] = {name, spin, fd.data(), nullptr};
         for (long i = 0; i < cores; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long n = 0;
-                for (;;)
-                    n = n + 1;
-            }
-            if (pid > 0)
+            pid_t pid = 0;
+            if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) == 0)
                 pids_.push_back(pid);
         }
+        close(ready[1]);
+        // Each spinner tells when it spins.
+        for (std::size_t spinning = 0; spinning < pids_.size();) {
+            char byte = 0;
+            const ssize_t n = read(ready[0], &byte, 1);
+            if (n == 1)
+                ++spinning;
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        close(ready[0]);
     }
     ~FullLoad() {
         for (pid_t pid : pids_)
@@ -155,6 +173,17 @@ public:
     }
     FullLoad(const FullLoad&) = delete;
     FullLoad& operator=(const FullLoad&) = delete;
+
+    // A spinner's life: it says it spins on the descriptor, then spins.
+    [[noreturn]] static void SpinForever(int readyFd) {
+        const char byte = 1;
+        const ssize_t told = write(readyFd, &byte, 1);
+        static_cast<void>(told);
+        close(readyFd);
+        volatile unsigned long n = 0;
+        for (;;)
+            n = n + 1;
+    }
 
 private:
     std::vector<pid_t> pids_;
@@ -319,6 +348,8 @@ void Print(const char* figure, double value, const char* aimText, double aim, co
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--spin") == 0)
+        FullLoad::SpinForever(std::atoi(argv[2]));
     if (!win::x11::DisplayAvailable()) {
         std::printf("bench_apply_click: no X display; run it under xvfb-run\n");
         return 0;
