@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -98,13 +99,16 @@ public:
         return value;
     }
 
-    // An array of plain numbers (as Unsigned) or, with `pairs`, of arrays
-    // of two such numbers: `put(index, first, second)` for each element.
-    // The loop keeps its place in a local: the records it writes are bytes,
-    // which the compiler must otherwise assume may alias the reader.
-    template <typename Put> void NumberArray(bool pairs, Put put) {
+    // An array of plain numbers (as Unsigned) or, with `Pairs`, of arrays
+    // of two such numbers: `put(index, first, second)` for each element;
+    // the result is the number of elements. With `IntoZeroed` the elements
+    // go to records that hold zeros already: runs of zeros are passed over
+    // without a put. The loop keeps its place and its count in locals: the
+    // records it writes are bytes, which the compiler must otherwise assume
+    // may alias them.
+    template <bool Pairs, bool IntoZeroed, typename Put> std::size_t NumberArray(Put put) {
         Open('[');
-        if (pairs && m_depth >= win::kMaxJsonDepth)
+        if (Pairs && m_depth >= win::kMaxJsonDepth)
             Leave();
         const char* p = m_p;
         const char* const end = m_end;
@@ -133,13 +137,46 @@ public:
                 Leave();
             ++p;
         };
+        // A step table as the programs write it is mostly zeros, its other
+        // entries mostly single digits: runs of zero elements and single
+        // digits, each with its comma, are taken eight or one at a time;
+        // anything else goes through the general steps.
+        constexpr std::string_view kZeros =
+            Pairs ? "[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]," : "0,0,0,0,0,0,0,0,";
+        constexpr std::size_t kZero = kZeros.size() / 8;
+        const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+        const auto takeCompact = [&](std::size_t& index) {
+            for (;;) {
+                const auto left = static_cast<std::size_t>(end - p);
+                if (left >= kZeros.size() && std::memcmp(p, kZeros.data(), kZeros.size()) == 0) {
+                    if constexpr (!IntoZeroed)
+                        for (std::size_t k = 0; k < 8; ++k)
+                            put(index + k, 0, 0);
+                    index += 8;
+                    p += kZeros.size();
+                } else if constexpr (Pairs) {
+                    if (left < kZero || p[0] != '[' || digit(p[1]) >= 10 || p[2] != ',' ||
+                        digit(p[3]) >= 10 || p[4] != ']' || p[5] != ',')
+                        return;
+                    put(index++, digit(p[1]), digit(p[3]));
+                    p += kZero;
+                } else {
+                    if (left < kZero || digit(p[0]) >= 10 || p[1] != ',')
+                        return;
+                    put(index++, digit(p[0]), 0);
+                    p += kZero;
+                }
+            }
+        };
+        std::size_t count = 0;
         skipSpace();
         if (p != end && *p == ']') {
             ++p;
         } else {
             for (std::size_t index = 0;; ++index) {
+                takeCompact(index);
                 std::uint64_t first = 0, second = 0;
-                if (pairs) {
+                if constexpr (Pairs) {
                     expect('[');
                     first = number();
                     expect(',');
@@ -154,6 +191,7 @@ public:
                     Leave();
                 if (*p == ']') {
                     ++p;
+                    count = index + 1;
                     break;
                 }
                 if (*p != ',')
@@ -163,6 +201,7 @@ public:
         }
         m_p = p;
         --m_depth;
+        return count;
     }
 
     // Any value, parsed on its own.
@@ -278,22 +317,27 @@ void KeepMember(Json& other, std::string_view key, TextReader& in) {
     other[std::string(key)] = in.Value();
 }
 
+// The text of a PlainString, character for character.
+DuiLib::CDuiString AsciiText(std::string_view ascii) {
+    return DuiLib::CDuiString(std::wstring(ascii.begin(), ascii.end()));
+}
+
 DuiLib::CDuiString ReadUnits(TextReader& in) {
     std::u16string units;
-    in.NumberArray(false, [&](std::size_t, std::uint64_t unit, std::uint64_t) {
+    in.NumberArray<false, false>([&](std::size_t, std::uint64_t unit, std::uint64_t) {
         units.push_back(static_cast<char16_t>(unit & 0xFFFF));
     });
     return CodeUnitsToText(std::move(units));
 }
 
-// A step array: at least a table's entries, those past it left out.
-template <typename Put> void ReadStepArray(TextReader& in, bool pairs, Put put) {
-    std::size_t count = 0;
-    in.NumberArray(pairs, [&](std::size_t i, std::uint64_t first, std::uint64_t second) {
-        if (i < kMacroMaxSteps)
-            put(i, first, second);
-        count = i + 1;
-    });
+// A step array: at least a table's entries, those past it left out. The
+// table holds zeros before it is read.
+template <bool Pairs, typename Put> void ReadStepArray(TextReader& in, Put put) {
+    const std::size_t count =
+        in.NumberArray<Pairs, true>([&](std::size_t i, std::uint64_t first, std::uint64_t second) {
+            if (i < kMacroMaxSteps)
+                put(i, first, second);
+        });
     if (count < kMacroMaxSteps)
         Leave();
 }
@@ -306,6 +350,7 @@ constexpr std::array<std::string_view, 14> kStepKeys = {
     "rptType", "macRpt", "num",     "numXY",  "numWhl", "numCpi", "numMedia",
     "numLed",  "YStepEn", "YStep", "macSta", "macVal", "extVal", "macDly"};
 
+// `table` is a new record: it holds zeros.
 void ReadStepTable(TextReader& in, MacroStepTable& table, Json& other) {
     KnownKeys keys;
     in.Members([&](std::string_view key) {
@@ -321,22 +366,22 @@ void ReadStepTable(TextReader& in, MacroStepTable& table, Json& other) {
         case 8: table.YStepEn = Cut<std::uint8_t>(in); break;
         case 9: table.YStep = Cut<std::uint8_t>(in); break;
         case 10:
-            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+            ReadStepArray<false>(in, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
                 table.macSta[i] = static_cast<std::uint8_t>(v);
             });
             break;
         case 11:
-            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+            ReadStepArray<false>(in, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
                 table.macVal[i] = static_cast<std::uint8_t>(v);
             });
             break;
         case 12:
-            ReadStepArray(in, true, [&](std::size_t i, std::uint64_t x, std::uint64_t y) {
+            ReadStepArray<true>(in, [&](std::size_t i, std::uint64_t x, std::uint64_t y) {
                 table.extVal[i] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
             });
             break;
         case 13:
-            ReadStepArray(in, false, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
+            ReadStepArray<false>(in, [&](std::size_t i, std::uint64_t v, std::uint64_t) {
                 table.macDly[i] = static_cast<std::uint16_t>(v);
             });
             break;
@@ -354,12 +399,13 @@ void ReadStepTable(TextReader& in, MacroStepTable& table, Json& other) {
 constexpr std::array<std::string_view, 5> kMacroKeys = {"MacroGuid", "MacroName", "BindKeys", "BindKeysInfo",
                                                         "macData"};
 
+// `macro` is a new record.
 void ReadMacro(TextReader& in, MacroInfo& macro) {
     KnownKeys keys;
     Json other, data;
     in.Members([&](std::string_view key) {
         switch (keys.Find(key, kMacroKeys)) {
-        case 0: macro.MacroGuid = FromNarrow(in.PlainString()); break;
+        case 0: macro.MacroGuid = AsciiText(in.PlainString()); break;
         case 1: macro.MacroName = ReadUnits(in); break;
         case 2: macro.BindKeys = static_cast<std::int32_t>(Cut<std::uint32_t>(in)); break;
         case 3: macro.BindKeysInfo = ReadMacroBindings(in.Value()); break;
@@ -398,7 +444,7 @@ void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft) {
         const int known = wrenfold && key == kGroupKeys[3] ? -1 : keys.Find(key, kGroupKeys);
         switch (known) {
         case 0: group.GrpName = ReadUnits(in); break;
-        case 1: group.GrpGuid = FromNarrow(in.PlainString()); break;
+        case 1: group.GrpGuid = AsciiText(in.PlainString()); break;
         case 2:
             group.Macros.reserve(macrosLeft);
             in.Elements([&](std::size_t) { ReadMacro(in, group.Macros.emplace_back()); });

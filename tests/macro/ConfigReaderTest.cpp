@@ -60,10 +60,37 @@ json File() {
     return {{"MacroGrpInfo", json::array({first, second})}};
 }
 
-std::string Edited(const std::function<void(json&)>& edit) {
+std::string Edited(const std::function<void(json&)>& edit, int indent = 4) {
     json file = File();
     edit(file);
-    return file.dump(4);
+    return file.dump(indent);
+}
+
+std::string EditedOnOneLine(const std::function<void(json&)>& edit) {
+    return Edited(edit, -1);
+}
+
+// Step arrays with runs of zeros of every length up to 17 between single
+// digits and longer numbers.
+json RunsOfZeros() {
+    MacroStepTable table;
+    std::size_t i = 0;
+    for (int run = 1;; ++run) {
+        i += static_cast<std::size_t>(run % 18);
+        if (i >= kMacroMaxSteps)
+            break;
+        const auto value = static_cast<std::uint16_t>(run % 3 == 0 ? 240 + run : run % 10);
+        table.macDly[i] = value;
+        table.macVal[i] = static_cast<std::uint8_t>(value);
+        table.macSta[i] = static_cast<std::uint8_t>(run % 10);
+        table.extVal[i] = {static_cast<std::uint16_t>(run % 2 == 0 ? 0 : value),
+                           static_cast<std::uint16_t>(run % 5)};
+        ++i;
+    }
+    table.num = 200;
+    json data = json::object();
+    MacroStore::WriteStepJson(table, data);
+    return data;
 }
 
 json& FirstMacro(json& file) {
@@ -119,6 +146,20 @@ std::vector<Case> Cases() {
          Replaced(written, "{", "{\"Deep\": " + Nested(64) + ","), false},
         {"step entries past the table", Edited([](json& f) { FirstMacro(f)["macData"]["macDly"].push_back(7); }),
          true},
+        {"runs of zeros on one line",
+         EditedOnOneLine([](json& f) { FirstMacro(f)["macData"] = RunsOfZeros(); }), true},
+        {"runs of zeros indented", Edited([](json& f) { FirstMacro(f)["macData"] = RunsOfZeros(); }), true},
+        {"runs of zeros past the table on one line",
+         EditedOnOneLine([](json& f) {
+             for (int i = 0; i < 17; ++i) {
+                 FirstMacro(f)["macData"]["macSta"].push_back(0);
+                 FirstMacro(f)["macData"]["extVal"].push_back({0, 0});
+             }
+         }),
+         true},
+        {"a name with a run of zero units on one line",
+         EditedOnOneLine([](json& f) { FirstMacro(f)["MacroName"] = {70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 71}; }),
+         true},
         {"a number of 19 digits", Replaced(written, "\"BindKeys\": 0", "\"BindKeys\": 9999999999999999999"),
          true},
         {"a name ending at a 0 unit", Edited([](json& f) { FirstMacro(f)["MacroName"] = {70, 0, 71}; }), true},
@@ -157,6 +198,15 @@ std::vector<Case> Cases() {
         {"two documents", written + written, false},
         {"an unterminated text of its own", Replaced(written, "{", "{\"Open\": \"abc"), false},
         {"an empty file", "", false},
+        {"a comma closing a run of zeros", Replaced(File().dump(), "0],\"macRpt\"", "0,],\"macRpt\""), false},
+        {"a leading zero after a run of zeros",
+         Replaced(File().dump(), "0,0,0,0,0,0,0,0,0]", "0,0,0,0,0,0,0,0,00]"), false},
+        {"a move of one value after a run of zeros", Replaced(File().dump(), "[0,0],[0,0]]", "[0,0],[0]]"),
+         false},
+        {"a step entry that is no number amid zeros on one line",
+         EditedOnOneLine([](json& f) { FirstMacro(f)["macData"]["macVal"][100] = "x"; }), false},
+        {"a run of zeros cut short", File().dump().substr(0, File().dump().find("0,0,0,0,0,0,0,0,0,0") + 7),
+         false},
     };
 }
 
