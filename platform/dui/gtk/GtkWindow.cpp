@@ -408,11 +408,19 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
         CRenderEngine::AddRoundRectPath(cr, all, corner.cx, corner.cy);
         cairo_clip(cr);
     }
+    // A translucent window is drawn into a group first and blended as a
+    // whole. An opaque one is drawn straight into GDK's own paint buffer:
+    // a group the size of the window would cost the X server another
+    // buffer and one more pass over every pixel for the same picture.
     const BYTE opacity = pm->GetTransparent();
-    cairo_push_group(cr);
-    pm->Paint(cr, paint);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, opacity / 255.0);
+    if (opacity == 255) {
+        pm->Paint(cr, paint);
+    } else {
+        cairo_push_group(cr);
+        pm->Paint(cr, paint);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, opacity / 255.0);
+    }
     cairo_restore(cr);
     if (me->m_afterPaint != 0)
         me->m_drawnControls = FrameLog::VisibleControls(*pm);

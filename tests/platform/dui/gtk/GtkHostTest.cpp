@@ -218,6 +218,49 @@ TEST_F(GtkHost, ScreenMatchesTheLibrarysRendering) {
     cairo_surface_destroy(rendered);
 }
 
+// A window below full opacity is blended as one picture: where a control
+// covers the background only the control shows through, at the window's
+// opacity, not the background and the control each faded on its own.
+TEST_F(GtkHost, TranslucentWindowIsBlendedAsAWhole) {
+    if (DefaultDepth(probe->get(), DefaultScreen(probe->get())) < 24)
+        GTEST_SKIP() << "screen without true colour";
+    if (gdk_screen_is_composited(gdk_screen_get_default()))
+        GTEST_SKIP() << "a compositor shows what lies below the window";
+    window->GetPaintManager().SetTransparent(128);
+    const win::RECT a = ControlRect(L"opt_a");
+    // Without a compositor the window is blended onto black.
+    const auto faded = [](unsigned rgb) {
+        unsigned out = 0;
+        for (int shift : {0, 8, 16})
+            out |= (((rgb >> shift) & 0xFFu) * 128u / 255u) << shift;
+        return out;
+    };
+    struct Point {
+        int x, y;
+        unsigned shown;
+    };
+    const Point points[] = {{5, 5, faded(0x2B3A55u)}, {a.left + 3, a.top + 3, faded(0x20C040u)}};
+    XImage* shot = nullptr;
+    const auto matches = [&] {
+        if (shot)
+            XDestroyImage(shot);
+        const win::POINT o = Origin();
+        shot = XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x, o.y, 320, 240, AllPlanes, ZPixmap);
+        if (!shot)
+            return false;
+        for (const Point& p : points)
+            if (!Near(static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, p.shown, 3))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(matches));
+    ASSERT_TRUE(shot);
+    for (const Point& p : points)
+        EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, p.shown, 3)
+            << "at " << p.x << "," << p.y;
+    XDestroyImage(shot);
+}
+
 TEST_F(GtkHost, ClickSelectsAnOptionWithItsNotifications) {
     auto* b = static_cast<DuiLib::COptionUI*>(window->GetPaintManager().FindControl(L"opt_b"));
     auto* a = static_cast<DuiLib::COptionUI*>(window->GetPaintManager().FindControl(L"opt_a"));
