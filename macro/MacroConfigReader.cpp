@@ -28,6 +28,22 @@ struct NotTaken {};
     throw NotTaken{};
 }
 
+// Reads the digits at `p` as a number the parser holds as unsigned 64-bit:
+// false for no digits, more than 19, a leading zero, or a fraction or an
+// exponent after them (the tree reader's forms).
+inline bool ReadDigits(const char*& p, const char* end, std::uint64_t& value) {
+    const char* start = p;
+    value = 0;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    const auto digits = p - start;
+    if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
+        return false;
+    return p == end || (*p != '.' && *p != 'e' && *p != 'E');
+}
+
 class TextReader {
 public:
     explicit TextReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
@@ -85,16 +101,8 @@ public:
     // digits (the parser holds it as an unsigned 64-bit value).
     std::uint64_t Unsigned() {
         SkipSpace();
-        const char* start = m_p;
         std::uint64_t value = 0;
-        while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
-            value = value * 10 + static_cast<unsigned>(*m_p - '0');
-            ++m_p;
-        }
-        const auto digits = m_p - start;
-        if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
-            Leave();
-        if (m_p != m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E'))
+        if (!ReadDigits(m_p, m_end, value))
             Leave();
         return value;
     }
@@ -118,16 +126,8 @@ public:
         };
         const auto number = [&] {
             skipSpace();
-            const char* start = p;
             std::uint64_t value = 0;
-            while (p != end && static_cast<unsigned>(*p - '0') < 10) {
-                value = value * 10 + static_cast<unsigned>(*p - '0');
-                ++p;
-            }
-            const auto digits = p - start;
-            if (digits == 0 || digits > 19 || (digits > 1 && *start == '0'))
-                Leave();
-            if (p != end && (*p == '.' || *p == 'e' || *p == 'E'))
+            if (!ReadDigits(p, end, value))
                 Leave();
             return value;
         };
