@@ -8,6 +8,7 @@
 #include "platform/win/x11/X11Display.h"
 #include "support/DisplayTestSupport.h"
 #include "support/ScopedTempDir.h"
+#include "support/TiedChild.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -16,7 +17,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -256,16 +256,9 @@ void Journey::Start(Program program, std::vector<std::string> args) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string out = (root_ / "stdout.txt").string(), err = (root_ / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(rc, 0) << "cannot start " << argv[0] << ": " << std::strerror(rc);
+    const pid_t pid = testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str());
+    ASSERT_GT(pid, 0) << "cannot start " << argv[0] << ": " << std::strerror(errno);
     pid_ = pid;
     const bool shown = WaitFor([&](const UiTree& t) {
         const UiWindow* main = t.Window(MainClass());

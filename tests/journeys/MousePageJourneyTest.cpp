@@ -22,6 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "support/NamedWindow.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,16 +89,16 @@ public:
 
     bool Open() const { return d_ != nullptr; }
     // A mapped window anywhere under the root named `name`.
-    bool HasWindowNamed(const std::string& name) { return Search(DefaultRootWindow(d_), name, 0) != 0; }
+    bool HasWindowNamed(const std::string& name) { return testsupport::FindViewableWindow(d_, name) != 0; }
     // Puts the pointer in the middle of that window: without a window
     // manager the keyboard goes to the window under the pointer.
     bool PointAt(const std::string& name) {
-        const ::Window w = Search(DefaultRootWindow(d_), name, 0);
+        testsupport::XErrorTrap trap(d_);
+        const ::Window w = testsupport::FindViewableWindow(d_, DefaultRootWindow(d_), name);
         XWindowAttributes attrs{};
         if (!w || !XGetWindowAttributes(d_, w, &attrs))
             return false;
         XWarpPointer(d_, 0, w, 0, 0, 0, 0, attrs.width / 2, attrs.height / 2);
-        XSync(d_, False);
         return true;
     }
     void OwnTray() {
@@ -107,27 +109,6 @@ public:
     }
 
 private:
-    ::Window Search(::Window w, const std::string& name, int depth) {
-        char* title = nullptr;
-        if (XFetchName(d_, w, &title) && title) {
-            const bool match = name == title;
-            XFree(title);
-            XWindowAttributes attrs{};
-            if (match && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable)
-                return w;
-        }
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (depth > 3 || !XQueryTree(d_, w, &root, &parent, &children, &count))
-            return 0;
-        ::Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = Search(children[i], name, depth + 1);
-        if (children)
-            XFree(children);
-        return found;
-    }
-
     Display* d_;
     ::Window tray_ = 0;
 };

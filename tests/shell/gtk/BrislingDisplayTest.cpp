@@ -8,7 +8,6 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -36,11 +35,14 @@
 #include "support/DisplayTestSupport.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
+#include "support/TiedChild.h"
 
 // X11 last: its macros (None, ...) would spoil the names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/NamedWindow.h"
 
 extern char** environ;
 
@@ -247,8 +249,8 @@ protected:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, BRISLING_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        const pid_t pid = testsupport::StartTiedChild(BRISLING_PROGRAM, argv.data(), envp.data());
+        EXPECT_GT(pid, 0);
         started.push_back(pid);
         return pid;
     }
@@ -267,30 +269,7 @@ protected:
     // The program's main window is mapped on the screen.
     static bool WindowViewable(const char* title) {
         auto display = win::x11::X11Display::Open();
-        if (!display)
-            return false;
-        Display* d = display->get();
-        std::function<bool(Window)> search = [&](Window w) {
-            char* name = nullptr;
-            if (XFetchName(d, w, &name) && name) {
-                const bool same = std::string(name) == title;
-                XFree(name);
-                XWindowAttributes attrs{};
-                if (same && XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable)
-                    return true;
-            }
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(d, w, &root, &parent, &children, &count))
-                return false;
-            bool found = false;
-            for (unsigned int i = 0; i < count && !found; ++i)
-                found = search(children[i]);
-            if (children)
-                XFree(children);
-            return found;
-        };
-        return search(DefaultRootWindow(d));
+        return display && testsupport::FindViewableWindow(display->get(), title) != 0;
     }
 
     testsupport::ScopedTempDir dir;
