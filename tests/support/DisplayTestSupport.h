@@ -28,6 +28,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/Text.h"
+#include "platform/win/Timers.h"
 #include "platform/win/x11/X11Display.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
@@ -132,16 +133,36 @@ inline void ExpectPaintedWindow(Display* d, const std::function<win::POINT()>& o
 }
 
 // A hidden window of the test whose timer runs a step at a time, also
-// while a modal window of the program runs its own loop.
+// while a modal window of the program runs its own loop. The next step is
+// timed from the end of the last one: a step slower than the interval (a
+// screenshot under a sanitizer on a busy machine) would otherwise find its
+// timer due again at once, and the loop, which takes a due timer before it
+// lets GTK paint, would never draw what the step waits for.
 class StepTimerWindow : public DuiLib::CWindowWnd {
 public:
     std::function<bool()> step; // true when it is done
+    // Runs `step` every `intervalMs` until it is done (the window made first).
+    void Start(win::UINT intervalMs = 20) {
+        interval_ = intervalMs;
+        win::SetTimer(GetHWND(), kTimer, interval_);
+    }
+    void Stop() { win::KillTimer(GetHWND(), kTimer); }
     DuiLib::LPCTSTR GetWindowClassName() const override { return L"TestStepTimer"; }
     win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override {
-        if (uMsg == win::WM_TIMER && step && step())
-            step = nullptr;
+        if (uMsg == win::WM_TIMER && wParam == kTimer) {
+            Stop();
+            if (step && step())
+                step = nullptr;
+            if (step)
+                win::SetTimer(GetHWND(), kTimer, interval_);
+            return 0;
+        }
         return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     }
+
+private:
+    static constexpr win::UINT_PTR kTimer = 1;
+    win::UINT interval_ = 20;
 };
 
 // A main window (990 x 690 at 40,30) of either program on the display, in a

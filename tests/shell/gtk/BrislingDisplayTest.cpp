@@ -186,12 +186,12 @@ TEST_F(BrislingOnDisplay, TheSettingsButtonOpensTheSettingsWindowWhoseSwitchesWr
         }
         return true;
     };
-    win::SetTimer(steps.GetHWND(), 1, 20);
+    steps.Start();
     ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
     ASSERT_TRUE(ClickOn(L"btn_set"));
     // The settings window runs its modal loop inside this pump.
     EXPECT_TRUE(PumpUntil([&] { return stage == 3 && !setting(); }, 70s));
-    win::KillTimer(steps.GetHWND(), 1);
+    steps.Stop();
     win::DestroyWindow(steps.GetHWND());
     EXPECT_TRUE(shaded);
     EXPECT_FALSE(window->PM().FindControl(L"tranWnd")->IsVisible());

@@ -140,10 +140,10 @@ TEST_F(WrenfoldKeyboardOnDisplay, AKeyAssignedByClicksReachesTheKeyboard) {
         }
         return true;
     };
-    win::SetTimer(steps.GetHWND(), 1, 20);
+    steps.Start();
     ASSERT_TRUE(ClickOn(L"btn_KBKey_Q"));
     EXPECT_TRUE(PumpUntil([&] { return stage == 2; }, 70s));
-    win::KillTimer(steps.GetHWND(), 1);
+    steps.Stop();
     win::DestroyWindow(steps.GetHWND());
     const auto& keys = keyboardPage->UI().Config().m_ProfileKeys[0];
     ASSERT_EQ(keys.at(L"btn_KBKey_Q").code, 255);

@@ -150,10 +150,10 @@ TEST_F(MacroPageOnDisplay, TheEditStepPopupShowsItsWholeHint) {
         win::PostMessage(p, win::WM_CLOSE, 0, 0);
         return true;
     };
-    win::SetTimer(steps.GetHWND(), 1, 20);
+    steps.Start();
     ASSERT_TRUE(ClickOn(modify));
     EXPECT_TRUE(PumpUntil([&] { return shot && !popup(); }, 60s));
-    win::KillTimer(steps.GetHWND(), 1);
+    steps.Stop();
     win::DestroyWindow(steps.GetHWND());
     EXPECT_FALSE(tipText.empty());
     // Room for two lines of the popup's 13-pixel font.
