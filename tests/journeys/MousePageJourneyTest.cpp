@@ -152,6 +152,18 @@ protected:
                    SavedMemory(kMouse) != before.at(kMouse);
         });
     }
+    // Apply, then the button's function code in the settings file is
+    // `code`, the mouse wrote something and no other device changed; the
+    // program ends in order.
+    void ExpectButtonAppliedAs(const Memories& before, const std::string& button, int code) {
+        ASSERT_TRUE(ApplyAndWait(before)) << Stderr();
+        const nlohmann::json settings = ReadJson(DeviceConfig("MouseConfig.json"));
+        ASSERT_TRUE(settings.is_object());
+        EXPECT_EQ(settings["mouseconfig"]["mousekey"][button][0], code);
+        EXPECT_FALSE(ChangedAddresses(kMouse, before, SavedMemories()).empty());
+        ExpectOnlyChanged(before, SavedMemories(), kMouse);
+        EXPECT_EQ(Stop(), 0) << Stderr();
+    }
     // A "More" menu item.
     bool MenuItem(const std::string& item) {
         if (!Click("btn_Mouse_More") || !WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }))
@@ -184,13 +196,7 @@ TEST_F(MousePageJourney, AMacroPickedFromTheDropListsIsBoundAndWritten) {
     EXPECT_EQ(Text("btn_MouseKey_MacroVal"), macro);
     Screenshot("journey-key-panel-macro-bound.png");
 
-    ASSERT_TRUE(ApplyAndWait(before)) << Stderr();
-    const nlohmann::json settings = ReadJson(DeviceConfig("MouseConfig.json"));
-    ASSERT_TRUE(settings.is_object());
-    EXPECT_EQ(settings["mouseconfig"]["mousekey"]["btn_MouseKey_Click4"][0], 50);
-    EXPECT_FALSE(ChangedAddresses(kMouse, before, SavedMemories()).empty());
-    ExpectOnlyChanged(before, SavedMemories(), kMouse);
-    EXPECT_EQ(Stop(), 0) << Stderr();
+    ExpectButtonAppliedAs(before, "btn_MouseKey_Click4", 50);
 }
 
 // A group name too long for the key panel's group list is shown on one line
@@ -264,13 +270,7 @@ TEST_F(MousePageJourney, AKeyCombinationPressedIntoTheRecorderIsBoundAndWritten)
     ASSERT_TRUE(WaitFor([&] { return Text("btn_MouseKey_Click4") == "'Ctrl+Shift+A'"; }))
         << "the button shows \"" << Text("btn_MouseKey_Click4") << "\"";
 
-    ASSERT_TRUE(ApplyAndWait(before)) << Stderr();
-    const nlohmann::json settings = ReadJson(DeviceConfig("MouseConfig.json"));
-    ASSERT_TRUE(settings.is_object());
-    EXPECT_EQ(settings["mouseconfig"]["mousekey"]["btn_MouseKey_Click4"][0], 100);
-    EXPECT_FALSE(ChangedAddresses(kMouse, before, SavedMemories()).empty());
-    ExpectOnlyChanged(before, SavedMemories(), kMouse);
-    EXPECT_EQ(Stop(), 0) << Stderr();
+    ExpectButtonAppliedAs(before, "btn_MouseKey_Click4", 100);
 }
 
 // A name typed without the format's extension: the save dialog adds its
