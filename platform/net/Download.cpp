@@ -143,8 +143,8 @@ DownloadResult DownloadFileAs(const std::string& url, const fs::path& target, co
     CurlEasy curl(url, limits, cancel);
     Sink sink{&part, limits.maxBytes};
     if (curl.Valid()) {
-        curl_easy_setopt(curl.Get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl_easy_setopt(curl.Get(), CURLOPT_WRITEDATA, &sink);
+        curl.SetOption(CURLOPT_WRITEFUNCTION, WriteToFile);
+        curl.SetOption(CURLOPT_WRITEDATA, &sink);
     }
     const bool transferred = curl.Perform(&result.error);
     result.status = curl.Status();

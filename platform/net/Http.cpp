@@ -19,10 +19,10 @@ HttpReply HttpGet(const std::string& url, const RequestLimits& limits, const std
     BoundedText body{{}, limits.maxBytes};
     BoundedText headers{{}, 64 * 1024};
     if (curl.Valid()) {
-        curl_easy_setopt(curl.Get(), CURLOPT_WRITEFUNCTION, CurlWriteToString);
-        curl_easy_setopt(curl.Get(), CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl.Get(), CURLOPT_HEADERFUNCTION, CurlWriteToString);
-        curl_easy_setopt(curl.Get(), CURLOPT_HEADERDATA, &headers);
+        curl.SetOption(CURLOPT_WRITEFUNCTION, CurlWriteToString);
+        curl.SetOption(CURLOPT_WRITEDATA, &body);
+        curl.SetOption(CURLOPT_HEADERFUNCTION, CurlWriteToString);
+        curl.SetOption(CURLOPT_HEADERDATA, &headers);
     }
     reply.transferred = curl.Perform(&reply.error);
     reply.status = curl.Status();

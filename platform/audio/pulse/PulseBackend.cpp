@@ -1,6 +1,6 @@
 #include "platform/audio/pulse/PulseBackend.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/audio/pulse/PulseLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +19,14 @@ constexpr std::chrono::milliseconds kAnswerLimit{2000};
 // few per reading at the engine's pace of ten readings a second.
 constexpr std::uint32_t kPeakRate = 50;
 
+// The library's entry points: the backend loads it before it makes
+// anything that calls them.
+const PulseApi& Pa() {
+    return *LoadPulse(nullptr);
+}
+
 std::string PulseError(pa_context* context, const char* what) {
-    return std::string(what) + ": " + pa_strerror(pa_context_errno(context));
+    return std::string(what) + ": " + Pa().strerror(Pa().context_errno(context));
 }
 
 // A threaded main loop with a context on it; connected by Connect. Every
@@ -31,15 +37,15 @@ public:
     ~Connection() {
         if (!m_loop)
             return;
-        pa_threaded_mainloop_lock(m_loop);
+        Pa().threaded_mainloop_lock(m_loop);
         if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            Pa().context_set_state_callback(m_context, nullptr, nullptr);
+            Pa().context_disconnect(m_context);
+            Pa().context_unref(m_context);
         }
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+        Pa().threaded_mainloop_unlock(m_loop);
+        Pa().threaded_mainloop_stop(m_loop);
+        Pa().threaded_mainloop_free(m_loop);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -48,26 +54,26 @@ public:
     // *error set when none answers in time. The loop is locked afterwards
     // when it returns true.
     bool Connect(std::string* error) {
-        m_loop = pa_threaded_mainloop_new();
+        m_loop = Pa().threaded_mainloop_new();
         if (!m_loop)
             return Fail(error, "the PulseAudio main loop could not be made");
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Brisling");
+        m_context = Pa().context_new(Pa().threaded_mainloop_get_api(m_loop), "Brisling");
         if (!m_context)
             return Fail(error, "the PulseAudio context could not be made");
-        pa_context_set_state_callback(m_context, &Connection::OnContextState, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        Pa().context_set_state_callback(m_context, &Connection::OnContextState, this);
+        if (Pa().context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return Fail(error, PulseError(m_context, "no sound server"));
-        pa_threaded_mainloop_lock(m_loop);
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_unlock(m_loop);
+        Pa().threaded_mainloop_lock(m_loop);
+        if (Pa().threaded_mainloop_start(m_loop) < 0) {
+            Pa().threaded_mainloop_unlock(m_loop);
             return Fail(error, "the PulseAudio main loop could not start");
         }
         const bool answered = WaitUntil([this] {
-            const pa_context_state_t s = pa_context_get_state(m_context);
+            const pa_context_state_t s = Pa().context_get_state(m_context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         });
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
-            pa_threaded_mainloop_unlock(m_loop);
+        if (Pa().context_get_state(m_context) != PA_CONTEXT_READY) {
+            Pa().threaded_mainloop_unlock(m_loop);
             return Fail(error, answered ? PulseError(m_context, "no sound server")
                                         : std::string("no sound server: it did not answer in time"));
         }
@@ -84,7 +90,7 @@ public:
             bool* done;
             Connection* self;
         } server{&sink, &done, this};
-        Run(pa_context_get_server_info(
+        Run(Pa().context_get_server_info(
                 m_context,
                 [](pa_context*, const pa_server_info* info, void* user) {
                     auto* q = static_cast<ServerQuery*>(user);
@@ -106,7 +112,7 @@ public:
             bool* done;
             Connection* self;
         } sinkQuery{&monitor, &done, this};
-        Run(pa_context_get_sink_info_by_name(
+        Run(Pa().context_get_sink_info_by_name(
                 m_context, sink.c_str(),
                 [](pa_context*, const pa_sink_info* info, int eol, void* user) {
                     auto* q = static_cast<SinkQuery*>(user);
@@ -131,10 +137,10 @@ public:
             bool passed = false;
             Connection* self;
         } timeout{false, this};
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        pa_mainloop_api* api = Pa().threaded_mainloop_get_api(m_loop);
         timeval when{};
-        pa_gettimeofday(&when);
-        pa_timeval_add(&when, static_cast<pa_usec_t>(kAnswerLimit.count()) * PA_USEC_PER_MSEC);
+        Pa().gettimeofday(&when);
+        Pa().timeval_add(&when, static_cast<pa_usec_t>(kAnswerLimit.count()) * PA_USEC_PER_MSEC);
         pa_time_event* event = api->time_new(
             api, &when,
             [](pa_mainloop_api*, pa_time_event*, const timeval*, void* user) {
@@ -143,17 +149,17 @@ public:
                 t->self->Signal();
             },
             &timeout);
-        while (!pred() && !timeout.passed && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
-            pa_threaded_mainloop_wait(m_loop);
+        while (!pred() && !timeout.passed && PA_CONTEXT_IS_GOOD(Pa().context_get_state(m_context)))
+            Pa().threaded_mainloop_wait(m_loop);
         api->time_free(event);
         return pred();
     }
 
-    void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
-    void Unlock() { pa_threaded_mainloop_unlock(m_loop); }
-    void Lock() { pa_threaded_mainloop_lock(m_loop); }
+    void Signal() { Pa().threaded_mainloop_signal(m_loop, 0); }
+    void Unlock() { Pa().threaded_mainloop_unlock(m_loop); }
+    void Lock() { Pa().threaded_mainloop_lock(m_loop); }
     pa_context* Context() const { return m_context; }
-    bool Alive() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)); }
+    bool Alive() const { return PA_CONTEXT_IS_GOOD(Pa().context_get_state(m_context)); }
 
 private:
     static void OnContextState(pa_context*, void* user) { static_cast<Connection*>(user)->Signal(); }
@@ -168,10 +174,10 @@ private:
     void Run(pa_operation* op, const bool& done) {
         if (!op)
             return;
-        WaitUntil([&] { return done || pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
-        if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
+        WaitUntil([&] { return done || Pa().operation_get_state(op) != PA_OPERATION_RUNNING; });
+        if (Pa().operation_get_state(op) == PA_OPERATION_RUNNING)
+            Pa().operation_cancel(op);
+        Pa().operation_unref(op);
     }
 
     pa_threaded_mainloop* m_loop = nullptr;
@@ -186,12 +192,12 @@ public:
     ~PulseMeter() override {
         m_connection->Lock();
         if (m_stream) {
-            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
+            Pa().stream_set_read_callback(m_stream, nullptr, nullptr);
+            Pa().stream_set_state_callback(m_stream, nullptr, nullptr);
+            Pa().stream_disconnect(m_stream);
+            Pa().stream_unref(m_stream);
         }
-        pa_context_set_state_callback(m_connection->Context(), nullptr, nullptr);
+        Pa().context_set_state_callback(m_connection->Context(), nullptr, nullptr);
         m_connection->Unlock();
     }
 
@@ -199,15 +205,15 @@ public:
     // *error set when the server refuses it.
     bool Open(const std::string& source, std::string* error) {
         pa_context* context = m_connection->Context();
-        pa_context_set_state_callback(context, &PulseMeter::OnContextState, this);
+        Pa().context_set_state_callback(context, &PulseMeter::OnContextState, this);
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kPeakRate, 1};
-        m_stream = pa_stream_new(context, "Brisling sound level", &spec, nullptr);
+        m_stream = Pa().stream_new(context, "Brisling sound level", &spec, nullptr);
         if (!m_stream) {
             *error = PulseError(context, "the level stream could not be made");
             return false;
         }
-        pa_stream_set_state_callback(m_stream, &PulseMeter::OnStreamState, this);
-        pa_stream_set_read_callback(m_stream, &PulseMeter::OnRead, this);
+        Pa().stream_set_state_callback(m_stream, &PulseMeter::OnStreamState, this);
+        Pa().stream_set_read_callback(m_stream, &PulseMeter::OnRead, this);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(-1);
@@ -218,15 +224,15 @@ public:
         // light the mouse with the wrong sound.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_PEAK_DETECT |
                                                           PA_STREAM_ADJUST_LATENCY);
-        if (pa_stream_connect_record(m_stream, source.c_str(), &attr, flags) < 0) {
+        if (Pa().stream_connect_record(m_stream, source.c_str(), &attr, flags) < 0) {
             *error = PulseError(context, "the level stream could not connect");
             return false;
         }
         m_connection->WaitUntil([this] {
-            const pa_stream_state_t s = pa_stream_get_state(m_stream);
+            const pa_stream_state_t s = Pa().stream_get_state(m_stream);
             return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
         });
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        if (Pa().stream_get_state(m_stream) != PA_STREAM_READY) {
             *error = PulseError(context, "the level stream did not start");
             return false;
         }
@@ -246,13 +252,13 @@ public:
 private:
     static void OnContextState(pa_context* context, void* user) {
         auto* self = static_cast<PulseMeter*>(user);
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        if (!PA_CONTEXT_IS_GOOD(Pa().context_get_state(context)))
             self->m_gone = true;
         self->m_connection->Signal();
     }
     static void OnStreamState(pa_stream* stream, void* user) {
         auto* self = static_cast<PulseMeter*>(user);
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        if (!PA_STREAM_IS_GOOD(Pa().stream_get_state(stream)))
             self->m_gone = true;
         self->m_connection->Signal();
     }
@@ -260,8 +266,8 @@ private:
         auto* self = static_cast<PulseMeter*>(user);
         const void* data = nullptr;
         std::size_t length = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &length) < 0)
+        while (Pa().stream_readable_size(stream) > 0) {
+            if (Pa().stream_peek(stream, &data, &length) < 0)
                 return;
             if (length == 0)
                 return; // nothing yet
@@ -271,7 +277,7 @@ private:
                     if (std::isfinite(samples[i]))
                         self->m_peak = std::max(self->m_peak, std::fabs(samples[i]));
             }
-            pa_stream_drop(stream); // also drops a hole (data null)
+            Pa().stream_drop(stream); // also drops a hole (data null)
         }
     }
 
@@ -286,6 +292,8 @@ public:
     const char* Name() const override { return "pulse"; }
 
     bool HasDefaultOutput() override {
+        if (!LoadPulse(nullptr))
+            return false;
         auto connection = std::make_unique<Connection>();
         std::string error;
         if (!connection->Connect(&error))
@@ -298,6 +306,8 @@ public:
     std::unique_ptr<OutputMeter> OpenDefaultOutput(std::string* error) override {
         std::string ignored;
         std::string& why = error ? *error : ignored;
+        if (!LoadPulse(&why))
+            return nullptr;
         auto connection = std::make_unique<Connection>();
         if (!connection->Connect(&why))
             return nullptr;

@@ -24,7 +24,19 @@ std::shared_ptr<CGtkHost> CGtkHost::Create() {
     // X11 only: the services below speak to the X server (XWayland on a
     // Wayland desktop).
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr))
+    // Every window here is drawn with cairo, none with OpenGL. Left alone,
+    // GDK probes GLX while it opens the display: that loads the GL driver
+    // (with a software renderer, all of LLVM) and costs each start about
+    // 100 ms. Someone who set GDK_GL keeps their choice, and the setting is
+    // taken back after the display is open so that programs we start do
+    // not inherit it.
+    const bool disableGl = g_getenv("GDK_GL") == nullptr;
+    if (disableGl)
+        g_setenv("GDK_GL", "disable", FALSE);
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    if (disableGl)
+        g_unsetenv("GDK_GL");
+    if (!opened)
         return nullptr;
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display))
