@@ -158,9 +158,10 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr
     return Enqueue(hwnd, std::move(msg));
 }
 
-// Takes a posted message or a due timer; false when nothing is ready.
+// Takes a posted message or, with `timers`, a due timer; false when
+// nothing is ready.
 enum class Take { None, Message, Quit };
-Take TakeReady(ThreadQueue& q, MSG& msg, bool remove) {
+Take TakeReady(ThreadQueue& q, MSG& msg, bool remove, bool timers = true) {
     std::unique_lock lock(q.mutex);
     while (!q.posted.empty()) {
         MSG& front = q.posted.front();
@@ -188,7 +189,7 @@ Take TakeReady(ThreadQueue& q, MSG& msg, bool remove) {
             q.quit = false;
         return Take::Quit;
     }
-    if (!q.timers.empty()) {
+    if (timers && !q.timers.empty()) {
         const std::uint64_t now = MessageClockNow();
         Timer* best = nullptr;
         for (auto& t : q.timers)
@@ -297,11 +298,26 @@ bool PeekMessage(MSG& msg, bool remove) {
     return TakeReady(q, msg, remove) != Take::None;
 }
 
+namespace {
+bool HasDueTimer(ThreadQueue& q) {
+    std::lock_guard lock(q.mutex);
+    if (q.timers.empty())
+        return false;
+    const std::uint64_t now = MessageClockNow();
+    return std::any_of(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.due <= now; });
+}
+} // namespace
+
 bool GetMessage(MSG& msg) {
     ThreadQueue& q = CurrentQueue();
+    // Input and painting come before timers, as on Windows: before a due
+    // timer is handed out, the native loop has one turn without waiting.
+    // Otherwise a timer whose handler takes longer than its interval would
+    // keep the window from ever being painted.
+    bool nativeTurnTaken = false;
     for (;;) {
         ProcessPendingSends();
-        switch (TakeReady(q, msg, true)) {
+        switch (TakeReady(q, msg, true, false)) {
         case Take::Message:
             return true;
         case Take::Quit:
@@ -317,6 +333,16 @@ bool GetMessage(MSG& msg) {
             idle = q.idleHandler;
             hooks = q.nativeHooks;
             seen = q.wakeCount;
+        }
+        if (HasDueTimer(q)) {
+            if (hooks.wait && !nativeTurnTaken) {
+                nativeTurnTaken = true;
+                hooks.wait(0);
+                continue;
+            }
+            const Take taken = TakeReady(q, msg, true);
+            if (taken != Take::None)
+                return taken == Take::Message;
         }
         if (idle && idle())
             continue;

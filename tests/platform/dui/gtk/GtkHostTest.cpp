@@ -453,6 +453,59 @@ TEST_F(GtkHost, TimersAndPostsFromOtherThreadsWakeTheLoop) {
     win::DestroyWindow(probeWindow);
 }
 
+// A control that counts the times it is painted.
+class PaintCounter : public DuiLib::CControlUI {
+public:
+    explicit PaintCounter(std::atomic<int>& paints) : m_paints(paints) {}
+    bool DoPaint(DuiLib::HDC hDC, const win::RECT& rcPaint, DuiLib::CControlUI* stopControl) override {
+        ++m_paints;
+        return DuiLib::CControlUI::DoPaint(hDC, rcPaint, stopControl);
+    }
+
+private:
+    std::atomic<int>& m_paints;
+};
+
+// As on Windows, a due timer waits for painting: a timer whose handler
+// takes longer than its interval is due again at once, and the window must
+// still be painted between two of its ticks.
+TEST_F(GtkHost, ATimerSlowerThanItsIntervalLetsTheWindowPaint) {
+    std::atomic<int> paints{0};
+    int ticks = 0;
+    bool gaveUp = false;
+    DuiLib::CPaintManagerUI& pm = window->GetPaintManager();
+    auto* root = dynamic_cast<DuiLib::IContainerUI*>(pm.GetRoot());
+    ASSERT_NE(root, nullptr);
+    win::WindowCreateParams p;
+    p.className = L"GtkSlowTimerProbe";
+    p.proc = [&](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == win::WM_TIMER && w == 7) {
+            if (++ticks == 1) {
+                auto* counter = new PaintCounter(paints); // the container owns it
+                counter->SetFixedHeight(12);
+                root->Add(counter);
+                counter->Invalidate();
+            }
+            std::this_thread::sleep_for(25ms);
+            // A limit for a loop that never paints, counted in ticks: GLib's
+            // own timeouts would never run in such a loop.
+            if (ticks >= 200) {
+                gaveUp = true;
+                DuiLib::gtk::WakeNestedLoop();
+            }
+        }
+        return win::DefWindowProc(h, m, w, l);
+    };
+    const win::HWND probeWindow = win::CreateWindowEx(p);
+    ASSERT_TRUE(probeWindow);
+    win::SetTimer(probeWindow, 7, 10);
+    EXPECT_TRUE(DuiLib::gtk::RunNestedLoop([&] { return paints > 0 || gaveUp; }));
+    win::KillTimer(probeWindow, 7);
+    win::DestroyWindow(probeWindow);
+    EXPECT_GT(paints, 0) << "not painted in " << ticks << " ticks";
+    EXPECT_FALSE(gaveUp);
+}
+
 // A window without skin, for the window styles.
 class PlainWindow : public DuiLib::CWindowWnd {
 protected:
