@@ -132,7 +132,16 @@ TEST_F(MousePageOnDisplay, AMacroIsBoundByClicksAndTheMenusStayInsideTheWindow) 
     }));
     XClick(L"btn_MouseKey_MacroGroupVal");
     auto* groups = static_cast<DuiLib::CListUI*>(Control(L"macrogrp_list_layout"));
-    ASSERT_TRUE(PumpUntil([&] { return groups->IsVisible() && groups->GetCount() > 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return groups->IsVisible() && groups->GetCount() > 0 && !win::IsRectEmpty(groups->GetPos()); }));
+    // The fields and the open list lie inside the panel's macro page, which
+    // clips what reaches past it.
+    const win::RECT macroPage = Control(L"keypanel_macro")->GetPos();
+    for (const wchar_t* name : {L"btn_MouseKey_MacroGroupVal", L"btn_MouseKey_MacroVal", L"macrogrp_list_layout"}) {
+        const win::RECT placed = Control(name)->GetPos();
+        EXPECT_GE(placed.left, macroPage.left) << win::WideToUtf8(name);
+        EXPECT_LE(placed.right, macroPage.right) << win::WideToUtf8(name);
+    }
     const std::wstring group = groups->GetItemAt(0)->GetText().str();
     ASSERT_TRUE(ClickOn(groups->GetItemAt(0)));
     ASSERT_TRUE(PumpUntil([&] { return Text(L"btn_MouseKey_MacroGroupVal") == group; }));
