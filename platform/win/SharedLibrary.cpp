@@ -11,12 +11,14 @@ SharedLibrary::~SharedLibrary() {
 }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error)) {}
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
+      m_error(std::move(other.m_error)) {}
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     if (this != &other) {
         Close();
         m_handle = std::exchange(other.m_handle, nullptr);
+        m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -24,6 +26,7 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
 
 SharedLibrary SharedLibrary::Open(const std::string& path) {
     SharedLibrary library;
+    library.m_path = path;
     if (path.empty()) {
         library.m_error = "no library path";
         return library;

@@ -28,12 +28,21 @@ public:
     // The address of an entry point, or null (also when nothing is loaded).
     void* Symbol(const char* name) const;
     template <class Fn> Fn Function(const char* name) const { return reinterpret_cast<Fn>(Symbol(name)); }
+    // Looks an entry point up into `target`; when it is missing, `missing`
+    // gets "<path> has no <name>" unless it holds an earlier such text.
+    template <class Fn> bool Bind(const char* name, Fn& target, std::string& missing) const {
+        target = Function<Fn>(name);
+        if (!target && missing.empty())
+            missing = m_path + " has no " + name;
+        return target != nullptr;
+    }
 
     // Unloads the library; the object is empty afterwards.
     void Close();
 
 private:
     void* m_handle = nullptr;
+    std::string m_path;
     std::string m_error;
 };
 

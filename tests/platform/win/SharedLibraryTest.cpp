@@ -1,8 +1,13 @@
 // Libraries loaded at run time: entry points by name, failures reported,
-// ownership moves with the object and ends with it.
+// ownership moves with the object and ends with it; a library kept for the
+// process says why it cannot be used.
 #include "platform/win/SharedLibrary.h"
 
+#include "platform/win/ProcessLibrary.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -45,6 +50,43 @@ TEST(SharedLibrary, OwnershipMovesAndEndsWithClose) {
     EXPECT_FALSE(third.IsLoaded());
     EXPECT_EQ(third.Symbol("cos"), nullptr);
     third.Close(); // a second close does nothing
+}
+
+// Two entry points of the maths library, as a program's table of them.
+struct MathApi {
+    double (*cos)(double) = nullptr;
+    double (*missing)(double) = nullptr;
+};
+
+TEST(ProcessLibrary, TheTableOrTheReasonItCannotBeUsed) {
+    std::string error;
+    const MathApi* math = win::LoadForProcess<MathApi>(
+        kMathLibrary, "the maths library",
+        [](const SharedLibrary& library, MathApi& api, std::string& why) { library.Bind("cos", api.cos, why); },
+        &error);
+    ASSERT_NE(math, nullptr) << error;
+    EXPECT_DOUBLE_EQ(math->cos(0.0), 1.0);
+
+    const MathApi* incomplete = win::LoadForProcess<MathApi>(
+        kMathLibrary, "the maths library",
+        [](const SharedLibrary& library, MathApi& api, std::string& why) {
+            if (library.Bind("cos", api.cos, why))
+                library.Bind("no_such_entry_point", api.missing, why);
+        },
+        &error);
+    EXPECT_EQ(incomplete, nullptr);
+    EXPECT_EQ(error, std::string(kMathLibrary) + " has no no_such_entry_point");
+
+    const MathApi* absent = win::LoadForProcess<MathApi>(
+        "/nonexistent-folder/libnothing.so", "the missing library",
+        [](const SharedLibrary&, MathApi&, std::string&) { ADD_FAILURE() << "bound without a library"; },
+        nullptr);
+    EXPECT_EQ(absent, nullptr);
+    error.clear();
+    win::LoadForProcess<MathApi>(
+        "/nonexistent-folder/libnothing.so", "the missing library",
+        [](const SharedLibrary&, MathApi&, std::string&) {}, &error);
+    EXPECT_EQ(error.rfind("the missing library could not be loaded: ", 0), 0u) << error;
 }
 
 } // namespace
