@@ -462,6 +462,7 @@ void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft) {
 }
 
 constexpr std::array<std::string_view, 1> kTopKeys = {"MacroGrpInfo"};
+constexpr std::array<std::string_view, 1> kListKeys = {"MacroInfo"};
 
 } // namespace
 
@@ -494,5 +495,40 @@ bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups,
     else
         groups.insert(groups.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     rest = std::move(kept);
+    return true;
+}
+
+bool ReadMacroListText(std::string_view text, std::vector<MacroInfo>& macros) {
+    if (text.size() > win::kMaxJsonBytes)
+        return false;
+    std::vector<MacroInfo> read;
+    try {
+        TextReader in(text);
+        KnownKeys keys;
+        Json ignored;
+        in.Members([&](std::string_view key) {
+            if (keys.Find(key, kListKeys) != 0) {
+                KeepMember(ignored, key, in);
+                return;
+            }
+            read.reserve(MacroCountBound(text));
+            in.Elements([&](std::size_t) {
+                MacroInfo macro;
+                ReadMacro(in, macro);
+                // A list keeps a macro's GUID, name and steps.
+                MacroInfo& kept = read.emplace_back();
+                kept.MacroGuid = std::move(macro.MacroGuid);
+                kept.MacroName = std::move(macro.MacroName);
+                kept.MacData = macro.MacData;
+            });
+        });
+        if (!in.AtEnd() || !keys.Has(0))
+            return false;
+    } catch (const NotTaken&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    macros = std::move(read);
     return true;
 }

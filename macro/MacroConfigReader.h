@@ -22,6 +22,11 @@
 // error.
 bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups, MacroConfigRest& rest);
 
+// Reads a preset list file (ShortCutMac.json and its kind: {"MacroInfo":
+// [macros]}) as the tree reader reads it, for a file as the programs write
+// it; false for anything else, with `macros` unchanged.
+bool ReadMacroListText(std::string_view text, std::vector<MacroInfo>& macros);
+
 // The key bindings of a macro's "BindKeysInfo" value; throws the JSON
 // library's errors for a value of another form.
 MacroBindingMap ReadMacroBindings(const nlohmann::json& bindKeysInfo);

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "core/SettingsFile.h"
+#include "macro/MacroConfigReader.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
+#include "platform/win/JsonParse.h"
 
 namespace {
 
@@ -71,6 +74,12 @@ std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
 
 std::vector<MacroInfo> MacroStore::LoadMacroListJson(const DuiLib::CDuiString& path) {
     std::vector<MacroInfo> macros;
+    // The file as the programs write it is read straight into the records
+    // (the presets are loaded at every start); any other form goes through
+    // the parsed tree below.
+    if (const auto bytes = win::ReadFileBytes(FilePath(path), win::kMaxJsonBytes))
+        if (ReadMacroListText(*bytes, macros))
+            return macros;
     const auto root = ParseFile(path);
     if (!root || !root->is_object() || !root->contains("MacroInfo"))
         return macros;

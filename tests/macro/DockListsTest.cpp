@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MacroTestSupport.h"
+#include "macro/MacroConfigReader.h"
+#include "macro/MacroText.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::MacroJson;
@@ -137,4 +141,27 @@ TEST_F(DockLists, CombinationEdgeCases) {
     EXPECT_EQ(Str(beyond.at(1).at(0).MacroGuid), L"A");
 
     EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("missing.json")).empty());
+}
+
+// The preset lists the programs ship are read at every start straight into
+// the records; what that gives is what the parsed tree gives.
+TEST(DockListPresets, TheShippedListsReadStraightAsTheTreeReadsThem) {
+    for (const char* name : {"ShortCutMac.json", "CustomMac.json", "PUBG.json"}) {
+        const std::filesystem::path file = std::filesystem::path(SOURCE_ROOT) / "res/MouseDock" / name;
+        const std::string text = testsupport::ScopedTempDir::Read(file);
+        std::vector<MacroInfo> direct;
+        ASSERT_TRUE(ReadMacroListText(text, direct)) << name;
+
+        std::vector<MacroInfo> tree;
+        const json parsed = json::parse(text);
+        for (const json& object : parsed.at("MacroInfo")) {
+            MacroInfo& macro = tree.emplace_back();
+            macro.MacroGuid = FromNarrow(object.at("MacroGuid").get<std::string>());
+            if (object.contains("MacroName"))
+                macro.MacroName = JsonUnitsToText(object.at("MacroName"));
+            MacroStore::ReadStepJson(object.at("macData"), macro.MacData);
+        }
+        EXPECT_GT(direct.size(), 0u) << name;
+        EXPECT_TRUE(direct == tree) << name;
+    }
 }
