@@ -183,6 +183,20 @@ TEST_F(MousePageJourney, AMacroPickedFromTheDropListsIsBoundAndWritten) {
     ASSERT_TRUE(Click("opt_KBSet_Macro"));
     ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "mac_grp_list_items"); }));
+    // The fields and the open list lie inside the panel's macro page, and
+    // the list's border is drawn on all sides (its right edge was cut off).
+    const auto page = Control("keypanel_macro");
+    const auto list = Control("macrogrp_list_layout");
+    ASSERT_TRUE(page && list);
+    for (const char* name : {"btn_MouseKey_MacroGroupVal", "btn_MouseKey_MacroVal", "macrogrp_list_layout"}) {
+        const auto field = Control(name);
+        ASSERT_TRUE(field) << name;
+        EXPECT_GE(field->rect.left, page->rect.left) << name;
+        EXPECT_LE(field->rect.right, page->rect.right) << name;
+    }
+    const std::uint32_t edge = PixelAt(list->rect.right - 1, (list->rect.top + list->rect.bottom) / 2);
+    EXPECT_TRUE((edge & 0xFF) > 0xC0 && (edge >> 16 & 0xFF) < 0x40)
+        << "the list's right border is not drawn: pixel " << std::hex << edge;
     const std::string group = Control("mac_grp_list_items")->text;
     ASSERT_TRUE(Click("mac_grp_list_items")); // the first group
     ASSERT_TRUE(WaitFor([&] { return Text("btn_MouseKey_MacroGroupVal") == group; }))
