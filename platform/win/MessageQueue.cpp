@@ -158,6 +158,16 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr
     return Enqueue(hwnd, std::move(msg));
 }
 
+// The timer that has been due longest at `now`, or null; the queue's
+// mutex is held.
+Timer* EarliestDueTimer(ThreadQueue& q, std::uint64_t now) {
+    Timer* best = nullptr;
+    for (auto& t : q.timers)
+        if (t.due <= now && (!best || t.due < best->due))
+            best = &t;
+    return best;
+}
+
 // Takes a posted message or, with `timers`, a due timer; false when
 // nothing is ready.
 enum class Take { None, Message, Quit };
@@ -191,11 +201,7 @@ Take TakeReady(ThreadQueue& q, MSG& msg, bool remove, bool timers = true) {
     }
     if (timers && !q.timers.empty()) {
         const std::uint64_t now = MessageClockNow();
-        Timer* best = nullptr;
-        for (auto& t : q.timers)
-            if (t.due <= now && (!best || t.due < best->due))
-                best = &t;
-        if (best) {
+        if (Timer* best = EarliestDueTimer(q, now)) {
             msg = MSG{best->hwnd, WM_TIMER, best->id, 0, static_cast<DWORD>(now), {}, nullptr};
             if (remove)
                 best->due = now + best->elapse;
@@ -301,10 +307,7 @@ bool PeekMessage(MSG& msg, bool remove) {
 namespace {
 bool HasDueTimer(ThreadQueue& q) {
     std::lock_guard lock(q.mutex);
-    if (q.timers.empty())
-        return false;
-    const std::uint64_t now = MessageClockNow();
-    return std::any_of(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.due <= now; });
+    return !q.timers.empty() && EarliestDueTimer(q, MessageClockNow()) != nullptr;
 }
 } // namespace
 
