@@ -18,6 +18,16 @@
 namespace DuiLib::gtk {
 namespace {
 
+// GDK paints a window through a buffer of the window's size on the X server
+// unless told otherwise. GTK 3 keeps the switch only for windows of their
+// own, which every window here is.
+void SetDoubleBuffered(GtkWidget* w, bool buffered) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    gtk_widget_set_double_buffered(w, buffered ? TRUE : FALSE);
+#pragma GCC diagnostic pop
+}
+
 // Guards a change that GTK reported, so that the window model's echo of it
 // is not sent back to GTK.
 class SyncGuard {
@@ -137,6 +147,16 @@ CGtkWindow::CGtkWindow(CGtkHost& host, win::HWND hwnd) : m_host(host), m_hwnd(hw
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && gdk_screen_is_composited(screen)) {
         gtk_widget_set_visual(w, rgba);
         m_alpha = true;
+    }
+    // A window that nothing blends: its first frame is drawn straight onto
+    // it. Nothing of it was on the screen before, so no half-drawn picture
+    // replaces a whole one, and the X server is spared a buffer the size of
+    // the window, filled and copied once more: on a large window that is
+    // most of the time from the map to the first frame. Later frames go
+    // through the buffer again, so that a repaint never flickers.
+    if (!m_alpha) {
+        SetDoubleBuffered(w, false);
+        m_directFirstFrame = true;
     }
 
     const win::DWORD style = static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_STYLE));
@@ -424,6 +444,10 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
     cairo_restore(cr);
     if (me->m_afterPaint != 0)
         me->m_drawnControls = FrameLog::VisibleControls(*pm);
+    if (me->m_directFirstFrame) {
+        me->m_directFirstFrame = false;
+        SetDoubleBuffered(w, true);
+    }
     return TRUE;
 }
 

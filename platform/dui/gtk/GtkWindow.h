@@ -78,6 +78,8 @@ private:
     WidgetPtr m_window;
     ObjectPtr<GtkIMContext> m_im;
     bool m_alpha = false;
+    // The first frame goes straight onto the window (see SigDraw).
+    bool m_directFirstFrame = false;
     bool m_syncing = false; // a change that came from GTK, not to be echoed back
     bool m_mouseInside = false;
     bool m_minimized = false;
