@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,26 +59,26 @@ struct SeedStopped : SeedFailure {};
 
 // A file of the folder that a shipped file fills in: missing, or empty or
 // unreadable while the shipped one is not. Symlinks and folders at its
-// place are the user's and stay.
+// place are the user's and stay. Every start asks this of every shipped
+// file, so a file in its place that reads costs one lstat and one open.
 bool Wanted(const fs::path& to, const fs::path& from) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(to, ec);
-    if (!fs::exists(status))
+    struct stat placed {};
+    if (::lstat(to.c_str(), &placed) != 0)
         return true;
-    if (!fs::is_regular_file(status))
+    if (!S_ISREG(placed.st_mode))
         return false;
-    const std::uintmax_t shippedSize = fs::file_size(from, ec);
-    if (ec || shippedSize == 0)
-        return false;
-    if (fs::file_size(to, ec) == 0 && !ec)
-        return true;
-    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return true;
-    char byte;
-    const bool readable = ::read(fd, &byte, 1) == 1;
-    ::close(fd);
-    return !readable;
+    if (placed.st_size > 0) {
+        const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) {
+            char byte;
+            const bool readable = ::read(fd, &byte, 1) == 1;
+            ::close(fd);
+            if (readable)
+                return false;
+        }
+    }
+    struct stat shipped {};
+    return ::stat(from.c_str(), &shipped) == 0 && shipped.st_size > 0;
 }
 
 // Temporary folders "<base>.seeding-XXXXXX" beside `base`.
@@ -174,7 +175,8 @@ struct StagingGuard {
     }
 };
 
-std::vector<fs::path> CopyGuarded(StagingGuard& guard, const fs::path& into, const std::vector<fs::path>& shipped,
+std::vector<fs::path> CopyGuarded(StagingGuard& guard, const fs::path& into,
+                                  const std::vector<fs::path>& shipped,
                                   const std::function<bool(const fs::path&, const fs::path&)>& wanted) {
     try {
         return CopyInto(into, shipped, wanted);
