@@ -1,10 +1,12 @@
 #include "mouse/sound/Spectrum.h"
 
-#include <fftw3.h>
+#include "core/Log.h"
+#include "mouse/sound/FftwLibrary.h"
 
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -21,6 +23,7 @@ std::mutex& PlannerMutex() {
 } // namespace
 
 struct SpectrumCalculator::Plans {
+    const FftwApi* fftw = nullptr;      // null: FFTW could not be loaded, the bars stay flat
     float* input = nullptr;             // windowed history
     fftwf_complex* bins = nullptr;      // its 54 bins
     fftwf_complex* inverseIn = nullptr; // the first 28 bins (the inverse transform overwrites them)
@@ -35,36 +38,48 @@ SpectrumCalculator::SpectrumCalculator() : m_plans(std::make_unique<Plans>()) {
     for (int i = 0; i < kPeakHistory; ++i)
         p.window[i] = static_cast<float>(
             0.54 - 0.46 * std::cos(2.0 * std::numbers::pi * i / static_cast<double>(kPeakHistory - 1)));
+    std::string error;
+    p.fftw = LoadFftw(&error);
+    if (!p.fftw) {
+        LogError(("Spectrum: " + error).c_str());
+        return;
+    }
+    const FftwApi& fftw = *p.fftw;
     std::lock_guard lock(PlannerMutex());
-    p.input = fftwf_alloc_real(kPeakHistory);
-    p.bins = fftwf_alloc_complex(kSpectrumBins);
-    p.inverseIn = fftwf_alloc_complex(kInverseBins);
-    p.inverseOut = fftwf_alloc_real(kInverseLength);
-    p.forward = fftwf_plan_dft_r2c_1d(kPeakHistory, p.input, p.bins, FFTW_ESTIMATE);
-    p.inverse = fftwf_plan_dft_c2r_1d(kInverseLength, p.inverseIn, p.inverseOut, FFTW_ESTIMATE);
+    p.input = fftw.alloc_real(kPeakHistory);
+    p.bins = fftw.alloc_complex(kSpectrumBins);
+    p.inverseIn = fftw.alloc_complex(kInverseBins);
+    p.inverseOut = fftw.alloc_real(kInverseLength);
+    p.forward = fftw.plan_dft_r2c_1d(kPeakHistory, p.input, p.bins, FFTW_ESTIMATE);
+    p.inverse = fftw.plan_dft_c2r_1d(kInverseLength, p.inverseIn, p.inverseOut, FFTW_ESTIMATE);
 }
 
 SpectrumCalculator::~SpectrumCalculator() {
     Plans& p = *m_plans;
+    if (!p.fftw)
+        return;
+    const FftwApi& fftw = *p.fftw;
     std::lock_guard lock(PlannerMutex());
-    fftwf_destroy_plan(p.forward);
-    fftwf_destroy_plan(p.inverse);
-    fftwf_free(p.input);
-    fftwf_free(p.bins);
-    fftwf_free(p.inverseIn);
-    fftwf_free(p.inverseOut);
+    fftw.destroy_plan(p.forward);
+    fftw.destroy_plan(p.inverse);
+    fftw.free(p.input);
+    fftw.free(p.bins);
+    fftw.free(p.inverseIn);
+    fftw.free(p.inverseOut);
 }
 
 SpectrumValues SpectrumCalculator::Compute(const PeakHistory& history) {
     Plans& p = *m_plans;
+    if (!p.fftw)
+        return SpectrumValues{};
     for (int i = 0; i < kPeakHistory; ++i)
         p.input[i] = static_cast<float>(history[i]) * p.window[i];
-    fftwf_execute(p.forward);
+    p.fftw->execute(p.forward);
     for (int i = 0; i < kInverseBins; ++i) {
         p.inverseIn[i][0] = p.bins[i][0];
         p.inverseIn[i][1] = p.bins[i][1];
     }
-    fftwf_execute(p.inverse);
+    p.fftw->execute(p.inverse);
     SpectrumValues raw{};
     for (int i = 0; i < kInverseLength; ++i)
         raw[i] = p.inverseOut[i];

@@ -15,6 +15,8 @@ using SpectrumValues = std::array<float, kSpectrumValues>;
 
 // Holds the two FFT plans (single precision) and their buffers; made once,
 // used for every computation. One calculator serves one thread at a time.
+// Where FFTW cannot be loaded the bars stay flat (the reason is logged once
+// per calculator); the lighting still follows the level.
 class SpectrumCalculator {
 public:
     SpectrumCalculator();
