@@ -1,14 +1,13 @@
 #include "macro/PasswordDecryptor.h"
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <vector>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include "core/Log.h"
+#include "macro/CryptoLibrary.h"
 #include "platform/win/JsonParse.h"
 #include "platform/win/Text.h"
 
@@ -18,10 +17,26 @@ void LogLine(const std::string& text) {
     std::cerr << text << '\n';
 }
 
+// Clears memory that held a key, a password or plain text; the compiler
+// may not leave the clearing out.
+void Cleanse(void* data, std::size_t size) {
+    ::explicit_bzero(data, size);
+}
+
 struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    const CryptoApi* crypto;
+    void operator()(EVP_CIPHER_CTX* context) const { crypto->CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+// The library, or null after the reason was logged.
+const CryptoApi* Crypto() {
+    std::string error;
+    const CryptoApi* crypto = LoadCrypto(&error);
+    if (!crypto)
+        LogLine(error);
+    return crypto;
+}
 
 // A plain text larger than the JSON reader takes cannot be a group.
 constexpr std::uintmax_t kMaxFileBytes =
@@ -30,13 +45,18 @@ constexpr std::uintmax_t kMaxFileBytes =
 } // namespace
 
 PasswordDecryptor::~PasswordDecryptor() {
-    OPENSSL_cleanse(m_Key.data(), m_Key.size());
+    Cleanse(m_Key.data(), m_Key.size());
 }
 
 void PasswordDecryptor::DeriveKey(std::string_view password) {
-    EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha256(), nullptr,
-                   reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()),
-                   1, m_Key.data(), nullptr);
+    const CryptoApi* crypto = Crypto();
+    if (!crypto) {
+        Cleanse(m_Key.data(), m_Key.size());
+        return;
+    }
+    crypto->BytesToKey(crypto->aes_256_cbc(), crypto->sha256(), nullptr,
+                       reinterpret_cast<const unsigned char*>(password.data()),
+                       static_cast<int>(password.size()), 1, m_Key.data(), nullptr);
 }
 
 bool IsEncryptedGroupFileSize(std::uintmax_t bytes) {
@@ -46,6 +66,9 @@ bool IsEncryptedGroupFileSize(std::uintmax_t bytes) {
 
 bool PasswordDecryptor::DecryptFile(const std::filesystem::path& file, std::string& result,
                                     std::string_view password) {
+    const CryptoApi* crypto = Crypto();
+    if (!crypto)
+        return false;
     DeriveKey(password);
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
@@ -66,12 +89,12 @@ bool PasswordDecryptor::DecryptFile(const std::filesystem::path& file, std::stri
         LogLine("\u65e0\u6cd5\u5b8c\u6210\u89e3\u5bc6"); // cannot complete the decryption
         return false;
     }
-    CipherContext context(EVP_CIPHER_CTX_new());
+    CipherContext context(crypto->CIPHER_CTX_new(), CipherContextFree{crypto});
     if (!context) {
         LogLine("\u65e0\u6cd5\u521b\u5efa\u89e3\u5bc6\u4e0a\u4e0b\u6587"); // cannot create the context
         return false;
     }
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, m_Key.data(), iv) != 1) {
+    if (crypto->DecryptInit_ex(context.get(), crypto->aes_256_cbc(), nullptr, m_Key.data(), iv) != 1) {
         LogLine("\u65e0\u6cd5\u8bbe\u7f6e\u89e3\u5bc6\u7b97\u6cd5\u548c\u5bc6\u94a5"); // cannot set cipher
                                                                                        // and key
         return false;
@@ -92,9 +115,9 @@ bool PasswordDecryptor::DecryptFile(const std::filesystem::path& file, std::stri
         if (got <= 0)
             break;
         int produced = 0;
-        if (EVP_DecryptUpdate(context.get(), output.data(), &produced, input.data(), got) != 1) {
+        if (crypto->DecryptUpdate(context.get(), output.data(), &produced, input.data(), got) != 1) {
             LogLine("\u65e0\u6cd5\u89e3\u5bc6\u8f93\u5165\u6570\u636e"); // cannot decrypt the input data
-            OPENSSL_cleanse(plain.data(), plain.size());
+            Cleanse(plain.data(), plain.size());
             return false;
         }
         plain.append(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(produced));
@@ -105,9 +128,9 @@ bool PasswordDecryptor::DecryptFile(const std::filesystem::path& file, std::stri
     }
     int last = 0;
     // A wrong password normally ends here, on the padding check.
-    if (EVP_DecryptFinal_ex(context.get(), output.data(), &last) != 1) {
+    if (crypto->DecryptFinal_ex(context.get(), output.data(), &last) != 1) {
         LogLine("\u65e0\u6cd5\u5b8c\u6210\u89e3\u5bc6"); // cannot complete the decryption
-        OPENSSL_cleanse(plain.data(), plain.size());
+        Cleanse(plain.data(), plain.size());
         return false;
     }
     plain.append(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(last));
@@ -132,12 +155,12 @@ std::optional<std::string> PasswordDecryptor::DecryptFileWithTypedPassword(const
     if (forms.empty() || forms.front().bytes != utf8)
         forms.push_back({"UTF-8", std::move(utf8)});
     else
-        OPENSSL_cleanse(utf8.data(), utf8.size());
+        Cleanse(utf8.data(), utf8.size());
     std::optional<std::string> opened;
     for (Form& form : forms) {
         if (!opened && DecryptFile(file, result, form.bytes))
             opened = form.name;
-        OPENSSL_cleanse(form.bytes.data(), form.bytes.size());
+        Cleanse(form.bytes.data(), form.bytes.size());
     }
     if (opened)
         LogInfo(("protected macro group file opened with the password in " + *opened).c_str());
