@@ -41,3 +41,17 @@ const Api* LoadForProcess(const char* file, const char* what, BindAll bindAll, s
 }
 
 } // namespace win
+
+// LoadForProcess for a library whose entry points an X-macro list names
+// (LIST(X) expands X(name) for each), bound into the Api member of that name
+// from the symbol `prefix` followed by the name: "pa_" and context_new give
+// pa_context_new.
+#define WIN_BIND_ENTRY_POINT(name) library.Bind((entryPrefix + #name).c_str(), api.name, why);
+#define WIN_LOAD_ENTRY_POINTS(Api, LIST, prefix, file, what, error)                                          \
+    ::win::LoadForProcess<Api>(                                                                              \
+        file, what,                                                                                          \
+        [](const ::win::SharedLibrary& library, Api& api, std::string& why) {                                \
+            const std::string entryPrefix = prefix;                                                          \
+            LIST(WIN_BIND_ENTRY_POINT)                                                                       \
+        },                                                                                                   \
+        error)
