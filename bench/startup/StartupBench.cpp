@@ -22,11 +22,20 @@
 // blank or half built and filled in afterwards; a long time from the map
 // to the first frame is a window that stays blank after it appears.
 //
+// The benchmark holds a connection to the display for its whole run. An X
+// server that loses its last client resets itself (Xvfb compiles its keymap
+// again and reloads its modules), and a program that connects during the
+// reset waits for it: whichever start followed a quick exit paid tens of
+// milliseconds for it, and the figures depended on the order of the starts.
+// A desktop's server has its session's clients and never resets between
+// two starts.
+//
 // Two starts of each program: a seeded program folder (it was made by an
 // earlier start) and a very first start (no program folder: it is seeded).
 //
 // Usage: bench_startup [rounds] (15 by default); it needs an X display
 // (scripts/bench.sh runs it under Xvfb).
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,6 +51,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -318,6 +328,11 @@ void PrintProgram(const char* name, const char* start, const Series& s, const Se
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) {
         std::printf("bench_startup: no X display; run it under xvfb-run\n");
+        return 0;
+    }
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (!display) {
+        std::printf("bench_startup: cannot open the display %s\n", std::getenv("DISPLAY"));
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
