@@ -6,10 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
 cmake --build "$root/build/bench" -j "$(nproc)"
-wrap=()
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
-fi
+. "$root/scripts/test-display.sh"
+wrap=("${test_display_wrap[@]}")
 echo "load: $(uptime)"
 for b in "$root"/build/bench/bench/*/bench_*; do
   [ -x "$b" ] || continue

@@ -14,8 +14,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   echo "All build packages are installed."
   exit 0
 fi
-echo "Installing: ${missing[*]}"
-
 # sudo resets the environment: the frontend setting goes on the command line.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 if [ "$(id -u)" -eq 0 ]; then
@@ -23,11 +21,11 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
   run=(sudo "${apt[@]}")
 else
-  echo "Installing Debian packages needs root, and sudo is not available to this user." >&2
-  echo "Run these as root, then start again:" >&2
+  echo "Installing Debian packages needs root, and sudo is not available to this user; run these as root, then start again:" >&2
   echo "  apt-get update" >&2
   echo "  apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
+echo "Installing: ${missing[*]}"
 "${run[@]}" update -qq
 "${run[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null

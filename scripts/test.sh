@@ -8,8 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$root/build/ci"
-if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" </dev/null
-else
-  ctest --output-on-failure -j "$(nproc)" </dev/null
-fi
+. "$root/scripts/test-display.sh" force
+"${test_display_wrap[@]}" ctest --output-on-failure -j "$(nproc)" </dev/null

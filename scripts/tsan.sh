@@ -8,8 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" tsan
 export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$root/build/tsan"
-if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" </dev/null
-else
-  ctest --output-on-failure -j "$(nproc)" </dev/null
-fi
+. "$root/scripts/test-display.sh" force
+"${test_display_wrap[@]}" ctest --output-on-failure -j "$(nproc)" </dev/null

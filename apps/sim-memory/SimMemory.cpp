@@ -11,13 +11,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sim-memory [--state FOLDER] list\n"
-    "       sim-memory [--state FOLDER] show SERIAL [--from ADDR] [--to ADDR] [--lines]\n"
+    "usage: sim-memory [--state FOLDER | --program brisling|wrenfold] list\n"
+    "       sim-memory [--state FOLDER | --program brisling|wrenfold] show SERIAL [--from ADDR] [--to ADDR] "
+    "[--lines]\n"
     "Prints what the virtual devices saved, from their state files. ADDR is decimal or 0x hex,\n"
-    "0 to 0xFFFF; --lines prints one \"ADDR BYTE\" line per byte instead of a hex dump.\n";
+    "0 to 0xFFFF; --lines prints one \"ADDR BYTE\" line per byte instead of a hex dump.\n"
+    "Without --state or --program: HID_SIM_STATE, else both programs' folders.\n";
 
 struct Options {
-    std::filesystem::path folder = DefaultStateFolder();
+    std::vector<StateFolder> folders = DefaultStateFolders();
     std::string command;
     std::string serial;
     unsigned from = 0;
@@ -57,14 +59,22 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string* 
         const bool hasValue = i + 1 < args.size();
         if (a == "--lines") {
             o.lines = true;
-        } else if (a == "--state" || a == "--from" || a == "--to") {
+        } else if (a == "--state" || a == "--program" || a == "--from" || a == "--to") {
             if (!hasValue) {
                 *why = a + " needs a value";
                 return std::nullopt;
             }
             const std::string& value = args[++i];
             if (a == "--state") {
-                o.folder = value;
+                o.folders = {StateFolder{"", value}};
+                continue;
+            }
+            if (a == "--program") {
+                if (value != "brisling" && value != "wrenfold") {
+                    *why = "--program is brisling or wrenfold, not \"" + value + "\"";
+                    return std::nullopt;
+                }
+                o.folders = {StateFolder{value, ProgramStateFolder(value)}};
                 continue;
             }
             const auto address = ParseAddress(value);
@@ -105,22 +115,18 @@ std::string Format(const char* format, unsigned a, unsigned b = 0) {
     return text;
 }
 
-int List(const Options& o, std::ostream& out) {
-    const auto serials = StateSerials(o.folder);
-    if (serials.empty()) {
-        out << "no device has saved a state in " << o.folder.string() << "\n";
-        return 0;
-    }
-    int result = 0;
+// One folder's devices as a table; false when a state file is unreadable.
+bool ListFolder(const std::filesystem::path& folder, const std::vector<std::string>& serials, std::ostream& out) {
+    bool readable = true;
     char line[256];
     std::snprintf(line, sizeof line, "%-16s %-9s %-8s %3s %6s %7s  %s\n", "SERIAL", "VID:PID", "KIND", "GEN",
                   "WORD", "PROFILE", "PRODUCT");
     out << line;
     for (const std::string& serial : serials) {
-        const StateRead read = ReadDeviceState(o.folder, serial);
+        const StateRead read = ReadDeviceState(folder, serial);
         if (!read.device) {
             out << serial << "  unreadable: " << read.problem << "\n";
-            result = 1;
+            readable = false;
             continue;
         }
         const RegisterDeviceSpec& id = read.device->identity;
@@ -128,6 +134,21 @@ int List(const Options& o, std::ostream& out) {
                       id.vendorId, id.productId, KindName(id.ordinary), static_cast<unsigned>(id.generation),
                       id.reportWord, id.profile, win::WideToUtf8(id.product).c_str());
         out << line;
+    }
+    return readable;
+}
+
+// Each folder's table, headed by its program when there are several.
+int List(const Options& o, std::ostream& out) {
+    int result = 0;
+    for (const StateFolder& f : o.folders) {
+        const auto serials = StateSerials(f.path);
+        if (o.folders.size() > 1)
+            out << f.program << " (" << f.path.string() << "):\n";
+        if (serials.empty())
+            out << "no device has saved a state in " << f.path.string() << "\n";
+        else if (!ListFolder(f.path, serials, out))
+            result = 1;
     }
     return result;
 }
@@ -151,7 +172,23 @@ void Dump(const std::vector<std::uint8_t>& memory, unsigned from, unsigned to, s
 }
 
 int Show(const Options& o, std::ostream& out, std::ostream& err) {
-    const StateRead read = ReadDeviceState(o.folder, o.serial);
+    // Without a folder named, the device's state is looked for in each
+    // program's folder; a device that saved in both must be told apart.
+    const StateFolder* where = &o.folders.front();
+    if (o.folders.size() > 1) {
+        std::vector<const StateFolder*> holding;
+        for (const StateFolder& f : o.folders)
+            if (IsStateSerial(o.serial) && std::filesystem::exists(StateFileOf(f.path, o.serial)))
+                holding.push_back(&f);
+        if (holding.size() > 1) {
+            err << "sim-memory: " << o.serial << " saved a state for more than one program ("
+                << holding[0]->program << ", " << holding[1]->program << "): choose one with --program\n";
+            return 1;
+        }
+        if (holding.size() == 1)
+            where = holding.front();
+    }
+    const StateRead read = ReadDeviceState(where->path, o.serial);
     if (!read.device) {
         err << "sim-memory: " << read.problem << "\n";
         return 1;
@@ -168,13 +205,18 @@ int Show(const Options& o, std::ostream& out, std::ostream& err) {
 
 } // namespace
 
-std::filesystem::path DefaultStateFolder() {
-    if (const char* state = std::getenv("HID_SIM_STATE"); state && *state)
-        return state;
+std::filesystem::path ProgramStateFolder(const std::string& program) {
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "brisling" / "sim";
+        return std::filesystem::path(xdg) / program / "sim";
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "state" / "brisling" / "sim";
+    return std::filesystem::path(home ? home : ".") / ".local" / "state" / program / "sim";
+}
+
+std::vector<StateFolder> DefaultStateFolders() {
+    if (const char* state = std::getenv("HID_SIM_STATE"); state && *state)
+        return {StateFolder{"", state}};
+    return {StateFolder{"brisling", ProgramStateFolder("brisling")},
+            StateFolder{"wrenfold", ProgramStateFolder("wrenfold")}};
 }
 
 int RunSimMemory(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

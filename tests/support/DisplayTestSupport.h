@@ -48,8 +48,7 @@ using DuiLib::gtk::CGtkHost;
 using gtktest::SuiteHost;
 
 inline bool HaveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d && win::x11::DisplayAvailable();
+    return x11test::DisplayReachable();
 }
 
 // Handles messages and GTK events until pred holds or the limit passes.

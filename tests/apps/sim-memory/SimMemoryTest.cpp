@@ -174,4 +174,55 @@ TEST_F(SimMemoryTest, WrongUseIsExplained) {
     EXPECT_NE(Tool({"--state", State(), "list"}).out.find("no device has saved a state"), std::string::npos);
 }
 
+// Without a folder named, the tool finds what either program saved:
+// scripts/run.sh gives each program a state folder of its own.
+TEST_F(SimMemoryTest, FindsWhatEitherProgramSaved) {
+    const char* held = std::getenv("HID_SIM_STATE");
+    const std::string heldState = held ? held : "";
+    const char* heldXdg = std::getenv("XDG_STATE_HOME");
+    const std::string heldXdgValue = heldXdg ? heldXdg : "";
+    unsetenv("HID_SIM_STATE");
+    setenv("XDG_STATE_HOME", dir.path().string().c_str(), 1);
+    const fs::path brisling = dir.path() / "brisling/sim", wrenfold = dir.path() / "wrenfold/sim";
+    const auto save = [&](const fs::path& folder, const char* serial, std::uint8_t value) {
+        testsupport::SimRun run(devices, folder.string());
+        FindDev channel;
+        const hid::Handle h = hid::OpenInterface(run.WritePath(serial), hid::Access::Write);
+        ASSERT_EQ(channel.WriteBlock(h, 0x0100, &value, 1), 1);
+        ASSERT_EQ(channel.SaveConfig(h), 1);
+        hid::CloseHandle(h);
+    };
+    save(wrenfold, "DEMO-LT1", 0x5A);
+
+    const Result list = Tool({"list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_NE(list.out.find("brisling (" + brisling.string() + "):\nno device has saved a state"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("wrenfold (" + wrenfold.string() + "):\nSERIAL"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("DEMO-LT1 "), std::string::npos) << list.out;
+    const Result shown = Tool({"show", "DEMO-LT1", "--from", "0x0100", "--to", "0x0100", "--lines"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "0100 5A\n");
+
+    // The same device saved by both programs: the tool asks which.
+    save(brisling, "DEMO-LT1", 0x33);
+    const Result both = Tool({"show", "DEMO-LT1"});
+    EXPECT_EQ(both.code, 1);
+    EXPECT_NE(both.err.find("choose one with --program"), std::string::npos) << both.err;
+    const std::string args[][2] = {{"brisling", "0100 33\n"}, {"wrenfold", "0100 5A\n"}};
+    for (const auto& [program, line] : args) {
+        const Result r = Tool({"--program", program, "show", "DEMO-LT1", "--from", "256", "--to", "256", "--lines"});
+        EXPECT_EQ(r.out, line) << program;
+    }
+    EXPECT_EQ(Tool({"--program", "mouse", "list"}).code, 2);
+
+    // HID_SIM_STATE names the one folder, as it does for the programs.
+    setenv("HID_SIM_STATE", brisling.string().c_str(), 1);
+    EXPECT_EQ(Tool({"list"}).out.find("wrenfold"), std::string::npos);
+
+    heldState.empty() ? unsetenv("HID_SIM_STATE") : setenv("HID_SIM_STATE", heldState.c_str(), 1);
+    heldXdgValue.empty() ? unsetenv("XDG_STATE_HOME") : setenv("XDG_STATE_HOME", heldXdgValue.c_str(), 1);
+}
+
 } // namespace

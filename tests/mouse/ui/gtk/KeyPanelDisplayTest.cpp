@@ -37,9 +37,7 @@ protected:
     static void TearDownTestSuite() { gtktest::ReleaseSuiteHost(); }
 
     void SetUp() override {
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d || !win::x11::DisplayAvailable())
-            GTEST_SKIP() << "no X display";
+        SKIP_WITHOUT_DISPLAY();
         SetEdition(Edition::Brisling);
         host = gtktest::UseSuiteHost();
         ASSERT_TRUE(host);

@@ -35,9 +35,7 @@ protected:
     static void TearDownTestSuite() { gtktest::ReleaseSuiteHost(); }
 
     void SetUp() override {
-        const char* d = std::getenv("DISPLAY");
-        if (!d || !*d || !win::x11::DisplayAvailable())
-            GTEST_SKIP() << "no X display";
+        SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res"));
         CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
         host = gtktest::UseSuiteHost();

@@ -12,17 +12,30 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #define SKIP_WITHOUT_DISPLAY()                                                                               \
     do {                                                                                                     \
-        const char* d = std::getenv("DISPLAY");                                                              \
-        if (!d || !*d || !win::x11::DisplayAvailable())                                                      \
+        if (!x11test::DisplayReachable())                                                                    \
             GTEST_SKIP() << "no X display";                                                                  \
     } while (0)
 
 namespace x11test {
+
+// Whether the display of DISPLAY can be opened. The connection opened to
+// find out stays open until the test program ends: an X server that resets
+// when its last client leaves (Xvfb's default) would otherwise start over
+// when this probe closes, and the next connection, GTK's or that of a
+// program the test starts, could arrive during the reset and fail.
+inline bool DisplayReachable() {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d)
+        return false;
+    static const std::shared_ptr<win::x11::X11Display> held = win::x11::X11Display::Open();
+    return held != nullptr;
+}
 
 struct Received {
     win::UINT message;
