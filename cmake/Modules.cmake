@@ -51,6 +51,23 @@ function(add_module_tests target)
   target_link_libraries(${target} PRIVATE ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  if(UNITY_TESTS)
+    # The test files of a folder compile a few at a time as one unit: most
+    # of a test file's compile is the headers and the templates of GoogleTest
+    # and of the code under test, the same for every file. A file that sees
+    # X11's headers (directly or through the display helpers) compiles alone:
+    # X11's macros (None, Bool, ...) would spoil the names of the files after
+    # it. A fixture in an anonymous namespace of an included file is no fault
+    # in a unit made of whole files.
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    foreach(src IN LISTS sources)
+      file(STRINGS ${src} x11 REGEX "#include (<X11/|\"(platform/dui/gtk/GtkTestSupport|support/DisplayTestSupport|support/NamedWindow)\\.h\")")
+      if(x11)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # The launcher of the discovery run and of every test.
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolated-env.sh)
   if(NOT M_LEAK_SUPPRESSIONS)

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
 #   scripts/build.sh release        -> build/release        (optimised, what run.sh starts)
-#   scripts/build.sh release-check  -> build/release-check  (the same optimised build with
-#                                      every warning an error; CI runs it)
+#   scripts/build.sh release-check  -> build/release-check  (the same optimised build and the
+#                                      benchmarks with every warning an error; CI runs it)
 #   scripts/build.sh ci             -> build/ci             (AddressSanitizer + UBSan, tests;
 #                                      every warning an error, the tests' too)
 #   scripts/build.sh tsan           -> build/tsan           (ThreadSanitizer, tests; scripts/tsan.sh)
+#   scripts/build.sh debug          -> build/debug          (tests with full debug information,
+#                                      each test file compiled alone)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF) ;;
-  release-check) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
+  # The release's optimisation without its debug information: the check is
+  # for warnings, and the benchmarks are built here, as they are measured.
+  release-check) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+                        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
                         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
-  ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
-  tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON -DBUILD_TESTS=ON -DBUILD_BENCH=OFF) ;;
+  # The test trees: line tables only (enough for the sanitizers' stack
+  # traces) and the test files of a folder compiled together; no benchmarks.
+  ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DSANITIZE=ON
+                  -DBUILD_TESTS=ON -DBUILD_BENCH=OFF -DUNITY_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
+  tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DSANITIZE_THREAD=ON -DBUILD_TESTS=ON
+                  -DBUILD_BENCH=OFF -DUNITY_TESTS=ON) ;;
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
   *) echo "usage: $0 [release|release-check|ci|tsan|debug]" >&2; exit 2 ;;
 esac

@@ -24,7 +24,7 @@ using kbtest::StoreWith;
 
 namespace {
 
-constexpr std::uint16_t kBase = 259; // unaligned, above the name at 224..255
+constexpr std::uint16_t kImageBase = 259; // unaligned, above the name at 224..255
 
 // A window of this thread that keeps what it receives.
 class MessageWindow {
@@ -72,8 +72,8 @@ protected:
 };
 
 TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity) {
-    Prepare(kBase, L"Old Name");
-    const KeyboardImage expected = apply.BuildImage(kBase);
+    Prepare(kImageBase, L"Old Name");
+    const KeyboardImage expected = apply.BuildImage(kImageBase);
     ASSERT_EQ(expected.status, KeyboardImageStatus::Ok);
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::Written);
@@ -105,7 +105,7 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
     }
     ASSERT_LT(save, sent.size());
     ASSERT_FALSE(commits.empty());
-    EXPECT_EQ(commits.front(), std::make_pair(int{kBase}, 5));
+    EXPECT_EQ(commits.front(), std::make_pair(int{kImageBase}, 5));
     for (const auto& [address, length] : commits) {
         EXPECT_LE(length, 8);
         EXPECT_LE(address % 8 + length, 8) << address;
@@ -113,7 +113,7 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
     std::vector<std::pair<int, int>> identity(commits.end() - 5, commits.end());
     EXPECT_EQ(identity, (std::vector<std::pair<int, int>>{{224, 8}, {232, 8}, {240, 8}, {248, 8}, {3, 4}}));
     for (std::size_t i = save + 1; i < sent.size(); ++i)
-        EXPECT_FALSE(IsCommand(sent[i], 0x03) && ReportAddress(sent[i]) >= kBase) << "image after the save";
+        EXPECT_FALSE(IsCommand(sent[i], 0x03) && ReportAddress(sent[i]) >= kImageBase) << "image after the save";
 
     EXPECT_EQ(keyboard->bus().Memory(keyboard->id, 224, 13),
               (std::vector<std::uint8_t>{'D', 'e', 'm', 'o', 'K', 'e', 'y', 'b', 'o', 'a', 'r', 'd', 0}));
@@ -121,12 +121,12 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
               (std::vector<std::uint8_t>{0x34, 0x12, 0xFA, 0x30}));
 
     // The next image starts its first mode nibble from the mode written.
-    EXPECT_EQ(apply.BuildImage(kBase).image.at(kBase + 2) >> 4, 5);
+    EXPECT_EQ(apply.BuildImage(kImageBase).image.at(kImageBase + 2) >> 4, 5);
 }
 
 TEST_F(KeyboardWriteTest, RefusedReportEndsTheWriteWithoutSaveOrIdentity) {
-    Prepare(kBase, L"Old Name");
-    const int matrix = kBase + kKeyboardMatrixOffset;
+    Prepare(kImageBase, L"Old Name");
+    const int matrix = kImageBase + kKeyboardMatrixOffset;
     keyboard->bus().RefuseWhen(keyboard->id, [matrix](const std::vector<std::uint8_t>& report) {
         return IsCommand(report, 0x03) && ReportAddress(report) >= matrix + 40;
     });
@@ -142,7 +142,7 @@ TEST_F(KeyboardWriteTest, RefusedReportEndsTheWriteWithoutSaveOrIdentity) {
     EXPECT_TRUE(IsCommand(sent.back(), 0x03)); // nothing after the refused report
     for (const auto& report : sent) {
         EXPECT_FALSE(IsCommand(report, 0x10)) << "save sent";
-        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kBase) << "identity written";
+        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kImageBase) << "identity written";
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(KeyboardWriteTest, ImageThatDoesNotFitSendsNothingAndWarnsTheOwner) {
 }
 
 TEST_F(KeyboardWriteTest, FailedBaseReadFailsTheApplyAndWritesNothing) {
-    Prepare(kBase, L"Old Name");
+    Prepare(kImageBase, L"Old Name");
     keyboard->bus().RefuseReport(keyboard->id, 1); // the 16-byte read of the base
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::DeviceRefused);
@@ -172,7 +172,7 @@ TEST_F(KeyboardWriteTest, FailedBaseReadFailsTheApplyAndWritesNothing) {
 }
 
 TEST_F(KeyboardWriteTest, ProgressWindowSeesPercentagesEndingAt100) {
-    Prepare(kBase, L"DemoKeyboard");
+    Prepare(kImageBase, L"DemoKeyboard");
     MessageWindow progress(L"popApplyProgress");
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle), ApplyResult::Written);
@@ -184,7 +184,7 @@ TEST_F(KeyboardWriteTest, ProgressWindowSeesPercentagesEndingAt100) {
     EXPECT_EQ(progress.received.back().second, 100u);
     // Name and ids already match: no identity write.
     for (const auto& report : keyboard->Sent())
-        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kBase);
+        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kImageBase);
 }
 
 // The sim, except that the identity of a device (product string and ids)
@@ -215,7 +215,7 @@ private:
 };
 
 TEST_F(KeyboardWriteTest, IdentityIsWrittenOnlyWhenItWasReadInTheSameApply) {
-    Prepare(kBase, L"Old Name");
+    Prepare(kImageBase, L"Old Name");
     auto previous = hid::SetTransport(
         std::make_unique<NoIdentityTransport>(hid::sim::MakeTransport(keyboard->sim.shared())));
     const ApplyResult result = apply.ApplyAll(keyboard->handle, &sink);
@@ -225,7 +225,7 @@ TEST_F(KeyboardWriteTest, IdentityIsWrittenOnlyWhenItWasReadInTheSameApply) {
     bool saved = false;
     for (const auto& report : keyboard->Sent()) {
         saved = saved || IsCommand(report, 0x10);
-        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kBase) << "identity written";
+        EXPECT_FALSE(IsCommand(report, 0x03) && ReportAddress(report) < kImageBase) << "identity written";
     }
     EXPECT_TRUE(saved);
     EXPECT_EQ(apply.m_Pid, 0);
@@ -239,7 +239,7 @@ TEST_F(KeyboardWriteTest, NoWriteWithoutAKeyboard) {
 }
 
 TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
-    Prepare(kBase, L"DemoKeyboard");
+    Prepare(kImageBase, L"DemoKeyboard");
     // Another device is selected by the time the apply runs.
     testsupport::RegisterBus& bus = keyboard->bus();
     const hid::sim::DeviceId other = bus.AddDevice(RegisterDeviceSpec::Keyboard(0x4321, L"Other"));
@@ -251,7 +251,7 @@ TEST_F(KeyboardWriteTest, SaveGoesToTheKeyboardThatGotTheRuns) {
     const auto isSave = [](const auto& report) { return IsCommand(report, 0x10); };
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), isSave), 1);
     EXPECT_TRUE(bus.SetReports(other).empty());
-    EXPECT_EQ(bus.SavedMemory(keyboard->id, kBase, 1), bus.Memory(keyboard->id, kBase, 1));
+    EXPECT_EQ(bus.SavedMemory(keyboard->id, kImageBase, 1), bus.Memory(keyboard->id, kImageBase, 1));
     hid::CloseHandle(otherHandle);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct DelayCase {
+struct RandomDelayCase {
     const wchar_t* min;
     const wchar_t* max;
     RandomDelayBounds last;
@@ -15,7 +15,7 @@ struct DelayCase {
 };
 
 TEST(RandomDelay, TypedBoundsAreAcceptedOrRestored) {
-    const DelayCase cases[] = {
+    const RandomDelayCase cases[] = {
         {L"30", L"500", {100, 200}, {30, 500}},     // both valid
         {L"20", L"500", {100, 200}, {100, 500}},    // minimum below 25: the last minimum
         {L"600", L"500", {100, 200}, {100, 200}},   // crossed: both restored
@@ -27,7 +27,7 @@ TEST(RandomDelay, TypedBoundsAreAcceptedOrRestored) {
         {L"abc", L"x", {100, 200}, {100, 200}},     // no number
         {L"0050", L"0070x", {100, 200}, {50, 70}},  // leading zeros, trailing characters
     };
-    for (const DelayCase& c : cases) {
+    for (const RandomDelayCase& c : cases) {
         const RandomDelayBounds got = AcceptRandomDelay(c.min, c.max, c.last);
         EXPECT_EQ(got, c.accepted) << "min '" << testing::PrintToString(std::wstring(c.min)) << "' max '"
                                    << testing::PrintToString(std::wstring(c.max)) << "'";

@@ -21,6 +21,7 @@
 #include "shell/apply/ApplyWindow.h"
 #include "support/MouseImageCheck.h"
 #include "support/ScopedSimAudio.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ using namespace brislingtest;
 
 constexpr const wchar_t* kDemoGroup = L"5D0F2A61-7C3B-4E59-9A41-2B6C8E1F0A01";
 constexpr const wchar_t* kDemoMacro = L"8E4B1C27-3A90-4F6D-B2E5-71C0D9A3F101";
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::wstring TextIn(HWND hwnd, const wchar_t* name) {
     CPaintManagerUI* pm = FindPaintManager(hwnd);
@@ -213,7 +207,7 @@ TEST_F(MouseApplyPage, EditsAppliedReachTheMouseAndTheFilesAndComeBackAfterARest
     EXPECT_EQ(saved.DpiList[3].Enable, levelFour ? 0 : 1);
     EXPECT_EQ(saved.CurSelMode, 2);
     // The macro store file carries the binding of the demo macro.
-    const std::string macros = ReadText(dir.path() / "res" / "MacroDock" / "MacroData" / "macroConfig.json");
+    const std::string macros = testsupport::ScopedTempDir::Read(dir.path() / "res" / "MacroDock" / "MacroData" / "macroConfig.json");
     EXPECT_NE(macros.find("MouseProfile"), std::string::npos);
 
     // A new start shows the edits.
@@ -264,15 +258,15 @@ TEST_F(MouseApplyPage, ImportOfAnotherMousesFileChangesNothingAndSaysWhy) {
     const fs::path exported = dir.path() / "vx4.Mouse.Config";
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Export");
-    nlohmann::json file = nlohmann::json::parse(ReadText(exported));
+    nlohmann::json file = nlohmann::json::parse(testsupport::ScopedTempDir::Read(exported));
     file["MouseName"] = nlohmann::json::array({'O', 't', 'h', 'e', 'r'});
     std::ofstream(exported, std::ios::trunc) << file.dump();
-    const std::string before = ReadText(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::string before = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
 
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Import");
     EXPECT_EQ(TakeNotice(), L"The file holds the settings of another device; nothing was changed.");
-    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), before);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), before);
     EXPECT_EQ(applies, 0);
     EXPECT_TRUE(sim->SetReports(id).empty());
 }
@@ -307,7 +301,7 @@ TEST_F(MouseApplyPage, AnImportedFilesSoundSettingsReachThePage) {
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Export");
     ASSERT_TRUE(fs::exists(exported));
-    nlohmann::json file = nlohmann::json::parse(ReadText(exported));
+    nlohmann::json file = nlohmann::json::parse(testsupport::ScopedTempDir::Read(exported));
     file["mouseconfig"]["mouseled"]["soundwave"] = {
         {"curTabType", false}, {"curStartFlag", false}, {"curSoundMode", 4}};
     std::ofstream(exported, std::ios::trunc) << file.dump();
@@ -316,7 +310,7 @@ TEST_F(MouseApplyPage, AnImportedFilesSoundSettingsReachThePage) {
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Import");
     EXPECT_EQ(page->Config().CurSoundMode, 4);
-    nlohmann::json saved = nlohmann::json::parse(ReadText(Config("DemoMouseV4") / "MouseConfig.json"));
+    nlohmann::json saved = nlohmann::json::parse(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"));
     ASSERT_TRUE(saved["mouseconfig"]["mouseled"].contains("soundwave"));
     EXPECT_EQ(saved["mouseconfig"]["mouseled"]["soundwave"]["curSoundMode"], 4);
 }
@@ -329,8 +323,8 @@ TEST_F(MouseApplyPage, ResetWithoutASelectedKeyWritesTheFactorySettings) {
     page->SaveMouseSettings();
 
     MenuItem(L"Reset");
-    const std::string factory = ReadText(Config("DemoMouseV4") / "ResetMouseConfig.json");
-    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), factory);
+    const std::string factory = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "ResetMouseConfig.json");
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), factory);
     MouseConfigData expected;
     expected.ReadDeviceFeature(page->DevicePath());
     ASSERT_TRUE(LoadMouseConfigFile(expected, Config("DemoMouseV4") / "ResetMouseConfig.json"));
@@ -354,13 +348,13 @@ TEST_F(MouseApplyPage, ResetKeepsTheSelectedKeyAndAFailedCopyChangesNothing) {
     fs::remove(Config("DemoMouseV4") / "ResetMouseConfig.json");
     ShowTab(1);
     ClickControl(L"chk_MouseAdv_SelDPI3");
-    const std::string before = ReadText(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::string before = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
     const std::size_t reports = sim->SetReports(id).size();
     MenuItem(L"Reset");
     EXPECT_EQ(TakeNotice(), L"The factory settings could not be restored; nothing was changed.");
     EXPECT_EQ(applies, 1);
     EXPECT_EQ(sim->SetReports(id).size(), reports);
-    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), before);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), before);
     EXPECT_EQ(page->Config().CurSelDpi, 3);
 }
 
@@ -368,14 +362,14 @@ TEST_F(MouseApplyPage, AGunKeyPageWritesTheGunPresetsAndLeavesTheKeyCombinations
     // The mouse's key panel offers gun macros in place of key combinations.
     const fs::path layout =
         dir.path() / "res" / "MouseDock" / "DemoMouseV4" / "Position" / "MouseKeySel.json";
-    std::string text = ReadText(layout);
+    std::string text = testsupport::ScopedTempDir::Read(layout);
     const std::string from = "opt_MouseKey_Keyboard";
     text.replace(text.find(from), from.size(), "opt_MouseKey_Gun");
     std::ofstream(layout, std::ios::trunc) << text;
     const fs::path guns = dir.path() / "res" / "MouseDock" / "PUBG.json";
     const fs::path combos = Config("DemoMouseV4") / "ComboMac.json";
     fs::remove(guns);
-    const std::string combosBefore = ReadText(combos);
+    const std::string combosBefore = testsupport::ScopedTempDir::Read(combos);
 
     ASSERT_TRUE(Start());
     EXPECT_NE(Control(L"opt_MouseKey_Gun"), nullptr);
@@ -383,13 +377,13 @@ TEST_F(MouseApplyPage, AGunKeyPageWritesTheGunPresetsAndLeavesTheKeyCombinations
     ClickControl(L"btn_Mouse_Apply");
     EXPECT_EQ(applies, 1);
     EXPECT_TRUE(fs::exists(guns));
-    EXPECT_EQ(ReadText(combos), combosBefore);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(combos), combosBefore);
 }
 
 TEST_F(MouseApplyPage, AFailedPresetWriteIsReportedAndTheApplyStillRuns) {
     const fs::path layout =
         dir.path() / "res" / "MouseDock" / "DemoMouseV4" / "Position" / "MouseKeySel.json";
-    std::string text = ReadText(layout);
+    std::string text = testsupport::ScopedTempDir::Read(layout);
     const std::string from = "opt_MouseKey_Keyboard";
     text.replace(text.find(from), from.size(), "opt_MouseKey_Gun");
     std::ofstream(layout, std::ios::trunc) << text;
@@ -430,11 +424,11 @@ TEST_F(MouseApplyPage, TheSoundLightingStopsForTheApplyAndFollowsTheAudioAgainAf
 
 TEST_F(MouseApplyPage, MenuItemsOtherThanTheThreeDoNothing) {
     ASSERT_TRUE(Start());
-    const std::string before = ReadText(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::string before = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
     MenuItem(L"Rename");
     EXPECT_EQ(applies, 0);
     EXPECT_EQ(win::FindWindow(L"MsgWnd", L"msgwnd"), nullptr);
-    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), before);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), before);
 }
 
 TEST_F(MouseApplyPage, TheMoreButtonOpensTheMenuOnceAtATime) {

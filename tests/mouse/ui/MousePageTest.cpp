@@ -15,23 +15,17 @@
 #include "shell/BrislingTestSupport.h"
 #include "shell/uikit/DpiColorFile.h"
 #include "shell/uikit/PopColorWnd.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
 using namespace brislingtest;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class MousePageTest : public BrislingTest {
 protected:
     fs::path Folder(const char* mouse) { return dir.path() / "res" / "MouseDock" / mouse / "Config"; }
 
-    nlohmann::json ReadJson(const fs::path& file) { return nlohmann::json::parse(ReadText(file)); }
+    nlohmann::json ReadJson(const fs::path& file) { return nlohmann::json::parse(testsupport::ScopedTempDir::Read(file)); }
     void WriteJson(const fs::path& file, const nlohmann::json& document) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << document.dump(4) << "\n";
     }
@@ -184,7 +178,7 @@ TEST_P(LedJson, DecidesTheOfferedModes) {
         SCOPED_TRACE(c.what);
         EditJson(c.folder, "led.json", c.edit);
         const fs::path file = Folder(c.folder) / "led.json";
-        const std::string before = ReadText(file);
+        const std::string before = testsupport::ScopedTempDir::Read(file);
         ASSERT_TRUE(StartWithPage({c.mouse}));
         auto* list = static_cast<CListUI*>(Control(L"btn_MouseLed_LedMode"));
         ASSERT_TRUE(list);
@@ -193,13 +187,13 @@ TEST_P(LedJson, DecidesTheOfferedModes) {
         list->SetVisible(true);
         EXPECT_EQ(list->GetItemAt(c.mode)->IsVisible(), c.itemVisible);
         EXPECT_TRUE(list->GetItemAt(c.mode == 3 ? 4 : 3)->IsVisible());
-        const std::string after = ReadText(file);
+        const std::string after = testsupport::ScopedTempDir::Read(file);
         EXPECT_EQ(after != before, c.fileRewritten);
         if (c.fileRewritten) {
             EXPECT_EQ(nlohmann::json::parse(after)["3"]["LedEn"], 1);
             // Written once: a second reading changes nothing.
             page->InitMousePage();
-            EXPECT_EQ(ReadText(file), after);
+            EXPECT_EQ(testsupport::ScopedTempDir::Read(file), after);
         }
     }
 }

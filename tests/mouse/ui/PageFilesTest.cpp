@@ -20,13 +20,6 @@ void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // ---- colour picker fields ----
 
 struct FieldCase {
@@ -136,7 +129,7 @@ TEST(DpiColorFileTest, OddContentNeverBreaksTheSwatches) {
     CustomColourMap again;
     ASSERT_EQ(ReadDpiColorFile(file, again), pagejson::ReadResult::Read);
     EXPECT_EQ(again, colours);
-    EXPECT_EQ(Read(file).back(), '\n');
+    EXPECT_EQ(ScopedTempDir::Read(file).back(), '\n');
 }
 
 TEST(DpiColorFileTest, MissingAndMalformedFilesKeepTheColours) {
@@ -195,7 +188,7 @@ TEST(LedModeTableTest, WriteKeepsUtf8AllKeysAndTextOrder) {
     table[10].LedGif = L"灯效.gif";
     table[10].LedColor = {1, 2, 3, 4, 5, 6, 7};
     ASSERT_TRUE(WriteLedTable(file, table));
-    const std::string text = Read(file);
+    const std::string text = ScopedTempDir::Read(file);
     EXPECT_LT(text.find("\"10\""), text.find("\"2\""));
     EXPECT_NE(text.find("\"灯效.gif\""), std::string::npos);
     EXPECT_NE(text.find("\"LedCoverValEn\""), std::string::npos);

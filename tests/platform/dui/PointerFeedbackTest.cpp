@@ -7,7 +7,7 @@
 namespace duitest {
 namespace {
 
-constexpr const wchar_t* kSkin = LR"(<Window size="300,200" sizebox="4,4,4,4">
+constexpr const wchar_t* kSizeboxSkin = LR"(<Window size="300,200" sizebox="4,4,4,4">
   <Font id="0" name="DejaVu Sans" size="12" default="true"/>
   <VerticalLayout name="root" inset="10,10,10,10" childpadding="4">
     <Button name="button" text="Go" height="30" tooltip="Starts it"/>
@@ -22,7 +22,7 @@ class PointerFeedbackTest : public DuiTest {
 protected:
     void SetUp() override {
         DuiTest::SetUp();
-        w = new SkinWindow(kSkin);
+        w = new SkinWindow(kSizeboxSkin);
         hwnd = w->Create(nullptr, L"Pointer", win::WS_POPUP | win::WS_VISIBLE, 0, 50, 40, 300, 200);
         ASSERT_NE(hwnd, nullptr);
         host->RunUntilIdle();

@@ -7,7 +7,7 @@
 namespace uikittest {
 namespace {
 
-const wchar_t* const kSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t* const kVerticalSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="300,200">
   <VerticalLayout name="root">
     <VerticalLayoutEx name="item_a" height="60" group="items" inset="5,6,7,8" bkcolor="#FF202020" selectedbkcolor="#FF00A2E8">
@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         UiKitTest::SetUp();
         createControl = [](LPCTSTR tag) { return CreateUiKitControl(tag); };
-        window = Open(kSkin, 300, 200);
+        window = Open(kVerticalSkin, 300, 200);
         ASSERT_NE(window, nullptr);
         window->PM().UpdateLayout();
     }
