@@ -223,6 +223,32 @@ TEST_F(SettingWindowTest, ChoosingALanguageSendsItsCodeAndTheWindowFollows) {
     EXPECT_EQ(w->GetLanguageIndex(), 0);
 }
 
+TEST_F(SettingWindowTest, TheLanguageListNamesTheLanguageShown) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    // 2 (French) and 24 are known or unused numbers without a shipped file,
+    // 99 lies outside the table: the window shows English, and so does the list.
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"2", L"lan_en"}, {L"0", L"lan_cn"}, {L"1", L"lan_en"}, {L"24", L"lan_en"}, {L"99", L"lan_en"}};
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(win::WideToUtf8(stored));
+        SetOption(L"Set", L"Language", stored);
+        std::wstring selected = L"<none>";
+        QueueSteps({[&] {
+                       auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                       if (combo->GetCurSel() >= 0)
+                           selected = combo->GetItemAt(combo->GetCurSel())->GetName().str();
+                       return true;
+                   }},
+                   L"setting");
+        ASSERT_TRUE(Click(w, L"btn_set"));
+        EXPECT_EQ(selected, shown);
+        // Showing the language chose none.
+        EXPECT_EQ(Option(L"Set", L"Language"), stored);
+    }
+}
+
 TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMainWindow) {
     AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1});
     CK317MainWnd* w = Start();
