@@ -213,7 +213,6 @@ private:
     bool m_bNoDeviceBoxDue = false;
     std::vector<int> m_BarDevices = {-1}; // the devices the bar shows now (-1: not built)
     int m_BarSelected = -1;
-    bool m_bChoiceNeeded = false; // several devices, none remembered: "deviceOption" asks
     DuiLib::RECT m_rcMain{};
     DuiLib::RECT m_rcMinimised{};
 
