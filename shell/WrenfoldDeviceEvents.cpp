@@ -208,5 +208,5 @@ void CMainWnd::Shutdown() {
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();
     m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    m_UpdateTask.Stop();
+    m_Updates.Stop();
 }

@@ -15,10 +15,12 @@
 
 #include "device/DeviceEventThreads.h"
 #include "device/FindDev.h"
+#include "keyboard/KBConfigData.h"
 #include "mouse/MouseConfigData.h"
+#include "multidevice/PadConfigData.h"
 #include "platform/dui/UIlib.h"
-#include "platform/net/BackgroundTask.h"
 #include "shell/ExtraFonts.h"
+#include "shell/UpdateRequests.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
 #include "shell/uikit/PopPush.h"
@@ -62,7 +64,7 @@ public:
     // The start-up's update check: whether it found a newer version, and
     // whether it still runs (on its worker thread).
     bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
-    bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
+    bool IsCheckingForUpdate() const { return m_Updates.Checking(); }
 
     // The orderly end (see above); safe to call more than once.
     void Shutdown();
@@ -213,7 +215,7 @@ private:
     std::mutex m_HandlesMutex;
     std::vector<hid::Handle> m_WriteHandles;
 
-    net::BackgroundTask m_UpdateTask;
+    UpdateRequests m_Updates;
     bool m_bUpdateAvailable = false;
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
 };
