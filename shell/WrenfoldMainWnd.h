@@ -101,6 +101,10 @@ public:
     int SelectedOfKind(int kind) const;
     const std::map<std::wstring, int>& PublicLedTable() const { return m_PublicLedDevs; }
     MouseConfigData* MouseRecord(int index);
+    // The saved settings of a present keyboard or pad, read at the scan
+    // (null for another entry).
+    const KBConfigData* KeyboardRecord(int index) const;
+    const PadConfigData* PadRecord(int index) const;
     const DeviceKeyMaps* KeyMapsOf(int index) const;
     DeviceEventThreads& EventThreads() { return *m_EventThreads; }
     int GetLanguageIndex() const { return m_CurLangIndex; }
@@ -151,6 +155,8 @@ private:
     void OnDeviceProfile(int wParam, int device);
     void OnDeviceKeyEvent(int key, int device);
     bool LoadMouseRecord(int device);
+    // The keyboard's tables and its KBconfig.json into its record.
+    void LoadKeyboardRecord(int device);
     void SaveMouseRecord(int device);
     void ShowDpiPush(int device, int level);
     // device tabs (WrenfoldTabs.cpp)
@@ -204,6 +210,8 @@ private:
     int m_SelPadIndex = 0;
     PopPushSlot m_PopPush;
     std::vector<MouseConfigData> m_MouseConfigs; // by entry
+    std::vector<KBConfigData> m_KBConfigs;       // by entry
+    std::vector<PadConfigData> m_PadConfigs;     // by entry
     std::vector<DeviceKeyMaps> m_KeyMaps;        // by entry
 
     bool m_bHidden = false;
