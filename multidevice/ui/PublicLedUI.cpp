@@ -211,13 +211,10 @@ void PublicLedUI::OnClick(CControlUI* sender) {
 
 void PublicLedUI::ScheduleSync(int mode) {
     const unsigned period = SyncPeriodMs(m_Settings, mode);
-    if (period == 0) {
-        // One colour holds still: nothing to keep in step.
-        StopSharedLightingTimer(m_hMainWnd);
-        m_TimerPeriod = 0;
-    } else {
+    // One colour holds still: it sets no timer, and a running one keeps
+    // its period (its ticks send the scheme as it stands now).
+    if (period != 0)
         m_TimerPeriod = StartSharedLightingTimer(m_hMainWnd, period);
-    }
 }
 
 ApplyResult PublicLedUI::ApplyScheme() {

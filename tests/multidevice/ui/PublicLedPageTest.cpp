@@ -148,25 +148,48 @@ TEST_F(PublicLedPageTest, ApplyWritesEveryDeviceAndKeepsThemInStep) {
     EXPECT_EQ(g_hDevWr.load(), selected);
 }
 
-TEST_F(PublicLedPageTest, OneStillColourNeedsNoTimer) {
-    EnableColours(3);
+TEST_F(PublicLedPageTest, OneStillColourSetsNoTimerAndLeavesARunningOneRunning) {
+    EnableColours(1);
     OpenAll();
-    Click(L"btn_PublicLed_Apply");
-    ASSERT_GT(Page().TimerPeriod(), 0u);
-    // Mode 1 with one colour: saved and sent, and the timer stops.
+    const auto oneColourSaved = [&] {
+        PublicLedConfigData saved;
+        saved.ReadPublicLedConfig(ReadJson(LightShow() / "PublicLedconfig.json"));
+        int enabled = 0;
+        for (const PublicLedColour& slot : saved.colours)
+            enabled += slot.enable;
+        return saved.curselmode == 1 && enabled == 1;
+    };
+    // Mode 1 with one colour and no timer yet: saved and sent, no timer.
     Click(L"opt_PublicLed_Mode1");
-    Click(L"chk_PublicLed_ColEn0");
-    Click(L"chk_PublicLed_ColEn1");
-    const std::size_t before = Reports(1);
+    std::size_t before = Reports(1);
     Click(L"btn_PublicLed_Apply");
-    EXPECT_EQ(Page().TimerPeriod(), 0u);
+    EXPECT_TRUE(oneColourSaved());
     EXPECT_GT(Reports(1), before);
-    PublicLedConfigData saved;
-    saved.ReadPublicLedConfig(ReadJson(LightShow() / "PublicLedconfig.json"));
-    EXPECT_EQ(saved.curselmode, 1);
-    EXPECT_EQ(saved.colours[0].enable + saved.colours[1].enable + saved.colours[2].enable, 1);
+    EXPECT_EQ(Page().TimerPeriod(), 0u);
     Tick(200000);
     EXPECT_EQ(window->syncs, 0);
+
+    // Three colours set the timer.
+    Click(L"chk_PublicLed_ColEn1");
+    Click(L"chk_PublicLed_ColEn2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_EQ(period, SyncPeriodMs(Page().Settings(), 1));
+    ASSERT_GT(period, 0u);
+
+    // Back to one colour: saved and sent, and the timer keeps its period;
+    // its next tick sends the one colour.
+    Click(L"chk_PublicLed_ColEn1");
+    Click(L"chk_PublicLed_ColEn2");
+    before = Reports(1);
+    Click(L"btn_PublicLed_Apply");
+    EXPECT_TRUE(oneColourSaved());
+    EXPECT_GT(Reports(1), before);
+    EXPECT_EQ(Page().TimerPeriod(), period);
+    before = Reports(1);
+    Tick(period);
+    EXPECT_EQ(window->syncs, 1);
+    EXPECT_GT(Reports(1), before);
 }
 
 TEST_F(PublicLedPageTest, ModeFiveWithOneColourStillSynchronises) {
