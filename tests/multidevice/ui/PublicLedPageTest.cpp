@@ -545,6 +545,18 @@ TEST_F(PublicLedPageTest, DevicePicturesFollowPresence) {
     EXPECT_EQ(row->GetItemAt(0)->GetBkImage().str(), L"Home/LightShow/Mouse_1.png");
     EXPECT_EQ(row->GetItemAt(1)->GetBkImage().str(), L"Home/LightShow/Keyboard_2.png");
     EXPECT_EQ(row->GetItemAt(2)->GetBkImage().str(), L"Home/LightShow/Pad_NULL.png");
+    // Each picture is a layer of the whole row: its place and size.
+    window->PM().UpdateLayout();
+    ASSERT_GT(row->GetFixedWidth(), 0);
+    ASSERT_GT(row->GetFixedHeight(), 0);
+    const RECT at = row->GetPos();
+    for (int i = 0; i < row->GetCount(); ++i) {
+        const RECT rc = row->GetItemAt(i)->GetPos();
+        EXPECT_EQ(std::vector<LONG>({rc.left, rc.top, rc.right, rc.bottom}),
+                  std::vector<LONG>(
+                      {at.left, at.top, at.left + row->GetFixedWidth(), at.top + row->GetFixedHeight()}))
+            << i;
+    }
 }
 
 } // namespace
