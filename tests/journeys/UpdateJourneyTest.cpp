@@ -7,6 +7,9 @@
 #include "support/LocalHttpServer.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -50,6 +53,13 @@ TEST_F(UpdateJourney, WrenfoldStartsNoUpdaterWithoutANewerVersion) {
     server.Set("/same/wrenfold/1.0.0",
                LocalHttpServer::Reply::Body(200, R"({"code":200,"data":{"total":0}})"));
     ShipUpdater("/same/");
+    // The last start found a newer version; this one finds none.
+    std::ifstream shipped(fs::path(SOURCE_ROOT) / "res-wrenfold" / "Set.ini");
+    std::string ini((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::size_t at = ini.find("isUpdate=0");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 10, "isUpdate=1");
+    WriteProgramFile("res/Set.ini", ini);
     ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
     // The answer is in once Set.ini says so.
     ASSERT_TRUE(WaitFor([&] { return IniValue("res/Set.ini", "Set", "isUpdate") == "0"; }));
