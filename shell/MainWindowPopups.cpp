@@ -87,8 +87,8 @@ bool StartAutoUpdate(HWND owner, bool tellUser) {
     return false;
 }
 
-void StartUpdateCheck(net::BackgroundTask& task, HWND window) {
-    task.Start([window](const std::atomic<bool>& cancel) {
+bool StartUpdateCheck(net::BackgroundTask& task, HWND window) {
+    return task.Start([window](const std::atomic<bool>& cancel) {
         const bool newer = CheckUpdate({}, &cancel);
         if (!cancel)
             win::PostMessage(window, WM_UPDATE_CHECKED, newer ? 1 : 0, 0);

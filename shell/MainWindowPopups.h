@@ -27,6 +27,7 @@ void OpenVersionWindow(DuiLib::HWND owner);
 bool StartAutoUpdate(DuiLib::HWND owner, bool tellUser = true);
 
 // Asks the version server off the UI thread (a check already under way is
-// not doubled); the answer comes back to the window as WM_UPDATE_CHECKED,
-// wParam 1 when a newer version exists. Stopping the task cancels it.
-void StartUpdateCheck(net::BackgroundTask& task, DuiLib::HWND window);
+// not doubled: false); the answer comes back to the window as
+// WM_UPDATE_CHECKED, wParam 1 when a newer version exists. Stopping the
+// task cancels it.
+bool StartUpdateCheck(net::BackgroundTask& task, DuiLib::HWND window);

@@ -8,16 +8,20 @@ bool UpdateRequests::OnCheckUpdate(HWND window, WPARAM wParam) {
     if (wParam == 1)
         return StartAutoUpdate(window);
     m_bUpdaterWanted = true;
-    // A check already under way answers this request too.
     Check(window);
     return false;
 }
 
 void UpdateRequests::Check(HWND window) {
-    StartUpdateCheck(m_Task, window);
+    if (m_bAnswerDue)
+        return; // the check under way answers this request too
+    // The last check has answered: its thread is at its end.
+    m_Task.Stop();
+    m_bAnswerDue = StartUpdateCheck(m_Task, window);
 }
 
 void UpdateRequests::Answered(HWND window, bool newer) {
+    m_bAnswerDue = false;
     if (!m_bUpdaterWanted)
         return;
     m_bUpdaterWanted = false;

@@ -26,4 +26,6 @@ private:
     net::BackgroundTask m_Task;
     // A request waits for the next answer to start the updater.
     bool m_bUpdaterWanted = false;
+    // A check was started whose answer has not come yet.
+    bool m_bAnswerDue = false;
 };

@@ -418,6 +418,24 @@ TEST_F(UpdateCheckTest, TheMainWindowChecksOffItsThreadAndStartsTheUpdaterOnlyFo
     }
 }
 
+TEST_F(UpdateCheckTest, ARequestRightAfterAnAnswerAsksAgain) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
+    WriteVersionInfo(server.Url("/api/"));
+    // The first answer finds no updater (it is only logged) ...
+    win::PostMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return w->IsUpdateAvailable(); }));
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+    // ... the next request comes while the first check's thread may still
+    // be ending: it is asked again, and its answer starts the updater.
+    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    win::SendMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST_F(UpdateCheckTest, AServerThatNeverAnswersDoesNotHoldTheWindow) {
     AddDevices({kVX4});
     CK317MainWnd* w = Start();
