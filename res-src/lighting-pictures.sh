@@ -4,7 +4,10 @@
 #   (res/PadDock/DemoPad/Position/pad.png, the pad page's picture);
 # - the device pictures of the shared-lighting page
 #   (res/Home/LightShow/<kind>_1.png present, _2.png known but absent,
-#   _NULL.png never seen), one set for each kind of device;
+#   _NULL.png never seen), one set for each kind of device: each is a layer
+#   of the page's 392x80 device row, the kind drawn at its own place
+#   (mouse, keyboard, pad from the left, 120 px each, 16 px apart), the
+#   rest transparent;
 # - the veil over a colour button whose colour is switched off
 #   (res/Home/LightShow/swatch_off.png, both pages' colour buttons).
 
@@ -21,12 +24,13 @@ pad_picture() {
 # <file> <kind> <outline colour> <light colour>
 lightshow_device() {
     case "$2" in
-    Mouse) shape='roundrectangle 56,10 94,86 19,19'; detail='line 75,10 75,34' ;;
-    Keyboard) shape='roundrectangle 12,26 138,74 6,6'; detail='line 24,42 126,42 line 24,56 126,56' ;;
-    *) shape='roundrectangle 14,24 136,76 8,8'; detail='line 118,34 128,34' ;;
+    Mouse) shape='roundrectangle 56,10 94,86 19,19'; detail='line 75,10 75,34'; left=0 ;;
+    Keyboard) shape='roundrectangle 12,26 138,74 6,6'; detail='line 24,42 126,42 line 24,56 126,56'; left=136 ;;
+    *) shape='roundrectangle 14,24 136,76 8,8'; detail='line 118,34 128,34'; left=272 ;;
     esac
     convert -size 150x100 xc:none -fill "$(c panel)" -stroke "$3" -strokewidth 3 -draw "$shape" \
-        -fill none -draw "$detail" -stroke "$4" -strokewidth 3 -draw 'line 36,94 114,94' -resize 120x80 $(out "$1")
+        -fill none -draw "$detail" -stroke "$4" -strokewidth 3 -draw 'line 36,94 114,94' -resize 120x80 \
+        -background none -gravity NorthWest -extent "392x80-$left+0" $(out "$1")
 }
 
 lightshow_pictures() {

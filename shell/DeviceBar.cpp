@@ -110,7 +110,6 @@ void CK317MainWnd::ResetSummaryUiDev() {
     m_totolHavingSum = 0;
     m_PresentDevs.clear();
     m_AbsentDevs.clear();
-    m_bChoiceNeeded = false;
     // The bar holds the devices this program configures: present mice.
     for (const ChipEntry& record : m_FindDev.m_ChipList)
         for (int j = 0; j < count; ++j)
@@ -313,15 +312,12 @@ void CK317MainWnd::JumpDev(int vid, int pid) {
     LogInfo("ResetSummaryUiDev front：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
     ResetSummaryUiDev();
     LogInfo("ResetSummaryUiDev last：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
-    // The page followed the selection inside ResetSummaryUiDev.
+    // The page followed the selection inside ResetSummaryUiDev and shows
+    // the profile its device keeps: a device coming or going elsewhere
+    // leaves it alone.
     if (m_SelDevice != m_OldDevice && IsPresent(m_SelDevice)) {
         LogInfo("JumpDev ：oldDevice=%d,SelDevice=%d", m_OldDevice, m_SelDevice);
         m_OldDevice = m_SelDevice;
-    }
-    if (m_pMousePage->WantsProfileReset()) {
-        if (auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_Mouse_SelProfile")))
-            combo->SelectItem(0, false);
-        m_pMousePage->ChangeProfile(0);
     }
     UpdateDevResponThread();
     const bool present = IsPresent(m_SelDevice);
@@ -355,8 +351,7 @@ void CK317MainWnd::BuildDeviceLayout() {
     auto* bar = static_cast<CContainerUI*>(m_pm.FindControl(L"layout_device"));
     if (!bar)
         return;
-    // While the user is asked to choose, no device looks chosen.
-    const int selected = m_totolHavingSum && !m_bChoiceNeeded ? m_SelDevice : -1;
+    const int selected = m_totolHavingSum ? m_SelDevice : -1;
     if (m_BarDevices == m_PresentDevs && m_BarSelected == selected)
         return; // the bar shows these devices already
     m_BarDevices = m_PresentDevs;

@@ -18,10 +18,10 @@
 #include "mouse/MouseConfigData.h"
 #include "mouse/SoftwareMacroPlayer.h"
 #include "platform/dui/UIlib.h"
-#include "platform/net/BackgroundTask.h"
 #include "shell/ExtraFonts.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
+#include "shell/UpdateRequests.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
@@ -104,7 +104,7 @@ public:
     // in the program folder; tells the user when it is not there.
     bool StartAutoUpdate(); // true when the updater runs
     bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
-    bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
+    bool IsCheckingForUpdate() const { return m_Updates.Checking(); }
 
     // ---- state (read by tests and the entry) ----
     FindDev& Devices() { return m_FindDev; }
@@ -213,7 +213,6 @@ private:
     bool m_bNoDeviceBoxDue = false;
     std::vector<int> m_BarDevices = {-1}; // the devices the bar shows now (-1: not built)
     int m_BarSelected = -1;
-    bool m_bChoiceNeeded = false; // several devices, none remembered: "deviceOption" asks
     DuiLib::RECT m_rcMain{};
     DuiLib::RECT m_rcMinimised{};
 
@@ -265,6 +264,6 @@ private:
     SteadyPlaybackClock m_PlaybackClock;
     std::unique_ptr<SoftwareMacroPlayer> m_MacroPlayer;
     // the update check runs here, off the UI thread
-    net::BackgroundTask m_UpdateTask;
+    UpdateRequests m_Updates;
     bool m_bUpdateAvailable = false;
 };

@@ -65,7 +65,7 @@ void OpenVersionWindow(HWND owner) {
     version.ShowModal();
 }
 
-bool StartAutoUpdate(HWND owner) {
+bool StartAutoUpdate(HWND owner, bool tellUser) {
     const std::filesystem::path program = std::filesystem::absolute(kUpdaterProgram);
     const std::vector<int> running = win::FindProcesses(program);
     if (!running.empty()) {
@@ -80,13 +80,15 @@ bool StartAutoUpdate(HWND owner) {
     if (win::StartProgram(program, {}, &error))
         return true;
     LogInfo(("updater not started: " + error).c_str());
-    ShowMsgBox(owner, LanguageText(L"OthersUI", L"msg_caption"),
-               LanguageText(L"OthersUI", L"updater_missing"), 0, DuiLib::CDuiString(), DuiLib::CDuiString());
+    if (tellUser)
+        ShowMsgBox(owner, LanguageText(L"OthersUI", L"msg_caption"),
+                   LanguageText(L"OthersUI", L"updater_missing"), 0, DuiLib::CDuiString(),
+                   DuiLib::CDuiString());
     return false;
 }
 
-void StartUpdateCheck(net::BackgroundTask& task, HWND window) {
-    task.Start([window](const std::atomic<bool>& cancel) {
+bool StartUpdateCheck(net::BackgroundTask& task, HWND window) {
+    return task.Start([window](const std::atomic<bool>& cancel) {
         const bool newer = CheckUpdate({}, &cancel);
         if (!cancel)
             win::PostMessage(window, WM_UPDATE_CHECKED, newer ? 1 : 0, 0);

@@ -22,11 +22,12 @@ void ShowLocalVersion(DuiLib::CPaintManagerUI& pm);
 void OpenVersionWindow(DuiLib::HWND owner);
 
 // Brings the running updater forward, or starts it from its fixed path in
-// the program folder; tells the user (a box over the owner) when it is not
-// there. True when the updater runs.
-bool StartAutoUpdate(DuiLib::HWND owner);
+// the program folder; when it is not there, the log says so and, with
+// `tellUser`, a box over the owner. True when the updater runs.
+bool StartAutoUpdate(DuiLib::HWND owner, bool tellUser = true);
 
 // Asks the version server off the UI thread (a check already under way is
-// not doubled); the answer comes back to the window as WM_UPDATE_CHECKED,
-// wParam 1 when a newer version exists. Stopping the task cancels it.
-void StartUpdateCheck(net::BackgroundTask& task, DuiLib::HWND window);
+// not doubled: false); the answer comes back to the window as
+// WM_UPDATE_CHECKED, wParam 1 when a newer version exists. Stopping the
+// task cancels it.
+bool StartUpdateCheck(net::BackgroundTask& task, DuiLib::HWND window);

@@ -63,7 +63,7 @@ void CK317MainWnd::Shutdown() {
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();
     m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    m_UpdateTask.Stop();
+    m_Updates.Stop();
     LogInfo("Brisling ends");
     Log::instance().flush();
 }

@@ -17,16 +17,12 @@ void CK317MainWnd::OpenVersionWindow() {
 }
 
 bool CK317MainWnd::OnCheckUpdate(WPARAM wParam) {
-    if (wParam == 1)
-        return StartAutoUpdate();
-    StartUpdateCheck(m_UpdateTask, m_hWnd);
-    return false;
+    return m_Updates.OnCheckUpdate(m_hWnd, wParam);
 }
 
 void CK317MainWnd::OnUpdateChecked(bool updateAvailable) {
     m_bUpdateAvailable = updateAvailable;
-    if (updateAvailable)
-        StartAutoUpdate();
+    m_Updates.Answered(m_hWnd, updateAvailable);
 }
 
 bool CK317MainWnd::StartAutoUpdate() {

@@ -11,6 +11,7 @@
 #include "platform/win/Window.h"
 #include "shell/K317MainWnd.h"
 #include "shell/StartupRules.h"
+#include "shell/WindowLanguage.h"
 #include "shell/uikit/BrislingMessages.h"
 
 using namespace DuiLib;
@@ -77,7 +78,9 @@ void Setting::OnWindowInit() {
     if (CControlUI* point = m_pm.FindControl(L"setting_red_point"))
         point->SetVisible(m_bUpdate != 0);
     if (auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"))) {
-        const std::wstring code = LanguageCodeOf(m_nLanguage);
+        // A language whose file is not shipped is shown in English: the
+        // list names the language shown.
+        const std::wstring code = LanguageCodeOf(ShownLanguage(m_nLanguage));
         for (int i = 0; i < combo->GetCount(); ++i)
             if (combo->GetItemAt(i)->GetName() == code.c_str()) {
                 // The language in use is shown, not chosen again.

@@ -66,12 +66,20 @@ void ApplyFonts(CPaintManagerUI& pm, const LanguageTexts& texts) {
 
 } // namespace
 
+int ShownLanguage(int index) {
+    std::error_code ec;
+    const bool shipped = std::filesystem::exists(std::filesystem::path(LanguageFileFor(index)), ec);
+    int shown = 0;
+    LanguageCodeToIndex(LanguageCodeOf(shipped ? index : -1), shown);
+    return shown;
+}
+
 LanguageTexts LoadLanguage(int index) {
-    const std::filesystem::path english(LanguageFileFor(-1));
-    LanguageTexts texts = LanguageTexts::Load(ShippedOrEnglish(LanguageFileFor(index), english));
+    const int shown = ShownLanguage(index);
+    LanguageTexts texts = LanguageTexts::Load(std::filesystem::path(LanguageFileFor(shown)));
     if (IsWrenfold()) {
         const std::filesystem::path ownEnglish(EditionLanguageFileFor(-1));
-        texts.LayOver(LanguageTexts::Load(ShippedOrEnglish(EditionLanguageFileFor(index), ownEnglish)));
+        texts.LayOver(LanguageTexts::Load(ShippedOrEnglish(EditionLanguageFileFor(shown), ownEnglish)));
     }
     return texts;
 }

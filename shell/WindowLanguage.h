@@ -14,6 +14,9 @@
 // falls back to English. Wrenfold's texts are its own file laid over the
 // shared one (its entries come first).
 LanguageTexts LoadLanguage(int index);
+// The number of the language a window shows for `index`: the number itself
+// when its file is shipped, else English's.
+int ShownLanguage(int index);
 
 struct WindowLanguageTarget {
     DuiLib::CPaintManagerUI& pm;

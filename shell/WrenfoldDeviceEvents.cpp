@@ -45,6 +45,18 @@ bool CMainWnd::LoadMouseRecord(int device) {
     return LoadMouseConfigFile(*record, MouseConfigFile(entry));
 }
 
+void CMainWnd::LoadKeyboardRecord(int device) {
+    if (device < 0 || device >= static_cast<int>(m_KBConfigs.size()) || KindOf(device) != kKeyboard)
+        return;
+    KBConfigData& record = m_KBConfigs[static_cast<std::size_t>(device)];
+    const CDuiString folder(std::wstring(kKeyboardDock) +
+                            m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].DevFolder.str());
+    record.ReadKeyMapIni(folder);
+    record.ReadExtKeys(folder);
+    record.InitKeyTable();
+    record.LoadKBConfigJson(folder);
+}
+
 void CMainWnd::SaveMouseRecord(int device) {
     MouseConfigData* record = MouseRecord(device);
     std::string error;
@@ -125,13 +137,11 @@ void CMainWnd::OnDeviceKeyEvent(int key, int device) {
         const std::wstring name = GetKBKeyName(usage->second);
         if (name.empty())
             break;
-        // The keyboard's saved settings, on its own key table.
-        KBConfigData record;
-        const CDuiString folder(std::wstring(kKeyboardDock) + entry.DevFolder.str());
-        record.ReadKeyMapIni(folder);
-        record.ReadExtKeys(folder);
-        record.InitKeyTable();
-        if (!record.LoadKBConfigJson(folder) || record.m_ProfileKeys.empty())
+        // The keyboard's saved settings as its page left them (its keys'
+        // own functions while it has none), on the key table read at the scan.
+        KBConfigData& record = m_KBConfigs[static_cast<std::size_t>(device)];
+        record.LoadKBConfigJson(CDuiString(std::wstring(kKeyboardDock) + entry.DevFolder.str()));
+        if (record.m_ProfileKeys.empty())
             break;
         const auto& keys = record.m_ProfileKeys[static_cast<std::size_t>(
             std::clamp(record.CurrentProfile(), 0, static_cast<int>(record.m_ProfileKeys.size()) - 1))];
@@ -208,5 +218,5 @@ void CMainWnd::Shutdown() {
     g_hDevWr = hid::kInvalidHandle;
     m_FindDev.CloseAll();
     m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    m_UpdateTask.Stop();
+    m_Updates.Stop();
 }

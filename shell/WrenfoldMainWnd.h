@@ -15,10 +15,12 @@
 
 #include "device/DeviceEventThreads.h"
 #include "device/FindDev.h"
+#include "keyboard/KBConfigData.h"
 #include "mouse/MouseConfigData.h"
+#include "multidevice/PadConfigData.h"
 #include "platform/dui/UIlib.h"
-#include "platform/net/BackgroundTask.h"
 #include "shell/ExtraFonts.h"
+#include "shell/UpdateRequests.h"
 #include "shell/uikit/DevicePages.h"
 #include "shell/uikit/Language.h"
 #include "shell/uikit/PopPush.h"
@@ -62,7 +64,7 @@ public:
     // The start-up's update check: whether it found a newer version, and
     // whether it still runs (on its worker thread).
     bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
-    bool IsCheckingForUpdate() const { return m_UpdateTask.Running(); }
+    bool IsCheckingForUpdate() const { return m_Updates.Checking(); }
 
     // The orderly end (see above); safe to call more than once.
     void Shutdown();
@@ -99,6 +101,10 @@ public:
     int SelectedOfKind(int kind) const;
     const std::map<std::wstring, int>& PublicLedTable() const { return m_PublicLedDevs; }
     MouseConfigData* MouseRecord(int index);
+    // The saved settings of a present keyboard or pad, read at the scan
+    // (null for another entry).
+    const KBConfigData* KeyboardRecord(int index) const;
+    const PadConfigData* PadRecord(int index) const;
     const DeviceKeyMaps* KeyMapsOf(int index) const;
     DeviceEventThreads& EventThreads() { return *m_EventThreads; }
     int GetLanguageIndex() const { return m_CurLangIndex; }
@@ -149,6 +155,8 @@ private:
     void OnDeviceProfile(int wParam, int device);
     void OnDeviceKeyEvent(int key, int device);
     bool LoadMouseRecord(int device);
+    // The keyboard's tables and its KBconfig.json into its record.
+    void LoadKeyboardRecord(int device);
     void SaveMouseRecord(int device);
     void ShowDpiPush(int device, int level);
     // device tabs (WrenfoldTabs.cpp)
@@ -202,6 +210,8 @@ private:
     int m_SelPadIndex = 0;
     PopPushSlot m_PopPush;
     std::vector<MouseConfigData> m_MouseConfigs; // by entry
+    std::vector<KBConfigData> m_KBConfigs;       // by entry
+    std::vector<PadConfigData> m_PadConfigs;     // by entry
     std::vector<DeviceKeyMaps> m_KeyMaps;        // by entry
 
     bool m_bHidden = false;
@@ -213,7 +223,7 @@ private:
     std::mutex m_HandlesMutex;
     std::vector<hid::Handle> m_WriteHandles;
 
-    net::BackgroundTask m_UpdateTask;
+    UpdateRequests m_Updates;
     bool m_bUpdateAvailable = false;
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
 };

@@ -202,12 +202,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         OnDeviceConfig(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case WM_CHECK_UPDATE:
-        // Only the user's request (wParam 1, from the settings window) starts
-        // the updater; the start-up's own request (0) is served by the one
-        // check that InitWindow started, which only shows the red point.
         // The answer tells the settings window whether the updater runs.
         bHandled = true;
-        return wParam == 1 && StartAutoUpdate(m_hWnd) ? 1 : 0;
+        return m_Updates.OnCheckUpdate(m_hWnd, wParam) ? 1 : 0;
     case WM_UPDATE_CHECKED:
         OnUpdateChecked(wParam == 1);
         return 0;

@@ -73,9 +73,11 @@ void CMainWnd::InitWindow() {
     SwitchLanguage(m_LangIndex);
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(false);
-    // The server may be slow or away: the window does not wait for it. The
-    // program asks once; the updater starts only when the user asks for it.
-    StartUpdateCheck(m_UpdateTask, m_hWnd);
+    // The server may be slow or away: the window does not wait for it. This
+    // answer shows the red point; the start-up's WM_CHECK_UPDATE (0) shares
+    // it when it comes while the check runs, and starts the updater for a
+    // newer version.
+    m_Updates.Check(m_hWnd);
     CleanAutostart();
     // A window created hidden is never painted: its start-up runs now.
     if (!(win::GetWindowLong(m_hWnd, win::GWL_STYLE) & win::WS_VISIBLE))
@@ -93,6 +95,7 @@ void CMainWnd::OnUpdateChecked(bool newer) {
     BringToFront();
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(newer);
+    m_Updates.Answered(m_hWnd, newer);
 }
 
 void CMainWnd::BringToFront() {

@@ -101,6 +101,18 @@ MouseConfigData* CMainWnd::MouseRecord(int index) {
     return &m_MouseConfigs[static_cast<std::size_t>(index)];
 }
 
+const KBConfigData* CMainWnd::KeyboardRecord(int index) const {
+    if (index >= static_cast<int>(m_KBConfigs.size()) || !IsPresent(index) || KindOf(index) != kKeyboard)
+        return nullptr;
+    return &m_KBConfigs[static_cast<std::size_t>(index)];
+}
+
+const PadConfigData* CMainWnd::PadRecord(int index) const {
+    if (index >= static_cast<int>(m_PadConfigs.size()) || !IsPresent(index) || KindOf(index) != kPad)
+        return nullptr;
+    return &m_PadConfigs[static_cast<std::size_t>(index)];
+}
+
 const DeviceKeyMaps* CMainWnd::KeyMapsOf(int index) const {
     if (index < 0 || index >= static_cast<int>(m_KeyMaps.size()))
         return nullptr;
@@ -133,7 +145,11 @@ void CMainWnd::OnInitFindDev() {
 
 void CMainWnd::InitDockPaths() {
     const auto& entries = m_FindDev.m_QorDeive;
+    // Each present device's settings are read here, once per scan: a device
+    // event reads only its own device's file.
     m_MouseConfigs.assign(entries.size(), MouseConfigData{});
+    m_KBConfigs.assign(entries.size(), KBConfigData{});
+    m_PadConfigs.assign(entries.size(), PadConfigData{});
     m_KeyMaps.assign(entries.size(), DeviceKeyMaps{});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const DevEntry& entry = entries[i];
@@ -145,6 +161,10 @@ void CMainWnd::InitDockPaths() {
             LoadMouseRecord(static_cast<int>(i));
             ReloadDeviceFeatureFlags(folder, m_KeyMaps[i].mouseKeys);
         } else {
+            if (row->kind == kKeyboard)
+                LoadKeyboardRecord(static_cast<int>(i));
+            else
+                m_PadConfigs[i].ReloadPadConfig(folder);
             m_KeyMaps[i].dockKeys = ReadDockKeyMap(folder, row->kind);
         }
     }

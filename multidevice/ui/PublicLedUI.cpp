@@ -19,8 +19,6 @@ namespace {
 constexpr const wchar_t* kModeGroup = L"PublicLedMode";
 constexpr const wchar_t* kDirectionGroup = L"PublicLedDirtect";
 constexpr const wchar_t* kChoiceGroup = L"PublicLedColSel";
-constexpr int kPictureWidth = 120;
-constexpr int kPictureHeight = 80;
 
 // Which controls a shared mode shows.
 struct ModeControls {
@@ -156,13 +154,18 @@ void PublicLedUI::ShowDevices(const std::vector<PublicLedRow>& devices) {
     if (!row)
         return;
     row->RemoveAll();
+    // Each kind's picture is one layer of the row's scene: the whole row
+    // with that kind drawn at its own place, so the layers lie on the row
+    // and on each other.
     for (const PublicLedRow& device : devices) {
         if (!PlainName(device.name.str()))
             continue; // the name comes from the catalogue: never a path
         auto* picture = new CButtonUI;
         picture->SetName(L"showDev");
-        picture->SetFixedWidth(kPictureWidth);
-        picture->SetFixedHeight(kPictureHeight);
+        picture->SetFloat(true);
+        picture->SetFixedXY(SIZE{0, 0});
+        picture->SetFixedWidth(row->GetFixedWidth());
+        picture->SetFixedHeight(row->GetFixedHeight());
         picture->SetMouseEnabled(false);
         picture->SetBkImage(PictureOf(device).c_str());
         picture->SetToolTip(device.name);
@@ -211,13 +214,10 @@ void PublicLedUI::OnClick(CControlUI* sender) {
 
 void PublicLedUI::ScheduleSync(int mode) {
     const unsigned period = SyncPeriodMs(m_Settings, mode);
-    if (period == 0) {
-        // One colour holds still: nothing to keep in step.
-        StopSharedLightingTimer(m_hMainWnd);
-        m_TimerPeriod = 0;
-    } else {
+    // One colour holds still: it sets no timer, and a running one keeps
+    // its period (its ticks send the scheme as it stands now).
+    if (period != 0)
         m_TimerPeriod = StartSharedLightingTimer(m_hMainWnd, period);
-    }
 }
 
 ApplyResult PublicLedUI::ApplyScheme() {

@@ -60,7 +60,8 @@ public:
     ApplyResult ApplyScheme();
     // The device's lighting switch: the next mode, applied.
     void SwitchToNextMode();
-    // The synchronisation timer's period; 0 while it is stopped.
+    // The period the page last set the synchronisation timer to; 0 before
+    // it set one.
     unsigned TimerPeriod() const { return m_TimerPeriod; }
     PublicLedConfigData& Settings() { return m_Settings; }
     // Waits until no synchronisation runs; the writer only then.

@@ -83,8 +83,6 @@ public:
     // Set around the page calls of device events: an Apply started meanwhile
     // is refused.
     virtual void SetBusy(bool busy) { (void)busy; }
-    // Whether a device change selects profile 0 afterwards.
-    virtual bool WantsProfileReset() const { return false; }
     // An Apply is running (the program waits for it before it ends).
     virtual bool IsApplying() const { return false; }
 };

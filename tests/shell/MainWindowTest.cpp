@@ -121,6 +121,22 @@ TEST_F(BrislingTest, ASecondDevicePluggedInJoinsTheBarAndTheSelectionStays) {
     EXPECT_EQ(w->EventThreads().CurrentReader()->Setup().deviceId, 0);
 }
 
+TEST_F(BrislingTest, AnotherDeviceComingAndGoingLeavesTheShownMousesPageAndProfileAlone) {
+    AddDevices({kVX4});
+    const auto other = AddDevices({kVX0}, false);
+    CK317MainWnd* w = Start();
+    ASSERT_EQ(w->GetSelDevice(), 0);
+    pages->calls.clear();
+    sim->Plug(other[0]);
+    ASSERT_TRUE(PumpUntil([&] { return BarRows(w) == Rows{Names({0, 3})}; }));
+    sim->Unplug(other[0]);
+    ASSERT_TRUE(PumpUntil([&] { return BarRows(w) == Rows{Names({0})}; }));
+    EXPECT_EQ(w->GetSelDevice(), 0);
+    // The page shows the profile its mouse is on: none is chosen for it,
+    // and it is not loaded again.
+    EXPECT_EQ(pages->calls, std::vector<std::string>{});
+}
+
 TEST_F(BrislingTest, RemovingTheSelectedDeviceClearsTheFlagsClosesItsWindowsAndAsksForADevice) {
     const auto ids = AddDevices({kVX4});
     CK317MainWnd* w = Start();

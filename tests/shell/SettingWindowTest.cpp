@@ -223,6 +223,32 @@ TEST_F(SettingWindowTest, ChoosingALanguageSendsItsCodeAndTheWindowFollows) {
     EXPECT_EQ(w->GetLanguageIndex(), 0);
 }
 
+TEST_F(SettingWindowTest, TheLanguageListNamesTheLanguageShown) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    // 2 (French) and 24 are known or unused numbers without a shipped file,
+    // 99 lies outside the table: the window shows English, and so does the list.
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"2", L"lan_en"}, {L"0", L"lan_cn"}, {L"1", L"lan_en"}, {L"24", L"lan_en"}, {L"99", L"lan_en"}};
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(win::WideToUtf8(stored));
+        SetOption(L"Set", L"Language", stored);
+        std::wstring selected = L"<none>";
+        QueueSteps({[&] {
+                       auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                       if (combo->GetCurSel() >= 0)
+                           selected = combo->GetItemAt(combo->GetCurSel())->GetName().str();
+                       return true;
+                   }},
+                   L"setting");
+        ASSERT_TRUE(Click(w, L"btn_set"));
+        EXPECT_EQ(selected, shown);
+        // Showing the language chose none.
+        EXPECT_EQ(Option(L"Set", L"Language"), stored);
+    }
+}
+
 TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMainWindow) {
     AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1});
     CK317MainWnd* w = Start();
@@ -392,6 +418,24 @@ TEST_F(UpdateCheckTest, TheMainWindowChecksOffItsThreadAndStartsTheUpdaterOnlyFo
     }
 }
 
+TEST_F(UpdateCheckTest, ARequestRightAfterAnAnswerAsksAgain) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
+    WriteVersionInfo(server.Url("/api/"));
+    // The first answer finds no updater (it is only logged) ...
+    win::PostMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return w->IsUpdateAvailable(); }));
+    EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+    // ... the next request comes while the first check's thread may still
+    // be ending: it is asked again, and its answer starts the updater.
+    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+    win::SendMessage(w->GetHWND(), brisling::WM_CHECK_UPDATE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST_F(UpdateCheckTest, AServerThatNeverAnswersDoesNotHoldTheWindow) {
     AddDevices({kVX4});
     CK317MainWnd* w = Start();
@@ -502,28 +546,48 @@ protected:
     }
 };
 
-TEST_F(WrenfoldUpdateTest, TheStartUpAsksOnceAndOnlyShowsTheRedPoint) {
+TEST_F(WrenfoldUpdateTest, TheStartUpShowsTheRedPointAndStartsTheUpdaterForANewerVersion) {
     AddDevices({kVX4});
-    MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
     server.Set("/same/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":0}})"));
     server.Set("/api/brisling/1.4.2", Reply::Body(200, R"({"code":200,"data":{"total":2}})"));
-    for (const auto& [base, update] : {std::pair{"/same/", false}, {"/missing/", false}, {"/api/", true}}) {
-        SCOPED_TRACE(base);
-        WriteVersionInfo(server.Url(base));
+    struct Case {
+        const char* base;
+        bool update;
+        bool updaterShipped;
+    };
+    for (const Case& c : {Case{"/same/", false, true}, Case{"/missing/", false, true},
+                          Case{"/api/", true, true}, Case{"/api/", true, false}}) {
+        SCOPED_TRACE(std::string(c.base) + (c.updaterShipped ? "" : " without the updater"));
+        fs::remove_all(dir.path() / "AutoUpdate/AutoUpdate");
+        fs::remove(dir.path() / "updater-ran");
+        if (c.updaterShipped)
+            MakeUpdater(dir.path(), "AutoUpdate/AutoUpdate");
+        WriteVersionInfo(server.Url(c.base));
         const std::size_t asked = server.Requests().size();
         CMainWnd* w = StartWrenfold();
         ASSERT_TRUE(w);
+        // The start-up's check and its own WM_CHECK_UPDATE (0), answered.
         ASSERT_TRUE(PumpUntil([&] { return !w->IsCheckingForUpdate(); }));
-        host->RunUntilIdle(); // the answer and the start-up's own WM_CHECK_UPDATE (0)
-        EXPECT_EQ(server.Requests().size(), asked + 1);
-        EXPECT_EQ(w->IsUpdateAvailable(), update);
-        EXPECT_EQ(ControlOf(w->GetHWND(), L"mainwnd_red_point")->IsVisible(), update);
-        EXPECT_EQ(Option(L"Set", L"isUpdate"), update ? L"1" : L"0");
+        host->RunUntilIdle();
+        ASSERT_TRUE(PumpUntil([&] { return !w->IsCheckingForUpdate(); }));
+        host->RunUntilIdle();
+        // The request shares the check under way; one that comes after its
+        // answer asks again.
+        EXPECT_GE(server.Requests().size(), asked + 1);
+        EXPECT_LE(server.Requests().size(), asked + 2);
+        EXPECT_EQ(w->IsUpdateAvailable(), c.update);
+        EXPECT_EQ(ControlOf(w->GetHWND(), L"mainwnd_red_point")->IsVisible(), c.update);
+        EXPECT_EQ(Option(L"Set", L"isUpdate"), c.update ? L"1" : L"0");
+        if (c.update && c.updaterShipped)
+            EXPECT_TRUE(PumpUntil([&] { return fs::exists(dir.path() / "updater-ran"); }));
+        else
+            EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
+        // Nobody asked at a button: a missing updater is not a box at start.
+        EXPECT_EQ(win::FindWindow(L"MsgWnd", nullptr), nullptr);
+        EXPECT_TRUE(host->MessageBoxTexts().empty());
         win::DestroyWindow(w->GetHWND());
         host->RunUntilIdle();
     }
-    // A newer version alone never starts the updater.
-    EXPECT_FALSE(fs::exists(dir.path() / "updater-ran"));
 }
 
 TEST_F(WrenfoldUpdateTest, TheSettingsWindowOpensOverItAndItsUpdateButtonStartsTheUpdater) {

@@ -367,6 +367,46 @@ TEST_F(WrenfoldTest, DeviceEventsOfEachKindReachTheirPage) {
     EXPECT_EQ(Count("PublicLed ledSwitchSync"), 1);
 }
 
+TEST_F(WrenfoldTest, EveryPresentDevicesSettingsAreReadAtTheScanAndAKeyboardsFollowItsFile) {
+    // The pad's saved mode, and the keyboard's key "1" (row 1, column 1:
+    // key index 9) that switches the lighting once its page saved it so.
+    const fs::path pad = dir.path() / "res/PadDock/DemoPad/Config/Padconfig.json";
+    PadConfigData padSettings;
+    padSettings.LoadPadConfig(pad);
+    padSettings.curselmode = 5;
+    ASSERT_TRUE(padSettings.SavePadConfig(pad));
+    SetOption(L"Set", L"OverallLightControlEn", L"1");
+    const auto later = AddDevices({kMAT1}, false);
+    const auto ids = AddDevices({kVX4, kLT1});
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->KeyboardRecord(kVX4), nullptr);
+    EXPECT_EQ(w->PadRecord(kLT1), nullptr);
+    EXPECT_EQ(w->PadRecord(kMAT1), nullptr); // not present
+    const KBConfigData* keyboard = w->KeyboardRecord(kLT1);
+    ASSERT_TRUE(keyboard);
+    ASSERT_EQ(keyboard->m_ProfileKeys.size(), static_cast<std::size_t>(kKBProfileCount));
+    const CDuiString key = L"btn_KBKey_1";
+    ASSERT_EQ(keyboard->m_ProfileKeys[0].count(key), 1u);
+    EXPECT_NE(keyboard->m_ProfileKeys[0].at(key).code, 233);
+
+    // A pad that arrives is read with the scan of its arrival.
+    sim->Plug(later[0]);
+    ASSERT_TRUE(PumpUntil([&] { return w->PadRecord(kMAT1) != nullptr; }));
+    EXPECT_EQ(w->PadRecord(kMAT1)->curselmode, 5);
+
+    // The keyboard page saves the key with the lighting switch: the next key
+    // event reads it into the keyboard's record and switches the lighting.
+    KBConfigData saved = *w->KeyboardRecord(kLT1);
+    for (auto& profile : saved.m_ProfileKeys)
+        profile.at(key).code = 233;
+    ASSERT_TRUE(saved.SaveJson(CDuiString(L"./res/KeyboardDock/DemoKeyboard/Config/KBconfig.json")));
+    calls->calls.clear();
+    sim->InjectInput(ids[1], {6, 9, 0x80}, 0xFF00);
+    ASSERT_TRUE(PumpUntil([&] { return calls->Has("PublicLed ledSwitchSync"); }));
+    EXPECT_EQ(w->KeyboardRecord(kLT1)->m_ProfileKeys[0].at(key).code, 233);
+}
+
 TEST_F(WrenfoldTest, AChosenKeyboardIsAskedForItsReport7OnItsOwnHandle) {
     const auto ids = AddDevices({kVX4, kLT1, kMAT1});
     CMainWnd* w = StartWrenfold();

@@ -148,25 +148,48 @@ TEST_F(PublicLedPageTest, ApplyWritesEveryDeviceAndKeepsThemInStep) {
     EXPECT_EQ(g_hDevWr.load(), selected);
 }
 
-TEST_F(PublicLedPageTest, OneStillColourNeedsNoTimer) {
-    EnableColours(3);
+TEST_F(PublicLedPageTest, OneStillColourSetsNoTimerAndLeavesARunningOneRunning) {
+    EnableColours(1);
     OpenAll();
-    Click(L"btn_PublicLed_Apply");
-    ASSERT_GT(Page().TimerPeriod(), 0u);
-    // Mode 1 with one colour: saved and sent, and the timer stops.
+    const auto oneColourSaved = [&] {
+        PublicLedConfigData saved;
+        saved.ReadPublicLedConfig(ReadJson(LightShow() / "PublicLedconfig.json"));
+        int enabled = 0;
+        for (const PublicLedColour& slot : saved.colours)
+            enabled += slot.enable;
+        return saved.curselmode == 1 && enabled == 1;
+    };
+    // Mode 1 with one colour and no timer yet: saved and sent, no timer.
     Click(L"opt_PublicLed_Mode1");
-    Click(L"chk_PublicLed_ColEn0");
-    Click(L"chk_PublicLed_ColEn1");
-    const std::size_t before = Reports(1);
+    std::size_t before = Reports(1);
     Click(L"btn_PublicLed_Apply");
-    EXPECT_EQ(Page().TimerPeriod(), 0u);
+    EXPECT_TRUE(oneColourSaved());
     EXPECT_GT(Reports(1), before);
-    PublicLedConfigData saved;
-    saved.ReadPublicLedConfig(ReadJson(LightShow() / "PublicLedconfig.json"));
-    EXPECT_EQ(saved.curselmode, 1);
-    EXPECT_EQ(saved.colours[0].enable + saved.colours[1].enable + saved.colours[2].enable, 1);
+    EXPECT_EQ(Page().TimerPeriod(), 0u);
     Tick(200000);
     EXPECT_EQ(window->syncs, 0);
+
+    // Three colours set the timer.
+    Click(L"chk_PublicLed_ColEn1");
+    Click(L"chk_PublicLed_ColEn2");
+    Click(L"btn_PublicLed_Apply");
+    const unsigned period = Page().TimerPeriod();
+    ASSERT_EQ(period, SyncPeriodMs(Page().Settings(), 1));
+    ASSERT_GT(period, 0u);
+
+    // Back to one colour: saved and sent, and the timer keeps its period;
+    // its next tick sends the one colour.
+    Click(L"chk_PublicLed_ColEn1");
+    Click(L"chk_PublicLed_ColEn2");
+    before = Reports(1);
+    Click(L"btn_PublicLed_Apply");
+    EXPECT_TRUE(oneColourSaved());
+    EXPECT_GT(Reports(1), before);
+    EXPECT_EQ(Page().TimerPeriod(), period);
+    before = Reports(1);
+    Tick(period);
+    EXPECT_EQ(window->syncs, 1);
+    EXPECT_GT(Reports(1), before);
 }
 
 TEST_F(PublicLedPageTest, ModeFiveWithOneColourStillSynchronises) {
@@ -522,6 +545,18 @@ TEST_F(PublicLedPageTest, DevicePicturesFollowPresence) {
     EXPECT_EQ(row->GetItemAt(0)->GetBkImage().str(), L"Home/LightShow/Mouse_1.png");
     EXPECT_EQ(row->GetItemAt(1)->GetBkImage().str(), L"Home/LightShow/Keyboard_2.png");
     EXPECT_EQ(row->GetItemAt(2)->GetBkImage().str(), L"Home/LightShow/Pad_NULL.png");
+    // Each picture is a layer of the whole row: its place and size.
+    window->PM().UpdateLayout();
+    ASSERT_GT(row->GetFixedWidth(), 0);
+    ASSERT_GT(row->GetFixedHeight(), 0);
+    const RECT at = row->GetPos();
+    for (int i = 0; i < row->GetCount(); ++i) {
+        const RECT rc = row->GetItemAt(i)->GetPos();
+        EXPECT_EQ(std::vector<LONG>({rc.left, rc.top, rc.right, rc.bottom}),
+                  std::vector<LONG>(
+                      {at.left, at.top, at.left + row->GetFixedWidth(), at.top + row->GetFixedHeight()}))
+            << i;
+    }
 }
 
 } // namespace
