@@ -110,12 +110,11 @@ bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     STARTUP_LED_EN = ini.Int(L"Config", L"STARTUP_LED_EN");
     CFG_LED_TYPE = ini.Int(L"Config", L"CFG_LED_TYPE");
 
-    if (!wrenfold) {
-        DpiGearNum = std::clamp(ini.Int(L"Chip", L"DPI_GEAR_NUM"), 0, kMaxDpiGears);
-        GearMap.clear();
-        for (int g = 1; g <= DpiGearNum; ++g)
-            GearMap[g] = SplitAtComma(ini.Text(L"Chip", std::to_wstring(g)));
-    }
+    // Both programs read the gear map: one stored gear is one DPI in both.
+    DpiGearNum = std::clamp(ini.Int(L"Chip", L"DPI_GEAR_NUM"), 0, kMaxDpiGears);
+    GearMap.clear();
+    for (int g = 1; g <= DpiGearNum; ++g)
+        GearMap[g] = SplitAtComma(ini.Text(L"Chip", std::to_wstring(g)));
 
     if (STARTUP_LED_EN != 0 || CFG_LED_TYPE == 0) {
         const std::wstring boot = ini.Text(L"BOOT_LED", L"LED_DATA");

@@ -5,7 +5,7 @@
 #include "core/Edition.h"
 #include "device/LightingLevels.h"
 #include "macro/MacroStore.h"
-#include "mouse/DpiValueText.h"
+#include "mouse/DpiGears.h"
 
 std::array<int, 3> ColourNibbles(int rgb) {
     const auto colour = static_cast<std::uint32_t>(rgb);
@@ -85,15 +85,7 @@ void MouseApply4th::LoadFromConfig(MouseConfigData config) {
     for (int i = 0; i < kMouseDpiLevels && i < static_cast<int>(config.DpiList.size()); ++i) {
         const MouseDpiLevel& level = config.DpiList[i];
         m_DpiEn[i] = level.Enable != 0 ? 1 : 0;
-        // A gear without a register code keeps the default code. Wrenfold's
-        // gears are the line's DPI codes themselves.
-        std::uint8_t code = 5;
-        const auto gear = config.GearMap.find(level.Value);
-        if (IsWrenfold())
-            code = static_cast<std::uint8_t>(NearestDpiStep(level.Value));
-        else if (gear != config.GearMap.end() && gear->second.size() >= 2)
-            code = static_cast<std::uint8_t>(LeadingInt(gear->second[1].GetData()) & 0x1F);
-        m_DpiCode[i] = code;
+        m_DpiCode[i] = DpiGearCode(config, level.Value);
         m_DpiCol[i] = ColourNibbles(level.Colour);
     }
 

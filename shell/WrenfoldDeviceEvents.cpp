@@ -4,7 +4,7 @@
 #include "device/DeviceNotifications.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBKeyName.h"
-#include "mouse/DpiValueText.h"
+#include "mouse/DpiGears.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
@@ -88,12 +88,12 @@ void CMainWnd::ShowDpiPush(int device, int level) {
     CPopPush* push = m_PopPush.Get();
     if (!record || !push)
         return;
-    const int code = record->DpiList[static_cast<std::size_t>(level)].Value;
+    const int gear = record->DpiList[static_cast<std::size_t>(level)].Value;
     DpiPushInfo info;
     info.nLevel = level + 1;
-    info.strValue = CDuiString(DpiValueText(code));
+    info.strValue = CDuiString(DpiGearText(*record, gear));
     info.strDevName = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].UITextName;
-    info.nSliderValue = DpiSliderPosition(code);
+    info.nSliderValue = DpiGearPosition(*record, gear);
     push->SetDpiCaption(LanguageText(L"Mouse", L"Current DPI Position"));
     push->ShowDpiChange(info);
 }

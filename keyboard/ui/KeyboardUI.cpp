@@ -348,16 +348,9 @@ void KeyboardUI::ShowTip(CControlUI* sender) {
     win::GetClientRect(m_hTipWnd, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    // Centred over the button, its bottom edge just above the button; below
-    // it where the tip would cover the Apply button.
+    // Centred over the button, its bottom edge just above the button, so
+    // that it covers none of the keys around it.
     POINT pt{r.left + (r.right - r.left) / 2 - width / 2, r.top - height - 4};
-    if (CControlUI* apply = m_pPM ? m_pPM->FindControl(L"btn_KB_apply") : nullptr; apply && apply->IsVisible()) {
-        const RECT a = apply->GetPos();
-        const RECT above{pt.x, pt.y, pt.x + width, pt.y + height};
-        RECT overlap{};
-        if (win::IntersectRect(&overlap, above, a))
-            pt.y = r.bottom + 4;
-    }
     win::ClientToScreen(m_hMainWnd, &pt);
     tip->ShowWindow(true, false);
     tip->SetTipText(text);
@@ -409,8 +402,13 @@ void KeyboardUI::OnClick(CControlUI* sender) {
 void KeyboardUI::OpenKnobMenu(CControlUI* sender) {
     m_SelKnobName = sender->GetName();
     m_KnobChosen = false;
+    // The knob toggles its own mark once this click is handled: set it to the
+    // opposite of what its function says, so that a menu closed without a
+    // choice (Escape, a click elsewhere) leaves the mark as it was. A choice
+    // sets it anew (SetKeyFunction).
+    const KBOtherKeyItem* item = OtherKeyEntry(m_SelKnobName);
     if (auto* box = OptionOf(sender))
-        box->Selected(false, false);
+        box->Selected(!(item && item->defaultValue != item->value), false);
     const RECT r = sender->GetPos();
     POINT pt{r.left, r.bottom};
     win::ClientToScreen(m_hMainWnd, &pt);
@@ -421,13 +419,17 @@ void KeyboardUI::OpenKnobMenu(CControlUI* sender) {
         return;
     }
     m_pKnobMenu->ResizeMenu();
-    const KBOtherKeyItem* item = OtherKeyEntry(m_SelKnobName);
+    // The knob's current function is the menu's selected row, with its mark.
     const CDuiString itemName = KnobItemOfCode(item ? item->value : 0);
     if (CMenuUI* root = m_pKnobMenu->GetMenuUI(); root && !itemName.IsEmpty())
-        for (int i = 0; i < root->GetCount(); ++i)
+        for (int i = 0; i < root->GetCount(); ++i) {
+            const bool current = root->GetItemAt(i)->GetName() == itemName;
             if (auto* element =
                     static_cast<CMenuElementUI*>(root->GetItemAt(i)->GetInterface(L"MenuElement")))
-                element->Selected(root->GetItemAt(i)->GetName() == itemName, false);
+                element->Selected(current, false);
+            if (current)
+                root->SelectItem(i, false, false);
+        }
 }
 
 void KeyboardUI::SetKeyFunction() {

@@ -225,10 +225,9 @@ private:
     // The bound keys' names again from the bindings the macro store keeps
     // for this mouse (their pairs follow the keys in profile and key order).
     void LearnBoundKeyNames();
-    // The DPI slider. Brisling's gears are the mouse's own, 1 to the gear
-    // count of DeviceFeature.ini, one position each; Wrenfold reads no gear
-    // count: its gears are the line's DPI codes, whose steps sit at the
-    // positions of DpiSliderPosition.
+    // The DPI slider over the mouse's gears (mouse/DpiGears.h): the gear map
+    // of DeviceFeature.ini, one position per gear; in Wrenfold, for a mouse
+    // without one, the line's DPI codes at the positions of DpiSliderPosition.
     int DpiSliderMax() const;
     int DpiSliderPositionOf(int gear) const;
     int DpiGearAt(int position) const;

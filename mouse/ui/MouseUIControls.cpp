@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Edition.h"
-#include "mouse/DpiValueText.h"
+#include "mouse/DpiGears.h"
 #include "mouse/ui/KeyPanelControls.h"
 #include "mouse/ui/MousePageHelpers.h"
 #include "mouse/ui/MouseUI.h"
@@ -69,31 +69,23 @@ void MouseUI::ShowJsonWarning() {
 }
 
 CDuiString MouseUI::GearText(int gear) const {
-    if (IsWrenfold())
-        return CDuiString(DpiValueText(gear)); // the line's fixed DPI steps
-    const auto it = m_MouseConfig.GearMap.find(gear);
-    if (it == m_MouseConfig.GearMap.end() || it->second.empty())
-        return CDuiString();
-    return it->second.front();
+    return CDuiString(DpiGearText(m_MouseConfig, gear));
 }
 
 int MouseUI::DpiSliderMax() const {
-    return IsWrenfold() ? kDpiSliderPositions : m_MouseConfig.DpiGearNum;
+    return DpiGearPositions(m_MouseConfig);
 }
 
 int MouseUI::DpiSliderPositionOf(int gear) const {
-    return IsWrenfold() ? DpiSliderPosition(NearestDpiStep(gear)) : gear;
+    return DpiGearPosition(m_MouseConfig, gear);
 }
 
 int MouseUI::DpiGearAt(int position) const {
-    return IsWrenfold() ? DpiCodeAtPosition(position) : position;
+    return DpiGearAtPosition(m_MouseConfig, position);
 }
 
 int MouseUI::HeldDpiGear(int gear) const {
-    if (IsWrenfold())
-        return NearestDpiStep(gear);
-    const int gears = m_MouseConfig.DpiGearNum;
-    return std::clamp(gear, std::min(1, gears), gears);
+    return ::HeldDpiGear(m_MouseConfig, gear);
 }
 
 // ---- led.json ----

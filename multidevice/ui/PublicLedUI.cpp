@@ -149,6 +149,13 @@ void PublicLedUI::ShowModeControls(int mode) {
     SetVisible(m_pm, {L"label_PublicLed_SymmeText", L"Chk_PublicLed_SymnetryVal"}, false);
 }
 
+CDuiString PublicLedUI::DeviceWord(const CDuiString& name) const {
+    // The language's word for a kind of device ("pl_device_Mouse"); a name
+    // the language file has no word for is shown as the catalogue spells it.
+    const CDuiString* word = FindText(m_Pairs, L"pl_device_" + name.str());
+    return word ? *word : name;
+}
+
 void PublicLedUI::ShowDevices(const std::vector<PublicLedRow>& devices) {
     auto* row = static_cast<CContainerUI*>(m_pm ? m_pm->FindControl(L"btn_PublicLed_DevShow") : nullptr);
     if (!row)
@@ -168,7 +175,7 @@ void PublicLedUI::ShowDevices(const std::vector<PublicLedRow>& devices) {
         picture->SetFixedHeight(row->GetFixedHeight());
         picture->SetMouseEnabled(false);
         picture->SetBkImage(PictureOf(device).c_str());
-        picture->SetToolTip(device.name);
+        picture->SetToolTip(DeviceWord(device.name));
         row->Add(picture);
     }
     row->SetPos(row->GetPos());

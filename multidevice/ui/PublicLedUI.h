@@ -85,6 +85,8 @@ private:
     // `persistent` writes the registers too.
     ApplyResult Sync(bool persistent);
     void ShowBox(const DuiLib::CDuiString& message);
+    // What a picture's tooltip calls a kind of device, in the language.
+    DuiLib::CDuiString DeviceWord(const DuiLib::CDuiString& name) const;
 
     DuiLib::CPaintManagerUI* m_pm = nullptr;
     DuiLib::HWND m_hMainWnd = nullptr;

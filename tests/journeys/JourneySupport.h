@@ -27,7 +27,8 @@
 // finds the first visible control of a name; WaitFor(pred) polls until a
 // condition holds (90 s bound for sanitized builds on a busy machine) --
 // never sleep for an order. Click/RightClick/DoubleClick/ClickAt/Type/Key
-// send XTest input and return once the program has handled it. Screenshot
+// send XTest input and return once the program has handled it (MoveTo: the
+// pointer alone). Screenshot
 // writes a PNG under the build tree. SavedMemory/SavedMemories read the
 // devices' state files; ChangedAddresses and ExpectOnlyChanged compare
 // them. ProgramFile/IniValue read the program folder. After Stop:
@@ -72,11 +73,11 @@ struct UiControl {
     std::string cls; // "ButtonUI", "OptionUI", "ComboUI", ...
     std::string text;
     std::string tooltip;
-    ScreenRect rect;     // on the screen
+    ScreenRect rect;      // on the screen
     bool visible = false; // itself and every parent
     bool enabled = false;
-    std::optional<bool> selected;  // options, check boxes, list rows
-    std::optional<int> cursel;     // lists and combos
+    std::optional<bool> selected;   // options, check boxes, list rows
+    std::optional<int> cursel;      // lists and combos
     std::vector<std::string> items; // lists and combos: the rows' texts
 };
 
@@ -85,7 +86,7 @@ struct UiWindow {
     std::string title;
     std::uintptr_t hwnd = 0;
     bool visible = false;
-    ScreenRect rect; // the client area on the screen
+    ScreenRect rect;                 // the client area on the screen
     std::vector<UiControl> controls; // the tree in order, parents first
 
     // The first visible control of that name; null when there is none.
@@ -159,8 +160,9 @@ protected:
     bool RightClick(const std::string& name);
     bool DoubleClick(const std::string& name);
     bool ClickAt(int x, int y, unsigned button = 1);
-    bool Type(const std::string& text); // ASCII text, key by key
-    bool Key(unsigned long keysym);      // one key (X keysym: XK_Return, ...)
+    bool MoveTo(int x, int y);                                // the pointer onto a spot, no button
+    bool Type(const std::string& text);                       // ASCII text, key by key
+    bool Key(unsigned long keysym);                           // one key (X keysym: XK_Return, ...)
     bool Chord(std::initializer_list<unsigned long> keysyms); // held in order, let go in reverse
 
     // The main window (or the whole screen when it is not shown) as a PNG

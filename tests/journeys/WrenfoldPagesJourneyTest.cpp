@@ -6,8 +6,6 @@
 // leaves a screenshot beside the test binary ("issue39-*.png").
 #include "journeys/JourneySupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -68,43 +66,37 @@ protected:
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
             const UiWindow* main = t.Window(kMain);
             return main && main->Find(ready);
-        })) << product << "'s page did not open";
-    }
-    // The pointer moved onto a spot, as a person's hand moves it (no click).
-    void MoveTo(int x, int y) {
-        Display* d = XOpenDisplay(nullptr);
-        ASSERT_NE(d, nullptr);
-        XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
-        XSync(d, False);
-        XCloseDisplay(d);
+        })) << product
+            << "'s page did not open";
     }
 };
 
 // ---- the mouse's DPI levels ----------------------------------------------------------
 
-TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirValuesAndTheSliderWritesTheMouse) {
+TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirGearsAndTheSliderWritesTheMouse) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "opt_mouse_adv"));
     ASSERT_TRUE(Click("opt_mouse_adv"));
-    // The demo VX4 keeps the DPI codes 2 to 7 in its six levels.
-    const char* shown[] = {"400", "600", "800", "1000", "1200", "1400"};
+    // The demo VX4 keeps the gears 2 to 7 of its gear map in its six levels.
+    const char* shown[] = {"800", "1200", "1600", "2400", "3200", "4800"};
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
         for (int level = 0; level < 6; ++level)
             if (TextOf(t, kMain, "chk_MouseAdv_SelDPI" + std::to_string(level)) != shown[level])
                 return false;
         return true;
-    })) << "DPI levels: " << TextOf(Tree(), kMain, "chk_MouseAdv_SelDPI0");
-    EXPECT_EQ(TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderMax"), "/12800");
+    })) << "DPI levels: "
+        << TextOf(Tree(), kMain, "chk_MouseAdv_SelDPI0");
+    EXPECT_EQ(TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderMax"), "/6400");
     Screenshot("issue39-vx4-performance.png");
 
-    // Level 3 (800) to the slider's end: 12800.
+    // Level 3 (1600) to the slider's end: the last gear, 6400.
     ASSERT_TRUE(Click("chk_MouseAdv_SelDPI2"));
     const auto slider = Control("btn_MouseAdv_DpiSlider");
     ASSERT_TRUE(slider);
     ASSERT_TRUE(ClickAt(slider->rect.right - 2, slider->rect.CentreY()));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        return TextOf(t, kMain, "lab_MouseAdv_DpiSliderValue") == "12800" &&
-               TextOf(t, kMain, "chk_MouseAdv_SelDPI2") == "12800";
+        return TextOf(t, kMain, "lab_MouseAdv_DpiSliderValue") == "6400" &&
+               TextOf(t, kMain, "chk_MouseAdv_SelDPI2") == "6400";
     })) << TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderValue");
     Screenshot("issue39-vx4-performance-moved.png");
 
@@ -114,14 +106,14 @@ TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirValuesAndTheSliderWritesTheMous
         return !t.Shown("popApplyProgress") && SavedMemory("DEMO-VX4").has_value();
     })) << Stderr();
     ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
-    // The six DPI codes, two to a byte from address 21, their fifth bits at 19:
-    // 2, 3, 24, 5, 6, 7.
+    // The gear map's codes of the six levels, two to a byte from address 21,
+    // their fifth bits at 19: 5, 7, 22, 12, 15, 18.
     const std::vector<std::uint8_t> memory = *SavedMemory("DEMO-VX4");
     ASSERT_GT(memory.size(), 23u);
-    EXPECT_EQ(memory[21], 0x23);
-    EXPECT_EQ(memory[22], 0x85);
-    EXPECT_EQ(memory[23], 0x67);
-    EXPECT_EQ(memory[19] & 0x3F, 0x04);
+    EXPECT_EQ(memory[21], 0x57);
+    EXPECT_EQ(memory[22], 0x6C);
+    EXPECT_EQ(memory[23], 0xF2);
+    EXPECT_EQ(memory[19] & 0x3F, 0x24);
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
@@ -142,7 +134,8 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBi
         ASSERT_TRUE(row);
         // Beside the row, not over the list of keys, and inside the window.
         const UiControl* keys = main->Find("ver_mousekey_list");
-        EXPECT_FALSE(Overlap(popup->rect, keys ? keys->rect : row->rect)) << "the popup covers the list of keys";
+        EXPECT_FALSE(Overlap(popup->rect, keys ? keys->rect : row->rect))
+            << "the popup covers the list of keys";
         EXPECT_LE(popup->rect.bottom, main->rect.bottom);
         EXPECT_GE(popup->rect.top, main->rect.top);
     }
@@ -289,10 +282,11 @@ TEST_F(WrenfoldJourney, InChineseTheKnobsTipAndTheColourChoiceUseChineseWords) {
     ASSERT_TRUE(Click("MenuWnd", "spdup"));
     const auto knob = Control("btn_scr1");
     ASSERT_TRUE(knob);
-    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.bottom + 40));
-    ASSERT_NO_FATAL_FAILURE(MoveTo(knob->rect.CentreX(), knob->rect.CentreY()));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return TextOf(t, "PopTipWnd", "displaytext") == "灯光速度加"; }))
-        << TextOf(Tree(), "PopTipWnd", "displaytext");
+    ASSERT_TRUE(MoveTo(knob->rect.CentreX(), knob->rect.bottom + 40));
+    ASSERT_TRUE(MoveTo(knob->rect.CentreX(), knob->rect.CentreY()));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        return TextOf(t, "PopTipWnd", "displaytext") == "灯光速度加";
+    })) << TextOf(Tree(), "PopTipWnd", "displaytext");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
@@ -359,7 +353,8 @@ TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesT
 INSTANTIATE_TEST_SUITE_P(Languages, WrenfoldSettingsJourney,
                          ::testing::Values(SettingsCase{1, "Start Wrenfold with the desktop",
                                                         "The updater looks for a newer version of Wrenfold."},
-                                           SettingsCase{0, "开机自动启动 Wrenfold", "更新程序会查找 Wrenfold 的新版本。"}));
+                                           SettingsCase{0, "开机自动启动 Wrenfold",
+                                                        "更新程序会查找 Wrenfold 的新版本。"}));
 
 class VersionJourney : public Journey, public ::testing::WithParamInterface<Program> {};
 
@@ -369,12 +364,14 @@ TEST_P(VersionJourney, TheVersionBesideTheVersionButtonIsTheProjectsVersion) {
         const UiWindow* main = t.Window(MainClass());
         const UiControl* label = main ? main->Find("lab_version") : nullptr;
         return label && label->text == PROJECT_VERSION_TEXT;
-    })) << "lab_version: " << (Control("lab_version") ? Control("lab_version")->text : "<not shown>");
+    })) << "lab_version: "
+        << (Control("lab_version") ? Control("lab_version")->text : "<not shown>");
     // The program folder holds the program's version file.
     std::ifstream in(ProgramFolder() / "Version" / "LocalVersion.json");
     std::stringstream file;
     file << in.rdbuf();
-    EXPECT_NE(file.str().find(std::string("\"CurVersion\": \"") + PROJECT_VERSION_TEXT + "\""), std::string::npos)
+    EXPECT_NE(file.str().find(std::string("\"CurVersion\": \"") + PROJECT_VERSION_TEXT + "\""),
+              std::string::npos)
         << file.str();
     Screenshot(GetParam() == Program::Wrenfold ? "issue39-version-label-wrenfold.png"
                                                : "issue39-version-label-brisling.png");

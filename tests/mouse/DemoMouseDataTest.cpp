@@ -2,9 +2,14 @@
 // that fits the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/Edition.h"
 #include "macro/MacroStore.h"
+#include "mouse/DpiGears.h"
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/AtomicFile.h"
@@ -73,6 +78,42 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
     EXPECT_EQ(model.m_KeyCode[0][7], 13);
     EXPECT_EQ(model.m_KeyCode[1][4], 31);
     EXPECT_EQ(model.m_KeyCode[1][5], 14);
+}
+
+// One stored DPI is one DPI in both programs: every demo mouse's shipped
+// and factory levels show the same texts and give the same register codes
+// in Brisling and in Wrenfold.
+TEST_F(DemoMouseDataTest, EveryDemoMouseShowsAndWritesTheSameDpiInBothPrograms) {
+    struct Seen {
+        std::vector<std::wstring> texts;
+        std::vector<int> codes;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [](Edition edition, const std::string& base, const char* file) {
+        SetEdition(edition);
+        MouseConfigData cfg;
+        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)));
+        EXPECT_TRUE(LoadMouseConfigFile(cfg, base + file));
+        MouseApply4th model;
+        model.LoadFromConfig(cfg);
+        Seen out;
+        for (std::size_t i = 0; i < cfg.DpiList.size(); ++i) {
+            out.texts.push_back(DpiGearText(cfg, cfg.DpiList[i].Value));
+            out.codes.push_back(model.m_DpiCode[i]);
+        }
+        SetEdition(Edition::Brisling);
+        return out;
+    };
+    for (const char* folder : {"DemoMouseV4", "DemoMouseV1", "DemoMouseV3", "DemoMouseV0"}) {
+        for (const char* file : {"/Config/MouseConfig.json", "/Config/ResetMouseConfig.json"}) {
+            SCOPED_TRACE(std::string(folder) + file);
+            const std::string base = std::string("./res/MouseDock/") + folder;
+            const Seen brisling = seen(Edition::Brisling, base, file);
+            EXPECT_EQ(brisling.texts.size(), 6u);
+            EXPECT_EQ(std::count(brisling.texts.begin(), brisling.texts.end(), L""), 0);
+            EXPECT_EQ(seen(Edition::Wrenfold, base, file), brisling);
+        }
+    }
 }
 
 // Every mouse folder shipped under res/MouseDock/ has its lighting modes

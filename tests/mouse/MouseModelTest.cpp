@@ -143,7 +143,7 @@ TEST_F(FeatureFileTest, UnreadableFileIsReportedAndChangesNothing) {
     EXPECT_EQ(cfg.KeyNum, 0);
 }
 
-TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeys) {
+TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeysButReadsTheGearMap) {
     SetEdition(Edition::Wrenfold);
     const Cfg cfg = Read("[Init]\nMouseName=Demo\n[Config]\nCFGA_EN=1\nSEN_ANG=2\nLED_NUM=5\n"
                          "[Chip]\nDPI_GEAR_NUM=1\n1=400,1\n");
@@ -151,7 +151,9 @@ TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeys) {
     EXPECT_TRUE(cfg.MouseName.IsEmpty());
     EXPECT_EQ(cfg.CFGA_EN, 0);
     EXPECT_EQ(cfg.SEN_ANG, 0);
-    EXPECT_EQ(cfg.DpiGearNum, 0);
+    EXPECT_EQ(cfg.DpiGearNum, 1); // one gear map for both programs
+    ASSERT_EQ(cfg.GearMap.count(1), 1u);
+    EXPECT_EQ(cfg.GearMap.at(1)[1].str(), L"1");
     EXPECT_EQ(cfg.LED_NUM, 5);
 }
 

@@ -77,6 +77,26 @@ DWORD CColorPaletteUI::HsbToRgb(int hue, int saturation, int brightness) {
     return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
+int CColorPaletteUI::HueAtColumn(int column, int columns) {
+    if (columns <= 1)
+        return 0;
+    const int x = std::clamp(column, 0, columns - 1);
+    // The column covers the hues [x * 360 / columns, (x + 1) * 360 / columns).
+    const int firstPure = (x * 360 + columns - 1) / columns; // smallest hue >= its start
+    const int pure = (firstPure + 59) / 60 * 60;
+    if (pure < 360 && pure * columns < (x + 1) * 360)
+        return pure;
+    const int middle = static_cast<int>(std::lround((x + 0.5) * 360.0 / columns));
+    return std::clamp(middle, 0, 359);
+}
+
+int CColorPaletteUI::ColumnOfHue(int hue, int columns) {
+    if (columns <= 1)
+        return 0;
+    const int h = ((hue % 360) + 360) % 360;
+    return std::clamp(h * columns / 360, 0, columns - 1);
+}
+
 DWORD CColorPaletteUI::GetSelectColor() const {
     return HsbToRgb(m_nHue, m_nSaturation, m_nBrightness);
 }
@@ -126,9 +146,8 @@ RECT CColorPaletteUI::BarRect() const {
 void CColorPaletteUI::PickAt(POINT pt, bool inPallet) {
     if (inPallet) {
         const RECT p = PalletRect();
-        const int w = std::max(1, static_cast<int>(p.right - p.left - 1));
         const int h = std::max(1, static_cast<int>(p.bottom - p.top - 1));
-        m_nHue = std::clamp(static_cast<int>((pt.x - p.left) * 359 / w), 0, 359);
+        m_nHue = HueAtColumn(static_cast<int>(pt.x - p.left), static_cast<int>(p.right - p.left));
         m_nSaturation = std::clamp(255 - static_cast<int>((pt.y - p.top) * 255 / h), 0, 255);
     } else {
         const RECT b = BarRect();
@@ -201,7 +220,7 @@ void CColorPaletteUI::PaintBkImage(HDC hDC) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
         const int sat = 255 - y * 255 / std::max(1, h - 1);
         for (int x = 0; x < w; ++x)
-            row[x] = HsbToRgb(x * 359 / std::max(1, w - 1), sat, m_nBrightness);
+            row[x] = HsbToRgb(HueAtColumn(x, w), sat, m_nBrightness);
     }
     cairo_surface_mark_dirty(s);
     cairo_save(hDC);
@@ -225,7 +244,7 @@ void CColorPaletteUI::PaintBkImage(HDC hDC) {
 
 void CColorPaletteUI::PaintStatusImage(HDC hDC) {
     const RECT p = PalletRect();
-    const int x = p.left + m_nHue * std::max(1, static_cast<int>(p.right - p.left - 1)) / 359;
+    const int x = p.left + ColumnOfHue(m_nHue, static_cast<int>(p.right - p.left));
     const int y = p.top + (255 - m_nSaturation) * std::max(1, static_cast<int>(p.bottom - p.top - 1)) / 255;
     RECT mark{x - 3, y - 3, x + 4, y + 4};
     if (!m_sThumbImage.IsEmpty())

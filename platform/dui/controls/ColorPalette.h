@@ -31,6 +31,13 @@ public:
 
     // Colour of hue (0-359), saturation and brightness (0-255).
     static DWORD HsbToRgb(int hue, int saturation, int brightness);
+    // The hue circle across `columns` pixel columns: the hue a column shows
+    // and picks, and the column that shows a hue. A column whose share of the
+    // circle holds a multiple of 60 degrees takes that hue, so the pure
+    // colours (red, yellow, green, cyan, blue, magenta) can be picked at any
+    // width.
+    static int HueAtColumn(int column, int columns);
+    static int ColumnOfHue(int hue, int columns);
 
 private:
     RECT PalletRect() const;

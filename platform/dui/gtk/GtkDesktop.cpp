@@ -74,9 +74,9 @@ GtkWindow* CGtkDesktop::OwnerWindow(win::HWND owner) const {
 
 int CGtkDesktop::Run(GtkDialog* dialog) {
     Answer answer;
-    // The loop holds the dialog: whatever destroys it meanwhile (its owner
-    // window going, a second response), the handlers are disconnected from
-    // a live object, never from a freed one.
+    // The loop holds the dialog too: whatever destroys it meanwhile (its
+    // owner window going, a second response), the handlers are disconnected
+    // from a live object, never from a freed one.
     g_object_ref(dialog);
     const gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
     const gulong destroyed = g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroyed), &answer);
@@ -94,7 +94,7 @@ std::optional<std::wstring> CGtkDesktop::FileDialog(const win::FileDialogRequest
     const std::string title = win::WideToUtf8(request.title);
     const std::string extension = win::WideToUtf8(request.defaultExtension);
     for (;;) {
-        WidgetPtr widget(gtk_file_chooser_dialog_new(
+        HeldWidgetPtr widget = HoldWidget(gtk_file_chooser_dialog_new(
             title.empty() ? (request.save ? "Save" : "Open") : title.c_str(), OwnerWindow(request.owner),
             request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
             GTK_RESPONSE_CANCEL, request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr));
@@ -160,8 +160,8 @@ int CGtkDesktop::MessageBox(win::HWND owner, const std::wstring& text, const std
         break;
     }
     const win::UINT buttons = type & 0x0Fu;
-    WidgetPtr widget(gtk_message_dialog_new(OwnerWindow(owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE,
-                                            "%s", win::WideToUtf8(text).c_str()));
+    HeldWidgetPtr widget = HoldWidget(gtk_message_dialog_new(
+        OwnerWindow(owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", win::WideToUtf8(text).c_str()));
     GtkDialog* dialog = GTK_DIALOG(widget.get());
     gtk_window_set_title(GTK_WINDOW(dialog), win::WideToUtf8(caption).c_str());
     if (buttons == win::MB_YESNO) {

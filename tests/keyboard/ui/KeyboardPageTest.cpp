@@ -279,6 +279,39 @@ TEST_F(KeyboardPageTest, AKnobChangesOnlyOnAMenuChoice) {
     EXPECT_EQ(Option(L"btn_scr1")->IsSelected(), Other(L"btn_scr1").defaultValue != 7);
 }
 
+TEST_F(KeyboardPageTest, TheKnobMenuSelectsTheCurrentFunctionAndEscapeLeavesTheKnobAsItWas) {
+    struct Case {
+        const wchar_t* knob;
+        int value;
+        const wchar_t* item; // the selected row; null: none
+    };
+    const Case cases[] = {
+        {L"btn_scr1", 9, L"brightup"}, {L"btn_scr0", 2, L"wheelup"}, {L"btn_scr0", 5, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::WideToUtf8(c.knob) + " " + std::to_string(c.value));
+        page.Config().m_OtherKeys[0].at(c.knob).value = c.value;
+        page.RefreshKeyState();
+        const bool marked = Other(c.knob).defaultValue != c.value;
+        Click(Find(c.knob));
+        const HWND menu = win::FindWindow(L"MenuWnd", nullptr);
+        ASSERT_NE(menu, nullptr);
+        auto* root = static_cast<CMenuUI*>(FindPaintManager(menu)->FindControl(L"scroll_menu"));
+        ASSERT_NE(root, nullptr);
+        const int selected = root->GetCurSel();
+        if (c.item) {
+            ASSERT_GE(selected, 0);
+            EXPECT_EQ(root->GetItemAt(selected)->GetName(), c.item);
+        } else {
+            EXPECT_EQ(selected, -1);
+        }
+        host->KeyPress(menu, win::VK_ESCAPE);
+        host->RunUntilIdle();
+        EXPECT_EQ(win::FindWindow(L"MenuWnd", nullptr), nullptr);
+        EXPECT_EQ(Other(c.knob).value, c.value);
+        EXPECT_EQ(Option(c.knob)->IsSelected(), marked);
+    }
+}
+
 TEST_F(KeyboardPageTest, FnRowAndLockSwitches) {
     auto* keys = static_cast<CComboUI*>(Find(L"btn_KB_SelFnKey"));
     auto* funcs = static_cast<CComboUI*>(Find(L"btn_KB_SelFnFunc"));

@@ -4,6 +4,8 @@
 // an Apply that lands in the mouse without Brisling's own addresses.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "macro/ui/MacroPage.h"
 #include "mouse/DpiValueText.h"
 #include "mouse/MouseConfigFile.h"
@@ -47,6 +49,23 @@ protected:
         host->RunUntilIdle();
         ASSERT_TRUE(ClickIn(window->GetHWND(), L"btn_display0"));
         ASSERT_EQ(Find(L"lab_mouse_name")->GetText(), L"Zel VX4");
+    }
+
+    // The VX4's DeviceFeature.ini without its gear map ([Chip]): a mouse
+    // whose levels keep the line's DPI codes.
+    void DropVX4GearMap() {
+        const fs::path file = dir.path() / "res/MouseDock/DemoMouseV4/Config/DeviceFeature.ini";
+        std::ifstream in(file);
+        std::string line, kept;
+        bool inChip = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.front() == '[')
+                inChip = line.rfind("[Chip]", 0) == 0;
+            if (!inChip)
+                kept += line + "\n";
+        }
+        in.close();
+        std::ofstream(file, std::ios::trunc) << kept;
     }
 
     CControlUI* Find(const std::wstring& name) { return window->PM().FindControl(name.c_str()); }
@@ -381,13 +400,48 @@ TEST_F(WrenfoldMousePage, TheSavedDirectionSurvivesLoadingThePage) {
     }
 }
 
-TEST_F(WrenfoldMousePage, DpiLevelsShowTheLinesDpiTextsAndTheSliderMovesOverTheSteps) {
+TEST_F(WrenfoldMousePage, DpiLevelsShowTheGearMapsDpiAsBrislingDoesAndTheSliderMovesOverTheGears) {
     Open();
     ShowTab(1);
-    // The demo VX4 keeps the codes 2 to 7 in its six levels (400 to 1400).
+    // The demo VX4 keeps the gears 2 to 7 of its gear map in its six levels.
+    const wchar_t* shown[] = {L"800", L"1200", L"1600", L"2400", L"3200", L"4800"};
+    for (int level = 0; level < kMouseDpiLevels; ++level)
+        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI" + std::to_wstring(level))->GetText().str(), shown[level])
+            << level;
+    ASSERT_TRUE(ClickIn(window->GetHWND(), L"chk_MouseAdv_SelDPI2"));
+    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), L"1600");
+    EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderMax")->GetText().str(), L"/6400");
+    auto* slider = static_cast<CSliderUI*>(Find(L"btn_MouseAdv_DpiSlider"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->GetMaxValue(), page->Config().DpiGearNum);
+    EXPECT_EQ(slider->GetValue(), 4);
+
+    // Each position is the gear of that number; position 0 is raised to gear 1.
+    const struct {
+        int position;
+        int gear;
+        const wchar_t* text;
+    } moves[] = {{6, 6, L"3200"}, {8, 8, L"6400"}, {0, 1, L"400"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.position);
+        slider->SetValue(move.position);
+        window->PM().SendNotify(slider, L"valuechanged");
+        host->RunUntilIdle();
+        EXPECT_EQ(page->Config().DpiList[2].Value, move.gear);
+        EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), move.text);
+        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI2")->GetText().str(), move.text);
+    }
+}
+
+TEST_F(WrenfoldMousePage, WithoutAGearMapDpiLevelsShowTheLinesDpiTextsAndTheSliderMovesOverTheSteps) {
+    DropVX4GearMap();
+    Open();
+    ShowTab(1);
+    // The codes 2 to 7 of the demo VX4's six levels read as line codes (400 to 1400).
     const wchar_t* shown[] = {L"400", L"600", L"800", L"1000", L"1200", L"1400"};
     for (int level = 0; level < kMouseDpiLevels; ++level)
-        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI" + std::to_wstring(level))->GetText().str(), shown[level]) << level;
+        EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI" + std::to_wstring(level))->GetText().str(), shown[level])
+            << level;
     ASSERT_TRUE(ClickIn(window->GetHWND(), L"chk_MouseAdv_SelDPI2"));
     EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderValue")->GetText().str(), L"800");
     EXPECT_EQ(Find(L"lab_MouseAdv_DpiSliderMax")->GetText().str(), L"/12800");
@@ -413,7 +467,8 @@ TEST_F(WrenfoldMousePage, DpiLevelsShowTheLinesDpiTextsAndTheSliderMovesOverTheS
     }
 }
 
-TEST_F(WrenfoldMousePage, ALevelThatHoldsNoStepShowsTheNearestStep) {
+TEST_F(WrenfoldMousePage, WithoutAGearMapALevelThatHoldsNoStepShowsTheNearestStep) {
+    DropVX4GearMap();
     const fs::path file = dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
     MouseConfigData config;
     ASSERT_TRUE(LoadMouseConfigFile(config, file));
@@ -449,9 +504,11 @@ TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddres
     EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
 
     EXPECT_EQ(page->Model().m_CurDpi, 3);
-    // Wrenfold writes each level's DPI code itself (the demo's 2 to 7).
+    // Each level writes its gear's register code from the gear map, as
+    // Brisling does (the demo's gears 2 to 7).
+    const int codes[] = {5, 7, 9, 12, 15, 18};
     for (int level = 0; level < kMouseDpiLevels; ++level)
-        EXPECT_EQ(page->Model().m_DpiCode[static_cast<std::size_t>(level)], level + 2) << level;
+        EXPECT_EQ(page->Model().m_DpiCode[static_cast<std::size_t>(level)], codes[level]) << level;
     EXPECT_EQ(page->Model().m_LedMode, 4);
     EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);

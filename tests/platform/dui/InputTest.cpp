@@ -161,7 +161,7 @@ TEST_F(InputTest, ComboDropDownSelectsAnItem) {
 TEST_F(InputTest, TheDropListsGroundIsTheItemsUnlessTheDropBoxSaysOtherwise) {
     auto* combo = Find<CComboUI>(w, L"combo_sel");
     struct Case {
-        const wchar_t* itemBk; // the combo's "itembkcolor" ("" = none)
+        const wchar_t* itemBk;  // the combo's "itembkcolor" ("" = none)
         const wchar_t* dropBox; // its "dropbox" attributes
         DWORD ground;
     };
@@ -305,6 +305,23 @@ TEST_F(InputTest, ColorPaletteReportsThePickedColour) {
     const auto notes = w->Of({L"colorchanged"});
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(pallet->GetSelectColor(), 0xFFFF0000u);
+}
+
+TEST_F(InputTest, ThePurePrimariesArePickedInThePalettesTopRow) {
+    // 90 columns: no column starts at 120 or 240 degrees, yet the columns
+    // that cover them pick pure green and pure blue.
+    auto* pallet = Find<CColorPaletteUI>(w, L"Pallet");
+    const RECT r = pallet->GetPos();
+    const int columns = r.right - r.left;
+    const struct {
+        int hue;
+        DWORD colour;
+    } cases[] = {{120, 0xFF00FF00u}, {240, 0xFF0000FFu}, {0, 0xFFFF0000u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hue);
+        Click(r.left + CColorPaletteUI::ColumnOfHue(c.hue, columns), r.top);
+        EXPECT_EQ(pallet->GetSelectColor(), c.colour);
+    }
 }
 
 } // namespace
