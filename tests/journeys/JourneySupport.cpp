@@ -235,7 +235,10 @@ void Journey::SetEnv(const std::string& name, const std::string& value) {
 }
 
 void Journey::Start(Program program, std::vector<std::string> args) {
-    ASSERT_EQ(pid_, -1) << "one start per journey";
+    ASSERT_TRUE(pid_ == -1 || reaped_) << "the program runs already";
+    pid_ = -1;
+    reaped_ = false;
+    status_ = 0;
     program_ = program;
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
@@ -257,7 +260,8 @@ void Journey::Start(Program program, std::vector<std::string> args) {
     argv.push_back(nullptr);
 
     const std::string out = (root_ / "stdout.txt").string(), err = (root_ / "stderr.txt").string();
-    const pid_t pid = testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str());
+    const pid_t pid =
+        testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str());
     ASSERT_GT(pid, 0) << "cannot start " << argv[0] << ": " << std::strerror(errno);
     pid_ = pid;
     const bool shown = WaitFor([&](const UiTree& t) {
@@ -282,6 +286,11 @@ void Journey::Kill() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
     reaped_ = true;
+}
+
+void Journey::KillNow() {
+    if (pid_ > 0 && !reaped_)
+        Kill();
 }
 
 int Journey::Stop() {
@@ -410,7 +419,8 @@ bool Journey::Key(unsigned long keysym) {
         return false;
     }
     // A character on the key's second level needs Shift.
-    const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != keysym && XkbKeycodeToKeysym(d, code, 0, 1) == keysym;
+    const bool shift =
+        XkbKeycodeToKeysym(d, code, 0, 0) != keysym && XkbKeycodeToKeysym(d, code, 0, 1) == keysym;
     const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
     if (shift)
         XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
@@ -473,9 +483,9 @@ fs::path Journey::Screenshot(const std::string& file) {
         area.right = std::min(main->rect.right, area.right);
         area.bottom = std::min(main->rect.bottom, area.bottom);
     }
-    XImage* shot = XGetImage(d, DefaultRootWindow(d), area.left, area.top,
-                             static_cast<unsigned>(area.right - area.left),
-                             static_cast<unsigned>(area.bottom - area.top), AllPlanes, ZPixmap);
+    XImage* shot =
+        XGetImage(d, DefaultRootWindow(d), area.left, area.top, static_cast<unsigned>(area.right - area.left),
+                  static_cast<unsigned>(area.bottom - area.top), AllPlanes, ZPixmap);
     if (!shot) {
         ADD_FAILURE() << "no screenshot";
         return {};
@@ -506,7 +516,8 @@ std::string Journey::ProgramFile(const fs::path& relative) const {
 std::string Journey::IniValue(const fs::path& relative, const std::string& section, const std::string& key,
                               const std::string& fallback) const {
     return win::WideToUtf8(win::GetPrivateProfileString(win::Utf8ToWide(section), win::Utf8ToWide(key),
-                                                        win::Utf8ToWide(fallback), ProgramFolder() / relative));
+                                                        win::Utf8ToWide(fallback),
+                                                        ProgramFolder() / relative));
 }
 
 // ---- the devices ----
@@ -569,7 +580,8 @@ std::vector<std::size_t> Journey::ChangedAddresses(const std::string& serial, co
     return changed;
 }
 
-void Journey::ExpectOnlyChanged(const Memories& before, const Memories& after, const std::string& target) const {
+void Journey::ExpectOnlyChanged(const Memories& before, const Memories& after,
+                                const std::string& target) const {
     for (const auto& [serial, memory] : after) {
         if (serial == target)
             continue;
@@ -582,8 +594,8 @@ void Journey::ExpectOnlyChanged(const Memories& before, const Memories& after, c
         EXPECT_TRUE(memory) << serial << "'s state file is gone";
         if (memory && *memory != *it->second) {
             const auto changed = ChangedAddresses(serial, before, after);
-            ADD_FAILURE() << serial << " changed at " << changed.size() << " addresses, the first 0x" << std::hex
-                          << changed.front();
+            ADD_FAILURE() << serial << " changed at " << changed.size() << " addresses, the first 0x"
+                          << std::hex << changed.front();
         }
     }
     const std::vector<std::string> known = DeviceSerials();

@@ -72,11 +72,11 @@ struct UiControl {
     std::string cls; // "ButtonUI", "OptionUI", "ComboUI", ...
     std::string text;
     std::string tooltip;
-    ScreenRect rect;     // on the screen
+    ScreenRect rect;      // on the screen
     bool visible = false; // itself and every parent
     bool enabled = false;
-    std::optional<bool> selected;  // options, check boxes, list rows
-    std::optional<int> cursel;     // lists and combos
+    std::optional<bool> selected;   // options, check boxes, list rows
+    std::optional<int> cursel;      // lists and combos
     std::vector<std::string> items; // lists and combos: the rows' texts
 };
 
@@ -85,7 +85,7 @@ struct UiWindow {
     std::string title;
     std::uintptr_t hwnd = 0;
     bool visible = false;
-    ScreenRect rect; // the client area on the screen
+    ScreenRect rect;                 // the client area on the screen
     std::vector<UiControl> controls; // the tree in order, parents first
 
     // The first visible control of that name; null when there is none.
@@ -132,11 +132,16 @@ protected:
 
     // Starts the program and waits until its main window shows its
     // controls; a fatal failure (with what it printed) when it does not.
+    // Once it has ended (Stop, KillNow), it may be started again on the
+    // same program folder and state folder.
     void Start(Program program, std::vector<std::string> args = {});
     bool Running();
     // SIGTERM and a bounded wait (then SIGKILL and a failure); the exit
     // status (-1 when it did not exit by itself).
     int Stop();
+    // SIGKILL at once: the program ends with no orderly end (as a power cut
+    // or a kill would end it).
+    void KillNow();
     std::string Stdout() const;
     std::string Stderr() const;
 
@@ -159,8 +164,8 @@ protected:
     bool RightClick(const std::string& name);
     bool DoubleClick(const std::string& name);
     bool ClickAt(int x, int y, unsigned button = 1);
-    bool Type(const std::string& text); // ASCII text, key by key
-    bool Key(unsigned long keysym);      // one key (X keysym: XK_Return, ...)
+    bool Type(const std::string& text);                       // ASCII text, key by key
+    bool Key(unsigned long keysym);                           // one key (X keysym: XK_Return, ...)
     bool Chord(std::initializer_list<unsigned long> keysyms); // held in order, let go in reverse
 
     // The main window (or the whole screen when it is not shown) as a PNG
