@@ -90,6 +90,11 @@ RegisterDeviceSpec ReadSpec(const json& e) {
             throw std::runtime_error("refuseWrites must be true or false");
         spec.refuseWrites = it->get<bool>();
     }
+    if (auto it = e.find("stallWrites"); it != e.end()) {
+        if (!it->is_boolean())
+            throw std::runtime_error("stallWrites must be true or false");
+        spec.stallWrites = it->get<bool>();
+    }
     if (e.contains("serial") && e.at("serial").is_string()) {
         spec.serial = ReadText(e, "serial", std::string());
         if (!IsStateSerial(spec.serial))

@@ -8,7 +8,8 @@
 // serial, when given, must be a plain name: it names the device's state file.
 // "refuseWrites": true makes a device that answers its identity and probe
 // reads but refuses every register write, commit and save (a device whose
-// configuration cannot be changed).
+// configuration cannot be changed). "stallWrites": true makes a device that
+// hangs on its first register write (the write never returns).
 // The texts (kind, product, serial) hold at most 126 characters each.
 #pragma once
 

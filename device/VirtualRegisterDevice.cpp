@@ -1,6 +1,7 @@
 #include "device/VirtualRegisterDevice.h"
 
 #include <algorithm>
+#include <future>
 
 #include "device/VirtualDeviceState.h"
 
@@ -196,13 +197,19 @@ RegisterDeviceSpec VirtualRegisterDevice::Spec() const {
 }
 
 bool VirtualRegisterDevice::SetFeature(const hid::InterfaceInfo&, const std::uint8_t* b, std::size_t length) {
+    if (spec_.stallWrites && length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister &&
+        b[2] == kRegWrite) {
+        // Never answers; the rest of the device (reads, its description)
+        // still does.
+        std::promise<void> never;
+        never.get_future().wait();
+    }
     std::lock_guard lock(mutex_);
     if (length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister) {
         if (spec_.refuseWrites && (b[2] == kRegWrite || b[2] == kRegCommit || b[2] == kRegSave))
             return false;
         registerCommand(b);
-    }
-    else
+    } else
         direct_.emplace_back(b, b + length);
     return true;
 }

@@ -10,7 +10,10 @@
 //   07 18 10 ...               save: memory is copied to the saved image
 // Every other command is accepted and recorded. A device made with
 // refuseWrites refuses the write, commit and save commands (the set report
-// fails and nothing changes) and answers everything else as usual. Gets of report 7 answer by
+// fails and nothing changes) and answers everything else as usual. A
+// device made with stallWrites hangs on its first register write: the set
+// report never returns and the memory stays as it was (a device that stops
+// answering part-way; the program can only be ended by a kill then). Gets of report 7 answer by
 // length (CommandCodes.h): 8 bytes = state, 16 = identity, 32 = probe.
 //
 // The device has one node with several top-level collections, as the
@@ -50,6 +53,7 @@ struct RegisterDeviceSpec {
     int profile = 0;                        // 0..3, answer of the state read
     std::string serial;                     // part of the paths; "" = the bus numbers it
     bool refuseWrites = false;              // register writes, commits and saves are refused
+    bool stallWrites = false;               // a register write never returns (the device hangs)
 
     static RegisterDeviceSpec Mouse(std::uint16_t pid, std::wstring product);
     static RegisterDeviceSpec Keyboard(std::uint16_t pid, std::wstring product);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 #include "core/Edition.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/JsonNumber.h"
 #include "platform/win/Text.h"
@@ -243,4 +245,34 @@ bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path&
         return false;
     record = std::move(imported);
     return true;
+}
+
+bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b) {
+    json first;
+    json second;
+    a.ToJson(first);
+    b.ToJson(second);
+    return first == second;
+}
+
+std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile) {
+    std::filesystem::path mark = configFile;
+    mark.replace_extension(".unapplied");
+    return mark;
+}
+
+bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error) {
+    if (IsMarkedUnapplied(configFile))
+        return true;
+    return win::WriteFileAtomic(UnappliedMarkOf(configFile), "1\n", error);
+}
+
+void ClearUnappliedMark(const std::filesystem::path& configFile) {
+    std::error_code ec;
+    std::filesystem::remove(UnappliedMarkOf(configFile), ec);
+}
+
+bool IsMarkedUnapplied(const std::filesystem::path& configFile) {
+    std::error_code ec;
+    return std::filesystem::exists(UnappliedMarkOf(configFile), ec);
 }

@@ -28,3 +28,16 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 [[nodiscard]] bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
                                          const std::filesystem::path& configFile,
                                          std::string* error = nullptr);
+
+// Whether two records hold the same settings, as the settings file would.
+bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b);
+
+// The mark beside a settings file ("MouseConfig.unapplied" beside
+// "MouseConfig.json") that the file holds settings the mouse may not hold:
+// settings saved and not yet written, or an Apply that did not end well
+// (refused, or the program ended during it). It is made before the file
+// takes such settings and removed once an Apply has written them.
+std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile);
+[[nodiscard]] bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error = nullptr);
+void ClearUnappliedMark(const std::filesystem::path& configFile);
+bool IsMarkedUnapplied(const std::filesystem::path& configFile);

@@ -43,7 +43,7 @@ inline constexpr int kHotkeyId = 1;
 // The main window's own start-up message when it is created hidden.
 inline constexpr DuiLib::UINT kStartHidden = brisling::WM_START_HIDDEN;
 // Timers of the main window.
-inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32;    // releases F13 after the tap
+inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32; // releases F13 after the tap
 
 class CK317MainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
 public:
@@ -133,6 +133,8 @@ protected:
     DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
     DuiLib::LRESULT OnNcHitTest(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                 bool& bHandled) override;
+    // Escape closes the page's open drop-down lists.
+    DuiLib::LRESULT ResponseDefaultKeyEvent(DuiLib::WPARAM wParam) override;
     DuiLib::LRESULT OnDestroy(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                               bool& bHandled) override;
     DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,

@@ -45,6 +45,7 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
             SelectDevice(name);
             win::PostMessage(m_hWnd, brisling::WM_RESET_SUMMARY, 0, 1);
         } else if (name == L"btn_Mac") {
+            m_pMousePage->CloseDropDowns();
             if (m_CurPageBtn == L"btn_Null")
                 m_pMousePage->SaveMouseSettings();
             m_bNotify = 0;
@@ -57,6 +58,12 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
         }
     }
     WindowImplBase::Notify(msg);
+}
+
+LRESULT CK317MainWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+    if (wParam == win::VK_ESCAPE)
+        m_pMousePage->CloseDropDowns();
+    return WindowImplBase::ResponseDefaultKeyEvent(wParam);
 }
 
 void CK317MainWnd::HideToTray() {

@@ -3,6 +3,7 @@
 #include "core/Edition.h"
 #include "platform/win/Window.h"
 
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,14 @@ constexpr const wchar_t* kTrayIconFile = L"./res/Home/logo.png";
 // Tooltips of the caption buttons, by [OthersUI] key.
 constexpr std::pair<const wchar_t*, const wchar_t*> kToolTips[] = {
     {L"btn_set", L"tip_settings"}, {L"btn_min", L"tip_minimise"}, {L"btn_close", L"tip_close"}};
+
+// Without a notification area the close button minimises the window (the
+// main windows' HideToTray): its tooltip says so.
+const wchar_t* ToolTipKey(const wchar_t* control, const wchar_t* key) {
+    if (std::wstring_view(control) == L"btn_close" && !CTrayIcon::Available())
+        return L"tip_minimise";
+    return key;
+}
 
 std::filesystem::path ShippedOrEnglish(std::filesystem::path file, const std::filesystem::path& english) {
     std::error_code ec;
@@ -99,7 +108,7 @@ void ApplyLanguageToWindow(const WindowLanguageTarget& target, const LanguageTex
     CResourceManager::GetInstance()->ReloadText();
     for (const auto& [name, key] : kToolTips)
         if (CControlUI* control = pm.FindControl(name))
-            if (const CDuiString* text = FindText(texts.othersUI, key))
+            if (const CDuiString* text = FindText(texts.othersUI, ToolTipKey(name, key)))
                 control->SetToolTip(*text);
     ApplyControlWidths(pm, texts);
     ApplyFonts(pm, texts);

@@ -90,6 +90,8 @@ DeviceTarget MouseUI::PageTarget() const {
 
 std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
     CloseKeyPopup(true); // it edits the keys of the mouse shown before
+    CloseDropDowns();
+    KeepUnsavedEdits();
     m_Device = device;
     m_DevicePath = device.devicePath;
     m_DeviceName = device.displayName;
@@ -138,6 +140,29 @@ void MouseUI::OnLanguageChanged() {
     if (m_pSelKeyButton && m_pm && m_pm->FindControl(L"ver_mousekeysel") &&
         m_pm->FindControl(L"ver_mousekeysel")->IsVisible())
         RebindKeyPanel();
+    ShowCopiedTexts();
+}
+
+void MouseUI::ShowCopiedTexts() {
+    if (!m_pm)
+        return;
+    // The sound switch names the page it leads to.
+    if (auto* sound = m_pm->FindControl(L"SoundOpt")) {
+        const auto* tab = static_cast<CTabLayoutUI*>(m_pm->FindControl(L"tab_light"));
+        const bool soundPage = tab && tab->GetCurSel() == 1;
+        if (const CDuiString* text = MouseText(soundPage ? L"light_mode" : L"sound_mode"))
+            sound->SetToolTip(*text);
+    }
+    if (IsWrenfold())
+        return; // its list of effects shows the effect itself; no background light
+    auto* list = static_cast<CListUI*>(m_pm->FindControl(L"btn_MouseLed_LedMode"));
+    CControlUI* button = m_pm->FindControl(L"btn_MouseLed_LedModeBut");
+    if (list && button && m_MouseConfig.CurSelMode >= 0 && m_MouseConfig.CurSelMode < list->GetCount())
+        button->SetText(list->GetItemAt(m_MouseConfig.CurSelMode)->GetText());
+    if (CControlUI* label = m_pm->FindControl(L"label_mouseBk")) {
+        const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, kSetIni);
+        label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
+    }
 }
 
 void MouseUI::LoadKeyNames() {
@@ -237,6 +262,19 @@ void MouseUI::SetLanguageTexts() {
 // ---- per-device initialisation ----
 
 void MouseUI::InitMousePage() {
+    FillPage(nullptr);
+    // What the file holds, as the page takes it: edits are measured from it.
+    m_SavedConfig = m_MouseConfig;
+    // Edits made before another device was shown come back as they were.
+    if (const auto kept = m_UnsavedEdits.find(m_Device.key.str()); kept != m_UnsavedEdits.end()) {
+        const MouseConfigData edits = std::move(kept->second);
+        m_UnsavedEdits.erase(kept);
+        FillPage(&edits);
+    }
+    ShowUnappliedHint();
+}
+
+void MouseUI::FillPage(const MouseConfigData* edits) {
     CloseKeyPopup(true); // the keys it edits are read again
     m_Busy = 1;
     // Start from the factory record: a device without a settings file shows
@@ -246,6 +284,11 @@ void MouseUI::InitMousePage() {
     m_MouseConfig = std::move(fresh);
     m_MouseConfig.ReadDeviceFeature(m_DevicePath);
     LoadMouseConfig(m_DevicePath);
+    if (edits) {
+        MouseConfigData kept = *edits;
+        kept.KeyNames = std::move(m_MouseConfig.KeyNames);
+        m_MouseConfig = std::move(kept);
+    }
     m_MouseConfig.RefreshKeyNames();
     RefreshKeyTexts();
     LearnBoundKeyNames();
@@ -261,6 +304,26 @@ void MouseUI::InitMousePage() {
     m_Busy = 0;
     if (!wrenfold)
         ApplyBackgroundLight(false);
+}
+
+void MouseUI::KeepUnsavedEdits() {
+    if (m_Device.index < 0 || m_Device.key.IsEmpty() || SameMouseSettings(m_MouseConfig, m_SavedConfig))
+        return;
+    m_UnsavedEdits[m_Device.key.str()] = m_MouseConfig;
+}
+
+void MouseUI::MarkSettingsUnapplied() {
+    if (m_DevicePath.IsEmpty())
+        return;
+    std::string error;
+    if (!MarkUnapplied(ConfigFile(), &error))
+        win::OutputDebugStringA("settings not marked as unapplied: " + error + "\n");
+    ShowUnappliedHint();
+}
+
+void MouseUI::ShowUnappliedHint() {
+    if (CControlUI* hint = m_pm ? m_pm->FindControl(L"label_Mouse_Unapplied") : nullptr)
+        hint->SetVisible(!m_DevicePath.IsEmpty() && IsMarkedUnapplied(ConfigFile()));
 }
 
 void MouseUI::ApplyBackgroundLight(bool requireLabel) {

@@ -57,6 +57,8 @@ public:
     void OnLanguageChanged() override;
     bool IsApplying() const override { return m_Applying; }
     void OnNotify(DuiLib::TNotifyUI& msg) override;
+    void OnMainWindowMouse(DuiLib::UINT message, DuiLib::CControlUI* underCursor, bool& handled) override;
+    void CloseDropDowns() override;
     void SelectDpiLevel(int level) override;
     void SelectProfile(int profile) override;
     void SelectLedMode(int mode) override;
@@ -176,6 +178,17 @@ private:
     // the main window saves it.
     void PublishMacroBindings();
     std::filesystem::path ConfigFile() const; // <device folder>/Config/MouseConfig.json
+    // Reads the device's files and fills the page: with the files' settings,
+    // or with `edits` made of them earlier.
+    void FillPage(const MouseConfigData* edits);
+    // The settings file is about to take settings the mouse does not hold
+    // (yet): it is marked so first, and the page says so.
+    void MarkSettingsUnapplied();
+    // The hint beside Apply shows while the settings file is marked.
+    void ShowUnappliedHint();
+    // The shown device's edits that its settings file does not hold are
+    // kept for when it is shown again.
+    void KeepUnsavedEdits();
     // True when the page's key panel is the gun-macro kind ("opt_MouseKey_Gun")
     // or the key-combination kind ("opt_MouseKey_Keyboard").
     bool HasGunPage() const;
@@ -216,6 +229,10 @@ private:
     void OnColourChosen(DuiLib::DWORD colour);
     // Shows or hides the lighting-mode list under its button.
     void ToggleLedModeList();
+    // Texts the page put on controls itself, taken from the language in
+    // use (the effect button, the background-light label, the sound
+    // switch's tooltip): set again after a language change.
+    void ShowCopiedTexts();
     SoundLightSettings PageLightSettings() const;
     DuiLib::CDuiString GearText(int gear) const;
     // The name a key bound to a macro goes by in the macro's bindings: the
@@ -241,6 +258,13 @@ private:
     LedModeTable m_LedModes;
     int m_LedListOpened = 0;
     MouseConfigData m_MouseConfig;
+    // What the shown device's settings file holds (as read, saved, or
+    // changed by the device itself): the page's settings differ from it
+    // while the user has edits not saved.
+    MouseConfigData m_SavedConfig;
+    // Other devices' edits not saved, by device key, until they are shown
+    // again (the program keeps them while it runs).
+    std::map<std::wstring, MouseConfigData> m_UnsavedEdits;
     ControlState m_ControlState;
     MacroStore* m_pMacroStore = nullptr;
     std::unique_ptr<MacroStore> m_OwnMacroStore; // when the program has no macro page

@@ -3,6 +3,7 @@
 // runs the program's progress window, whose worker writes the model to the
 // mouse.
 #include "core/Edition.h"
+#include "mouse/MouseConfigFile.h"
 #include "mouse/MouseWriter.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
@@ -68,9 +69,15 @@ void MouseUI::ApplyMouseConfig() {
     request.errorTitle = m_Texts.error.str();
     request.errorText = m_Texts.applyErr.str();
     request.errorConfirm = m_Texts.messageOK.str();
+    // Until the mouse has taken them, the settings file holds what the
+    // mouse may not: a program ended during the write finds it marked.
+    MarkSettingsUnapplied();
     m_Applying = true;
-    m_ApplyWindow(std::move(request));
+    const ApplyResult result = m_ApplyWindow(std::move(request));
     m_Applying = false;
+    if (result == ApplyResult::Written && SameMouseSettings(m_MouseConfig, m_SavedConfig))
+        ClearUnappliedMark(ConfigFile());
+    ShowUnappliedHint();
     // Whatever the device bar put off while the apply ran comes after it.
     win::PostMessage(m_hMainWnd, brisling::WM_APPLY_ENDED, 0, 0);
 

@@ -73,6 +73,7 @@ void MouseUI::SelectProfile(int profile) {
     CloseKeyPopup(true); // it shows the key of the profile left
     profiles->SelectItem(profile & 3, false);
     m_MouseConfig.CurProfile = profile & 3;
+    m_SavedConfig.CurProfile = profile & 3; // the device's own change, kept in its file
     ShowProfileKeyTexts();
 }
 
@@ -100,11 +101,10 @@ void MouseUI::ShowKeyPanel(bool show) {
 void MouseUI::RebindKeyPanel() {
     if (!m_pKeyPanel || !m_pSelKeyButton)
         return;
-    m_pKeyPanel->InitForKey(m_pSelKeyButton, m_MouseConfig, Macros(), m_pm, m_hMainWnd, m_Texts.tip,
-                            m_Texts.onlyOneKey, m_Texts.messageOK, m_Texts.messageCancel,
-                            m_Texts.noRandomDelay, 0, m_Device.index,
-                            m_pDevices ? *m_pDevices : std::vector<DevEntry>(), m_Texts.onlyLeft,
-                            m_Texts.textCombo);
+    m_pKeyPanel->InitForKey(
+        m_pSelKeyButton, m_MouseConfig, Macros(), m_pm, m_hMainWnd, m_Texts.tip, m_Texts.onlyOneKey,
+        m_Texts.messageOK, m_Texts.messageCancel, m_Texts.noRandomDelay, 0, m_Device.index,
+        m_pDevices ? *m_pDevices : std::vector<DevEntry>(), m_Texts.onlyLeft, m_Texts.textCombo);
 }
 
 void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
@@ -193,8 +193,8 @@ void MouseUI::OpenKeyPopup(CControlUI* sender) {
     win::ClientToScreen(m_hMainWnd, &areaTop);
     win::ClientToScreen(m_hMainWnd, &areaBottom);
     const POINT corner = KeyPopupCorner(RECT{keyTop.x, keyTop.y, keyBottom.x, keyBottom.y},
-                                        RECT{areaTop.x, areaTop.y, areaBottom.x, areaBottom.y}, kKeyPopupWidth,
-                                        kKeyPopupHeight);
+                                        RECT{areaTop.x, areaTop.y, areaBottom.x, areaBottom.y},
+                                        kKeyPopupWidth, kKeyPopupHeight);
     auto* popup = new PopMouseKeySel; // deletes itself when its window goes
     popup->SetLanguagePairs(m_MouseUIPairs);
     if (!popup->Create(m_hMainWnd, L"PopMouseKeySel", win::WS_POPUP | win::WS_VISIBLE, win::WS_EX_TOOLWINDOW,
@@ -287,7 +287,8 @@ void MouseUI::LearnBoundKeyNames() {
                         names.push_back(keyName);
                 std::vector<CDuiString> keys;
                 for (const auto& [name, key] : m_MouseConfig.KeyLists[static_cast<std::size_t>(p)])
-                    if (!key.GrpGuid.IsEmpty() && key.GrpGuid == group.GrpGuid && key.MacGuid == macro.MacroGuid)
+                    if (!key.GrpGuid.IsEmpty() && key.GrpGuid == group.GrpGuid &&
+                        key.MacGuid == macro.MacroGuid)
                         keys.push_back(name);
                 // Only pairs that still match the keys one for one are taken.
                 if (names.size() != keys.size())

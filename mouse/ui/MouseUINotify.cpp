@@ -215,6 +215,7 @@ void MouseUI::OnSoundOptionClick() {
     // as it was (normal lighting), and the user is told why.
     if (auto* option = Find<COptionUI>(m_pm, L"SoundOpt", L"Option"))
         option->Selected(true, true);
+    CloseDropDowns(); // nothing of the page stays open over the box
     ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.soundWarn, 0, m_Texts.messageOK, m_Texts.messageCancel);
 }
 
@@ -302,8 +303,9 @@ void MouseUI::OnPopupResult(TNotifyUI& msg) {
             const std::pair<int, std::wstring> at{m_MouseConfig.CurProfile & 3, entry->first.str()};
             if (entry->second.GrpGuid.IsEmpty())
                 m_BoundKeyNames.erase(at);
-            else if (IsWrenfold() && !m_KeyCaptionAtOpen.IsEmpty() && entry->second.Caption != m_KeyCaptionAtOpen &&
-                     m_KeyCaptionAtOpen.Find(L"M:") != 0 && m_KeyCaptionAtOpen.Find(L"C:") != 0)
+            else if (IsWrenfold() && !m_KeyCaptionAtOpen.IsEmpty() &&
+                     entry->second.Caption != m_KeyCaptionAtOpen && m_KeyCaptionAtOpen.Find(L"M:") != 0 &&
+                     m_KeyCaptionAtOpen.Find(L"C:") != 0)
                 m_BoundKeyNames[at] = m_KeyCaptionAtOpen;
         }
     } else if (msg.lParam == 2 && !IsWrenfold()) {
@@ -371,6 +373,26 @@ void MouseUI::SelectKeyButton(CDuiString name) {
     };
     checkPartner(L"btn_MouseKey_Mark", L"btn_MouseKey_Click");
     checkPartner(L"btn_MouseKey_Click", L"btn_MouseKey_Mark");
+}
+
+void MouseUI::CloseDropDowns() {
+    if (CControlUI* list = m_pm ? m_pm->FindControl(L"btn_MouseLed_LedMode") : nullptr;
+        list && list->IsVisible() && !IsWrenfold())
+        list->SetVisible(false);
+}
+
+void MouseUI::OnMainWindowMouse(UINT message, CControlUI* underCursor, bool&) {
+    if (message != win::WM_LBUTTONDOWN || IsWrenfold() || !m_pm)
+        return;
+    CControlUI* list = m_pm->FindControl(L"btn_MouseLed_LedMode");
+    if (!list || !list->IsVisible())
+        return;
+    // A press on the list (its rows, its scroll bar) or on its button
+    // leaves it to them; anywhere else closes it.
+    for (CControlUI* c = underCursor; c; c = c->GetParent())
+        if (c == list || c->GetName() == L"btn_MouseLed_LedModeBut")
+            return;
+    list->SetVisible(false);
 }
 
 void MouseUI::ToggleLedModeList() {

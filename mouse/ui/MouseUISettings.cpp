@@ -94,6 +94,7 @@ void MouseUI::BuildKeyPanel(bool gun) {
 }
 
 void MouseUI::ShowNotice(const CDuiString& text) {
+    CloseDropDowns();
     ShowMsgBoxModeless(m_hMainWnd, m_Texts.tip, text, m_Texts.messageOK, m_Texts.messageCancel);
 }
 
@@ -140,7 +141,11 @@ void MouseUI::SaveMouseSettings() {
             presetsSaved &= MacroStore::SaveComboMacros(
                 CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"), m_MouseApply4th.m_ShortcutMacros);
     }
+    if (!SameMouseSettings(m_MouseConfig, m_SavedConfig))
+        MarkSettingsUnapplied(); // before the file holds what the mouse does not
     const bool configSaved = SaveMouseConfig(m_MouseConfig, ConfigFile()); // tells the user itself
+    if (configSaved)
+        m_SavedConfig = m_MouseConfig;
     PublishMacroBindings();
     if (!presetsSaved && configSaved)
         ShowNotice(m_Texts.saveErr);
@@ -163,8 +168,16 @@ void MouseUI::OnMouseMenu(CControlUI*, TNotifyUI& msg) {
 }
 
 void MouseUI::ImportSettings() {
-    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1)
-        return; // cancelled or refused: page, files and mouse unchanged
+    // The file takes settings the mouse does not hold until the Apply below.
+    const bool wasMarked = IsMarkedUnapplied(ConfigFile());
+    MarkSettingsUnapplied();
+    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1) {
+        // cancelled or refused: page, files and mouse unchanged
+        if (!wasMarked)
+            ClearUnappliedMark(ConfigFile());
+        ShowUnappliedHint();
+        return;
+    }
     InitMousePage();
     if (IsWrenfold())
         return;
@@ -179,7 +192,12 @@ void MouseUI::ExportSettings() {
 
 void MouseUI::ResetSettings() {
     std::string error;
+    const bool wasMarked = IsMarkedUnapplied(ConfigFile());
+    MarkSettingsUnapplied();
     if (!CopyResetSettings(PathOf(m_DevicePath) / "Config" / "ResetMouseConfig.json", ConfigFile(), &error)) {
+        if (!wasMarked)
+            ClearUnappliedMark(ConfigFile());
+        ShowUnappliedHint();
         // Nothing was restored: nothing is reloaded or written to the mouse.
         win::OutputDebugStringA("factory settings not restored: " + error + "\n");
         ShowNotice(m_Texts.resetErr);

@@ -57,6 +57,7 @@ void MouseUI::SelectDpiLevel(int level) {
         return;
     SetSelectedOptionIndex(m_pm, L"MouseDPIOption", level);
     MakeDpiLevelCurrent(level);
+    m_SavedConfig.CurSelDpi = level; // the device's own change, kept in its file
 }
 
 void MouseUI::MakeDpiLevelCurrent(int level) {
@@ -85,6 +86,7 @@ void MouseUI::SelectLedMode(int mode) {
     if (mode < list->GetCount())
         SetControlText(L"btn_MouseLed_LedModeBut", list->GetItemAt(mode)->GetText());
     m_MouseConfig.CurSelMode = mode;
+    m_SavedConfig.CurSelMode = mode; // the device's own change, kept in its file
     ApplyLedModeControls(mode);
     RefreshLightControls();
 }

@@ -21,9 +21,9 @@ struct DevEntry;
 
 // What the main window hands a page about the selected device.
 struct SelectedDevice {
-    int index = -1; // in the device list
+    int index = -1;         // in the device list
     DuiLib::CDuiString key; // the device key (ChipString): what the page's writes go to
-    int kind = 0;   // 1 mouse, 2 keyboard, 3 pad
+    int kind = 0;           // 1 mouse, 2 keyboard, 3 pad
     int vid = 0;
     int pid = 0;
     int isStore = 0;
@@ -72,6 +72,8 @@ public:
         (void)underCursor;
         (void)handled;
     }
+    // The page's open drop-down lists close (Escape, another page shown).
+    virtual void CloseDropDowns() {}
     // Device events (the device is the selected one).
     virtual void SelectDpiLevel(int level) { (void)level; }
     virtual void SelectProfile(int profile) { (void)profile; }

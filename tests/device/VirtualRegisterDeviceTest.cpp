@@ -206,7 +206,9 @@ TEST(VirtualDevicesFile, ADeviceThatRefusesWritesAnswersReadsAndKeepsItsMemory) 
     refusing.KeepStateIn(dir.path() / "state", nullptr);
 
     const hid::InterfaceInfo iface{};
-    const auto set = [&](VirtualRegisterDevice& d, Bytes b) { return d.SetFeature(iface, b.data(), b.size()); };
+    const auto set = [&](VirtualRegisterDevice& d, Bytes b) {
+        return d.SetFeature(iface, b.data(), b.size());
+    };
     struct Case {
         const char* what;
         Bytes command;
@@ -235,9 +237,30 @@ TEST(VirtualDevicesFile, ADeviceThatRefusesWritesAnswersReadsAndKeepsItsMemory) 
     EXPECT_TRUE(refusing.GetFeature(iface, state.data(), state.size()));
     EXPECT_EQ(state[1], 9); // the byte the read select picked
 
-    const LoadedDevices bad = Load(dir.Write("bad.json", R"({"devices": [{"pid": 1, "refuseWrites": "yes"}]})"));
+    const LoadedDevices bad =
+        Load(dir.Write("bad.json", R"({"devices": [{"pid": 1, "refuseWrites": "yes"}]})"));
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("refuseWrites"), std::string::npos) << bad.error;
+}
+
+// A device that hangs on its first register write (the journeys see it
+// hang) answers everything else as usual.
+TEST(VirtualDevicesFile, AStallingDeviceAnswersAllButRegisterWrites) {
+    testsupport::ScopedTempDir dir;
+    const LoadedDevices loaded = Load(dir.Write("devices.json", R"({"devices": [
+        {"pid": "1441", "product": "m", "generation": 4, "stallWrites": true}]})"));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    VirtualRegisterDevice& stalling = *loaded.devices[0];
+    EXPECT_TRUE(stalling.Spec().stallWrites);
+    const hid::InterfaceInfo iface{};
+    Bytes close{7, 0x18, 0x00, 0, 0x00, 0x01, 0, 0};
+    EXPECT_TRUE(stalling.SetFeature(iface, close.data(), close.size()));
+    Bytes probe(32);
+    EXPECT_TRUE(stalling.GetFeature(iface, probe.data(), probe.size()));
+
+    const LoadedDevices bad = Load(dir.Write("bad.json", R"({"devices": [{"pid": 1, "stallWrites": 1}]})"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("stallWrites"), std::string::npos) << bad.error;
 }
 
 // A devices file of `count` mice, the first with the given texts.
@@ -266,13 +289,16 @@ TEST(VirtualDevicesFile, AtMost256DevicesAndTextsOfAtMost126CharactersWithAnErro
     const Case cases[] = {
         {"256 devices", DevicesFile(256), true},
         {"257 devices", DevicesFile(257), false},
-        {"a product of 126 characters", DevicesFile(1, R"(, "product": ")" + std::string(126, 'P') + "\""), true},
-        {"a product of 126 Chinese characters", DevicesFile(1, R"(, "product": ")" + Repeat(chinese, 126) + "\""),
+        {"a product of 126 characters", DevicesFile(1, R"(, "product": ")" + std::string(126, 'P') + "\""),
          true},
-        {"a product of 127 characters", DevicesFile(1, R"(, "product": ")" + std::string(127, 'P') + "\""), false},
+        {"a product of 126 Chinese characters",
+         DevicesFile(1, R"(, "product": ")" + Repeat(chinese, 126) + "\""), true},
+        {"a product of 127 characters", DevicesFile(1, R"(, "product": ")" + std::string(127, 'P') + "\""),
+         false},
         {"a product of 127 Chinese characters",
          DevicesFile(1, R"(, "product": ")" + Repeat(chinese, 127) + "\""), false},
-        {"a product of 15 MiB", DevicesFile(1, R"(, "product": ")" + std::string(15u << 20, 'P') + "\""), false},
+        {"a product of 15 MiB", DevicesFile(1, R"(, "product": ")" + std::string(15u << 20, 'P') + "\""),
+         false},
         {"a product that is no text", DevicesFile(1, R"(, "product": 5)"), false},
         {"a kind of 1 MiB", DevicesFile(1, R"(, "kind": ")" + std::string(1u << 20, 'k') + "\""), false},
         {"a serial of 1 MiB", DevicesFile(1, R"(, "serial": ")" + std::string(1u << 20, 's') + "\""), false},

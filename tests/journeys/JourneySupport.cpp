@@ -235,7 +235,10 @@ void Journey::SetEnv(const std::string& name, const std::string& value) {
 }
 
 void Journey::Start(Program program, std::vector<std::string> args) {
-    ASSERT_EQ(pid_, -1) << "one start per journey";
+    ASSERT_TRUE(pid_ == -1 || reaped_) << "the program runs already";
+    pid_ = -1;
+    reaped_ = false;
+    status_ = 0;
     program_ = program;
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
@@ -283,6 +286,11 @@ void Journey::Kill() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
     reaped_ = true;
+}
+
+void Journey::KillNow() {
+    if (pid_ > 0 && !reaped_)
+        Kill();
 }
 
 int Journey::Stop() {

@@ -133,11 +133,16 @@ protected:
 
     // Starts the program and waits until its main window shows its
     // controls; a fatal failure (with what it printed) when it does not.
+    // Once it has ended (Stop, KillNow), it may be started again on the
+    // same program folder and state folder.
     void Start(Program program, std::vector<std::string> args = {});
     bool Running();
     // SIGTERM and a bounded wait (then SIGKILL and a failure); the exit
     // status (-1 when it did not exit by itself).
     int Stop();
+    // SIGKILL at once: the program ends with no orderly end (as a power cut
+    // or a kill would end it).
+    void KillNow();
     std::string Stdout() const;
     std::string Stderr() const;
 

@@ -69,15 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeviceBarTest,
     // Only the mice Brisling configures are tiles; with several and none
     // remembered the first is selected and shown, so no choice is asked.
-    ::testing::Values(BarCase{"six",
-                              {kVX4, kVX2C, kVX2P, kVX0, kLT1, kMAT1},
-                              {Names({0, 1, 2}), Names({3})},
-                              false,
-                              false},
-                      BarCase{
-                          "four", {kVX4, kVX2C, kVX2P, kVX0}, {Names({0, 1, 2}), Names({3})}, false, false},
-                      BarCase{"one", {kVX0}, {Names({3})}, false, false},
-                      BarCase{"none", {}, {}, false, true}),
+    ::testing::Values(
+        BarCase{"six", {kVX4, kVX2C, kVX2P, kVX0, kLT1, kMAT1}, {Names({0, 1, 2}), Names({3})}, false, false},
+        BarCase{"four", {kVX4, kVX2C, kVX2P, kVX0}, {Names({0, 1, 2}), Names({3})}, false, false},
+        BarCase{"one", {kVX0}, {Names({3})}, false, false}, BarCase{"none", {}, {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BrislingTest, AClickOnADeviceButtonSelectsAndRemembersIt) {
@@ -233,6 +228,9 @@ TEST_F(BrislingTest, WithoutANotificationAreaCloseAndAHiddenStartMinimise) {
     host->SetTrayAvailable(false);
     AddDevices({kVX4});
     CK317MainWnd* w = Start();
+    // The close button's tooltip says what it does here.
+    ASSERT_TRUE(w->PM().FindControl(L"btn_close"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
     ASSERT_TRUE(Click(w, L"btn_close"));
     EXPECT_FALSE(w->IsHiddenInTray());
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
@@ -246,6 +244,15 @@ TEST_F(BrislingTest, WithoutANotificationAreaCloseAndAHiddenStartMinimise) {
     EXPECT_FALSE(w->IsHiddenInTray());
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
     EXPECT_TRUE(host->GetWindowState(w->GetHWND()).minimized);
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
+}
+
+TEST_F(BrislingTest, WithANotificationAreaTheCloseButtonSaysItClosesToTheTray) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w->PM().FindControl(L"btn_close"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_close"));
+    EXPECT_NE(LanguageText(L"OthersUI", L"tip_close"), LanguageText(L"OthersUI", L"tip_minimise"));
 }
 
 TEST_F(BrislingTest, AnInputReportOfTheMouseBecomesADpiLevelOnThePage) {

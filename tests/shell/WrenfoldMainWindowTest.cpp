@@ -746,6 +746,8 @@ TEST_F(WrenfoldTest, WithoutANotificationAreaCloseMinimises) {
     AddDevices({kVX4});
     CMainWnd* w = StartWrenfold();
     const HWND hwnd = w->GetHWND();
+    ASSERT_TRUE(w->PM().FindControl(L"btn_close"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
     for (const bool button : {false, true}) {
         SCOPED_TRACE(button ? "close button" : "window manager's close");
         if (button)

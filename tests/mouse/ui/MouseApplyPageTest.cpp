@@ -253,6 +253,101 @@ TEST_F(MouseApplyPage, ABusyPageSavesButAppliesNothingAndSaysSo) {
     EXPECT_EQ(FileSettings("DemoMouseV4").CurSelDpi, 3);
 }
 
+// The settings file is marked while it holds settings the mouse may not:
+// saved edits not applied, an Apply that did not end well. The hint beside
+// Apply shows exactly then, also after a new start.
+TEST_F(MouseApplyPage, TheUnappliedHintShowsWhileTheFileHoldsWhatTheMouseMayNot) {
+    ApplyResult outcome = ApplyResult::DeviceRefused;
+    ASSERT_TRUE(Start(kVX4, MakeMousePage([&](ApplyWindowRequest) {
+                          ++applies;
+                          return outcome;
+                      })));
+    const fs::path mark = Config("DemoMouseV4") / "MouseConfig.unapplied";
+    const auto hintShown = [&] { return Control(L"label_Mouse_Unapplied")->IsVisible(); };
+    ASSERT_TRUE(Control(L"label_Mouse_Unapplied"));
+    EXPECT_FALSE(hintShown());
+
+    // Saved without an edit (the macro tab): nothing the mouse lacks.
+    page->SaveMouseSettings();
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_FALSE(hintShown());
+
+    // Saved with an edit: marked before the file takes it.
+    ShowTab(1);
+    ClickControl(L"chk_MouseAdv_SelDPI3");
+    page->SaveMouseSettings();
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(FileSettings("DemoMouseV4").CurSelDpi, 3);
+
+    // Refused: the mark stays, and a new start shows the hint.
+    ClickControl(L"btn_Mouse_Apply");
+    EXPECT_EQ(applies, 1);
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_TRUE(hintShown());
+    Restart();
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(page->Config().CurSelDpi, 3);
+}
+
+// A program that ends during the write leaves the mark even when the
+// settings were the file's already: the mouse may hold part of them. The
+// write done, the mark goes.
+TEST_F(MouseApplyPage, TheFileIsMarkedWhileTheApplyWrites) {
+    bool markedDuring = false;
+    ASSERT_TRUE(Start(kVX4, MakeMousePage([&](ApplyWindowRequest request) {
+                          markedDuring = fs::exists(Config("DemoMouseV4") / "MouseConfig.unapplied");
+                          return RunApplyWindow(std::move(request));
+                      })));
+    ClickControl(L"btn_Mouse_Apply");
+    EXPECT_TRUE(markedDuring);
+    EXPECT_FALSE(fs::exists(Config("DemoMouseV4") / "MouseConfig.unapplied"));
+    EXPECT_TRUE(SaveSent());
+}
+
+// Edits not saved stay with their mouse while another mouse is shown, and
+// come back with it; nothing is saved or written on the way.
+TEST_F(MouseApplyPage, EditsNotAppliedComeBackWithTheirMouse) {
+    const auto ids = AddDevices({kVX4, kVX0});
+    id = ids.front();
+    ASSERT_TRUE(StartWindow());
+    const auto tileOf = [&](const wchar_t* folder) {
+        const auto& entries = window->Devices().m_QorDeive;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].DevFolder == folder && entries[i].Exist == 1)
+                return CDuiString(L"btn_display" + std::to_wstring(i));
+        return CDuiString();
+    };
+    const CDuiString vx4 = tileOf(L"DemoMouseV4");
+    const CDuiString vx0 = tileOf(L"DemoMouseV0");
+    ASSERT_FALSE(vx4.IsEmpty());
+    ASSERT_FALSE(vx0.IsEmpty());
+    window->SelectDevice(vx4);
+    host->RunUntilIdle();
+    const std::string fileBefore = ReadText(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::size_t reportsBefore = sim->SetReports(ids[0]).size();
+    ShowTab(1);
+    const int shipped = page->Config().CurSelDpi;
+    const int edited = shipped == 3 ? 2 : 3;
+    ClickControl(L"chk_MouseAdv_SelDPI" + std::to_wstring(edited));
+    ASSERT_EQ(page->Config().CurSelDpi, edited);
+
+    window->SelectDevice(vx0);
+    host->RunUntilIdle();
+    ASSERT_EQ(page->DevicePath(), CDuiString(L"./res/MouseDock/DemoMouseV0"));
+    window->SelectDevice(vx4);
+    host->RunUntilIdle();
+    EXPECT_EQ(page->Config().CurSelDpi, edited);
+    EXPECT_TRUE(Option(L"chk_MouseAdv_SelDPI" + std::to_wstring(edited))->IsSelected());
+    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), fileBefore);
+    EXPECT_EQ(sim->SetReports(ids[0]).size(), reportsBefore);
+    EXPECT_FALSE(Control(L"label_Mouse_Unapplied")->IsVisible());
+
+    // Apply saves them in that mouse's file.
+    ClickControl(L"btn_Mouse_Apply");
+    EXPECT_EQ(FileSettings("DemoMouseV4").CurSelDpi, edited);
+}
+
 TEST_F(MouseApplyPage, ImportOfAnotherMousesFileChangesNothingAndSaysWhy) {
     ASSERT_TRUE(Start());
     const fs::path exported = dir.path() / "vx4.Mouse.Config";
@@ -468,7 +563,8 @@ TEST_F(MouseApplyPage, TheMoreButtonOpensTheMenuOnceAtATime) {
 TEST_F(MouseApplyPage, TheLightingPreviewShowsTheModeUnlessTheBackgroundLightIsOn) {
     ASSERT_TRUE(Start());
     const auto previews = [&] {
-        return std::make_pair(Control(L"gif_key2")->GetBkImage().str(), Control(L"gif_light2")->GetBkImage().str());
+        return std::make_pair(Control(L"gif_key2")->GetBkImage().str(),
+                              Control(L"gif_light2")->GetBkImage().str());
     };
     const auto picture = [&](const std::wstring& file) {
         return std::make_pair(page->DevicePath().str() + L"/mouseled/" + file,
@@ -554,8 +650,84 @@ TEST_F(MouseApplyPage, TheSoundButtonWithoutAnAudioOutputKeepsTheLightingAndSays
     ClickControl(L"SoundOpt");
     EXPECT_EQ(said, L"Sound-reactive lighting needs an audio output.");
     EXPECT_FALSE(Option(L"SoundOpt")->IsSelected());
+    // The list of effects opened before is closed before the box shows.
+    ClickControl(L"btn_MouseLed_LedModeBut");
+    ASSERT_TRUE(Control(L"btn_MouseLed_LedMode")->IsVisible());
+    std::optional<bool> listWithTheBox;
+    std::function<void(int)> watch = [&](int tries) {
+        host->QueueIdleAction([&, tries] {
+            if (win::FindWindow(L"MsgWnd", L"msgwnd"))
+                listWithTheBox = Control(L"btn_MouseLed_LedMode")->IsVisible();
+            else if (tries > 0)
+                watch(tries - 1);
+        });
+    };
+    watch(200);
+    CloseNextBox(said);
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = Control(L"SoundOpt");
+    page->OnNotify(click);
+    EXPECT_EQ(listWithTheBox, std::optional<bool>(false));
     EXPECT_EQ(tab->GetCurSel(), 0);
     EXPECT_FALSE(page->Config().CurTabType);
+}
+
+// The texts the page copies from the language onto its controls (the
+// effect button, the background-light label, the sound switch's tooltip)
+// follow a switch of the running program's language.
+TEST_F(MouseApplyPage, CopiedTextsFollowALanguageSwitch) {
+    SetOption(L"Set", L"Language", L"1");
+    ASSERT_TRUE(Start());
+    ShowTab(2);
+    const int mode = page->Config().CurSelMode;
+    const std::wstring modeKey = L"led_mode" + std::to_wstring(mode);
+    EXPECT_EQ(Control(L"btn_MouseLed_LedModeBut")->GetText(), LanguageText(L"MouseUI", modeKey));
+    EXPECT_EQ(Control(L"label_mouseBk")->GetText(), LanguageText(L"Mouse", L"mouseBk_text"));
+    EXPECT_EQ(Control(L"SoundOpt")->GetToolTip(), LanguageText(L"Mouse", L"sound_mode"));
+    const CDuiString englishEffect = Control(L"btn_MouseLed_LedModeBut")->GetText();
+
+    win::SendMessage(window->GetHWND(), brisling::WM_CHANGE_LANGUAGE, reinterpret_cast<WPARAM>(L"lan_cn"), 0);
+    host->RunUntilIdle();
+    ASSERT_NE(LanguageText(L"MouseUI", modeKey), englishEffect);
+    EXPECT_EQ(Control(L"btn_MouseLed_LedModeBut")->GetText(), LanguageText(L"MouseUI", modeKey));
+    EXPECT_EQ(Control(L"label_mouseBk")->GetText(), LanguageText(L"Mouse", L"mouseBk_text"));
+    EXPECT_EQ(Control(L"SoundOpt")->GetToolTip(), LanguageText(L"Mouse", L"sound_mode"));
+    EXPECT_EQ(page->Config().CurSelMode, mode);
+}
+
+// The list of effects closes on a press anywhere but on itself and its
+// button, and when the page is asked to close its lists (Escape, the
+// macro tab).
+TEST_F(MouseApplyPage, TheListOfEffectsClosesLikeADropDownList) {
+    ASSERT_TRUE(Start());
+    ShowTab(2);
+    CControlUI* list = Control(L"btn_MouseLed_LedMode");
+    ASSERT_TRUE(list);
+    const auto open = [&] {
+        if (!list->IsVisible())
+            ClickControl(L"btn_MouseLed_LedModeBut");
+        return list->IsVisible();
+    };
+    bool handled = false;
+    ASSERT_TRUE(open());
+    page->OnMainWindowMouse(win::WM_LBUTTONDOWN, list, handled);
+    EXPECT_TRUE(list->IsVisible()) << "a press on the list itself";
+    page->OnMainWindowMouse(win::WM_LBUTTONDOWN, Control(L"btn_MouseLed_LedModeBut"), handled);
+    EXPECT_TRUE(list->IsVisible()) << "a press on its button";
+    page->OnMainWindowMouse(win::WM_LBUTTONDOWN, Control(L"lab_mouse_name"), handled);
+    EXPECT_FALSE(list->IsVisible()) << "a press elsewhere";
+    ASSERT_TRUE(open());
+    page->OnMainWindowMouse(win::WM_LBUTTONDOWN, nullptr, handled);
+    EXPECT_FALSE(list->IsVisible()) << "a press on nothing";
+    EXPECT_FALSE(handled);
+    ASSERT_TRUE(open());
+    win::PostMessage(window->GetHWND(), win::WM_KEYDOWN, win::VK_ESCAPE, 0);
+    host->RunUntilIdle();
+    EXPECT_FALSE(list->IsVisible()) << "Escape";
+    ASSERT_TRUE(open());
+    ClickControl(L"btn_Mac");
+    EXPECT_FALSE(list->IsVisible()) << "the macro tab";
 }
 
 TEST_F(MouseApplyPage, KeyNamesFollowTheLanguage) {

@@ -1,0 +1,312 @@
+// What Brisling's mouse page shows stays true across what a person does
+// around it: edits not yet applied survive a look at another mouse, a
+// program killed while it writes does not pass the settings off as the
+// mouse's, a language switch reaches every text of the lighting tab, and
+// the list of lighting effects closes as a drop-down list does.
+#include "journeys/JourneySupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+// X11 last: its macros would spoil the names above.
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using journey::Journey;
+using journey::Memories;
+using journey::Program;
+using journey::UiControl;
+using journey::UiTree;
+using journey::UiWindow;
+
+constexpr const char* kMain = "K317MainWnd";
+constexpr const char* kVx4Config = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped settings file with the language set (0 Chinese, 1 English).
+std::string SetIniWithLanguage(int language) {
+    std::string ini = ReadText(fs::path(SOURCE_ROOT) / "res/Set.ini");
+    const std::string key = "Language=";
+    const std::size_t at = ini.find(key);
+    if (at != std::string::npos)
+        ini.replace(at, ini.find('\n', at) - at, key + std::to_string(language));
+    return ini;
+}
+
+// A value of a shipped language file, as the program shows it.
+std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
+    std::istringstream in(ReadText(fs::path(SOURCE_ROOT) / "res/Language" / file));
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (current == section && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+std::string TextOf(const UiTree& t, const std::string& name) {
+    const UiWindow* main = t.Window(kMain);
+    const UiControl* c = main ? main->Find(name) : nullptr;
+    return c ? c->text : std::string();
+}
+
+bool Shows(const UiTree& t, const std::string& name) {
+    const UiWindow* main = t.Window(kMain);
+    return main && main->Find(name);
+}
+
+class MousePageStateJourney : public Journey {
+protected:
+    // Clicks the tile of the mouse shown as `name` and waits for its page.
+    void ShowMouse(const std::string& name) {
+        std::string tile;
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            tile = t.TileOf(kMain, name);
+            return !tile.empty();
+        })) << "no tile for "
+            << name;
+        ASSERT_TRUE(Click(tile));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            const UiWindow* main = t.Window(kMain);
+            return main && main->Find("btn_Mouse_Apply") && main->Find("btn_Mouse_Apply")->enabled &&
+                   TextOf(t, "lab_mouse_name") == name;
+        })) << "the page of "
+            << name << " did not open";
+    }
+    void ApplyAndWaitForSave(const std::string& serial) {
+        const auto before = SavedMemory(serial);
+        ASSERT_TRUE(Click("btn_Mouse_Apply"));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            return !t.Shown("popApplyProgress") && !t.Shown("MsgWnd") && SavedMemory(serial) != before;
+        })) << serial
+            << " did not save\n"
+            << Stderr();
+    }
+};
+
+// An edit of the VX4 not applied, a look at the VX2 Pro, back to the VX4:
+// the edit is still there, nothing was written anywhere meanwhile, and
+// Apply writes it to the VX4 alone.
+TEST_F(MousePageStateJourney, BrislingJourneyKeepsAMousesUnappliedEditWhileAnotherMouseIsShown) {
+    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    // The current level, moved to the slider's other end.
+    std::string level;
+    std::string shipped;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* main = t.Window(kMain);
+        for (int n = 0; main && n < 6; ++n) {
+            const UiControl* option = main->Find("chk_MouseAdv_SelDPI" + std::to_string(n));
+            if (option && option->selected == std::optional<bool>(true) && !option->text.empty()) {
+                level = option->name;
+                shipped = option->text;
+                return true;
+            }
+        }
+        return false;
+    })) << "no current DPI level";
+    const auto slider = Control("btn_MouseAdv_DpiSlider");
+    ASSERT_TRUE(slider);
+    const bool atTheTop = "/" + shipped == TextOf(Tree(), "lab_MouseAdv_DpiSliderMax");
+    ASSERT_TRUE(ClickAt(atTheTop ? slider->rect.left + 2 : slider->rect.right - 2, slider->rect.CentreY()));
+    std::string edited;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        edited = TextOf(t, level);
+        return !edited.empty() && edited != shipped;
+    })) << "the level kept "
+        << shipped;
+
+    const Memories before = SavedMemories();
+    const std::string configBefore = ProgramFile(kVx4Config);
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX2 Pro"));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, level) == edited; }))
+        << "the edit was dropped: the level shows " << TextOf(Tree(), level);
+    Screenshot("journey-unapplied-edit-kept.png");
+    EXPECT_EQ(SavedMemories(), before) << "a device was written without Apply";
+    EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+
+    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
+    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    EXPECT_NE(ProgramFile(kVx4Config), configBefore);
+    EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The program is killed while the VX4 hangs in the middle of an Apply. The
+// next start shows the page with the settings the user wanted and says
+// they are not on the mouse; an Apply writes them and the hint goes.
+TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsAreNotOnTheMouse) {
+    const std::string devices = R"({"devices": [
+        {"pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4, "serial": "DEMO-VX4"%s},
+        {"pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0, "serial": "DEMO-VX0"}]})";
+    const auto withStall = [&](bool stall) {
+        std::string json = devices;
+        json.replace(json.find("%s"), 2, stall ? R"(, "stallWrites": true)" : "");
+        return json;
+    };
+    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    UseDevices(withStall(true));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    const Memories before = SavedMemories();
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    ASSERT_TRUE(WaitFor([&] { return Control("opt_MouseAdv_Rate1").has_value(); }));
+    ASSERT_TRUE(Click("opt_MouseAdv_Rate1"));
+    const std::string configBefore = ProgramFile(kVx4Config);
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
+    KillNow();
+    const std::string saved = ProgramFile(kVx4Config);
+    EXPECT_NE(saved, configBefore) << "the settings file was not saved for the Apply";
+
+    UseDevices(withStall(false));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
+    ASSERT_FALSE(hint.empty());
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, "label_Mouse_Unapplied") == hint; }))
+        << "no hint that the mouse does not hold the settings";
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* main = t.Window(kMain);
+        const UiControl* rate = main ? main->Find("opt_MouseAdv_Rate1") : nullptr;
+        return rate && rate->selected == std::optional<bool>(true);
+    })) << "the settings wanted were lost";
+    Screenshot("journey-killed-apply-hint.png");
+    EXPECT_EQ(SavedMemories(), before) << "a device changed without an Apply";
+    EXPECT_EQ(ProgramFile(kVx4Config), saved);
+
+    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
+    EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
+    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// English to Chinese in the settings window while the lighting tab shows:
+// the effect button, the background-light label and the sound switch's
+// tooltip follow at once, and nothing but the language changes.
+TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTabInChinese) {
+    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !TextOf(t, "btn_MouseLed_LedModeBut").empty(); }));
+    const UiTree english = Tree();
+    const std::string effect = TextOf(english, "btn_MouseLed_LedModeBut");
+    // The effect shown is one of the English list's names.
+    std::string effectKey;
+    for (int mode = 0; mode < 14 && effectKey.empty(); ++mode)
+        if (ShippedText("lan_en.ini", "MouseUI", "led_mode" + std::to_string(mode)) == effect)
+            effectKey = "led_mode" + std::to_string(mode);
+    ASSERT_FALSE(effectKey.empty()) << "the effect button shows " << effect;
+    EXPECT_EQ(TextOf(english, "label_mouseBk"), ShippedText("lan_en.ini", "Mouse", "mouseBk_text"));
+    ASSERT_TRUE(Control("SoundOpt"));
+    EXPECT_EQ(Control("SoundOpt")->tooltip, ShippedText("lan_en.ini", "Mouse", "sound_mode"));
+    const Memories before = SavedMemories();
+    const std::string configBefore = ProgramFile(kVx4Config);
+
+    ASSERT_TRUE(Click("btn_set"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* setting = t.Window("setting");
+        return setting && setting->Find("btn_language");
+    }));
+    ASSERT_TRUE(Click("setting", "btn_language"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* list = t.Window("ComboWnd");
+        return list && list->Find("lan_cn");
+    }));
+    ASSERT_TRUE(Click("ComboWnd", "lan_cn"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
+    ASSERT_TRUE(Click("setting", "btn_close"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) {
+        return TextOf(t, "btn_MouseLed_LedModeBut") == ShippedText("lan_cn.ini", "MouseUI", effectKey) &&
+               TextOf(t, "label_mouseBk") == ShippedText("lan_cn.ini", "Mouse", "mouseBk_text");
+    })) << "effect: "
+        << TextOf(Tree(), "btn_MouseLed_LedModeBut")
+        << ", background light: " << TextOf(Tree(), "label_mouseBk");
+    ASSERT_TRUE(Control("SoundOpt"));
+    EXPECT_EQ(Control("SoundOpt")->tooltip, ShippedText("lan_cn.ini", "Mouse", "sound_mode"));
+    Screenshot("journey-lighting-tab-chinese.png");
+    EXPECT_EQ(IniValue("res/Set.ini", "Set", "Language"), "0");
+    EXPECT_EQ(SavedMemories(), before);
+    EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The list of lighting effects opened from its button closes on Escape, on
+// a click elsewhere, on a switch to another tab, and before the sound
+// switch's message box; none of that picks an effect.
+TEST_F(MousePageStateJourney, BrislingJourneyTheListOfEffectsClosesAsADropDownList) {
+    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !TextOf(t, "btn_MouseLed_LedModeBut").empty(); }));
+    const std::string effect = TextOf(Tree(), "btn_MouseLed_LedModeBut");
+    const Memories before = SavedMemories();
+    const std::string configBefore = ProgramFile(kVx4Config);
+    const auto open = [&] {
+        return Click("btn_MouseLed_LedModeBut") &&
+               WaitFor([](const UiTree& t) { return Shows(t, "btn_MouseLed_LedMode"); });
+    };
+    const auto closed = [&] {
+        return WaitFor([](const UiTree& t) { return !Shows(t, "btn_MouseLed_LedMode"); });
+    };
+
+    ASSERT_TRUE(open());
+    Screenshot("journey-effect-list-open.png");
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_TRUE(closed()) << "Escape left the list open";
+
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(Click("lab_mouse_name"));
+    EXPECT_TRUE(closed()) << "a click elsewhere left the list open";
+
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "btn_MouseLed_LedModeBut"); }));
+    EXPECT_FALSE(Shows(Tree(), "btn_MouseLed_LedMode")) << "the list stayed open across the tab switch";
+
+    // The sound switch: without a sound server a message box says so; the
+    // list is not over it (nor anywhere).
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(Click("SoundOpt"));
+    EXPECT_TRUE(closed()) << "the list stayed open with the sound switch";
+    if (Tree().Shown("MsgWnd")) {
+        Screenshot("journey-effect-list-sound-box.png");
+        ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd"); }));
+    }
+
+    EXPECT_EQ(TextOf(Tree(), "btn_MouseLed_LedModeBut"), effect);
+    EXPECT_EQ(SavedMemories(), before);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+}
+
+} // namespace
