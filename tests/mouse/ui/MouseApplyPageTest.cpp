@@ -324,7 +324,7 @@ TEST_F(MouseApplyPage, EditsNotAppliedComeBackWithTheirMouse) {
     ASSERT_FALSE(vx0.IsEmpty());
     window->SelectDevice(vx4);
     host->RunUntilIdle();
-    const std::string fileBefore = ReadText(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::string fileBefore = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
     const std::size_t reportsBefore = sim->SetReports(ids[0]).size();
     ShowTab(1);
     const int shipped = page->Config().CurSelDpi;
@@ -339,7 +339,7 @@ TEST_F(MouseApplyPage, EditsNotAppliedComeBackWithTheirMouse) {
     host->RunUntilIdle();
     EXPECT_EQ(page->Config().CurSelDpi, edited);
     EXPECT_TRUE(Option(L"chk_MouseAdv_SelDPI" + std::to_wstring(edited))->IsSelected());
-    EXPECT_EQ(ReadText(Config("DemoMouseV4") / "MouseConfig.json"), fileBefore);
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), fileBefore);
     EXPECT_EQ(sim->SetReports(ids[0]).size(), reportsBefore);
     EXPECT_FALSE(Control(L"label_Mouse_Unapplied")->IsVisible());
 
