@@ -8,6 +8,7 @@
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkWindow.h"
 #include "platform/dui/host/UIHost.h"
+#include "platform/win/LocalSocket.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
@@ -17,8 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,13 +43,11 @@ nlohmann::json Rect(const RECT& rc, const POINT& origin) {
 
 void AddControls(nlohmann::json& out, CControlUI* control, const POINT& origin, bool parentVisible) {
     const bool visible = parentVisible && control->IsVisible();
-    nlohmann::json c = {{"name", Utf8(control->GetName())},
-                        {"class", win::WideToUtf8(control->GetClass())},
-                        {"text", Utf8(control->GetText())},
-                        {"tooltip", Utf8(control->GetToolTip())},
-                        {"rect", Rect(control->GetPos(), origin)},
-                        {"visible", visible},
-                        {"enabled", control->IsEnabled()}};
+    nlohmann::json c = {
+        {"name", Utf8(control->GetName())},        {"class", win::WideToUtf8(control->GetClass())},
+        {"text", Utf8(control->GetText())},        {"tooltip", Utf8(control->GetToolTip())},
+        {"rect", Rect(control->GetPos(), origin)}, {"visible", visible},
+        {"enabled", control->IsEnabled()}};
     if (auto* option = static_cast<COptionUI*>(control->GetInterface(L"Option")))
         c["selected"] = option->IsSelected();
     else if (auto* item = static_cast<IListItemUI*>(control->GetInterface(L"ListItem")))
@@ -85,86 +82,16 @@ POINT ScreenOrigin(const CGtkHost& host, HWND hwnd) {
     return POINT{rc.left, rc.top};
 }
 
-bool SendAll(int fd, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool Refuse(std::string* error, const std::string& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
-// Clears the way for a new socket at `path`: nothing there, or a socket of
-// this user that no program answers on any more (removed).
-bool PathIsFree(const std::filesystem::path& path, std::string* error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT || Refuse(error, path.string() + ": " + std::strerror(errno));
-    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
-        return Refuse(error, path.string() + " exists and is not a socket of this user");
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return Refuse(error, std::string("socket: ") + std::strerror(errno));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-    const bool answered = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    const int reason = errno;
-    ::close(probe);
-    if (answered)
-        return Refuse(error, path.string() + " is in use by a running program");
-    if (reason != ECONNREFUSED)
-        return Refuse(error, path.string() + ": " + std::strerror(reason));
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return Refuse(error, path.string() + ": " + std::strerror(errno));
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<CGtkInspector> CGtkInspector::Listen(const CGtkHost& host, const std::filesystem::path& path,
                                                      std::string* error) {
-    sockaddr_un address{};
-    if (path.empty() || path.native().size() >= sizeof(address.sun_path)) {
-        Refuse(error, "socket path is empty or too long: " + path.string());
+    win::LocalSocketIdentity made;
+    const int fd = win::ListenLocalSocket(path, &made, error);
+    if (fd < 0)
         return nullptr;
-    }
-    if (!PathIsFree(path, error))
-        return nullptr;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        Refuse(error, std::string("socket: ") + std::strerror(errno));
-        return nullptr;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-    // Nobody can connect before listen(): the mode is set in between.
-    struct stat st {};
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        Refuse(error, path.string() + ": " + std::strerror(errno));
-        ::close(fd);
-        return nullptr;
-    }
-    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path.c_str(), &st) != 0 ||
-        ::listen(fd, 8) != 0) {
-        Refuse(error, path.string() + ": " + std::strerror(errno));
-        ::close(fd);
-        ::unlink(path.c_str());
-        return nullptr;
-    }
     std::unique_ptr<CGtkInspector> inspector(new CGtkInspector(host, fd, path));
-    inspector->m_device = st.st_dev;
-    inspector->m_inode = st.st_ino;
+    inspector->m_made = made;
     return inspector;
 }
 
@@ -191,9 +118,7 @@ CGtkInspector::~CGtkInspector() {
         g_source_remove(m_source);
     ::close(m_fd);
     // Only the socket this inspector made (not one that replaced it).
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode)
-        ::unlink(m_path.c_str());
+    win::RemoveLocalSocket(m_path, m_made);
 }
 
 gboolean CGtkInspector::OnAccept(gint fd, GIOCondition, gpointer self) {
@@ -236,7 +161,7 @@ bool CGtkInspector::Serve(int client) {
                 ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) & ~O_NONBLOCK);
                 timeval limit{5, 0};
                 ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-                SendAll(client, TreeJson() + "\n");
+                win::SendAllText(client, TreeJson() + "\n");
             }
             return true;
         }

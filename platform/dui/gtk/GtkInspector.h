@@ -13,8 +13,9 @@
 // touches the controls.
 #pragma once
 
+#include "platform/win/LocalSocket.h"
+
 #include <glib.h>
-#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -55,8 +56,7 @@ private:
     const CGtkHost& m_host;
     int m_fd = -1;
     std::filesystem::path m_path;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    win::LocalSocketIdentity m_made;
     guint m_source = 0;
     struct Client {
         guint source = 0;

@@ -261,12 +261,13 @@ bool Bus::refuse(Device& d, const std::vector<std::uint8_t>& bytes, std::vector<
     return refused;
 }
 
-void Bus::InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16_t usagePage) {
+int Bus::InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16_t usagePage) {
+    int queued = 0;
     {
         std::lock_guard lock(mutex_);
         const Device& d = device(id);
         if (!d.plugged)
-            return;
+            return 0;
         for (auto& [h, open] : handles_) {
             if (open->device != id || open->closed || open->dead || open->iface.info.usagePage != usagePage)
                 continue;
@@ -274,9 +275,11 @@ void Bus::InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16
             if (padded.size() < open->iface.info.inputReportLength)
                 padded.resize(open->iface.info.inputReportLength, 0);
             open->input.push_back(std::move(padded));
+            ++queued;
         }
     }
     inputArrived_.notify_all();
+    return queued;
 }
 
 int Bus::OpenHandles(DeviceId id) const {

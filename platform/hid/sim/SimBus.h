@@ -79,8 +79,9 @@ public:
 
     // ---- input reports ----
     // Queues an input report for every open handle on the collection with
-    // the given usage page; padded to the collection's input length.
-    void InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16_t usagePage);
+    // the given usage page; padded to the collection's input length. The
+    // number of handles it was queued for.
+    int InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16_t usagePage);
     int OpenHandles(DeviceId id) const;
     // Closes every open handle and waits until no reader is left inside
     // ReadInput (the end of a test's sim).

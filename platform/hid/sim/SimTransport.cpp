@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/hid/sim/SimDevicesFile.h"
+#include "platform/hid/sim/SimInputSocket.h"
 
 namespace hid::sim {
 
@@ -11,7 +12,8 @@ namespace {
 
 class SimTransport : public Transport {
 public:
-    explicit SimTransport(std::shared_ptr<Bus> bus) : bus_(std::move(bus)) {}
+    explicit SimTransport(std::shared_ptr<Bus> bus, std::unique_ptr<InputSocket> input = nullptr)
+        : bus_(std::move(bus)), input_(std::move(input)) {}
     ~SimTransport() override { bus_->SetHotplugCallback(nullptr); }
 
     const char* Name() const override { return "sim"; }
@@ -33,6 +35,7 @@ public:
 
 private:
     std::shared_ptr<Bus> bus_;
+    std::unique_ptr<InputSocket> input_; // HID_SIM_INPUT, for tests only
 };
 
 // The device factory of the process and the process bus still waiting for
@@ -88,7 +91,8 @@ std::unique_ptr<Transport> MakeProcessTransport() {
         if (factory)
             Load(*bus, file, factory);
     }
-    return MakeTransport(std::move(bus));
+    auto input = InputSocket::FromEnvironment(bus);
+    return std::make_unique<SimTransport>(std::move(bus), std::move(input));
 }
 
 void SetDeviceFactory(DeviceFactory factory) {

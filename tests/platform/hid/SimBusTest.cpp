@@ -7,10 +7,17 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/SimDevicesFile.h"
+#include "platform/hid/sim/SimInputSocket.h"
 #include "support/ScopedSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -367,6 +374,110 @@ TEST(SimTransport, ProcessTransportIsTheSimUnderTests) {
     if (!env || std::string(env) != "sim")
         GTEST_SKIP() << "HID_TRANSPORT is not sim";
     EXPECT_STREQ(hid::transport().Name(), "sim");
+}
+
+// ---- the devices played from outside the program (HID_SIM_INPUT) ----
+
+// One client connection to a socket: sends lines, reads answers.
+class SocketClient {
+public:
+    explicit SocketClient(const std::filesystem::path& path)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~SocketClient() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+    // Sends a request and reads its answer up to `end` (the end included).
+    std::string Ask(const std::string& request, const std::string& end = "\n") {
+        const std::string line = request + "\n";
+        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return "";
+        std::string answer;
+        char c = 0;
+        while (answer.size() < end.size() ||
+               answer.compare(answer.size() - end.size(), end.size(), end) != 0) {
+            if (::recv(fd_, &c, 1, 0) != 1)
+                break;
+            answer += c;
+        }
+        return answer;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST_F(SimTest, InputSocketQueuesReportsAndListsWhatTheDeviceTook) {
+    const auto id = Add(0x1441, L"m");
+    const std::string serial = sim->Description(id).serial;
+    testsupport::ScopedTempDir dir;
+    std::string error;
+    const auto socket = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error);
+    ASSERT_TRUE(socket) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "input").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SocketClient client(dir.path() / "input");
+    ASSERT_TRUE(client.Connected());
+    // Nobody reads the collection yet: the report reaches no one, and says so.
+    EXPECT_EQ(client.Ask("input " + serial + " FF00 06 F4 00"), "ok 0\n");
+    const auto read = OpenRead(id);
+    EXPECT_EQ(client.Ask("input " + serial + " ff00 6 f4 80"), "ok 1\n");
+    Bytes got(64, 0xEE);
+    std::size_t n = 0;
+    ASSERT_TRUE(hid::ReadInputReport(read, got.data(), got.size(), &n));
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{6, 0xF4, 0x80, 0}));
+
+    EXPECT_EQ(client.Ask("reports " + serial), "\n"); // nothing taken yet: the empty line alone
+    const auto write = OpenWrite(id);
+    ASSERT_TRUE(SetReport(write, {7, 0x15, 0, 0x14, 0, 0, 0, 0}));
+    sim->RefuseReport(id, 1);
+    EXPECT_FALSE(SetReport(write, {7, 0x16, 0, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(client.Ask("reports " + serial, "\n\n"), ToHex({7, 0x15, 0, 0x14, 0, 0, 0, 0}) + "\n\n");
+}
+
+TEST_F(SimTest, InputSocketAnswersABadRequestWithItsFault) {
+    const auto id = Add(0x1441, L"m");
+    const std::string serial = sim->Description(id).serial;
+    const std::string tooLong = " 06" + [] {
+        std::string bytes;
+        for (int i = 0; i < 64; ++i)
+            bytes += " 00";
+        return bytes;
+    }();
+    const std::pair<std::string, std::string> cases[] = {
+        {"input NOPE FF00 06 F1 00", "error no device with the serial \"NOPE\""},
+        {"input " + serial + " 1FF00 06", "error the usage page is not a hex number of 16 bits: \"1FF00\""},
+        {"input " + serial + " FF00 06 1G", "error not a hex byte: \"1G\""},
+        {"input " + serial + " FF00 06 100", "error not a hex byte: \"100\""},
+        {"input " + serial + " FF00", "error no report bytes"},
+        {"input " + serial + " FF00" + tooLong, "error a report has at most 64 bytes"},
+        {"reports " + serial + " more", "error \"reports\" takes the serial only"},
+        {"unplug " + serial, "error unknown request \"unplug\" (input, reports)"},
+    };
+    const auto read = OpenRead(id);
+    ASSERT_NE(read, hid::kInvalidHandle);
+    for (const auto& [request, answer] : cases)
+        EXPECT_EQ(hid::sim::InputSocket::Answer(sim.bus(), request), answer) << request;
+    EXPECT_EQ(hid::sim::InputSocket::Answer(sim.bus(), "input " + serial + " FF00 06"), "ok 1");
+}
+
+TEST_F(SimTest, InputSocketRefusesARelativePathAndAPathInUse) {
+    testsupport::ScopedTempDir dir(true); // also the working folder
+    std::string error;
+    EXPECT_FALSE(hid::sim::InputSocket::Listen(sim.shared(), "input", &error));
+    EXPECT_NE(error.find("absolute"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "input"));
+
+    const auto first = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
 }
 
 } // namespace
