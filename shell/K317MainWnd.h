@@ -47,11 +47,6 @@ inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32; // releases F13 after th
 
 class CK317MainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
 public:
-    // Finds a bound macro's steps by group and macro GUID (the macro page
-    // provides it); called on reader threads.
-    using MacroResolver = std::function<std::optional<MacroStepTable>(const DuiLib::CDuiString& group,
-                                                                      const DuiLib::CDuiString& macro)>;
-
     explicit CK317MainWnd(std::unique_ptr<IMousePage> mousePage = nullptr,
                           std::unique_ptr<IMacroPage> macroPage = nullptr);
     ~CK317MainWnd() override;
@@ -59,7 +54,6 @@ public:
     // The command line without the program path, copied in before Create.
     void SetCommandLine(const DuiLib::CDuiString& commandLine) { m_CommandLine = commandLine; }
     const DuiLib::CDuiString& GetCommandLine() const { return m_CommandLine; }
-    void SetMacroResolver(MacroResolver resolver);
 
     // The orderly end (see above); safe to call more than once.
     void Shutdown();
@@ -174,6 +168,10 @@ private:
     void OnDeviceKeyEvent(int key, int device);
     void OnDeviceConfigChanged(int code, int device);
     void OnConsumerKey(int code);
+    // A button bound to a macro went down or up on the device: the macro it
+    // stands for goes into the player's slot and the press or release rule
+    // applies (the selected mouse only). `packed` as WM_DEV_MACRO_BUTTON carries it.
+    void OnDeviceMacroButton(DuiLib::WPARAM packed, int device);
     void ShowDpiPush(int device);
     bool LoadDeviceConfig(int device);
     void SaveDeviceConfig(int device);
@@ -252,11 +250,9 @@ private:
         std::vector<hid::Handle> writeHandles; // by device index
         int selected = -1;
         std::array<ButtonFunction, kMouseUiKeys> functions{};
-        std::array<std::pair<DuiLib::CDuiString, DuiLib::CDuiString>, kMouseUiKeys> macros{};
     };
     std::mutex m_SnapshotMutex;
     DeviceSnapshot m_Snapshot;
-    MacroResolver m_MacroResolver;
 
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
 

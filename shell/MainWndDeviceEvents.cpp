@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kRegisterImageGeneration = 4;
 constexpr int kDoubleClickCode = 8;
+constexpr WPARAM kMacroButtonPressed = 16; // WM_DEV_MACRO_BUTTON
+constexpr WPARAM kMacroButtonCodeUnit = 32;
 
 } // namespace
 
@@ -156,6 +158,31 @@ void CK317MainWnd::OnConsumerKey(int code) {
         LogInfo("Consumer key not sent: the device refused it");
 }
 
+void CK317MainWnd::OnDeviceMacroButton(WPARAM packed, int device) {
+    const int button = static_cast<int>(packed % kMacroButtonPressed);
+    const bool pressed = (packed & kMacroButtonPressed) != 0;
+    const int code = static_cast<int>(packed / kMacroButtonCodeUnit);
+    MacroPlayback& playback = MacroPlayback::Instance();
+    if (!pressed) {
+        playback.Release();
+        return;
+    }
+    const MouseConfigData* record = IsSelectedMouse(device) ? DeviceConfig(device) : nullptr;
+    if (!record)
+        return;
+    const int profile = std::clamp(record->CurProfile, 0, kMouseProfiles - 1);
+    const auto& keys = record->KeyLists[static_cast<std::size_t>(profile)];
+    const auto key = keys.find(CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(button)));
+    if (key == keys.end())
+        return;
+    const MacroInfo* macro =
+        m_pMousePage->SoftwareMacro(code, key->second.GrpGuid, key->second.MacGuid, profile);
+    if (!macro)
+        return; // the button stands for no macro: nothing to play
+    playback.Load(macro->MacData);
+    playback.Press();
+}
+
 void CK317MainWnd::ShowDpiPush(int device) {
     const MouseConfigData* record = DeviceConfig(device);
     CPopPush* push = m_PopPush.Get();
@@ -193,8 +220,9 @@ void CK317MainWnd::PublishDeviceSnapshot() {
             const auto it = keys.find(CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(n)));
             if (it == keys.end())
                 continue;
-            snapshot.functions[static_cast<std::size_t>(n)] = ButtonFunction{it->second.Code, false};
-            snapshot.macros[static_cast<std::size_t>(n)] = {it->second.GrpGuid, it->second.MacGuid};
+            // A left-button macro is played by the device itself, never in software.
+            snapshot.functions[static_cast<std::size_t>(n)] =
+                ButtonFunction{it->second.Code, it->second.LeftValEn == 1};
         }
     }
     std::lock_guard lock(m_SnapshotMutex);
@@ -231,30 +259,21 @@ ButtonFunction CK317MainWnd::FunctionOf(int devId, int buttonIndex) {
 }
 
 void CK317MainWnd::MacroButton(int devId, int buttonIndex, int code, bool pressed) {
-    (void)code;
-    std::optional<MacroStepTable> steps;
-    {
-        std::lock_guard lock(m_SnapshotMutex);
-        if (devId != m_Snapshot.selected || buttonIndex < 0 || buttonIndex >= kMouseUiKeys ||
-            !m_MacroResolver)
-            return;
-        const auto& [group, macro] = m_Snapshot.macros[static_cast<std::size_t>(buttonIndex)];
-        if (pressed)
-            steps = m_MacroResolver(group, macro);
-    }
-    MacroPlayback& playback = MacroPlayback::Instance();
-    if (pressed) {
-        if (!steps)
-            return; // no macro bound: nothing to play
-        playback.Load(*steps);
-        playback.Press();
-    } else {
-        playback.Release();
-    }
+    // The macro is looked up where the pages and the macro store live: on
+    // the UI thread, in the order the device reported the presses.
+    const HWND hwnd = m_hWnd;
+    if (!hwnd || m_bShutDown || buttonIndex < 0 || buttonIndex >= kMouseUiKeys || code < 0)
+        return;
+    const auto wParam = static_cast<WPARAM>(buttonIndex) + (pressed ? kMacroButtonPressed : 0) +
+                        static_cast<WPARAM>(code) * kMacroButtonCodeUnit;
+    win::PostMessage(hwnd, brisling::WM_DEV_MACRO_BUTTON, wParam, devId);
 }
 
-void CK317MainWnd::AllKeysReleased(int) {
-    MacroPlayback::Instance().StopHeld();
+void CK317MainWnd::AllKeysReleased(int devId) {
+    // After the releases the device reported before it, as they are queued.
+    const HWND hwnd = m_hWnd;
+    if (hwnd && !m_bShutDown)
+        win::PostMessage(hwnd, brisling::WM_DEV_KEYS_RELEASED, 0, devId);
 }
 
 void CK317MainWnd::LockWorkstation() {

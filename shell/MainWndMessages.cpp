@@ -104,6 +104,12 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_DEV_CONSUMER_KEY:
         OnConsumerKey(static_cast<int>(wParam));
         break;
+    case WM_DEV_MACRO_BUTTON:
+        OnDeviceMacroButton(wParam, static_cast<int>(lParam));
+        break;
+    case WM_DEV_KEYS_RELEASED:
+        MacroPlayback::Instance().StopHeld();
+        break;
     case WM_DeviceConfig:
         if (wParam == kMouse && lParam == 1)
             m_pMousePage->InitMousePage();

@@ -45,11 +45,6 @@ void CK317MainWnd::OnFinalMessage(HWND hWnd) {
     delete this;
 }
 
-void CK317MainWnd::SetMacroResolver(MacroResolver resolver) {
-    std::lock_guard lock(m_SnapshotMutex);
-    m_MacroResolver = std::move(resolver);
-}
-
 void CK317MainWnd::InitWindow() {
     Log::instance().setLogPath("TestLog", false);
     m_PopPush.Get();

@@ -101,7 +101,19 @@ public:
     DuiLib::CDuiString GetMacroAssignText(const DuiLib::CDuiString& groupGuid,
                                           const DuiLib::CDuiString& macroGuid, int prefixFlag,
                                           int profile) const;
+    // Where a macro assignment of profile `profile` leads, first match
+    // wins: a macro of the store (group and macro GUID), a gun macro (macro
+    // GUID), a recorded key combination of that profile (macro GUID).
+    enum class AssignedKind { Store, Gun, Combination };
+    struct AssignedMacro {
+        const MacroInfo* macro = nullptr;
+        AssignedKind kind = AssignedKind::Store;
+    };
+    AssignedMacro FindAssignedMacro(const DuiLib::CDuiString& groupGuid, const DuiLib::CDuiString& macroGuid,
+                                    int profile) const;
     void UpdateMacroBindings();
+    const MacroInfo* SoftwareMacro(int code, const DuiLib::CDuiString& groupGuid,
+                                   const DuiLib::CDuiString& macroGuid, int profile) const override;
 
     // ---- value edits, DPI levels and sound mode (MouseUIValues.cpp) ----
     void ToggleDpiLevel(const DuiLib::CDuiString& name);

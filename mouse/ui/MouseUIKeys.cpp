@@ -48,6 +48,10 @@ COptionUI* Option(CPaintManagerUI* pm, const std::wstring& name) {
     return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
 }
 
+// Function codes of the shortcut presets (preset code - 40).
+constexpr int kFirstShortcutPreset = 40;
+constexpr int kLastShortcutPreset = 49;
+
 const MacroInfo* FindByGuid(const std::map<int, MacroInfo>& slots, const CDuiString& guid) {
     for (const auto& [slot, macro] : slots)
         if (macro.MacroGuid == guid)
@@ -231,8 +235,8 @@ void MouseUI::RefreshKeyTexts() {
     }
 }
 
-CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiString& macroGuid,
-                                       int prefixFlag, int profile) const {
+MouseUI::AssignedMacro MouseUI::FindAssignedMacro(const CDuiString& groupGuid, const CDuiString& macroGuid,
+                                                  int profile) const {
     const MacroStore* store = m_pMacroStore ? m_pMacroStore : m_OwnMacroStore.get();
     if (store) {
         for (const MacroGroup& group : store->m_MacroGroups) {
@@ -240,28 +244,47 @@ CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiSt
                 continue;
             for (const MacroInfo& macro : group.Macros)
                 if (macro.MacroGuid == macroGuid)
-                    return CDuiString((prefixFlag ? L"C:" : L"M:") + macro.MacroName.str());
+                    return {&macro, AssignedKind::Store};
         }
     }
     for (const MacroInfo& gun : m_MouseApply4th.m_GunMacros)
         if (gun.MacroGuid == macroGuid)
-            return CDuiString(L"C:" + gun.MacroName.str());
+            return {&gun, AssignedKind::Gun};
     // A recorded key combination: among the shortcuts of the key's own
     // profile, those the device's file holds and those recorded since.
-    const auto quoted = [](const MacroInfo& macro) {
-        return CDuiString(L"'" + macro.MacroName.str() + L"'");
-    };
     if (const auto it = m_MouseApply4th.m_ShortcutMacros.find(profile);
         it != m_MouseApply4th.m_ShortcutMacros.end())
         if (const MacroInfo* macro = FindByGuid(it->second, macroGuid))
-            return quoted(*macro);
+            return {macro, AssignedKind::Combination};
     if (m_pKeyPanel) {
         const ComboMacroMap& recorded = m_pKeyPanel->RecordedShortcuts();
         if (const auto it = recorded.find(profile); it != recorded.end())
             if (const MacroInfo* macro = FindByGuid(it->second, macroGuid))
-                return quoted(*macro);
+                return {macro, AssignedKind::Combination};
     }
-    return kMacroNull;
+    return {};
+}
+
+CDuiString MouseUI::GetMacroAssignText(const CDuiString& groupGuid, const CDuiString& macroGuid,
+                                       int prefixFlag, int profile) const {
+    const AssignedMacro found = FindAssignedMacro(groupGuid, macroGuid, profile);
+    if (!found.macro)
+        return kMacroNull;
+    if (found.kind == AssignedKind::Store)
+        return CDuiString((prefixFlag ? L"C:" : L"M:") + found.macro->MacroName.str());
+    if (found.kind == AssignedKind::Gun)
+        return CDuiString(L"C:" + found.macro->MacroName.str());
+    return CDuiString(L"'" + found.macro->MacroName.str() + L"'");
+}
+
+const MacroInfo* MouseUI::SoftwareMacro(int code, const CDuiString& groupGuid, const CDuiString& macroGuid,
+                                        int profile) const {
+    if (code >= kFirstShortcutPreset && code <= kLastShortcutPreset) {
+        const auto preset = static_cast<std::size_t>(code - kFirstShortcutPreset);
+        const auto& presets = m_MouseApply4th.m_PresetMacros;
+        return preset < presets.size() ? &presets[preset] : nullptr;
+    }
+    return FindAssignedMacro(groupGuid, macroGuid, profile).macro;
 }
 
 CDuiString MouseUI::BoundKeyName(int profile, const CDuiString& key, int defaultCode) const {

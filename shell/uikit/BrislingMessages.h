@@ -53,6 +53,10 @@ enum : win::UINT {
     WM_START_HIDDEN = 2072,     // a window created hidden runs its start-up
     WM_UPDATE_CHECKED = 2073,   // the update check is done: wParam 1 newer version
     WM_APPLY_ENDED = 2074,      // a page's apply has ended and its progress window closed
+    // A device button bound to a macro went down or up: wParam the button
+    // index + 16 * pressed (0 or 1) + 32 * function code / lParam device index
+    WM_DEV_MACRO_BUTTON = 2075,
+    WM_DEV_KEYS_RELEASED = 2076, // an older device reports every key up / lParam device index
 };
 
 // The main window, found by its class (null while it does not exist).

@@ -17,6 +17,7 @@
 // The pages know these by name only: the mouse and keyboard pages are
 // handed the macro page's store, the mouse page the main window's device list.
 class MacroStore;
+struct MacroInfo;
 struct DevEntry;
 
 // What the main window hands a page about the selected device.
@@ -87,6 +88,18 @@ public:
     virtual void SetBusy(bool busy) { (void)busy; }
     // An Apply is running (the program waits for it before it ends).
     virtual bool IsApplying() const { return false; }
+    // The macro a device button plays in software, by the button's function
+    // code in profile `profile`: codes 40 to 49 the shortcut preset code - 40,
+    // other codes the macro the button is bound to by its group and macro
+    // GUIDs. Null when there is none; valid until the page changes.
+    virtual const MacroInfo* SoftwareMacro(int code, const DuiLib::CDuiString& groupGuid,
+                                           const DuiLib::CDuiString& macroGuid, int profile) const {
+        (void)code;
+        (void)groupGuid;
+        (void)macroGuid;
+        (void)profile;
+        return nullptr;
+    }
 };
 
 // Wrenfold's keyboard page.

@@ -16,6 +16,8 @@
 
 #include "core/Edition.h"
 #include "core/Log.h"
+#include "macro/ui/MacroPage.h"
+#include "mouse/ui/MousePage.h"
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/MessageQueue.h"
@@ -158,7 +160,13 @@ protected:
     // Creates the main window as the program does and runs its start-up.
     CK317MainWnd* Start(const std::wstring& commandLine = L"") {
         pages = std::make_shared<PageCalls>();
-        auto* w = new CK317MainWnd(std::make_unique<RecordingMousePage>(pages));
+        return Create(new CK317MainWnd(std::make_unique<RecordingMousePage>(pages)), commandLine);
+    }
+    // The same with the program's own mouse and macro pages.
+    CK317MainWnd* StartWithProgramPages() {
+        return Create(new CK317MainWnd(MakeMousePage(), std::make_unique<MacroPage>()), L"");
+    }
+    CK317MainWnd* Create(CK317MainWnd* w, const std::wstring& commandLine) {
         w->SetCommandLine(CDuiString(commandLine));
         if (!w->Create(nullptr, L"Wrenfold", 0x96C80000, 0, 0, 0, 990, 690))
             return nullptr;
