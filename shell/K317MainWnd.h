@@ -179,6 +179,9 @@ private:
     bool IsSelectedMouse(int device) const;
     bool IsPresent(int device) const;
     void PublishDeviceSnapshot();
+    // The page saved the selected mouse's settings: what its buttons do is
+    // read again from the file, for the event threads too.
+    void ReloadSelectedConfig();
     // device bar (DeviceBar.cpp)
     void OpenDevicePage(const wchar_t* eventName, const DevEntry& entry);
     void ShowNoDeviceBox();

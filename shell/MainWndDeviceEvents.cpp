@@ -208,6 +208,11 @@ void CK317MainWnd::ShowDpiPush(int device) {
 
 // ---- what the event threads see ----
 
+void CK317MainWnd::ReloadSelectedConfig() {
+    if (IsPresent(m_SelDevice) && LoadDeviceConfig(m_SelDevice))
+        PublishDeviceSnapshot();
+}
+
 void CK317MainWnd::PublishDeviceSnapshot() {
     DeviceSnapshot snapshot;
     for (const DevEntry& entry : m_FindDev.m_QorDeive)

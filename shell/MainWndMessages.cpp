@@ -111,10 +111,12 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         MacroPlayback::Instance().StopHeld();
         break;
     case WM_DeviceConfig:
-        if (wParam == kMouse && lParam == 1)
+        if (wParam == kMouse && lParam == 1) {
             m_pMousePage->InitMousePage();
-        else if (wParam == kMouse && lParam == 2)
+        } else if (wParam == kMouse && lParam == 2) {
             m_pMousePage->SaveMouseSettings();
+            ReloadSelectedConfig();
+        }
         break;
     case WM_SETTING_CLOSED:
         reloadTexts();
@@ -158,6 +160,7 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         ResetSummaryUiDev();
         break;
     case WM_APPLY_ENDED:
+        ReloadSelectedConfig();
         if (m_bNoDeviceBoxDue) {
             m_bNoDeviceBoxDue = false;
             ResetSummaryUiDev();
