@@ -138,8 +138,8 @@ void CPopPush::ShowDpiChange(const DpiPushInfo& info) {
 void CPopPush::HidePush() {
     win::KillTimer(m_hWnd, kHideTimer);
     StartSlide(kSlideOutEffect, false);
-    win::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, win::SWP_NOZORDER | win::SWP_NOACTIVATE);
     ShowWindow(false, false);
+    win::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, win::SWP_NOZORDER | win::SWP_NOACTIVATE);
     m_bShown = false;
     m_bHovered = false;
 }

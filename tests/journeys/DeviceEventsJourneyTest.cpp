@@ -329,14 +329,37 @@ TEST_F(DeviceEventsJourney, JourneyDpiLevelChangedOnTheMouseShowsOnThePageAndInT
                                         "generation": 4, "serial": "DEMO-VX4"})"));
     ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
     const Memories before = SavedMemories();
+    // The notification at the screen's corner with a level, 1-based.
+    const auto pushShows = [&](const UiTree& t, const std::string& level) {
+        const UiWindow* push = t.Window("CPopPush");
+        const auto* text = push ? push->Find("dpilevel") : nullptr;
+        return text && text->text == level && !push->rect.Empty();
+    };
     // Button 3 reports level 2 (the third) as it goes up.
     ASSERT_TRUE(Report("DEMO-VX4", 244, 0x82));
+    journey::ScreenRect first;
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        const UiWindow* push = t.Window("CPopPush");
-        return push && push->Find("dpilevel") && push->Find("dpilevel")->text == "3";
+        if (!pushShows(t, "3"))
+            return false;
+        first = t.Window("CPopPush")->rect;
+        return true;
     }));
     EXPECT_TRUE(WaitFor([&] { return SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"] == 2; }));
     Screenshot("device-dpi-level.png");
+    // Once it has gone, the next change brings it back to the same place
+    // (it came back as a window of one pixel in the screen's top-left corner).
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("CPopPush"); }));
+    ASSERT_TRUE(Report("DEMO-VX4", 244, 0x81));
+    journey::ScreenRect second;
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) {
+        if (!pushShows(t, "2"))
+            return false;
+        second = t.Window("CPopPush")->rect;
+        return second.left == first.left && second.top == first.top && second.right == first.right &&
+               second.bottom == first.bottom;
+    })) << "shown at "
+        << second.left << "," << second.top << " - " << second.right << "," << second.bottom;
+    EXPECT_TRUE(WaitFor([&] { return SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"] == 1; }));
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SavedMemories(), before);
 }
