@@ -44,13 +44,11 @@ nlohmann::json Rect(const RECT& rc, const POINT& origin) {
 
 void AddControls(nlohmann::json& out, CControlUI* control, const POINT& origin, bool parentVisible) {
     const bool visible = parentVisible && control->IsVisible();
-    nlohmann::json c = {{"name", Utf8(control->GetName())},
-                        {"class", win::WideToUtf8(control->GetClass())},
-                        {"text", Utf8(control->GetText())},
-                        {"tooltip", Utf8(control->GetToolTip())},
-                        {"rect", Rect(control->GetPos(), origin)},
-                        {"visible", visible},
-                        {"enabled", control->IsEnabled()}};
+    nlohmann::json c = {
+        {"name", Utf8(control->GetName())},        {"class", win::WideToUtf8(control->GetClass())},
+        {"text", Utf8(control->GetText())},        {"tooltip", Utf8(control->GetToolTip())},
+        {"rect", Rect(control->GetPos(), origin)}, {"visible", visible},
+        {"enabled", control->IsEnabled()}};
     if (auto* option = static_cast<COptionUI*>(control->GetInterface(L"Option")))
         c["selected"] = option->IsSelected();
     else if (auto* item = static_cast<IListItemUI*>(control->GetInterface(L"ListItem")))
@@ -137,6 +135,12 @@ std::unique_ptr<CGtkInspector> CGtkInspector::Listen(const CGtkHost& host, const
     sockaddr_un address{};
     if (path.empty() || path.native().size() >= sizeof(address.sun_path)) {
         Refuse(error, "socket path is empty or too long: " + path.string());
+        return nullptr;
+    }
+    // The program changes its working directory after the host starts: a
+    // relative path would name another place by the time the socket goes.
+    if (path.is_relative()) {
+        Refuse(error, "socket path is not absolute: " + path.string());
         return nullptr;
     }
     if (!PathIsFree(path, error))
