@@ -162,7 +162,7 @@ TEST_P(SharedLightingJourney, ApplyToAllWritesOnlyTheKeyboardsLighting) {
 
 INSTANTIATE_TEST_SUITE_P(KeyboardBase, SharedLightingJourney, ::testing::Values(256, 280),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return "LightingAfterRegister" + std::to_string(info.param);
+                             return "RegisterBase" + std::to_string(info.param);
                          });
 
 } // namespace

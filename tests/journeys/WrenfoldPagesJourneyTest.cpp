@@ -310,6 +310,10 @@ struct SettingsCase {
     const char* updateHint;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << (c.language == 1 ? "English" : "Chinese");
+}
+
 class WrenfoldSettingsJourney : public WrenfoldJourney, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesThemOpen) {
