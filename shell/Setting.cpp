@@ -80,17 +80,7 @@ void Setting::OnWindowInit() {
     SelectOption(L"opt_play", m_PlayEn);
     if (CControlUI* point = m_pm.FindControl(L"setting_red_point"))
         point->SetVisible(m_bUpdate != 0);
-    if (auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"))) {
-        // A language whose file is not shipped is shown in English: the
-        // list names the language shown.
-        const std::wstring code = LanguageCodeOf(ShownLanguage(m_nLanguage));
-        for (int i = 0; i < combo->GetCount(); ++i)
-            if (combo->GetItemAt(i)->GetName() == code.c_str()) {
-                // The language in use is shown, not chosen again.
-                combo->SelectItem(i, false, false);
-                break;
-            }
-    }
+    ShowLanguage();
     ShowStartOptions();
     SelectOption(L"opt_dpipopck", m_DpiPopEn);
     if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
@@ -114,13 +104,33 @@ void Setting::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
+void Setting::ShowLanguage() {
+    auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"));
+    if (!combo)
+        return;
+    // A language whose file is not shipped is shown in English: the list
+    // names the language shown.
+    const std::wstring code = LanguageCodeOf(ShownLanguage(m_nLanguage));
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (combo->GetItemAt(i)->GetName() == code.c_str()) {
+            // The language in use is shown, not chosen again.
+            combo->SelectItem(i, false, false);
+            break;
+        }
+}
+
 void Setting::OnLanguageSelected() {
     auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"));
     if (!combo || combo->GetCurSel() < 0)
         return;
     const CDuiString code = combo->GetItemAt(combo->GetCurSel())->GetName();
-    win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
-                     reinterpret_cast<WPARAM>(code.GetData()), 0);
+    if (win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
+                         reinterpret_cast<WPARAM>(code.GetData()), 0) == 0) {
+        // Set.ini keeps the language in use, and so does the list.
+        NotKept(L"settings_language_not_saved", std::string());
+        return;
+    }
+    m_nLanguage = ReadSetFlag(L"Language");
     // The main window has switched the texts: show them here too.
     m_OthersUI = CurrentLanguage().othersUI;
     CResourceManager::GetInstance()->SetTextQueryInterface(this);
@@ -187,6 +197,7 @@ void Setting::NotKept(const wchar_t* textKey, const std::string& cause) {
 }
 
 void Setting::OnOptionNotKept() {
+    ShowLanguage();
     ShowStartOptions();
     SelectOption(L"opt_dpipopck", m_DpiPopEn);
     SelectOption(L"opt_play", m_PlayEn);

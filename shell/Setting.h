@@ -72,6 +72,7 @@ private:
     void NotKept(const wchar_t* textKey, const std::string& cause);
     void OnOptionNotKept();
     void ShowStartOptions();
+    void ShowLanguage(); // the combo shows m_nLanguage
     static constexpr DuiLib::UINT kOptionNotKept = 2093;
     std::wstring m_NotKept;
     void OnDeviceButton(const DuiLib::CDuiString& name);

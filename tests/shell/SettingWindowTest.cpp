@@ -325,6 +325,41 @@ TEST_F(SettingWindowTest, TheLanguageListNamesTheLanguageShown) {
     }
 }
 
+// A language that Set.ini cannot keep (a full disk) is not switched to:
+// the window and the list stay in the language that the next start shows,
+// and the box says so.
+TEST_F(SettingWindowTest, ALanguageThatCannotBeSavedIsNotSwitchedTo) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    std::optional<testsupport::ScopedFileSizeLimit> full;
+    std::wstring title, shown;
+    QueueSteps({[&] {
+                    full.emplace(16);
+                    auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                    return combo->SelectItem(1, false, true); // lan_cn
+                },
+                AnswerBox(),
+                [&] {
+                    full.reset();
+                    title = ControlOf(SettingWnd(), L"lab_setting_title")->GetText().str();
+                    auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                    shown =
+                        combo->GetCurSel() < 0 ? L"" : combo->GetItemAt(combo->GetCurSel())->GetName().str();
+                    return true;
+                }},
+               L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    full.reset();
+    EXPECT_EQ(title, L"Settings");
+    EXPECT_EQ(shown, L"lan_en");
+    EXPECT_EQ(told,
+              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    EXPECT_EQ(Option(L"Set", L"Language"), L"1");
+    EXPECT_EQ(w->GetLanguageIndex(), 1);
+}
+
 TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMainWindow) {
     AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1});
     CK317MainWnd* w = Start();
