@@ -1,7 +1,8 @@
 // What a person is told, and only that: a start of a program folder that
 // exists prints nothing but the demo notice; a first start that cannot make
 // the program folder says so on the screen; "start with the desktop" that
-// cannot be written does not stay ticked.
+// cannot be written does not stay ticked, nor does an option that a full
+// disk keeps out of Set.ini.
 #include "journeys/JourneySupport.h"
 
 #include <filesystem>
@@ -118,6 +119,39 @@ TEST_F(Journey, StartWithTheDesktopStaysOffWhenItsEntryCannotBeWritten) {
     EXPECT_EQ(IniValue("res/Set.ini", "Set", "AutomaticallyOpenEn"), stored);
     EXPECT_TRUE(fs::is_regular_file(autostart));
     EXPECT_EQ(SavedMemories(), before);
+}
+
+// On a full disk a settings change cannot reach Set.ini: the box says so
+// and the option shows what Set.ini keeps, which the next start shows too.
+TEST_F(Journey, ASettingsChangeThatAFullDiskLosesIsNotShownAsMade) {
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling)); // makes the program folder
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    const std::string stored = ProgramFile("res/Set.ini");
+    ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
+    LimitFileSize(stored.size() - 1);
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_TRUE(Click("btn_set"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    ASSERT_TRUE(Click("setting", "opt_dpipopck"));
+    std::string text;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        const UiControl* message = box ? box->Find("MessageText") : nullptr;
+        return message && !(text = message->text).empty();
+    })) << "no box\n"
+        << Stderr();
+    EXPECT_EQ(text.rfind("The change could not be saved in Set.ini, so the option stays as it was: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    Screenshot("journey-full-disk-setting-box.png");
+    ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd") && t.Shown("setting"); }));
+    const auto dpi = Control("setting", "opt_dpipopck");
+    ASSERT_TRUE(dpi);
+    EXPECT_EQ(dpi->selected, std::optional<bool>(true));
+    Screenshot("journey-full-disk-setting-kept.png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
 }
 
 } // namespace
