@@ -216,6 +216,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         return 0;
     case WM_CHANGE_LANGUAGE:
         // The answer tells the settings window whether the choice is kept.
+        bHandled = true;
         return OnChangeLanguage(reinterpret_cast<const wchar_t*>(wParam), lParam) ? 1 : 0;
     case WM_MAX_DATA_WARN_KB:
         OnMaxDataWarn(CurrentLanguage().keyboard);

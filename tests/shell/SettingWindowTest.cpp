@@ -745,6 +745,43 @@ TEST_F(WrenfoldUpdateTest, AMissingUpdaterIsToldAndTheSettingsWindowStays) {
     EXPECT_TRUE(host->MessageBoxTexts().empty());
 }
 
+// Wrenfold's settings window: a language Set.ini keeps is switched to at
+// once; on a full disk the list goes back to the language in force and the
+// box says why.
+TEST_F(WrenfoldUpdateTest, TheSettingsLanguageIsSwitchedToOnlyWhenSetIniKeepsIt) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    std::optional<testsupport::ScopedFileSizeLimit> full;
+    std::vector<std::wstring> shown;
+    const auto choose = [&](const wchar_t* code, bool fullDisk) {
+        return [&, code, fullDisk] {
+            if (fullDisk)
+                full.emplace(16);
+            auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+            for (int i = 0; i < combo->GetCount(); ++i)
+                if (combo->GetItemAt(i)->GetName() == code)
+                    return combo->SelectItem(i, false, true);
+            return false;
+        };
+    };
+    const auto look = [&] {
+        full.reset();
+        auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+        shown.push_back(combo->GetCurSel() < 0 ? L"" : combo->GetItemAt(combo->GetCurSel())->GetName().str());
+        return true;
+    };
+    QueueSteps({choose(L"lan_cn", false), look, choose(L"lan_en", true), AnswerBox(), look}, L"setting");
+    ASSERT_TRUE(ClickMain(w, L"btn_set"));
+    full.reset();
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"lan_cn", L"lan_cn"}));
+    EXPECT_EQ(told,
+              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    EXPECT_EQ(Option(L"Set", L"Language"), L"0");
+    EXPECT_EQ(w->GetLanguageIndex(), 0);
+}
+
 TEST_F(WrenfoldUpdateTest, TheVersionLabelShowsTheInstalledVersion) {
     AddDevices({kVX4});
     for (const auto& [file, shown] :
