@@ -149,9 +149,12 @@ void RestoreState(VirtualRegisterDevice& device, const RegisterDeviceSpec& spec,
         return;
     }
     const StateRead read = ReadDeviceState(context.stateFolder, spec.serial);
-    if (!read.device)
-        warn("device " + spec.serial + " starts fresh: " + read.problem);
-    else if (!SameIdentity(read.device->identity, spec))
+    // A device that never saved starts fresh as a matter of course; only a
+    // state file that cannot be used is news.
+    if (!read.device) {
+        if (!read.missing)
+            warn("device " + spec.serial + " starts fresh: " + read.problem);
+    } else if (!SameIdentity(read.device->identity, spec))
         warn("device " + spec.serial + " starts fresh: its state was saved by " +
              Describe(read.device->identity) + ", not " + Describe(spec));
     else

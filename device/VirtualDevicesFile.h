@@ -21,9 +21,9 @@
 // The register device one entry describes; throws std::exception with a
 // message when the entry is malformed. With a state folder, a device with a
 // serial powers up with what it saved in an earlier run and keeps what it
-// saves from now on; without a usable state file (missing, cut short,
-// corrupt, or saved by another device) it starts fresh, with the entry's
-// memory, and a warning says why.
+// saves from now on; without a state file it starts fresh, with the
+// entry's memory, and without an unusable one (cut short, corrupt, or saved
+// by another device) too, and a warning then says why.
 hid::sim::MadeDevice MakeRegisterDeviceFromEntry(const nlohmann::json& entry,
                                                  const hid::sim::DeviceContext& context);
 

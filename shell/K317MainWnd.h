@@ -150,7 +150,9 @@ private:
     void OnMenuClick(const DuiLib::MenuCmd* cmd);
     void OnDeviceChange(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRawInput(DuiLib::WPARAM wParam);
-    void OnLanguageChange(const wchar_t* code);
+    // Stores and switches to the language of a code; false, nothing
+    // switched, when Set.ini cannot be written.
+    bool OnLanguageChange(const wchar_t* code);
     void OnMouseMessage(DuiLib::UINT uMsg, bool& bHandled);
     void TapF13();
     // True when the user's request (wParam 1) has the updater running.

@@ -132,8 +132,9 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         OnUpdateChecked(wParam == 1);
         break;
     case WM_CHANGE_LANGUAGE:
-        OnLanguageChange(reinterpret_cast<const wchar_t*>(wParam));
-        break;
+        // The answer tells the settings window whether the choice is kept.
+        bHandled = true;
+        return OnLanguageChange(reinterpret_cast<const wchar_t*>(wParam)) ? 1 : 0;
     case WM_STARTUP_OPTIONS: {
         const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
         const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
@@ -349,13 +350,21 @@ void CK317MainWnd::TapF13() {
     win::SetTimer(m_hWnd, kF13UpTimer, kF13HoldMs);
 }
 
-void CK317MainWnd::OnLanguageChange(const wchar_t* code) {
+bool CK317MainWnd::OnLanguageChange(const wchar_t* code) {
     int index = m_nCurLanguage;
+    bool kept = true;
     if (code && LanguageCodeToIndex(code, index)) {
-        SwitchLanguage(index);
-        win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index), kSetIni);
+        // Stored first: a language that the next start would not show is
+        // not switched to.
+        std::string error;
+        kept = win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index), kSetIni, &error);
+        if (kept)
+            SwitchLanguage(index);
+        else
+            LogError(("cannot write [Set] Language: " + error).c_str());
     }
     m_pMousePage->OnLanguageChanged();
+    return kept;
 }
 
 void CK317MainWnd::OnMouseMessage(UINT uMsg, bool& bHandled) {

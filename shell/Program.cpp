@@ -17,6 +17,7 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "shell/StartFailure.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
@@ -143,6 +144,8 @@ int RunProgram(const ProgramOptions& options) {
     const auto copied = win::SeedProgramFolder(folder, trees, &error);
     if (!copied) {
         std::fprintf(stderr, "%s: program folder %s: %s\n", kProgram, folder.c_str(), error.c_str());
+        // Started from the desktop nobody reads stderr: the display says it too.
+        ShowProgramFolderFailure(*shipped, trees.front(), folder, error);
         return 1;
     }
     if (const auto version = win::FindShippedTree(options.versionTrees)) {
@@ -158,8 +161,10 @@ int RunProgram(const ProgramOptions& options) {
         return 1;
     }
     DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((folder / "res").string()).c_str());
-    std::printf("%s: program folder %s (%d new file(s) from %s)\n", kProgram, folder.c_str(), *copied,
-                shipped->c_str());
+    // Only a folder that was made or filled in is news.
+    if (*copied > 0)
+        std::printf("%s: program folder %s (%d new file(s) from %s)\n", kProgram, folder.c_str(), *copied,
+                    shipped->c_str());
     const char* simDevices = std::getenv("HID_SIM_DEVICES");
     if (std::strcmp(TransportName(), "sim") == 0)
         std::printf("%s: HID transport sim: demo devices from %s\n", kProgram,

@@ -13,6 +13,7 @@
 #include "shell/StartupRules.h"
 #include "shell/WindowLanguage.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/MsgWnd.h"
 
 using namespace DuiLib;
 
@@ -22,9 +23,11 @@ int ReadSetFlag(const wchar_t* key) {
     return win::GetPrivateProfileInt(L"Set", key, 0, kSetIni);
 }
 
-void WriteSetFlag(const wchar_t* key, int value) {
-    if (!win::WritePrivateProfileString(L"Set", key, std::to_wstring(value), kSetIni))
-        LogError(("cannot write [Set] " + win::WideToUtf8(key)).c_str());
+bool WriteSetFlag(const wchar_t* key, int value, std::string* error) {
+    if (win::WritePrivateProfileString(L"Set", key, std::to_wstring(value), kSetIni, error))
+        return true;
+    LogError(("cannot write [Set] " + win::WideToUtf8(key) + ": " + *error).c_str());
+    return false;
 }
 
 } // namespace
@@ -77,22 +80,8 @@ void Setting::OnWindowInit() {
     SelectOption(L"opt_play", m_PlayEn);
     if (CControlUI* point = m_pm.FindControl(L"setting_red_point"))
         point->SetVisible(m_bUpdate != 0);
-    if (auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"))) {
-        // A language whose file is not shipped is shown in English: the
-        // list names the language shown.
-        const std::wstring code = LanguageCodeOf(ShownLanguage(m_nLanguage));
-        for (int i = 0; i < combo->GetCount(); ++i)
-            if (combo->GetItemAt(i)->GetName() == code.c_str()) {
-                // The language in use is shown, not chosen again.
-                combo->SelectItem(i, false, false);
-                break;
-            }
-    }
-    SelectOption(L"opt_automaticallyOpen", m_AutomaticallyOpenEn);
-    if (!m_AutomaticallyOpenEn)
-        if (CControlUI* hide = m_pm.FindControl(L"opt_automaticallyHide"))
-            hide->SetEnabled(false);
-    SelectOption(L"opt_automaticallyHide", m_AutomaticallyHideEn);
+    ShowLanguage();
+    ShowStartOptions();
     SelectOption(L"opt_dpipopck", m_DpiPopEn);
     if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))
         phone->SetVisible(false);
@@ -115,13 +104,33 @@ void Setting::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
+void Setting::ShowLanguage() {
+    auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"));
+    if (!combo)
+        return;
+    // A language whose file is not shipped is shown in English: the list
+    // names the language shown.
+    const std::wstring code = LanguageCodeOf(ShownLanguage(m_nLanguage));
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (combo->GetItemAt(i)->GetName() == code.c_str()) {
+            // The language in use is shown, not chosen again.
+            combo->SelectItem(i, false, false);
+            break;
+        }
+}
+
 void Setting::OnLanguageSelected() {
     auto* combo = static_cast<CComboUI*>(m_pm.FindControl(L"btn_language"));
     if (!combo || combo->GetCurSel() < 0)
         return;
     const CDuiString code = combo->GetItemAt(combo->GetCurSel())->GetName();
-    win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
-                     reinterpret_cast<WPARAM>(code.GetData()), 0);
+    if (win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
+                         reinterpret_cast<WPARAM>(code.GetData()), 0) == 0) {
+        // Set.ini keeps the language in use, and so does the list.
+        NotKept(L"settings_language_not_saved", std::string());
+        return;
+    }
+    m_nLanguage = ReadSetFlag(L"Language");
     // The main window has switched the texts: show them here too.
     m_OthersUI = CurrentLanguage().othersUI;
     CResourceManager::GetInstance()->SetTextQueryInterface(this);
@@ -151,16 +160,13 @@ void Setting::OnClick(const CDuiString& name) {
     } else if (name == L"opt_automaticallyHide") {
         OnAutomaticallyHide();
     } else if (name == L"opt_dpipopck") {
-        m_DpiPopEn = !m_DpiPopEn;
-        WriteSetFlag(L"DpiPopEn", m_DpiPopEn);
+        ToggleSetFlag(L"DpiPopEn", m_DpiPopEn);
         BringToFront();
     } else if (name == L"opt_play") {
-        m_PlayEn = !m_PlayEn;
-        WriteSetFlag(L"PlayEn", m_PlayEn);
+        ToggleSetFlag(L"PlayEn", m_PlayEn);
         BringToFront();
     } else if (name == L"opt_lightmode") {
-        m_OverallLightControlEn = !m_OverallLightControlEn;
-        WriteSetFlag(L"OverallLightControlEn", m_OverallLightControlEn);
+        ToggleSetFlag(L"OverallLightControlEn", m_OverallLightControlEn);
         BringToFront();
     } else if (name.Find(L"link_") >= 0) {
         const std::wstring target = win::GetPrivateProfileString(L"Set", name.str(), L"", kSetIni);
@@ -175,31 +181,88 @@ void Setting::OnClick(const CDuiString& name) {
     }
 }
 
-void Setting::OnAutomaticallyOpen() {
-    m_AutomaticallyOpenEn = !m_AutomaticallyOpenEn;
-    if (CControlUI* hide = m_pm.FindControl(L"opt_automaticallyHide")) {
+void Setting::ToggleSetFlag(const wchar_t* key, int& flag) {
+    std::string error;
+    if (!WriteSetFlag(key, !flag, &error)) {
+        NotKept(L"settings_not_saved", error);
+        return;
+    }
+    flag = !flag;
+}
+
+void Setting::NotKept(const wchar_t* textKey, const std::string& cause) {
+    m_NotKept = FillText(LanguageText(L"OthersUI", textKey).str(), {win::Utf8ToWide(cause)});
+    // After the click: the option has toggled itself by then.
+    win::PostMessage(m_hWnd, kOptionNotKept, 0, 0);
+}
+
+void Setting::OnOptionNotKept() {
+    ShowLanguage();
+    ShowStartOptions();
+    SelectOption(L"opt_dpipopck", m_DpiPopEn);
+    SelectOption(L"opt_play", m_PlayEn);
+    SelectOption(L"opt_lightmode", m_OverallLightControlEn);
+    ShowMsgBox(m_hWnd, LanguageText(L"OthersUI", L"msg_caption"), CDuiString(m_NotKept), 0, CDuiString(),
+               CDuiString());
+}
+
+void Setting::ShowStartOptions() {
+    SelectOption(L"opt_automaticallyOpen", m_AutomaticallyOpenEn);
+    if (CControlUI* hide = m_pm.FindControl(L"opt_automaticallyHide"))
         hide->SetEnabled(m_AutomaticallyOpenEn != 0);
-        if (!m_AutomaticallyOpenEn)
+    SelectOption(L"opt_automaticallyHide", m_AutomaticallyHideEn);
+}
+
+void Setting::OnAutomaticallyOpen() {
+    const int open = !m_AutomaticallyOpenEn;
+    const int hide = open ? m_AutomaticallyHideEn : 0;
+    if (CControlUI* option = m_pm.FindControl(L"opt_automaticallyHide")) {
+        option->SetEnabled(open != 0);
+        if (!open)
             SelectOption(L"opt_automaticallyHide", false);
     }
-    if (!m_AutomaticallyOpenEn)
-        m_AutomaticallyHideEn = 0;
     const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
-    if (win::SetAutoStart(m_AutomaticallyOpenEn != 0, softName, m_AutomaticallyHideEn != 0,
-                          win::CurrentProgramPath()) == 0)
-        LogError("SetAutoStart Error");
-    WriteSetFlag(L"AutomaticallyOpenEn", m_AutomaticallyOpenEn);
+    const std::filesystem::path program = win::CurrentProgramPath();
+    std::string error;
+    if (win::SetAutoStart(open != 0, softName, hide != 0, program, &error) == 0) {
+        // The entry is as it was: so are the option and Set.ini.
+        LogError(("SetAutoStart Error: " + error).c_str());
+        NotKept(open ? L"settings_autostart_not_written" : L"settings_autostart_not_removed", error);
+        return;
+    }
+    if (!WriteSetFlag(L"AutomaticallyOpenEn", open, &error)) {
+        // Set.ini keeps the old choice: the entry follows it again.
+        win::SetAutoStart(m_AutomaticallyOpenEn != 0, softName, m_AutomaticallyHideEn != 0, program);
+        NotKept(L"settings_not_saved", error);
+        return;
+    }
+    m_AutomaticallyOpenEn = open;
     BringToFront();
-    WriteSetFlag(L"AutomaticallyHideEn", m_AutomaticallyHideEn);
+    if (!WriteSetFlag(L"AutomaticallyHideEn", hide, &error)) {
+        // Start with the desktop is saved; start hidden keeps its stored value.
+        NotKept(L"settings_not_saved", error);
+        return;
+    }
+    m_AutomaticallyHideEn = hide;
     BringToFront();
 }
 
 void Setting::OnAutomaticallyHide() {
     const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
-    m_AutomaticallyHideEn = !m_AutomaticallyHideEn;
-    if (win::SetAutoStart(true, softName, m_AutomaticallyHideEn != 0, win::CurrentProgramPath()) == 0)
-        LogError("SetAutoStart Error");
-    WriteSetFlag(L"AutomaticallyHideEn", m_AutomaticallyHideEn);
+    const std::filesystem::path program = win::CurrentProgramPath();
+    const int hide = !m_AutomaticallyHideEn;
+    std::string error;
+    if (win::SetAutoStart(true, softName, hide != 0, program, &error) == 0) {
+        LogError(("SetAutoStart Error: " + error).c_str());
+        NotKept(L"settings_autostart_not_written", error);
+        return;
+    }
+    if (!WriteSetFlag(L"AutomaticallyHideEn", hide, &error)) {
+        win::SetAutoStart(true, softName, m_AutomaticallyHideEn != 0, program);
+        NotKept(L"settings_not_saved", error);
+        return;
+    }
+    m_AutomaticallyHideEn = hide;
     BringToFront();
 }
 
@@ -269,6 +332,9 @@ LRESULT Setting::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) 
         // The window's own handling closes it.
     } else if (uMsg == kDeviceChosen) {
         OnDeviceChosen();
+        bHandled = true;
+    } else if (uMsg == kOptionNotKept) {
+        OnOptionNotKept();
         bHandled = true;
     } else if (uMsg == WM_SETTING_PHONE) {
         if (CControlUI* phone = m_pm.FindControl(L"opt_phone"))

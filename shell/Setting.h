@@ -13,6 +13,7 @@
 #include "platform/dui/window/WindowImplBase.h"
 #include "shell/uikit/Language.h"
 
+#include <string>
 #include <vector>
 
 // Brisling's message that hides the phone option of the settings window.
@@ -62,6 +63,18 @@ private:
     void OnLanguageSelected();
     void OnAutomaticallyOpen();
     void OnAutomaticallyHide();
+    // Inverts a [Set] flag once Set.ini holds the new value; when it
+    // cannot be written the flag and its option stay as stored.
+    void ToggleSetFlag(const wchar_t* key, int& flag);
+    // A change that was not kept: once the click is over the options show
+    // what is stored again and a box says why (a text of [OthersUI] whose
+    // "%s" is the cause).
+    void NotKept(const wchar_t* textKey, const std::string& cause);
+    void OnOptionNotKept();
+    void ShowStartOptions();
+    void ShowLanguage(); // the combo shows m_nLanguage
+    static constexpr DuiLib::UINT kOptionNotKept = 2093;
+    std::wstring m_NotKept;
     void OnDeviceButton(const DuiLib::CDuiString& name);
     void OnDeviceChosen();
     // The window's own message: a device button was clicked.

@@ -2,6 +2,7 @@
 
 #include "core/SettingsFile.h"
 #include "platform/win/AtomicFile.h"
+#include "shell/uikit/Language.h"
 
 namespace {
 
@@ -71,16 +72,5 @@ std::filesystem::path GetProgramFolder() {
 
 std::wstring FormatVersionLine(const std::wstring& pattern, const std::wstring& current,
                                const std::wstring& latest) {
-    std::wstring out;
-    const std::wstring* values[] = {&current, &latest};
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == L'%' && i + 1 < pattern.size() && pattern[i + 1] == L's' && next < 2) {
-            out += *values[next++];
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return FillText(pattern, {current, latest});
 }

@@ -73,22 +73,38 @@ void ApplyFonts(CPaintManagerUI& pm, const LanguageTexts& texts) {
     }
 }
 
-} // namespace
+// A language file's place below a runtime tree, which the program folder
+// calls "res".
+std::filesystem::path InTree(const std::filesystem::path& tree, const std::wstring& file) {
+    return tree / std::filesystem::path(file).lexically_relative("res");
+}
 
-int ShownLanguage(int index) {
+int ShownLanguageIn(int index, const std::filesystem::path& sharedTree) {
     std::error_code ec;
-    const bool shipped = std::filesystem::exists(std::filesystem::path(LanguageFileFor(index)), ec);
+    const bool shipped = std::filesystem::exists(InTree(sharedTree, LanguageFileFor(index)), ec);
     int shown = 0;
     LanguageCodeToIndex(LanguageCodeOf(shipped ? index : -1), shown);
     return shown;
 }
 
+} // namespace
+
+int ShownLanguage(int index) {
+    return ShownLanguageIn(index, "res");
+}
+
 LanguageTexts LoadLanguage(int index) {
-    const int shown = ShownLanguage(index);
-    LanguageTexts texts = LanguageTexts::Load(std::filesystem::path(LanguageFileFor(shown)));
+    return LoadLanguageFrom(index, "res", "res");
+}
+
+LanguageTexts LoadLanguageFrom(int index, const std::filesystem::path& sharedTree,
+                               const std::filesystem::path& ownTree) {
+    const int shown = ShownLanguageIn(index, sharedTree);
+    LanguageTexts texts = LanguageTexts::Load(InTree(sharedTree, LanguageFileFor(shown)));
     if (IsWrenfold()) {
-        const std::filesystem::path ownEnglish(EditionLanguageFileFor(-1));
-        texts.LayOver(LanguageTexts::Load(ShippedOrEnglish(EditionLanguageFileFor(shown), ownEnglish)));
+        const std::filesystem::path ownEnglish = InTree(ownTree, EditionLanguageFileFor(-1));
+        texts.LayOver(LanguageTexts::Load(
+            ShippedOrEnglish(InTree(ownTree, EditionLanguageFileFor(shown)), ownEnglish)));
     }
     return texts;
 }

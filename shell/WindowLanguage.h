@@ -14,6 +14,11 @@
 // falls back to English. Wrenfold's texts are its own file laid over the
 // shared one (its entries come first).
 LanguageTexts LoadLanguage(int index);
+// The same from the runtime trees themselves (each holds what the program
+// folder's res/ holds): Brisling's and Wrenfold's shared texts, and
+// Wrenfold's own.
+LanguageTexts LoadLanguageFrom(int index, const std::filesystem::path& sharedTree,
+                               const std::filesystem::path& ownTree);
 // The number of the language a window shows for `index`: the number itself
 // when its file is shipped, else English's.
 int ShownLanguage(int index);

@@ -143,7 +143,9 @@ private:
     // hub (WrenfoldMessages.cpp)
     void OnMenuClick(const DuiLib::MenuCmd* cmd);
     void OnDeviceChange(DuiLib::WPARAM wParam);
-    void OnChangeLanguage(const wchar_t* code, DuiLib::LPARAM option);
+    // Stores and switches to the language of a code; false, nothing
+    // switched, when Set.ini cannot be written.
+    bool OnChangeLanguage(const wchar_t* code, DuiLib::LPARAM option);
     void OnDeviceConfig(int kind, int action);
     void OnMaxDataWarn(const TextTable& pageTexts);
     void OnMouseActivate();

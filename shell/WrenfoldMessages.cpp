@@ -215,8 +215,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         bHandled = true;
         return 0;
     case WM_CHANGE_LANGUAGE:
-        OnChangeLanguage(reinterpret_cast<const wchar_t*>(wParam), lParam);
-        return 0;
+        // The answer tells the settings window whether the choice is kept.
+        bHandled = true;
+        return OnChangeLanguage(reinterpret_cast<const wchar_t*>(wParam), lParam) ? 1 : 0;
     case WM_MAX_DATA_WARN_KB:
         OnMaxDataWarn(CurrentLanguage().keyboard);
         return 0;
@@ -302,22 +303,26 @@ void CMainWnd::OnMaxDataWarn(const TextTable& pageTexts) {
                        text(L"MessageCancel"));
 }
 
-void CMainWnd::OnChangeLanguage(const wchar_t* code, LPARAM option) {
+bool CMainWnd::OnChangeLanguage(const wchar_t* code, LPARAM option) {
     int index = m_LangIndex;
     if (!code || !LanguageCodeToIndex(code, index))
-        return; // an unknown code changes nothing
-    m_LangIndex = index;
-    if (m_LangIndex != m_CurLangIndex) {
-        SwitchLanguage(m_LangIndex);
+        return true; // an unknown code changes nothing
+    if (index != m_CurLangIndex) {
+        // Stored first: a language that the next start would not show is
+        // not switched to.
+        if (!win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index), kSetIni))
+            return false;
+        SwitchLanguage(index);
         // The mouse page's key names follow the language, as in Brisling.
         m_Pages.mouse->OnLanguageChanged();
-        win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(m_LangIndex), kSetIni);
         win::WritePrivateProfileString(L"Set", L"curLanguageOpt", std::to_wstring(option), kSetIni);
-        m_CurLangIndex = m_LangIndex;
+        m_CurLangIndex = index;
     }
+    m_LangIndex = index;
     BringToFront();
     ReloadTexts();
     win::InvalidateRect(m_hWnd, nullptr, true);
+    return true;
 }
 
 void CMainWnd::OnMouseActivate() {

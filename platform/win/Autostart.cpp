@@ -85,28 +85,41 @@ fs::path AutostartEntryPath(const std::wstring& name) {
     return ConfigHome() / "autostart" / (WideToUtf8(name) + ".desktop");
 }
 
-int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const fs::path& program) {
+int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const fs::path& program,
+                 std::string* error) {
+    const auto refuse = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return 0;
+    };
     const fs::path entry = AutostartEntryPath(name);
     if (entry.empty())
-        return 0;
+        return refuse("\"" + WideToUtf8(name) + "\" is not a plain file name");
     std::error_code ec;
     const bool exists = fs::exists(entry, ec);
     if (exists && !IsOurEntry(entry))
-        return 0;
+        return refuse(entry.string() + " belongs to another program");
     if (!enable) {
         if (!exists)
             return -1;
-        return fs::remove(entry, ec) ? 1 : 0;
+        if (!fs::remove(entry, ec))
+            return refuse("cannot remove " + entry.string() + ": " + ec.message());
+        return 1;
     }
     const std::optional<std::string> exec = AutostartExec(program, hidden);
     if (!exec)
-        return 0;
+        return refuse("the program's path has a control character: " + program.string());
     std::ostringstream text;
     text << "[Desktop Entry]\nType=Application\nName=" << WideToUtf8(name) << "\nExec=" << *exec
          << "\nX-GNOME-Autostart-enabled=true\n"
          << kOwnerKey << WideToUtf8(name) << "\n";
     fs::create_directories(entry.parent_path(), ec);
-    return WriteFileAtomic(entry, text.str()) ? 1 : 0;
+    if (ec)
+        return refuse("cannot create " + entry.parent_path().string() + ": " + ec.message());
+    std::string written;
+    if (!WriteFileAtomic(entry, text.str(), &written))
+        return refuse(written);
+    return 1;
 }
 
 std::wstring AutostartCommand(const std::wstring& name) {

@@ -17,9 +17,10 @@ std::filesystem::path AutostartEntryPath(const std::wstring& name);
 // name is not a plain file name, when the program's path has a control
 // character, when an entry of that name was not written
 // here (another program's entry is never replaced or removed) or the file
-// cannot be written or removed; -1 when asked to remove an entry that does
-// not exist.
-int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const std::filesystem::path& program);
+// cannot be written or removed, and *error (when given) then says why; -1
+// when asked to remove an entry that does not exist.
+int SetAutoStart(bool enable, const std::wstring& name, bool hidden, const std::filesystem::path& program,
+                 std::string* error = nullptr);
 
 // The Exec value written for the program: the path in double quotes with
 // ", `, $ and \ escaped by a backslash, then every backslash escaped once

@@ -335,25 +335,32 @@ std::vector<std::wstring> GetPrivateProfileSectionNames(const std::filesystem::p
 }
 
 bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
-                               std::optional<std::wstring_view> value, const std::filesystem::path& file) {
+                               std::optional<std::wstring_view> value, const std::filesystem::path& file,
+                               std::string* error) {
+    const auto refuse = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
         section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos ||
         key.front() == L';' || key.front() == L'[' || (value && HasLineBreak(*value)))
-        return false;
+        return refuse("the section, key or value does not fit in a line of " + file.string());
 
     std::lock_guard<std::mutex> guard(WriteLock());
     Document doc;
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (ec)
-        return false;
+        return refuse(file.string() + ": " + ec.message());
     if (exists) {
-        auto loaded = Load(file);
-        if (!loaded)
-            return false;
-        doc = std::move(*loaded);
+        std::string readError;
+        auto bytes = ReadFileBytes(file, kMaxReadFileBytes, &readError);
+        if (!bytes)
+            return refuse(readError);
+        doc = Parse(*bytes);
     }
 
     const std::string eol = NewLineEnd(doc);
@@ -399,7 +406,7 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
         doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(pos),
                          makeLine(std::wstring(key) + L"=" + std::wstring(*value)));
     }
-    return WriteFileAtomic(file, Serialize(doc));
+    return WriteFileAtomic(file, Serialize(doc), error);
 }
 
 } // namespace win

@@ -85,8 +85,10 @@ private:
 // Sets (or, with nullopt, deletes) one key. False when the file cannot be
 // read or written, or when a name or the value would break the file's
 // structure (a line break in any of them, "=" in the key, "]" in the section
-// name, an empty key or section name); the file is then unchanged.
+// name, an empty key or section name); the file is then unchanged and
+// *error (when given) says why.
 bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
-                               std::optional<std::wstring_view> value, const std::filesystem::path& file);
+                               std::optional<std::wstring_view> value, const std::filesystem::path& file,
+                               std::string* error = nullptr);
 
 } // namespace win

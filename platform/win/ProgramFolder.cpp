@@ -103,6 +103,54 @@ fs::path MakeStaging(const fs::path& base) {
     return pattern;
 }
 
+// Copies one file to a new file `to`, which the user may write (the shipped
+// tree may be read-only). A failed write names its own cause: a full disk
+// reads "No space left on device", never a stream's generic error.
+void CopyRegularFile(const fs::path& from, const fs::path& to) {
+    const auto failed = [&](const fs::path& file, int err) {
+        Fail("cannot copy " + from.string() + " to " + file.string(),
+             std::error_code(err, std::generic_category()));
+    };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        failed(from, errno);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeIn{in};
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+        failed(from, errno);
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    if (out < 0)
+        failed(to, errno);
+    Close closeOut{out};
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed(from, errno);
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                failed(to, w < 0 ? errno : EIO);
+            done += w;
+        }
+    }
+    // The umask may have taken the owner's bits asked for at creation.
+    struct stat made {};
+    if (::fstat(out, &made) != 0 || ((made.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) &&
+                                     ::fchmod(out, (made.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0))
+        failed(to, errno);
+}
+
 // Copies into `staging` every file of the shipped trees that `wanted`
 // accepts (by its path relative to the tree), the earlier tree first.
 // Returns the relative paths copied, in order.
@@ -130,11 +178,7 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
                 fs::exists(fs::symlink_status(to, ec)) || !wanted(relative, it->path()))
                 continue;
             fs::create_directories(to.parent_path(), ec);
-            fs::copy_file(it->path(), to, ec);
-            if (ec)
-                Fail("cannot copy " + it->path().string(), ec);
-            // The shipped tree may be read-only; the copy belongs to the user.
-            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+            CopyRegularFile(it->path(), to);
             copied.push_back(relative);
             if (const auto& stop = SeedingStop(); stop && !stop(to))
                 throw SeedStopped{{"seeding stopped after " + to.string()}};

@@ -217,3 +217,17 @@ DuiLib::CDuiString LanguageText(std::wstring_view section, std::wstring_view key
     const DuiLib::CDuiString* text = table ? FindText(*table, key) : nullptr;
     return text ? *text : DuiLib::CDuiString();
 }
+
+std::wstring FillText(std::wstring_view pattern, std::initializer_list<std::wstring_view> values) {
+    std::wstring out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'%' && i + 1 < pattern.size() && pattern[i + 1] == L's' && next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}

@@ -8,6 +8,7 @@
 #include "platform/dui/string/CDuiString.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -71,3 +72,7 @@ struct LanguageTexts {
 LanguageTexts& CurrentLanguage();
 // A text of the language in use; empty when the section or key is missing.
 DuiLib::CDuiString LanguageText(std::wstring_view section, std::wstring_view key);
+
+// A text with its "%s" places filled: each, in order, becomes the next value
+// (a "%s" past the last value stays); nothing else of the pattern is read.
+std::wstring FillText(std::wstring_view pattern, std::initializer_list<std::wstring_view> values);

@@ -77,8 +77,11 @@ TEST_F(VirtualDeviceStateTest, WhatADeviceSavedIsThereAfterARestartAndWhatItDidN
     EXPECT_EQ(Bytes(ids, ids + 4), (Bytes{0x51, 0x23, 0xFA, 0x30}));
     EXPECT_EQ(channel.ReadFeatureWord(h), reportWord);
     hid::CloseHandle(h);
-    // A device that never saved starts as the devices file describes it.
+    // A device that never saved starts as the devices file describes it,
+    // and that is no news.
     EXPECT_EQ(again.Device("VX4").Memory(0, 2), (Bytes{9, 9}));
+    for (const std::string& warning : again.warnings)
+        EXPECT_EQ(warning.find("VX4"), std::string::npos) << warning;
 }
 
 TEST_F(VirtualDeviceStateTest, AnUnusableStateFileGivesAFreshDeviceAndAWarning) {
@@ -95,14 +98,13 @@ TEST_F(VirtualDeviceStateTest, AnUnusableStateFileGivesAFreshDeviceAndAWarning) 
 
     struct Case {
         const char* what;
-        std::string bytes; // empty: no file
+        std::string bytes;
         const char* warning;
     };
     std::string flipped = good;
     flipped[flipped.size() / 2] ^= 0x40;
     const Case cases[] = {
-        {"missing", "", "no saved state"},
-        {"empty", std::string(), "no saved state"},
+        {"empty", std::string(), "not a virtual device state file"},
         {"cut short", good.substr(0, good.size() - 100), "cut short"},
         {"header only", good.substr(0, 20), "cut short"},
         {"a byte changed", flipped, "corrupt"},
@@ -113,8 +115,7 @@ TEST_F(VirtualDeviceStateTest, AnUnusableStateFileGivesAFreshDeviceAndAWarning) 
     };
     for (const Case& c : cases) {
         fs::remove(State() / "VX4.state");
-        if (!c.bytes.empty())
-            dir.Write("state/VX4.state", c.bytes);
+        dir.Write("state/VX4.state", c.bytes);
         SimRun run(devices, State());
         EXPECT_EQ(run.Device("VX4").Memory(0x0100, 3), (Bytes{0, 0, 0})) << c.what;
         EXPECT_EQ(run.Device("VX4").Memory(0, 2), (Bytes{9, 9})) << c.what; // as the devices file says

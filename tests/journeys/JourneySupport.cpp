@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -204,6 +205,10 @@ void Journey::SetUp() {
             {"DUI_HOST", ""}, // removed: the GTK host on the display
             {"LANG", "C.UTF-8"},
             {"LC_ALL", ""}};
+    // The leak checker's list of the suppressions it used is no output of
+    // the program's.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"); lsan && *lsan)
+        env_["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
 }
 
 void Journey::TearDown() {
@@ -218,6 +223,10 @@ void Journey::TearDown() {
     }
     std::error_code ec;
     fs::remove_all(root_, ec);
+}
+
+void PrintTo(Program program, std::ostream* os) {
+    *os << (program == Program::Brisling ? "Brisling" : "Wrenfold");
 }
 
 void Journey::UseDevices(const std::string& json) {
@@ -235,6 +244,17 @@ void Journey::SetEnv(const std::string& name, const std::string& value) {
 }
 
 void Journey::Start(Program program, std::vector<std::string> args) {
+    ASSERT_NO_FATAL_FAILURE(Launch(program, std::move(args)));
+    const bool shown = WaitFor([&](const UiTree& t) {
+        const UiWindow* main = t.Window(MainClass());
+        return main && !main->controls.empty() && !main->rect.Empty();
+    });
+    ASSERT_TRUE(shown) << "the main window did not show; running: " << Running() << "\nstdout:\n"
+                       << Stdout() << "\nstderr:\n"
+                       << Stderr();
+}
+
+void Journey::Launch(Program program, std::vector<std::string> args) {
     ASSERT_TRUE(pid_ == -1 || reaped_) << "the program runs already";
     pid_ = -1;
     reaped_ = false;
@@ -260,17 +280,10 @@ void Journey::Start(Program program, std::vector<std::string> args) {
     argv.push_back(nullptr);
 
     const std::string out = (root_ / "stdout.txt").string(), err = (root_ / "stderr.txt").string();
-    const pid_t pid =
-        testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str());
+    const pid_t pid = testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str(),
+                                                  fileSizeLimit_ ? *fileSizeLimit_ : RLIM_INFINITY);
     ASSERT_GT(pid, 0) << "cannot start " << argv[0] << ": " << std::strerror(errno);
     pid_ = pid;
-    const bool shown = WaitFor([&](const UiTree& t) {
-        const UiWindow* main = t.Window(MainClass());
-        return main && !main->controls.empty() && !main->rect.Empty();
-    });
-    ASSERT_TRUE(shown) << "the main window did not show; running: " << Running() << "\nstdout:\n"
-                       << Stdout() << "\nstderr:\n"
-                       << Stderr();
 }
 
 bool Journey::Running() {
@@ -393,6 +406,24 @@ bool Journey::Click(const std::string& name) {
 bool Journey::Click(const std::string& windowClass, const std::string& name) {
     const auto control = Control(windowClass, name);
     return Button(control ? &*control : nullptr, windowClass + "/" + name, 1, 1);
+}
+
+bool Journey::ClickToEnd(const std::string& windowClass, const std::string& name) {
+    const auto control = Control(windowClass, name);
+    if (!control || control->rect.Empty()) {
+        ADD_FAILURE() << "no visible control " << windowClass << "/" << name;
+        return false;
+    }
+    Display* d = display_->get();
+    XTestFakeMotionEvent(d, DefaultScreen(d), control->rect.CentreX(), control->rect.CentreY(), CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    if (!WaitFor([&] { return !Running(); })) {
+        ADD_FAILURE() << "the program did not end after a click on " << windowClass << "/" << name;
+        return false;
+    }
+    return true;
 }
 
 bool Journey::RightClick(const std::string& name) {

@@ -49,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ struct UiTree {
 };
 
 enum class Program { Brisling, Wrenfold };
+// How a test's name shows a program.
+void PrintTo(Program program, std::ostream* os);
 
 // Saved memory of each device of the devices file, by serial (nullopt:
 // the device never saved).
@@ -131,11 +134,17 @@ protected:
     void WriteProgramFile(const std::filesystem::path& relative, const std::string& bytes);
     void SetEnv(const std::string& name, const std::string& value);
 
+    // No file of the program grows past `bytes` (a disk that is full).
+    void LimitFileSize(std::uint64_t bytes) { fileSizeLimit_ = bytes; }
+
     // Starts the program and waits until its main window shows its
     // controls; a fatal failure (with what it printed) when it does not.
     // Once it has ended (Stop, KillNow), it may be started again on the
     // same program folder and state folder.
     void Start(Program program, std::vector<std::string> args = {});
+    // Starts the program and returns at once (a start that shows no main
+    // window).
+    void Launch(Program program, std::vector<std::string> args = {});
     bool Running();
     // SIGTERM and a bounded wait (then SIGKILL and a failure); the exit
     // status (-1 when it did not exit by itself).
@@ -162,6 +171,8 @@ protected:
     //      shown or the program does not answer afterwards ----
     bool Click(const std::string& name);
     bool Click(const std::string& windowClass, const std::string& name);
+    // A click that ends the program: returns once it has ended.
+    bool ClickToEnd(const std::string& windowClass, const std::string& name);
     bool RightClick(const std::string& name);
     bool DoubleClick(const std::string& name);
     bool ClickAt(int x, int y, unsigned button = 1);
@@ -216,6 +227,7 @@ private:
     int status_ = 0;
     bool reaped_ = false;
     std::shared_ptr<win::x11::X11Display> display_;
+    std::optional<std::uint64_t> fileSizeLimit_;
 };
 
 } // namespace journey

@@ -306,7 +306,8 @@ TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
     // The dialog makes its Save button usable a moment after the name is
     // typed, and ignores an Enter before that (a slow run sees it): as a
     // person would, Enter is pressed again when the dialog stays.
-    if (!WaitFor([&] { return fs::exists(written) || !x.HasWindowNamed("Save"); }, std::chrono::seconds(15))) {
+    if (!WaitFor([&] { return fs::exists(written) || !x.HasWindowNamed("Save"); },
+                 std::chrono::seconds(15))) {
         ASSERT_TRUE(Key(XK_Return));
     }
     ASSERT_TRUE(WaitFor([&] { return fs::exists(written) && !x.HasWindowNamed("Save"); })) << Stderr();
@@ -367,9 +368,8 @@ TEST_P(MenuJourney, TheMoreMenuAndTheProfileListStayInsideTheWindow) {
     const UiWindow* main = tree.Window(kMain);
     const UiWindow* menu = tree.Window("MenuWnd");
     ASSERT_TRUE(main && menu);
-    EXPECT_TRUE(Inside(menu->rect, main->rect))
-        << "menu " << menu->rect.top << ".." << menu->rect.bottom << ", window " << main->rect.top << ".."
-        << main->rect.bottom;
+    EXPECT_TRUE(Inside(menu->rect, main->rect)) << "menu " << menu->rect.top << ".." << menu->rect.bottom
+                                                << ", window " << main->rect.top << ".." << main->rect.bottom;
     for (const char* item : {"Import", "Export", "Reset"}) {
         const UiControl* c = menu->Find(item);
         ASSERT_TRUE(c) << item;
@@ -392,7 +392,10 @@ TEST_P(MenuJourney, TheMoreMenuAndTheProfileListStayInsideTheWindow) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MenuJourney, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(Languages, MenuJourney, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "English" : "Chinese");
+                         });
 
 // A desktop without a notification area (Xvfb has none): closing the
 // window minimises it, so it stays reachable; once a notification area is
@@ -434,10 +437,12 @@ TEST_F(MousePageJourney, TheLightingPageShowsTheModesPreview) {
             const int stride = cairo_image_surface_get_stride(image);
             const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
             for (int y = preview->rect.top - main->rect.top; y < preview->rect.bottom - main->rect.top; ++y)
-                for (int x = preview->rect.left - main->rect.left; x < preview->rect.right - main->rect.left; ++x) {
+                for (int x = preview->rect.left - main->rect.left; x < preview->rect.right - main->rect.left;
+                     ++x) {
                     if (x < 0 || y < 0 || x >= w || y >= h)
                         continue;
-                    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                    const std::uint32_t p =
+                        *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
                     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
                     if (b > 180 && g > 100 && r < 80) // the accent blue of the lights
                         ++count;

@@ -21,7 +21,7 @@ const std::map<std::string, std::string> kSerialOf = {
     {"Zel VX0", "DEMO-VX0"}, {"Zel LT1", "DEMO-LT1"},          {"Zel MAT1", "DEMO-MAT1"},
 };
 
-class Selection : public Journey {
+class SelectionJourney : public Journey {
 protected:
     // The name the mouse page shows once it can be applied.
     std::string ShownMouse() {
@@ -44,17 +44,20 @@ protected:
         ASSERT_TRUE(Click(applyButton));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
             return !t.Shown("popApplyProgress") && !t.Shown("MsgWnd") && SavedMemory(serial) != before;
-        })) << serial << " did not save\n"
+        })) << serial
+            << " did not save\n"
             << Stderr();
     }
     // The index in the device list that a tile stands for.
-    static std::string IndexOfTile(const std::string& tile) { return tile.substr(std::string("btn_display").size()); }
+    static std::string IndexOfTile(const std::string& tile) {
+        return tile.substr(std::string("btn_display").size());
+    }
 };
 
 // Fault 1 and 3: a fresh start shows one mouse's page with its tile in the
 // bar; Apply without a click writes that mouse only, and Brisling's bar
 // holds only the mice it configures.
-TEST_F(Selection, BrislingsFirstApplyWithoutAClickWritesTheMouseShown) {
+TEST_F(SelectionJourney, BrislingsFirstApplyWithoutAClickWritesTheMouseShown) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     const Memories before = SavedMemories();
     const std::string shown = ShownMouse();
@@ -78,7 +81,7 @@ TEST_F(Selection, BrislingsFirstApplyWithoutAClickWritesTheMouseShown) {
 // Fault 2: after a click on another mouse, the page, the remembered device
 // and the write all follow the click; the mouse applied before keeps every
 // byte.
-TEST_F(Selection, BrislingWritesTheSecondMouseClickedAndLeavesTheFirst) {
+TEST_F(SelectionJourney, BrislingWritesTheSecondMouseClickedAndLeavesTheFirst) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_FALSE(ShownMouse().empty());
     std::string vx4, vx2p;
@@ -112,9 +115,9 @@ TEST_F(Selection, BrislingWritesTheSecondMouseClickedAndLeavesTheFirst) {
 // Fault 4: after the keyboard's own apply, "Apply to all" of the shared
 // lighting leaves every byte of the keyboard outside its lighting (base + 1
 // .. base + 26) and its name as it was, at either register base.
-class SharedLightingBase : public Journey, public ::testing::WithParamInterface<int> {};
+class SharedLightingJourney : public Journey, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SharedLightingBase, ApplyToAllWritesOnlyTheKeyboardsLighting) {
+TEST_P(SharedLightingJourney, ApplyToAllWritesOnlyTheKeyboardsLighting) {
     const int base = GetParam();
     UseDevices(R"({"devices": [
         {"pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4, "serial": "DEMO-VX4"},
@@ -145,7 +148,8 @@ TEST_P(SharedLightingBase, ApplyToAllWritesOnlyTheKeyboardsLighting) {
 
     const Memories after = SavedMemories();
     for (const std::size_t address : ChangedAddresses("DEMO-LT1", afterKeyboard, after)) {
-        const bool lighting = address >= static_cast<std::size_t>(base + 1) && address <= static_cast<std::size_t>(base + 26);
+        const bool lighting =
+            address >= static_cast<std::size_t>(base + 1) && address <= static_cast<std::size_t>(base + 26);
         const bool name = address >= 224 && address < 256;
         EXPECT_TRUE(lighting || name) << "address " << address << " changed at base " << base;
     }
@@ -156,6 +160,9 @@ TEST_P(SharedLightingBase, ApplyToAllWritesOnlyTheKeyboardsLighting) {
     EXPECT_NE((*keyboard)[static_cast<std::size_t>(base + 26)] & 0x80, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardBase, SharedLightingBase, ::testing::Values(256, 280));
+INSTANTIATE_TEST_SUITE_P(KeyboardBase, SharedLightingJourney, ::testing::Values(256, 280),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "RegisterBase" + std::to_string(info.param);
+                         });
 
 } // namespace

@@ -310,6 +310,10 @@ struct SettingsCase {
     const char* updateHint;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << (c.language == 1 ? "English" : "Chinese");
+}
+
 class WrenfoldSettingsJourney : public WrenfoldJourney, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesThemOpen) {
@@ -354,7 +358,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, WrenfoldSettingsJourney,
                          ::testing::Values(SettingsCase{1, "Start Wrenfold with the desktop",
                                                         "The updater looks for a newer version of Wrenfold."},
                                            SettingsCase{0, "开机自动启动 Wrenfold",
-                                                        "更新程序会查找 Wrenfold 的新版本。"}));
+                                                        "更新程序会查找 Wrenfold 的新版本。"}),
+                         [](const ::testing::TestParamInfo<SettingsCase>& info) {
+                             return std::string(info.param.language == 1 ? "English" : "Chinese");
+                         });
 
 class VersionJourney : public Journey, public ::testing::WithParamInterface<Program> {};
 
@@ -378,6 +385,9 @@ TEST_P(VersionJourney, TheVersionBesideTheVersionButtonIsTheProjectsVersion) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, VersionJourney, ::testing::Values(Program::Brisling, Program::Wrenfold));
+INSTANTIATE_TEST_SUITE_P(Programs, VersionJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param == Program::Brisling ? "Brisling" : "Wrenfold");
+                         });
 
 } // namespace

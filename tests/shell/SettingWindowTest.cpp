@@ -13,8 +13,10 @@
 #include "shell/uikit/ControlAttributesFactory.h"
 #include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/LocalHttpServer.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <csignal>
+#include <optional>
 
 using namespace brislingtest;
 using testsupport::LocalHttpServer;
@@ -200,6 +202,80 @@ TEST_F(SettingWindowTest, StartWithTheDesktopWritesOurEntryAndTurningItOffClears
     EXPECT_EQ(testsupport::ScopedTempDir::Read(other), foreign);
 }
 
+// A change that cannot be kept (the autostart entry or Set.ini cannot be
+// written) is not shown as made: once the click is over the option shows
+// what is stored, a box says why, and Set.ini and the autostart entry are
+// as they were.
+TEST_F(SettingWindowTest, AChangeThatCannotBeKeptIsUndoneOnScreenAndTheBoxSaysWhy) {
+    AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    // Set.ini outgrows any autostart entry: a limit between the two lets the
+    // entry be written and Set.ini not.
+    SetOption(L"Set", L"Padding", std::wstring(2000, L'x'));
+    const fs::path setIni = dir.path() / "res/Set.ini";
+    const fs::path entry = dir.path() / "config/autostart/Brisling.desktop";
+    struct Case {
+        const char* what;
+        const wchar_t* option;
+        rlim_t fileSizeLimit; // 0: none
+        bool autostartFolderIsAFile;
+        const wchar_t* told; // [OthersUI] key of the box's text
+        bool selected;       // the option afterwards, as stored
+    };
+    const Case cases[] = {
+        {"a full disk", L"opt_dpipopck", 16, false, L"settings_not_saved", true},
+        {"a full disk", L"opt_play", 16, false, L"settings_not_saved", false},
+        {"a full disk", L"opt_automaticallyOpen", 16, false, L"settings_autostart_not_written", false},
+        {"the autostart folder is a file", L"opt_automaticallyOpen", 0, true,
+         L"settings_autostart_not_written", false},
+        {"a disk that fills up after the entry", L"opt_automaticallyOpen", 1024, false, L"settings_not_saved",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + win::WideToUtf8(c.option));
+        fs::remove_all(dir.path() / "config/autostart");
+        if (c.autostartFolderIsAFile)
+            dir.Write("config/autostart", "not a folder");
+        const std::string before = testsupport::ScopedTempDir::Read(setIni);
+        told.clear();
+        answered = nullptr;
+        std::optional<testsupport::ScopedFileSizeLimit> full;
+        bool selected = !c.selected, hideEnabled = true;
+        QueueSteps({[&] {
+                        if (c.fileSizeLimit)
+                            full.emplace(c.fileSizeLimit);
+                        return ClickSetting(c.option);
+                    },
+                    AnswerBox(),
+                    [&] {
+                        full.reset();
+                        selected = Selected(c.option);
+                        hideEnabled = ControlOf(SettingWnd(), L"opt_automaticallyHide")->IsEnabled();
+                        return true;
+                    }},
+                   L"setting");
+        ASSERT_TRUE(Click(w, L"btn_set"));
+        full.reset();
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_FALSE(hideEnabled);
+        ASSERT_EQ(told.size(), 1u);
+        const std::wstring pattern = LanguageText(L"OthersUI", c.told).str();
+        ASSERT_NE(pattern.find(L"%s"), std::wstring::npos);
+        const std::wstring lead = pattern.substr(0, pattern.find(L"%s"));
+        EXPECT_EQ(told[0].substr(0, lead.size()), lead) << win::WideToUtf8(told[0]);
+        EXPECT_GT(told[0].size(), pattern.size()) << "no cause: " << win::WideToUtf8(told[0]);
+        EXPECT_EQ(testsupport::ScopedTempDir::Read(setIni), before);
+        EXPECT_FALSE(fs::exists(entry));
+    }
+    fs::remove_all(dir.path() / "config/autostart");
+    // Once the disk has room again the same click is kept.
+    QueueSteps({[&] { return ClickSetting(L"opt_automaticallyOpen"); }}, L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    EXPECT_EQ(Option(L"Set", L"AutomaticallyOpenEn"), L"1");
+    EXPECT_TRUE(fs::exists(entry));
+}
+
 TEST_F(SettingWindowTest, ChoosingALanguageSendsItsCodeAndTheWindowFollows) {
     AddDevices({kVX4});
     SetOption(L"Set", L"Language", L"1"); // English
@@ -249,6 +325,41 @@ TEST_F(SettingWindowTest, TheLanguageListNamesTheLanguageShown) {
     }
 }
 
+// A language that Set.ini cannot keep (a full disk) is not switched to:
+// the window and the list stay in the language that the next start shows,
+// and the box says so.
+TEST_F(SettingWindowTest, ALanguageThatCannotBeSavedIsNotSwitchedTo) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w);
+    std::optional<testsupport::ScopedFileSizeLimit> full;
+    std::wstring title, shown;
+    QueueSteps({[&] {
+                    full.emplace(16);
+                    auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                    return combo->SelectItem(1, false, true); // lan_cn
+                },
+                AnswerBox(),
+                [&] {
+                    full.reset();
+                    title = ControlOf(SettingWnd(), L"lab_setting_title")->GetText().str();
+                    auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+                    shown =
+                        combo->GetCurSel() < 0 ? L"" : combo->GetItemAt(combo->GetCurSel())->GetName().str();
+                    return true;
+                }},
+               L"setting");
+    ASSERT_TRUE(Click(w, L"btn_set"));
+    full.reset();
+    EXPECT_EQ(title, L"Settings");
+    EXPECT_EQ(shown, L"lan_en");
+    EXPECT_EQ(told,
+              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    EXPECT_EQ(Option(L"Set", L"Language"), L"1");
+    EXPECT_EQ(w->GetLanguageIndex(), 1);
+}
+
 TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMainWindow) {
     AddDevices({kVX4, kVX2C, kVX2P, kVX0, kLT1});
     CK317MainWnd* w = Start();
@@ -275,8 +386,8 @@ TEST_F(SettingWindowTest, TheDeviceGridShowsRowsOfThreeAndAChoiceSwitchesTheMain
     ASSERT_TRUE(Click(w, L"btn_set"));
     host->RunUntilIdle();
     // The mice Brisling configures; the keyboard has no tile.
-    const std::vector<std::vector<std::wstring>> expected = {{L"btn_display0", L"btn_display1", L"btn_display2"},
-                                                             {L"btn_display3"}};
+    const std::vector<std::vector<std::wstring>> expected = {
+        {L"btn_display0", L"btn_display1", L"btn_display2"}, {L"btn_display3"}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(width, w->Devices().m_QorDeive[3].Width / 2);
     EXPECT_EQ(selectedBefore, 0);
@@ -634,11 +745,50 @@ TEST_F(WrenfoldUpdateTest, AMissingUpdaterIsToldAndTheSettingsWindowStays) {
     EXPECT_TRUE(host->MessageBoxTexts().empty());
 }
 
+// Wrenfold's settings window: a language Set.ini keeps is switched to at
+// once; on a full disk the list goes back to the language in force and the
+// box says why.
+TEST_F(WrenfoldUpdateTest, TheSettingsLanguageIsSwitchedToOnlyWhenSetIniKeepsIt) {
+    AddDevices({kVX4});
+    SetOption(L"Set", L"Language", L"1"); // English
+    CMainWnd* w = StartWrenfold();
+    ASSERT_TRUE(w);
+    std::optional<testsupport::ScopedFileSizeLimit> full;
+    std::vector<std::wstring> shown;
+    const auto choose = [&](const wchar_t* code, bool fullDisk) {
+        return [&, code, fullDisk] {
+            if (fullDisk)
+                full.emplace(16);
+            auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+            for (int i = 0; i < combo->GetCount(); ++i)
+                if (combo->GetItemAt(i)->GetName() == code)
+                    return combo->SelectItem(i, false, true);
+            return false;
+        };
+    };
+    const auto look = [&] {
+        full.reset();
+        auto* combo = static_cast<CComboUI*>(ControlOf(SettingWnd(), L"btn_language"));
+        shown.push_back(combo->GetCurSel() < 0 ? L"" : combo->GetItemAt(combo->GetCurSel())->GetName().str());
+        return true;
+    };
+    QueueSteps({choose(L"lan_cn", false), look, choose(L"lan_en", true), AnswerBox(), look}, L"setting");
+    ASSERT_TRUE(ClickMain(w, L"btn_set"));
+    full.reset();
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"lan_cn", L"lan_cn"}));
+    EXPECT_EQ(told,
+              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    EXPECT_EQ(Option(L"Set", L"Language"), L"0");
+    EXPECT_EQ(w->GetLanguageIndex(), 0);
+}
+
 TEST_F(WrenfoldUpdateTest, TheVersionLabelShowsTheInstalledVersion) {
     AddDevices({kVX4});
-    for (const auto& [file, shown] : {std::pair<std::string, std::wstring>{R"({"LocalVersion":{"CurVersion":"2.3.4","SeverCenterURL":""}})", L"2.3.4"},
-                                      {"", L""},
-                                      {R"({"LocalVersion":{"CurVersion":7}})", L""}}) {
+    for (const auto& [file, shown] :
+         {std::pair<std::string, std::wstring>{
+              R"({"LocalVersion":{"CurVersion":"2.3.4","SeverCenterURL":""}})", L"2.3.4"},
+          {"", L""},
+          {R"({"LocalVersion":{"CurVersion":7}})", L""}}) {
         SCOPED_TRACE(file);
         fs::remove_all(dir.path() / "Version");
         if (!file.empty())
@@ -657,7 +807,8 @@ TEST(InstallVersionFileTest, TheProgramsVersionFileReplacesAnotherAndLeavesAnEqu
     const std::string mine = R"({"LocalVersion":{"CurVersion":"1.0.0","SeverCenterURL":""}})";
     dir.Write("shipped/LocalVersion.json", mine);
     const fs::path target = dir.path() / "folder/Version/LocalVersion.json";
-    for (const char* before : {"", R"({"LocalVersion":{"CurVersion":"0.9.0","SeverCenterURL":""}})", mine.c_str()}) {
+    for (const char* before :
+         {"", R"({"LocalVersion":{"CurVersion":"0.9.0","SeverCenterURL":""}})", mine.c_str()}) {
         SCOPED_TRACE(before);
         fs::remove_all(dir.path() / "folder");
         if (*before)

@@ -11,6 +11,9 @@
 #include "platform/win/Autostart.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "support/ScopedFileSizeLimit.h"
+
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -641,16 +644,22 @@ TEST_F(WrenfoldTest, ALanguageFromTheSettingsWindowIsStoredAndShown) {
         bool chinese;
         const wchar_t* language;
         const wchar_t* option_;
+        bool fullDisk = false;
     };
     const Step steps[] = {
         {L"LAN_CN", 3, true, L"0", L"3"},
         {L"lan_xx", 5, true, L"0", L"3"}, // unknown: nothing changes
         {L"lan_en", 1, false, L"1", L"1"},
+        {L"lan_cn", 3, false, L"1", L"1", true}, // not stored: not switched to
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(win::WideToUtf8(s.code));
+        std::optional<testsupport::ScopedFileSizeLimit> full;
+        if (s.fullDisk)
+            full.emplace(16);
         win::PostMessageText(w->GetHWND(), brisling::WM_CHANGE_LANGUAGE, s.code, s.option);
         host->RunUntilIdle();
+        full.reset();
         EXPECT_EQ(Find(w, L"btn_kb")->GetText() != english.c_str(), s.chinese);
         EXPECT_EQ(w->GetLanguageIndex(), s.chinese ? 0 : 1);
         EXPECT_EQ(Option(L"Set", L"Language"), s.language);

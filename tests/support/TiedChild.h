@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -15,8 +16,11 @@ namespace testsupport {
 // and the outputs into the files named (nullptr: the test's own). The
 // program is killed when the thread that started it ends. -1 when it could
 // not be started; a program that cannot be run ends at once with 127.
+// With `fileSizeLimit` no file of the program grows past that many bytes
+// (a full disk: its writes past the limit fail, the signal is ignored).
 inline pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
-                            const char* stdoutFile = nullptr, const char* stderrFile = nullptr) {
+                            const char* stdoutFile = nullptr, const char* stderrFile = nullptr,
+                            rlim_t fileSizeLimit = RLIM_INFINITY) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
@@ -36,6 +40,16 @@ inline pid_t StartTiedChild(const char* path, char* const argv[], char* const en
         redirect(stdoutFile, 1, O_WRONLY | O_CREAT | O_TRUNC);
     if (stderrFile)
         redirect(stderrFile, 2, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fileSizeLimit != RLIM_INFINITY) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        rlimit limit{};
+        if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+        limit.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+    }
     execve(path, argv, envp);
     _exit(127);
 }

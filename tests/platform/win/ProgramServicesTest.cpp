@@ -2,8 +2,10 @@
 // autostart entries and process-only fonts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SingleInstance.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -114,13 +117,46 @@ TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartComple
         ASSERT_EQ(win::SeedProgramFolder(folder, trees, &error), 5) << error;
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/Set.ini"), "[Set]\nSoftName=Wrenfold\n");
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
-        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"), "[WindowName]\nWindowName=Brisling\n");
+        EXPECT_EQ(ScopedTempDir::Read(folder / "res/Language/lan_cn.ini"),
+                  "[WindowName]\nWindowName=Brisling\n");
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/MacroDock/MacroData/macroConfig.json"), "{}\n");
         EXPECT_TRUE(StagingLeft(folder.parent_path()).empty());
         EXPECT_TRUE(StagingLeft(folder).empty());
         // Seeded: a later start copies nothing.
         EXPECT_EQ(win::SeedProgramFolder(folder, trees, &error), 0);
         EXPECT_EQ(ScopedTempDir::Read(folder / "res/Empty.ini"), "");
+    }
+}
+
+// A disk that fills up during a copy: the error names what the failed write
+// said (a full disk's "No space left on device"; here the limit's "File too
+// large"), not a generic "Input/output error", and nothing half-copied is
+// left in place, on a first start as on one that fills in a file.
+TEST(ProgramFolder, AWriteThatFailsPartWayIsNamedByItsOwnCauseAndLeavesNothingHalfCopied) {
+    for (const bool seeded : {false, true}) {
+        SCOPED_TRACE(seeded ? "filling in a seeded folder" : "first start");
+        ScopedTempDir dir;
+        dir.Write("shipped/Set.ini", "[Set]\nLanguage=1\n");
+        dir.Write("shipped/Home/Icons/Ndevice.zip", std::string(64 * 1024, 'z'));
+        const fs::path folder = dir.path() / "home" / "brisling";
+        if (seeded) {
+            ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 2);
+            fs::remove(folder / "res/Home/Icons/Ndevice.zip");
+        }
+        std::string error;
+        std::optional<int> copied;
+        {
+            testsupport::ScopedFileSizeLimit full(16 * 1024);
+            copied = win::SeedProgramFolder(folder, dir.path() / "shipped", &error);
+        }
+        EXPECT_FALSE(copied);
+        EXPECT_NE(error.find("Ndevice.zip"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+        EXPECT_EQ(error.find(std::strerror(EIO)), std::string::npos) << error;
+        EXPECT_EQ(fs::exists(folder / "res"), seeded);
+        EXPECT_FALSE(fs::exists(folder / "res/Home/Icons/Ndevice.zip"));
+        EXPECT_TRUE(StagingLeft(folder.parent_path()).empty());
+        EXPECT_TRUE(StagingLeft(folder).empty());
     }
 }
 
@@ -134,8 +170,8 @@ TEST(ProgramFolder, AShippedFileLeftEmptyOrUnreadableIsCopiedAgainAndTheUsersFil
     ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 4);
 
     dir.Write("home/res/Set.ini", "[Set]\nLanguage=0\n"); // the user's choice stays
-    dir.Write("home/res/Language/lan_en.ini", "");          // a copy stopped by a full disk
-    dir.Write("home/res/Empty.ini", "");                     // empty as shipped: stays
+    dir.Write("home/res/Language/lan_en.ini", "");        // a copy stopped by a full disk
+    dir.Write("home/res/Empty.ini", "");                  // empty as shipped: stays
     int expected = 1;
     const bool root = ::getuid() == 0; // root reads any file
     if (!root) {
@@ -228,7 +264,8 @@ TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) 
         return runtime;
     };
     std::vector<Case> cases = {
-        {"the user's own with 0700", true, [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
+        {"the user's own with 0700", true,
+         [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
         {"world-writable", false, [&](const fs::path& b) { return folder(b, fs::perms::all); }},
         {"sticky and world-writable", false,
          [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
@@ -275,7 +312,8 @@ TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) 
             struct stat st {};
             ASSERT_EQ(::lstat(places.own.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0700u);
-            EXPECT_FALSE(fs::exists(fs::symlink_status(runtime.parent_path() / "runtime/brisling-test.lock")));
+            EXPECT_FALSE(
+                fs::exists(fs::symlink_status(runtime.parent_path() / "runtime/brisling-test.lock")));
         }
         // A second start finds the first in the same folder.
         EXPECT_TRUE(win::SingleInstance::SendActivate("brisling-test"));
@@ -454,7 +492,11 @@ std::string FirstExecArgument(const std::string& value) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             const char next = value[++i];
-            unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            unescaped += next == 's'   ? ' '
+                         : next == 'n' ? '\n'
+                         : next == 't' ? '\t'
+                         : next == 'r' ? '\r'
+                                       : next;
             if (next != '\\' && next != 's' && next != 'n' && next != 't' && next != 'r')
                 unescaped.insert(unescaped.size() - 1, 1, '\\'); // not a string escape: kept
         } else {

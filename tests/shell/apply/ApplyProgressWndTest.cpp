@@ -212,9 +212,11 @@ TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheBoxNamingTheDeviceAnd
         std::wstring text;
     };
     const Case cases[] = {
-        {"lan_en.ini", L"Zel VX4 refused the settings or was disconnected while they were written. Nothing was "
-                       L"saved on it; your changes stay on the page."},
-        {"lan_cn.ini", L"Zel VX4 拒绝了设置，或在写入时被断开。设备上没有保存任何内容；页面上的更改仍然保留。"},
+        {"lan_en.ini",
+         L"Zel VX4 refused the settings or was disconnected while they were written. Nothing was "
+         L"saved on it; your changes stay on the page."},
+        {"lan_cn.ini",
+         L"Zel VX4 拒绝了设置，或在写入时被断开。设备上没有保存任何内容；页面上的更改仍然保留。"},
         {"", L"Not written"},
     };
     for (const Case& c : cases) {
@@ -262,11 +264,15 @@ TEST_F(ApplyProgressWndTest, UnplugMidApplyShowsZeroThenTheBoxNamingTheDeviceAnd
     CurrentLanguage() = LanguageTexts{};
 }
 
-// A handle that is not the write collection of the page's device, or a
-// writer of another kind: nothing is sent and the apply says so.
+// A handle that is not the write collection of the page's device (another
+// device, or a second mouse of the very same model), or a writer of another
+// kind: nothing is sent and the apply says so.
 TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
     const hid::sim::DeviceId other = sim->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
     const hid::Handle otherHandle = hid::OpenInterface(sim->InterfacePath(other, 0xFF01), hid::Access::Write);
+    const hid::sim::DeviceId twin = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    const hid::Handle twinHandle = hid::OpenInterface(sim->InterfacePath(twin, 0xFF01), hid::Access::Write);
+    ASSERT_TRUE(hid::IsValid(twinHandle));
     struct Case {
         const char* what;
         hid::Handle handle;
@@ -276,6 +282,8 @@ TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
     const Case cases[] = {
         {"the page's device", devices[0].hDevWr, DeviceKind::Mouse, ApplyResult::Written},
         {"another device's handle", otherHandle, DeviceKind::Mouse, ApplyResult::WrongDevice},
+        {"the handle of a second mouse of the same model", twinHandle, DeviceKind::Mouse,
+         ApplyResult::WrongDevice},
         {"a writer of another kind", devices[0].hDevWr, DeviceKind::Pad, ApplyResult::WrongDevice},
         {"no handle", hid::kInvalidHandle, DeviceKind::Mouse, ApplyResult::WrongDevice},
     };
@@ -283,6 +291,7 @@ TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
         SCOPED_TRACE(c.what);
         sim->ClearLog(id);
         sim->ClearLog(other);
+        sim->ClearLog(twin);
         int calls = 0;
         ApplyJob job;
         job.writer = std::make_unique<KindWriter>(calls, c.writerKind);
@@ -291,7 +300,9 @@ TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
         EXPECT_EQ(::RunApply(job), c.expected);
         EXPECT_EQ(calls, c.expected == ApplyResult::Written ? 1 : 0);
         EXPECT_TRUE(sim->SetReports(other).empty());
+        EXPECT_TRUE(sim->SetReports(twin).empty());
     }
+    hid::CloseHandle(twinHandle);
     hid::CloseHandle(otherHandle);
 }
 

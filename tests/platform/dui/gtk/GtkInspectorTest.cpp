@@ -158,7 +158,8 @@ TEST_F(GtkInspector, TreeDescribesTheWindowAndItsControlsOnTheScreen) {
     const nlohmann::json* close = FindNamed(controls, "btn_close");
     ASSERT_TRUE(close);
     const win::RECT rc = pm.FindControl(L"btn_close")->GetPos();
-    EXPECT_EQ(close->at("rect"), nlohmann::json({o.x + rc.left, o.y + rc.top, o.x + rc.right, o.y + rc.bottom}));
+    EXPECT_EQ(close->at("rect"),
+              nlohmann::json({o.x + rc.left, o.y + rc.top, o.x + rc.right, o.y + rc.bottom}));
     EXPECT_EQ(close->at("text"), "Close");
     EXPECT_EQ(close->at("tooltip"), "Closes the demo");
     EXPECT_EQ(close->at("class"), "ButtonUI");
@@ -252,6 +253,24 @@ TEST_F(GtkInspector, NothingListensWithoutTheVariable) {
     unsetenv("DUI_INSPECT_SOCKET");
     EXPECT_TRUE(inspector);
     EXPECT_TRUE(fs::is_socket(socket));
+}
+
+// A relative path would be left behind: the program changes its working
+// directory after the host starts, and the socket's removal at the end
+// looked for it in the new one.
+TEST_F(GtkInspector, ARelativePathIsRefusedAndNothingIsMade) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    setenv("DUI_INSPECT_SOCKET", "inspect-relative.sock", 1);
+    auto fromEnvironment = CGtkInspector::FromEnvironment(*host);
+    unsetenv("DUI_INSPECT_SOCKET");
+    std::string error;
+    auto direct = CGtkInspector::Listen(*host, "sub/../inspect-relative.sock", &error);
+    fs::current_path(before);
+    EXPECT_FALSE(fromEnvironment);
+    EXPECT_FALSE(direct);
+    EXPECT_NE(error.find("not absolute"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "inspect-relative.sock")));
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "shell/StartFailure.h"
+
+#include "platform/dui/UIlib.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Text.h"
+#include "shell/WindowLanguage.h"
+#include "shell/uikit/Language.h"
+#include "shell/uikit/MsgWnd.h"
+
+void ShowProgramFolderFailure(const std::filesystem::path& sharedTree, const std::filesystem::path& ownTree,
+                              const std::filesystem::path& folder, const std::string& cause) {
+    // The language a first start would have: the shipped Set.ini's (the
+    // edition's own first).
+    std::filesystem::path settings = ownTree / "Set.ini";
+    std::error_code ec;
+    if (!std::filesystem::exists(settings, ec))
+        settings = sharedTree / "Set.ini";
+    const int language = win::GetPrivateProfileInt(L"Set", L"Language", 0, settings);
+    CurrentLanguage() = LoadLanguageFrom(language, sharedTree, ownTree);
+    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(sharedTree.string()).c_str());
+    // The box names the failed call's own words, what the error ends with
+    // ("...: No space left on device"); the whole line, with the files it
+    // was copying, is on stderr.
+    const std::size_t words = cause.rfind(": ");
+    const std::string reason = words == std::string::npos ? cause : cause.substr(words + 2);
+    const std::wstring text = FillText(
+        LanguageText(L"OthersUI", L"start_folder_failed").str(),
+        {CurrentLanguage().windowName.str(), win::Utf8ToWide(folder.string()), win::Utf8ToWide(reason)});
+    ShowMsgBox(nullptr, LanguageText(L"OthersUI", L"msg_caption"), DuiLib::CDuiString(text), 0,
+               DuiLib::CDuiString(), DuiLib::CDuiString());
+}

@@ -1,0 +1,157 @@
+// What a person is told, and only that: a start of a program folder that
+// exists prints nothing but the demo notice; a first start that cannot make
+// the program folder says so on the screen; "start with the desktop" that
+// cannot be written does not stay ticked, nor does an option that a full
+// disk keeps out of Set.ini.
+#include "journeys/JourneySupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using journey::Journey;
+using journey::Memories;
+using journey::Program;
+using journey::UiControl;
+using journey::UiTree;
+using journey::UiWindow;
+namespace fs = std::filesystem;
+
+const char* NameOf(Program program) {
+    return program == Program::Brisling ? "brisling" : "wrenfold";
+}
+
+class QuietStartJourney : public Journey, public ::testing::WithParamInterface<Program> {};
+
+// The first start makes the program folder and says so; the next start
+// finds it, and no device that never saved is news: each prints the demo
+// notice and nothing on stderr.
+TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
+    const std::string notice = std::string(NameOf(GetParam())) + ": HID transport sim: demo devices from " +
+                               DevicesFile().string() + "\n";
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(
+        Stdout().rfind(std::string(NameOf(GetParam())) + ": program folder " + ProgramFolder().string(), 0),
+        0u)
+        << Stdout();
+    EXPECT_NE(Stdout().find(notice), std::string::npos) << Stdout();
+    EXPECT_EQ(Stderr(), "");
+
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(Stdout(), notice);
+    EXPECT_EQ(Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param == Program::Brisling ? "Brisling" : "Wrenfold");
+                         });
+
+// A first start on a full disk: the box on the screen names the folder and
+// what the failed write said; once confirmed the program ends with 1 and
+// leaves no half-made folder.
+TEST_F(Journey, AFirstStartThatCannotMakeTheProgramFolderSaysWhyOnTheScreen) {
+    LimitFileSize(16 * 1024);
+    ASSERT_NO_FATAL_FAILURE(Launch(Program::Brisling));
+    std::string text;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        const UiControl* message = box ? box->Find("MessageText") : nullptr;
+        return message && !(text = message->text).empty();
+    })) << "no box\n"
+        << Stderr();
+    EXPECT_EQ(text.rfind("Brisling cannot start: its program folder " + ProgramFolder().string() +
+                             " could not be made (",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" could not be made (File too large)."), std::string::npos) << text;
+    Screenshot("journey-first-start-full-disk.png");
+    ASSERT_TRUE(ClickToEnd("MsgWnd", "confirm_btn"));
+    EXPECT_EQ(Stop(), 1);
+    EXPECT_NE(Stderr().find("brisling: program folder " + ProgramFolder().string() + ": cannot copy "),
+              std::string::npos)
+        << Stderr();
+    EXPECT_NE(Stderr().find(": File too large\n"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "res"));
+    for (const auto& [serial, memory] : SavedMemories())
+        EXPECT_FALSE(memory) << serial << " saved";
+}
+
+// "Start with the desktop" whose autostart entry cannot be written (a file
+// stands where the autostart folder goes): the box says why, the option is
+// not ticked, and nothing was stored.
+TEST_F(Journey, StartWithTheDesktopStaysOffWhenItsEntryCannotBeWritten) {
+    const fs::path autostart = Root() / "config" / "autostart";
+    std::ofstream(autostart) << "not a folder\n";
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    const Memories before = SavedMemories();
+    const std::string stored = IniValue("res/Set.ini", "Set", "AutomaticallyOpenEn");
+    ASSERT_TRUE(Click("btn_set"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    ASSERT_TRUE(Click("setting", "opt_automaticallyOpen"));
+    std::string text;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        const UiControl* message = box ? box->Find("MessageText") : nullptr;
+        return message && !(text = message->text).empty();
+    })) << "no box\n"
+        << Stderr();
+    const std::string lead = "The autostart entry could not be written, so the option stays as it was: ";
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    EXPECT_NE(text.find(autostart.string()), std::string::npos) << "the cause is not named: " << text;
+    Screenshot("journey-autostart-not-written.png");
+    ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd") && t.Shown("setting"); }));
+    const auto open = Control("setting", "opt_automaticallyOpen");
+    const auto hide = Control("setting", "opt_automaticallyHide");
+    ASSERT_TRUE(open && hide);
+    EXPECT_EQ(open->selected, std::optional<bool>(false));
+    EXPECT_FALSE(hide->enabled);
+    Screenshot("journey-autostart-stays-off.png");
+    ASSERT_TRUE(Click("setting", "btn_close"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(IniValue("res/Set.ini", "Set", "AutomaticallyOpenEn"), stored);
+    EXPECT_TRUE(fs::is_regular_file(autostart));
+    EXPECT_EQ(SavedMemories(), before);
+}
+
+// On a full disk a settings change cannot reach Set.ini: the box says so
+// and the option shows what Set.ini keeps, which the next start shows too.
+TEST_F(Journey, ASettingsChangeThatAFullDiskLosesIsNotShownAsMade) {
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling)); // makes the program folder
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    const std::string stored = ProgramFile("res/Set.ini");
+    ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
+    LimitFileSize(stored.size() - 1);
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_TRUE(Click("btn_set"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
+    ASSERT_TRUE(Click("setting", "opt_dpipopck"));
+    std::string text;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        const UiControl* message = box ? box->Find("MessageText") : nullptr;
+        return message && !(text = message->text).empty();
+    })) << "no box\n"
+        << Stderr();
+    EXPECT_EQ(text.rfind("The change could not be saved in Set.ini, so the option stays as it was: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    Screenshot("journey-full-disk-setting-box.png");
+    ASSERT_TRUE(Click("MsgWnd", "confirm_btn"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("MsgWnd") && t.Shown("setting"); }));
+    const auto dpi = Control("setting", "opt_dpipopck");
+    ASSERT_TRUE(dpi);
+    EXPECT_EQ(dpi->selected, std::optional<bool>(true));
+    Screenshot("journey-full-disk-setting-kept.png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
+}
+
+} // namespace
