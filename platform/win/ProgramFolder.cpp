@@ -143,27 +143,6 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
     return copied;
 }
 
-// One data sync for everything written to the file system of `place`.
-void SyncData(const fs::path& place) {
-    const int fd = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        Fail("cannot open " + place.string(), std::error_code(errno, std::generic_category()));
-    const int result = ::syncfs(fd);
-    const int err = errno;
-    ::close(fd);
-    if (result != 0)
-        Fail("cannot flush " + place.string() + " to disk", std::error_code(err, std::generic_category()));
-}
-
-// Makes a rename in `folder` last.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Removes the temporary folder unless it was renamed into place (or the
 // test seam stopped the seeding).
 struct StagingGuard {
@@ -205,12 +184,10 @@ int SeedWhole(const fs::path& folder, const std::vector<fs::path>& shipped) {
         Fail("cannot create " + res.string(), ec);
     const auto copied =
         CopyGuarded(guard, res, shipped, [](const fs::path&, const fs::path&) { return true; });
-    SyncData(staging);
     if (::rename(staging.c_str(), place.c_str()) != 0)
         Fail("cannot rename " + staging.string() + " to " + place.string(),
              std::error_code(errno, std::generic_category()));
     guard.path.clear();
-    SyncFolder(place.parent_path());
     return static_cast<int>(copied.size());
 }
 
@@ -241,7 +218,6 @@ int FillIn(const fs::path& folder, const std::vector<fs::path>& shipped) {
     });
     if (copied.empty())
         return 0;
-    SyncData(staging);
     for (const fs::path& relative : copied) {
         const fs::path to = res / relative;
         fs::create_directories(to.parent_path(), ec);
@@ -250,7 +226,6 @@ int FillIn(const fs::path& folder, const std::vector<fs::path>& shipped) {
         if (::rename((staging / relative).c_str(), to.c_str()) != 0)
             Fail("cannot rename into " + to.string(), std::error_code(errno, std::generic_category()));
     }
-    SyncFolder(res);
     return static_cast<int>(copied.size());
 }
 

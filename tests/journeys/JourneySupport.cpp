@@ -235,6 +235,17 @@ void Journey::SetEnv(const std::string& name, const std::string& value) {
 }
 
 void Journey::Start(Program program, std::vector<std::string> args) {
+    ASSERT_NO_FATAL_FAILURE(Launch(program, std::move(args)));
+    const bool shown = WaitFor([&](const UiTree& t) {
+        const UiWindow* main = t.Window(MainClass());
+        return main && !main->controls.empty() && !main->rect.Empty();
+    });
+    ASSERT_TRUE(shown) << "the main window did not show; running: " << Running() << "\nstdout:\n"
+                       << Stdout() << "\nstderr:\n"
+                       << Stderr();
+}
+
+void Journey::Launch(Program program, std::vector<std::string> args) {
     ASSERT_TRUE(pid_ == -1 || reaped_) << "the program runs already";
     pid_ = -1;
     reaped_ = false;
@@ -264,13 +275,6 @@ void Journey::Start(Program program, std::vector<std::string> args) {
         testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str());
     ASSERT_GT(pid, 0) << "cannot start " << argv[0] << ": " << std::strerror(errno);
     pid_ = pid;
-    const bool shown = WaitFor([&](const UiTree& t) {
-        const UiWindow* main = t.Window(MainClass());
-        return main && !main->controls.empty() && !main->rect.Empty();
-    });
-    ASSERT_TRUE(shown) << "the main window did not show; running: " << Running() << "\nstdout:\n"
-                       << Stdout() << "\nstderr:\n"
-                       << Stderr();
 }
 
 bool Journey::Running() {

@@ -136,6 +136,8 @@ protected:
     // Once it has ended (Stop, KillNow), it may be started again on the
     // same program folder and state folder.
     void Start(Program program, std::vector<std::string> args = {});
+    // Starts the program without waiting for anything.
+    void Launch(Program program, std::vector<std::string> args = {});
     bool Running();
     // SIGTERM and a bounded wait (then SIGKILL and a failure); the exit
     // status (-1 when it did not exit by itself).
