@@ -253,6 +253,7 @@ void CMainWnd::SavePublicLedDevs() {
         return false;
     };
     std::vector<PublicLedRow> rows;
+    std::vector<win::ProfileWrite> writes; // one rewrite of the file for every name
     for (const CDuiString& name : m_FindDev.m_TypeNames) {
         int chosen = -1;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -271,13 +272,17 @@ void CMainWnd::SavePublicLedDevs() {
             row.present = true;
             row.value = entries[static_cast<std::size_t>(chosen)].ReportWord;
             m_PublicLedDevs[name.str()] = row.value;
-            win::WritePrivateProfileString(L"PublicLed", name.str(), std::to_wstring(row.value), kSetIni);
+            writes.push_back({L"PublicLed", name.str(), std::to_wstring(row.value)});
         } else {
             const auto it = m_PublicLedDevs.find(name.str());
             row.value = it != m_PublicLedDevs.end() ? it->second : -1;
         }
         rows.push_back(row);
     }
+    // Written once the window shows its first frame (at once later on): a
+    // start draws its window before it writes to the disk.
+    if (!writes.empty())
+        m_pm.RunAfterFirstFrame([writes] { win::WritePrivateProfileStrings(writes, kSetIni); });
     m_Pages.publicLed->ShowDevices(rows);
 }
 
