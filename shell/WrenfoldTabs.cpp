@@ -138,9 +138,14 @@ void CMainWnd::OnInitFindDev() {
     RegisterDeviceNotifications(m_hWnd);
     m_FindDev.InitDevList();
     m_PrevDevList = m_FindDev.m_QorDeive;
-    InitDockPaths();
-    UpdateDevResponThread();
+    // The first frame shows the device buttons; each present device's
+    // settings and its reader follow it, so that a start does not wait for
+    // every device it finds before it shows anything.
     ResetDevTabs();
+    m_pm.RunAfterFirstFrame([this] {
+        InitDockPaths();
+        UpdateDevResponThread();
+    });
 }
 
 void CMainWnd::InitDockPaths() {

@@ -151,8 +151,9 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-    AtomicFileWriter writer(file);
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                     Durability durability) {
+    AtomicFileWriter writer(file, durability);
     writer.Write(bytes);
     if (writer.Commit())
         return true;

@@ -67,7 +67,8 @@ private:
 
 // On failure the old file (if any) stays untouched, the temporary file is
 // removed, false is returned and *error (when given) says why.
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                     Durability durability = Durability::Flushed);
 
 // WriteFileAtomic for a file that is usually saved unchanged (a settings
 // file saved on every Apply): when the file already holds exactly these

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <set>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -103,6 +104,39 @@ fs::path MakeStaging(const fs::path& base) {
     return pattern;
 }
 
+// Copies one file to a new file `to` (which must not exist yet), readable
+// and writable by its owner whatever the shipped file's mode. False with
+// EEXIST in errno when `to` exists; false with errno on a failure.
+bool CopyNewFile(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    int out = -1;
+    bool ok = ::fstat(in, &st) == 0 &&
+              (out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR)) >= 0;
+    // The shipped tree may be read-only; the copy belongs to the user.
+    ok = ok && ::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+    for (off_t left = st.st_size; ok && left > 0;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // the file became shorter while it was copied
+            ok = false;
+            break;
+        }
+        left -= n;
+    }
+    const int err = errno;
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && ok)
+        return false;
+    errno = err;
+    return ok;
+}
+
 // Copies into `staging` every file of the shipped trees that `wanted`
 // accepts (by its path relative to the tree), the earlier tree first.
 // Returns the relative paths copied, in order.
@@ -115,6 +149,7 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
         fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
         if (ec)
             Fail("cannot read " + tree.string(), ec);
+        // A folder is met before what it holds: each is made once, here.
         for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
                 Fail("cannot read " + tree.string(), ec);
@@ -126,15 +161,13 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
                     Fail("cannot create " + to.string(), ec);
                 continue;
             }
-            if (!it->is_regular_file(ec) || !earlier.insert(relative).second ||
-                fs::exists(fs::symlink_status(to, ec)) || !wanted(relative, it->path()))
+            if (!it->is_regular_file(ec) || !earlier.insert(relative).second || !wanted(relative, it->path()))
                 continue;
-            fs::create_directories(to.parent_path(), ec);
-            fs::copy_file(it->path(), to, ec);
-            if (ec)
-                Fail("cannot copy " + it->path().string(), ec);
-            // The shipped tree may be read-only; the copy belongs to the user.
-            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+            if (!CopyNewFile(it->path(), to)) {
+                if (errno == EEXIST)
+                    continue; // a folder of an earlier tree holds its place
+                Fail("cannot copy " + it->path().string(), std::error_code(errno, std::generic_category()));
+            }
             copied.push_back(relative);
             if (const auto& stop = SeedingStop(); stop && !stop(to))
                 throw SeedStopped{{"seeding stopped after " + to.string()}};
