@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Edition.h"
 #include "core/Log.h"
@@ -282,6 +283,12 @@ FindDev::FindDev() {
 }
 
 bool FindDev::UnpackAndReadCatalogue() {
+    const bool unpacked = std::exchange(m_CatalogueUnpacked, false) || UnpackCatalogue();
+    m_CatalogueUnpacked = false;
+    return unpacked && ReadCatalogue();
+}
+
+bool FindDev::UnpackCatalogue() {
     HZIP zip = OpenZipFile(kCatalogueArchive, CatalogueArchivePassword());
     if (!zip) {
         win::OutputDebugStringA(
@@ -300,8 +307,7 @@ bool FindDev::UnpackAndReadCatalogue() {
         if (GetZipItem(zip.get(), i, &entry) != kZipOk)
             continue;
         // An entry unpacked by an earlier start stays: writing the same
-        // bytes again (and flushing each file to the disk) is what made
-        // every start slow.
+        // bytes again is what made every start slow.
         if (IsZipItemUnpacked(zip.get(), i, entry.name)) {
             extracted = true;
             continue;
@@ -314,7 +320,8 @@ bool FindDev::UnpackAndReadCatalogue() {
                                    L"\n");
     }
     CloseZipFile(zip);
-    return extracted && ReadCatalogue();
+    m_CatalogueUnpacked = extracted;
+    return extracted;
 }
 
 bool FindDev::ReadCatalogue() {
@@ -338,9 +345,8 @@ bool FindDev::ReadCatalogue() {
     for (auto& entry : *entries) {
         if (std::find(m_TypeNames.begin(), m_TypeNames.end(), entry.DevTypeString) == m_TypeNames.end())
             m_TypeNames.push_back(entry.DevTypeString);
-        if (makeRecords &&
-            std::none_of(m_ChipList.begin(), m_ChipList.end(),
-                         [&](const ChipEntry& c) { return c.ChipString == entry.ChipString; }))
+        if (makeRecords && std::none_of(m_ChipList.begin(), m_ChipList.end(),
+                                        [&](const ChipEntry& c) { return c.ChipString == entry.ChipString; }))
             m_ChipList.push_back(ChipEntry{0, entry.ChipString, 0});
     }
 

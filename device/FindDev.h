@@ -84,8 +84,14 @@ public:
     // (VID, PID) of the last arrival.
     std::pair<int, int> GetFindDevID() const;
     // Unpacks ./res/Home/Icons/Ndevice.zip and reads the catalogue; true
-    // when the catalogue replaced the device list.
+    // when the catalogue replaced the device list. After UnpackCatalogue the
+    // next call only reads it.
     bool UnpackAndReadCatalogue();
+    // Unpacks every entry of the archive that is not in place yet (missing,
+    // or not the archive's bytes); true when the catalogue is in place. A
+    // start does it before its window shows, so that the window is drawn
+    // before anything is written to the disk.
+    bool UnpackCatalogue();
     // Reads ./res/Home/Icons/Ndevice.json into the device list; false (the
     // list unchanged) when it is missing or malformed.
     bool ReadCatalogue();
@@ -140,6 +146,11 @@ public:
     std::vector<ChipEntry> m_ChipList;
     std::pair<int, int> findDevID{-1, -1}; // (VID, PID) of the last arrival
 
+private:
+    // UnpackCatalogue has run and no UnpackAndReadCatalogue since.
+    bool m_CatalogueUnpacked = false;
+
+public:
     // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when
     // refused. Each report is composed in a buffer of its own call, so
     // senders on several threads never mix their bytes.

@@ -488,7 +488,10 @@ std::uint32_t UnzipItem(ZipHandle* handle, int index, std::wstring_view name) {
         return kZipBadArgument;
     if (!EnsureDirectory(root, relative.parent_path()))
         return kZipCannotCreate;
-    win::AtomicFileWriter out(root / relative);
+    // The unpacked entries are a copy: every start checks them against the
+    // archive and unpacks again what is missing or differs, so they are not
+    // flushed to disk one by one.
+    win::AtomicFileWriter out(root / relative, win::Durability::Remade);
     if (!out.ok())
         return kZipCannotCreate;
 

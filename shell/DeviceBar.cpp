@@ -9,8 +9,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "shell/DeviceButton.h"
-#include "shell/StartupRules.h"
 #include "shell/K317MainWnd.h"
+#include "shell/StartupRules.h"
 #include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -152,7 +152,9 @@ void CK317MainWnd::ResetSummaryUiDev() {
         m_bNoDeviceBoxDue = false;
         SetWriteHandle();
         SetEnabled(m_pm, L"deviceOption", true);
-        RememberSelection();
+        // Written once the window shows its first frame (at once later on):
+        // a start draws its window before it writes to the disk.
+        m_pm.RunAfterFirstFrame([this] { RememberSelection(); });
         m_pMousePage->SetResetting(false);
         // The page shows the selected device, whatever chose it (a click, a
         // device that came or went, the start).
@@ -278,11 +280,14 @@ void CK317MainWnd::RememberSelection() {
         return;
     const std::wstring key = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].ChipString.str();
     const std::wstring index = std::to_wstring(m_SelDevice);
+    // One rewrite of the file for the three keys.
+    std::vector<win::ProfileWrite> writes;
     if (!key.empty()) {
-        win::WritePrivateProfileString(L"Device", key, index, kSetIni);
-        win::WritePrivateProfileString(L"Device", key + L"En", L"1", kSetIni);
+        writes.push_back({L"Device", key, index});
+        writes.push_back({L"Device", key + L"En", L"1"});
     }
-    win::WritePrivateProfileString(L"Device", L"curDeviceID", index, kSetIni);
+    writes.push_back({L"Device", L"curDeviceID", index});
+    win::WritePrivateProfileStrings(writes, kSetIni);
 }
 
 void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entry) {

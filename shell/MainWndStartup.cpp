@@ -53,6 +53,9 @@ void CK317MainWnd::InitWindow() {
     SetIcon(kMainIconResource);
     win::RegisterRawMouseInput(m_hWnd);
     ReadStartupSettings();
+    // The catalogue's pictures are unpacked before the window is shown:
+    // from its map to its first frame nothing is written to the disk.
+    m_FindDev.UnpackCatalogue();
     InstallFonts(kExFontFile);
     SwitchLanguage(m_nLanguage);
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))

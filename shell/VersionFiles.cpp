@@ -62,7 +62,9 @@ bool InstallVersionFile(const std::filesystem::path& shipped, const std::filesys
             *error = "cannot make " + target.parent_path().string() + ": " + ec.message();
         return false;
     }
-    return win::WriteFileAtomic(target, *bytes, error);
+    // A copy of the shipped file, made again by any start that finds it
+    // missing or different: it is not flushed to disk.
+    return win::WriteFileAtomic(target, *bytes, error, win::Durability::Remade);
 }
 
 std::filesystem::path GetProgramFolder() {

@@ -69,6 +69,9 @@ void CMainWnd::InitWindow() {
                        win::GetWindowLong(m_hWnd, win::GWL_STYLE) | win::WS_MINIMIZEBOX);
     SetIcon(kMainIconResource);
     ReadStartupSettings();
+    // The catalogue's pictures are unpacked before the window is shown:
+    // from its map to its first frame nothing is written to the disk.
+    m_FindDev.UnpackCatalogue();
     m_Fonts.Install(kExFontFile);
     SwitchLanguage(m_LangIndex);
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
@@ -91,7 +94,8 @@ void CMainWnd::ReadStartupSettings() {
 
 void CMainWnd::OnUpdateChecked(bool newer) {
     m_bUpdateAvailable = newer;
-    win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni);
+    m_pm.RunAfterFirstFrame(
+        [newer] { win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni); });
     BringToFront();
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(newer);

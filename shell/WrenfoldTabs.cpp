@@ -138,9 +138,14 @@ void CMainWnd::OnInitFindDev() {
     RegisterDeviceNotifications(m_hWnd);
     m_FindDev.InitDevList();
     m_PrevDevList = m_FindDev.m_QorDeive;
-    InitDockPaths();
-    UpdateDevResponThread();
+    // The first frame shows the device buttons; each present device's
+    // settings and its reader follow it, so that a start does not wait for
+    // every device it finds before it shows anything.
     ResetDevTabs();
+    m_pm.RunAfterFirstFrame([this] {
+        InitDockPaths();
+        UpdateDevResponThread();
+    });
 }
 
 void CMainWnd::InitDockPaths() {
@@ -253,6 +258,7 @@ void CMainWnd::SavePublicLedDevs() {
         return false;
     };
     std::vector<PublicLedRow> rows;
+    std::vector<win::ProfileWrite> writes; // one rewrite of the file for every name
     for (const CDuiString& name : m_FindDev.m_TypeNames) {
         int chosen = -1;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -271,13 +277,17 @@ void CMainWnd::SavePublicLedDevs() {
             row.present = true;
             row.value = entries[static_cast<std::size_t>(chosen)].ReportWord;
             m_PublicLedDevs[name.str()] = row.value;
-            win::WritePrivateProfileString(L"PublicLed", name.str(), std::to_wstring(row.value), kSetIni);
+            writes.push_back({L"PublicLed", name.str(), std::to_wstring(row.value)});
         } else {
             const auto it = m_PublicLedDevs.find(name.str());
             row.value = it != m_PublicLedDevs.end() ? it->second : -1;
         }
         rows.push_back(row);
     }
+    // Written once the window shows its first frame (at once later on): a
+    // start draws its window before it writes to the disk.
+    if (!writes.empty())
+        m_pm.RunAfterFirstFrame([writes] { win::WritePrivateProfileStrings(writes, kSetIni); });
     m_Pages.publicLed->ShowDevices(rows);
 }
 

@@ -70,7 +70,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 7; // per condition
 constexpr auto kSettle = std::chrono::milliseconds(300);
-constexpr double kAimSaved = 1.05, kAimGone = 1.08, kAimLoaded = 1.15;
+constexpr double kAimSaved = 1.05, kAimGone = 1.08, kAimLoadedSaved = 1.10, kAimLoadedGone = 1.15;
 
 std::shared_ptr<DuiLib::gtk::CGtkHost> g_host;
 
@@ -490,9 +490,9 @@ int main(int argc, char** argv) {
     std::snprintf(reference, sizeof reference, "every core busy (%ld spinning processes)",
                   sysconf(_SC_NPROCESSORS_ONLN));
     std::snprintf(figure, sizeof figure, "%s Apply under full load, click to saved state", who);
-    Print(figure, Median(savedLoaded), "1.15", kAimLoaded, reference);
+    Print(figure, Median(savedLoaded), "1.10", kAimLoadedSaved, reference);
     std::snprintf(figure, sizeof figure, "%s Apply under full load, click to progress window gone", who);
-    Print(figure, Median(goneLoaded), "1.15", kAimLoaded, reference);
+    Print(figure, Median(goneLoaded), "1.15", kAimLoadedGone, reference);
     const auto part = [](const std::vector<std::array<double, 4>>& v, std::size_t k) {
         std::vector<double> one;
         for (const auto& a : v)

@@ -32,6 +32,10 @@
 //
 // Two starts of each program: a seeded program folder (it was made by an
 // earlier start) and a very first start (no program folder: it is seeded).
+// Both again while another process writes to the same disk (what a first
+// start costs must not depend on what other programs left unwritten), and
+// Wrenfold with a seeded folder on one device and on a hundred (its start
+// must not grow with the devices it finds).
 //
 // Usage: bench_startup [rounds] (15 by default); it needs an X display
 // (scripts/bench.sh runs it under Xvfb).
@@ -77,10 +81,12 @@ long long NowNs() {
 }
 
 struct Program {
-    const char* name;      // as printed
-    const char* path;      // the binary
-    const char* mainClass; // its main window's class
-    bool seeded;           // a program folder from an earlier start
+    const char* name;        // as printed
+    const char* path;        // the binary
+    const char* mainClass;   // its main window's class
+    bool seeded;             // a program folder from an earlier start
+    int devices = 0;         // 0: the demo line; else that many virtual devices
+    bool diskWriter = false; // another process writes to the same disk meanwhile
 };
 
 // One start, in milliseconds from the exec.
@@ -97,13 +103,17 @@ struct Start {
 // seeded program folder).
 class Folders {
 public:
-    Folders() {
+    explicit Folders(int devices = 0) {
         std::random_device rd;
         m_root = fs::temp_directory_path() / ("bench-startup-" + std::to_string(rd()) + std::to_string(rd()));
         for (const char* sub : {"state", "config", "data", "statehome", "home", "runtime"})
             fs::create_directories(m_root / sub);
         fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        fs::copy_file(fs::path(SOURCE_ROOT) / "res/sim-devices.json", m_root / "sim-devices.json");
+        if (devices == 0)
+            fs::copy_file(fs::path(SOURCE_ROOT) / "res/sim-devices.json", m_root / "sim-devices.json");
+        else
+            std::ofstream(m_root / "sim-devices.json", std::ios::binary | std::ios::trunc)
+                << ManyDevices(devices);
     }
     ~Folders() {
         std::error_code ec;
@@ -144,7 +154,62 @@ public:
     }
 
 private:
+    // `count` devices of the demo line, its six models in turn, each with a
+    // serial of its own.
+    static std::string ManyDevices(int count) {
+        static const char* const kModels[] = {
+            R"("vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4)",
+            R"("vid": "30FA", "pid": "2351", "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 256, "generation": 4)",
+            R"("vid": "30FA", "pid": "3031", "product": "Zel_Qor-MAT1", "kind": "pad", "reportWord": 1, "generation": 4)",
+            R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 0)",
+            R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 3)",
+            R"("vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0)",
+        };
+        std::string json = "{\"devices\": [\n";
+        for (int i = 0; i < count; ++i)
+            json += std::string(i ? ",\n" : "") + "{" + kModels[i % 6] + ", \"serial\": \"BENCH-" +
+                    std::to_string(i) + "\"}";
+        return json + "\n]}\n";
+    }
+
     fs::path m_root;
+};
+
+// Another process that writes to the disk of the temporary folder for as
+// long as it lives: a file rewritten in 1 MiB pieces, never flushed, so
+// that the disk always holds data that other programs left unwritten.
+class DiskWriter {
+public:
+    DiskWriter() {
+        m_file = fs::temp_directory_path() / ("bench-startup-writer-" + std::to_string(::getpid()));
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::vector<char> piece(1 << 20, 'x');
+            for (;;) {
+                const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd < 0)
+                    ::_exit(1);
+                for (int i = 0; i < 256; ++i)
+                    if (::write(fd, piece.data(), piece.size()) < 0)
+                        ::_exit(1);
+                ::close(fd);
+            }
+        }
+    }
+    ~DiskWriter() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove(m_file, ec);
+    }
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+
+private:
+    fs::path m_file;
+    pid_t m_pid = -1;
 };
 
 struct Frame {
@@ -200,6 +265,9 @@ bool EndProcess(pid_t pid) {
 }
 
 Start Run(const Program& program, const Folders& folders) {
+    std::optional<DiskWriter> writer;
+    if (program.diskWriter)
+        writer.emplace();
     Start start;
     std::error_code ec;
     fs::remove(folders.log(), ec);
@@ -294,6 +362,10 @@ struct Series {
 };
 
 constexpr double kBlankAim = 1.5;
+// A first start against a seeded one, in demo windows.
+constexpr double kFirstStartAim = 0.15;
+// Wrenfold's start on a hundred devices against its start on one.
+constexpr double kDevicesAim = 1.1;
 
 const char* Met(bool met) {
     return met ? "met" : "missed";
@@ -342,15 +414,31 @@ int main(int argc, char** argv) {
         {"Brisling", BRISLING_PATH, "K317MainWnd", false},
         {"Wrenfold", WRENFOLD_PATH, "MainWnd", true},
         {"Wrenfold", WRENFOLD_PATH, "MainWnd", false},
+        {"Brisling", BRISLING_PATH, "K317MainWnd", true, 0, true},
+        {"Brisling", BRISLING_PATH, "K317MainWnd", false, 0, true},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", true, 0, true},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", false, 0, true},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", true, 1},
+        {"Wrenfold", WRENFOLD_PATH, "MainWnd", true, 100},
     };
-    constexpr int kCases = 4;
+    constexpr int kCases = 10;
+    constexpr int kAtRest = 4; // the first four: nothing else writes to the disk
     // The seeded folders are made by a first start that is not counted; it
     // also warms the caches of every binary.
     Folders demoFolders;
-    Folders seededBrisling, seededWrenfold;
+    Folders seededBrisling, seededWrenfold, oneDevice(1), hundredDevices(100);
     Run(demo, demoFolders);
     Run(programs[0], seededBrisling);
     Run(programs[2], seededWrenfold);
+    Run(programs[8], oneDevice);
+    Run(programs[9], hundredDevices);
+    const auto seededFolders = [&](const Program& p) -> const Folders& {
+        if (p.devices == 1)
+            return oneDevice;
+        if (p.devices == 100)
+            return hundredDevices;
+        return std::strcmp(p.name, "Brisling") == 0 ? seededBrisling : seededWrenfold;
+    };
 
     Series demoSeries;
     Series series[kCases];
@@ -359,7 +447,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kCases; ++c) {
             const Program& p = programs[c];
             if (p.seeded) {
-                series[c].Add(Run(p, c < 2 ? seededBrisling : seededWrenfold));
+                series[c].Add(Run(p, seededFolders(p)));
             } else {
                 Folders fresh;
                 series[c].Add(Run(p, fresh));
@@ -376,8 +464,44 @@ int main(int argc, char** argv) {
                 rounds, load[0], load[1], load[2]);
     std::printf("demo window: map %.1f ms, first frame %.1f ms (%d controls)\n", Median(demoSeries.map),
                 Median(demoSeries.firstFrame), demoSeries.wholeControls);
-    for (int c = 0; c < kCases; ++c)
+    for (int c = 0; c < kAtRest; ++c)
         PrintProgram(programs[c].name, programs[c].seeded ? "seeded folder" : "first start", series[c],
                      demoSeries, programs[c].seeded ? 1.2 : 1.3);
+    // A first start against a seeded one of the same program and condition,
+    // both as ratios to the demo window at rest.
+    const double demoMs = Median(demoSeries.firstFrame);
+    for (int c = 0; c + 1 < 8; c += 2) {
+        const Series& seeded = series[c];
+        const Series& first = series[c + 1];
+        const double seededRatio = Median(seeded.firstFrame) / demoMs;
+        const double firstRatio = Median(first.firstFrame) / demoMs;
+        const char* condition = programs[c].diskWriter ? "another process writing to the disk" : "at rest";
+        std::printf(
+            "%s first start, %s: first paint %.2f x demo window, %.2f above the seeded start | aim "
+            "<= %.2f above | reference seeded start %.2f x demo window (%.1f ms), demo window %.1f ms "
+            "| %s\n",
+            programs[c].name, condition, firstRatio, firstRatio - seededRatio, kFirstStartAim, seededRatio,
+            Median(seeded.firstFrame), demoMs,
+            Met(firstRatio - seededRatio <= kFirstStartAim && seeded.failed == 0 && first.failed == 0));
+        const double gap = Median(first.mapToWhole);
+        std::printf("%s first start, %s: map to whole page drawn %.1f ms | reference seeded start %.1f ms\n",
+                    programs[c].name, condition, gap, Median(seeded.mapToWhole));
+    }
+    const Series& one = series[8];
+    const Series& hundred = series[9];
+    const double growth = Median(hundred.firstFrame) / Median(one.firstFrame);
+    std::printf("Wrenfold start with 100 devices, seeded folder: first paint %.2f x its start with 1 device "
+                "(%.1f ms) | aim <= %.1f x | reference 1 device %.1f ms | %s\n",
+                growth, Median(hundred.firstFrame), kDevicesAim, Median(one.firstFrame),
+                Met(growth <= kDevicesAim && one.failed == 0 && hundred.failed == 0));
+    const double growthWhole = Median(hundred.whole) / Median(one.whole);
+    std::printf("Wrenfold start with 100 devices, seeded folder: every tile and page drawn %.2f x its start "
+                "with 1 device (%.1f ms) | aim <= %.1f x | reference 1 device %.1f ms | %s\n",
+                growthWhole, Median(hundred.whole), kDevicesAim, Median(one.whole),
+                Met(growthWhole <= kDevicesAim && one.failed == 0 && hundred.failed == 0));
+    for (int c = 4; c < kCases; ++c)
+        if (series[c].failed)
+            std::printf("%s, case %d: %d of %d starts failed\n", programs[c].name, c, series[c].failed,
+                        series[c].rounds);
     return 0;
 }

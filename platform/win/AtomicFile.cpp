@@ -62,7 +62,8 @@ timespec ToTimespec(std::chrono::system_clock::time_point t) {
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, Durability durability)
+    : target_(std::move(target)), durability_(durability) {
     if (target_.filename().empty()) {
         fail("no file name in " + target_.string(), EINVAL);
         return;
@@ -129,7 +130,8 @@ bool AtomicFileWriter::Commit() {
         if (::futimens(fd_, times) != 0)
             return fail("cannot set the times of " + temp_, errno);
     }
-    if (::fsync(fd_) != 0)
+    const bool flushed = durability_ == Durability::Flushed;
+    if (flushed && ::fsync(fd_) != 0)
         return fail("cannot flush " + temp_, errno);
     const int fd = fd_;
     fd_ = -1;
@@ -138,6 +140,8 @@ bool AtomicFileWriter::Commit() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
         return fail("cannot replace " + target_.string(), errno);
     temp_.clear();
+    if (!flushed)
+        return true;
     // Make the rename itself durable.
     const std::filesystem::path dir =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
@@ -147,8 +151,9 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-    AtomicFileWriter writer(file);
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                     Durability durability) {
+    AtomicFileWriter writer(file, durability);
     writer.Write(bytes);
     if (writer.Commit())
         return true;

@@ -12,14 +12,26 @@
 
 namespace win {
 
+// How far a replaced file is made to last.
+enum class Durability {
+    // Flushed to disk with its folder's entry: the user's settings, which
+    // nothing could make again.
+    Flushed,
+    // Replaced at once but left to the system's own write-back: a copy the
+    // program makes again whenever it finds it missing, empty or different
+    // (the shipped files, the unpacked catalogue). A crash of the system may
+    // lose it; a process that ends part-way never leaves half a file.
+    Remade,
+};
+
 // A file written in pieces and replaced at once. The bytes go to a new
-// temporary file beside the target; Commit flushes it to disk, gives it its
-// permissions and times and renames it over the target. Without a
-// successful Commit the temporary file is removed and the target stays as
-// it was.
+// temporary file beside the target; Commit flushes it to disk (unless it
+// is Remade), gives it its permissions and times and renames it over the
+// target. Without a successful Commit the temporary file is removed and the
+// target stays as it was.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path target);
+    explicit AtomicFileWriter(std::filesystem::path target, Durability durability = Durability::Flushed);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -44,6 +56,7 @@ private:
     bool fail(const std::string& what, int err);
 
     std::filesystem::path target_;
+    Durability durability_;
     std::string temp_;
     int fd_ = -1;
     std::string error_;
@@ -54,7 +67,8 @@ private:
 
 // On failure the old file (if any) stays untouched, the temporary file is
 // removed, false is returned and *error (when given) says why.
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                     Durability durability = Durability::Flushed);
 
 // WriteFileAtomic for a file that is usually saved unchanged (a settings
 // file saved on every Apply): when the file already holds exactly these

@@ -334,35 +334,19 @@ std::vector<std::wstring> GetPrivateProfileSectionNames(const std::filesystem::p
     return names;
 }
 
-bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
-                               std::optional<std::wstring_view> value, const std::filesystem::path& file,
-                               std::string* error) {
-    const auto refuse = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    section = Trim(section);
-    key = Trim(key);
-    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos ||
-        key.front() == L';' || key.front() == L'[' || (value && HasLineBreak(*value)))
-        return refuse("the section, key or value does not fit in a line of " + file.string());
+namespace {
 
-    std::lock_guard<std::mutex> guard(WriteLock());
-    Document doc;
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (ec)
-        return refuse(file.string() + ": " + ec.message());
-    if (exists) {
-        std::string readError;
-        auto bytes = ReadFileBytes(file, kMaxReadFileBytes, &readError);
-        if (!bytes)
-            return refuse(readError);
-        doc = Parse(*bytes);
-    }
+// Whether a write of the key may go into a file without breaking its
+// structure (the names trimmed as they are stored).
+bool Writable(std::wstring_view section, std::wstring_view key, std::optional<std::wstring_view> value) {
+    return !section.empty() && !key.empty() && !HasLineBreak(section) && !HasLineBreak(key) &&
+           section.find(L']') == std::wstring_view::npos && key.find(L'=') == std::wstring_view::npos &&
+           key.front() != L';' && key.front() != L'[' && !(value && HasLineBreak(*value));
+}
 
+// Sets or deletes one key in the document; false when it stays as it was.
+bool Apply(Document& doc, std::wstring_view section, std::wstring_view key,
+           std::optional<std::wstring_view> value) {
     const std::string eol = NewLineEnd(doc);
     auto makeLine = [&](std::wstring text) {
         Line line{Encode(doc.encoding, text), eol, std::move(text)};
@@ -377,7 +361,7 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
     auto range = FindSection(doc, section);
     if (!range) {
         if (!value)
-            return true; // nothing to delete
+            return false; // nothing to delete
         endLineBefore(doc.lines.size());
         doc.lines.push_back(makeLine(L"[" + std::wstring(section) + L"]"));
         doc.lines.push_back(makeLine(std::wstring(key) + L"=" + std::wstring(*value)));
@@ -389,15 +373,13 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
             const std::wstring stored(ParseEntry(doc.lines[*at].text)->key);
             Line replaced = makeLine(stored + L"=" + std::wstring(*value));
             replaced.eol = doc.lines[*at].eol;
-            // A line that stays byte for byte leaves the file as it is: no
-            // rewrite, no flush to the disk.
             if (replaced.raw == doc.lines[*at].raw)
-                return true;
+                return false;
             doc.lines[*at] = std::move(replaced);
         }
     } else {
         if (!value)
-            return true;
+            return false;
         // After the section's last non-blank line.
         std::size_t pos = range->second;
         while (pos > range->first && Trim(doc.lines[pos - 1].text).empty())
@@ -406,6 +388,55 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
         doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(pos),
                          makeLine(std::wstring(key) + L"=" + std::wstring(*value)));
     }
+    return true;
+}
+
+} // namespace
+
+bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
+                               std::optional<std::wstring_view> value, const std::filesystem::path& file,
+                               std::string* error) {
+    ProfileWrite write{std::wstring(section), std::wstring(key), std::nullopt};
+    if (value)
+        write.value.emplace(*value);
+    return WritePrivateProfileStrings({write}, file, error);
+}
+
+bool WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const std::filesystem::path& file,
+                                std::string* error) {
+    const auto refuse = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    for (const ProfileWrite& w : writes)
+        if (!Writable(Trim(w.section), Trim(w.key), w.value))
+            return refuse("the section, key or value does not fit in a line of " + file.string());
+
+    std::lock_guard<std::mutex> guard(WriteLock());
+    Document doc;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (ec)
+        return refuse(file.string() + ": " + ec.message());
+    if (exists) {
+        std::string readError;
+        auto bytes = ReadFileBytes(file, kMaxReadFileBytes, &readError);
+        if (!bytes)
+            return refuse(readError);
+        doc = Parse(*bytes);
+    }
+    bool changed = false;
+    for (const ProfileWrite& w : writes) {
+        std::optional<std::wstring_view> value;
+        if (w.value)
+            value = *w.value;
+        changed = Apply(doc, Trim(w.section), Trim(w.key), value) || changed;
+    }
+    // Lines that stay byte for byte leave the file as it is: no rewrite, no
+    // flush to the disk.
+    if (!changed)
+        return true;
     return WriteFileAtomic(file, Serialize(doc), error);
 }
 

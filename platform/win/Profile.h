@@ -91,4 +91,18 @@ bool WritePrivateProfileString(std::wstring_view section, std::wstring_view key,
                                std::optional<std::wstring_view> value, const std::filesystem::path& file,
                                std::string* error = nullptr);
 
+// One key of WritePrivateProfileStrings: set, or deleted with nullopt.
+struct ProfileWrite {
+    std::wstring section;
+    std::wstring key;
+    std::optional<std::wstring> value;
+};
+
+// Several keys in order, in one reading and at most one rewrite of the file
+// (none when every line stays as it is). False, with the file unchanged,
+// when any of them could not be written by WritePrivateProfileString;
+// *error (when given) says why.
+bool WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const std::filesystem::path& file,
+                                std::string* error = nullptr);
+
 } // namespace win

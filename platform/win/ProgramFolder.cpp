@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <set>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -103,52 +104,37 @@ fs::path MakeStaging(const fs::path& base) {
     return pattern;
 }
 
-// Copies one file to a new file `to`, which the user may write (the shipped
-// tree may be read-only). A failed write names its own cause: a full disk
-// reads "No space left on device", never a stream's generic error.
-void CopyRegularFile(const fs::path& from, const fs::path& to) {
-    const auto failed = [&](const fs::path& file, int err) {
-        Fail("cannot copy " + from.string() + " to " + file.string(),
-             std::error_code(err, std::generic_category()));
-    };
+// Copies one file to a new file `to` (which must not exist yet), readable
+// and writable by its owner whatever the shipped file's mode. False with
+// EEXIST in errno when `to` exists; false with errno on a failure.
+bool CopyNewFile(const fs::path& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        failed(from, errno);
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closeIn{in};
+        return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0)
-        failed(from, errno);
-    const int out =
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    if (out < 0)
-        failed(to, errno);
-    Close closeOut{out};
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+    int out = -1;
+    bool ok = ::fstat(in, &st) == 0 &&
+              (out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR)) >= 0;
+    // The shipped tree may be read-only; the copy belongs to the user.
+    ok = ok && ::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+    for (off_t left = st.st_size; ok && left > 0;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            failed(from, errno);
-        if (n == 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // the file became shorter while it was copied
+            ok = false;
             break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                failed(to, w < 0 ? errno : EIO);
-            done += w;
         }
+        left -= n;
     }
-    // The umask may have taken the owner's bits asked for at creation.
-    struct stat made {};
-    if (::fstat(out, &made) != 0 || ((made.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) &&
-                                     ::fchmod(out, (made.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0))
-        failed(to, errno);
+    const int err = errno;
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && ok)
+        return false;
+    errno = err;
+    return ok;
 }
 
 // Copies into `staging` every file of the shipped trees that `wanted`
@@ -163,6 +149,7 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
         fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
         if (ec)
             Fail("cannot read " + tree.string(), ec);
+        // A folder is met before what it holds: each is made once, here.
         for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
                 Fail("cannot read " + tree.string(), ec);
@@ -174,38 +161,19 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
                     Fail("cannot create " + to.string(), ec);
                 continue;
             }
-            if (!it->is_regular_file(ec) || !earlier.insert(relative).second ||
-                fs::exists(fs::symlink_status(to, ec)) || !wanted(relative, it->path()))
+            if (!it->is_regular_file(ec) || !earlier.insert(relative).second || !wanted(relative, it->path()))
                 continue;
-            fs::create_directories(to.parent_path(), ec);
-            CopyRegularFile(it->path(), to);
+            if (!CopyNewFile(it->path(), to)) {
+                if (errno == EEXIST)
+                    continue; // a folder of an earlier tree holds its place
+                Fail("cannot copy " + it->path().string(), std::error_code(errno, std::generic_category()));
+            }
             copied.push_back(relative);
             if (const auto& stop = SeedingStop(); stop && !stop(to))
                 throw SeedStopped{{"seeding stopped after " + to.string()}};
         }
     }
     return copied;
-}
-
-// One data sync for everything written to the file system of `place`.
-void SyncData(const fs::path& place) {
-    const int fd = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        Fail("cannot open " + place.string(), std::error_code(errno, std::generic_category()));
-    const int result = ::syncfs(fd);
-    const int err = errno;
-    ::close(fd);
-    if (result != 0)
-        Fail("cannot flush " + place.string() + " to disk", std::error_code(err, std::generic_category()));
-}
-
-// Makes a rename in `folder` last.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Removes the temporary folder unless it was renamed into place (or the
@@ -249,12 +217,10 @@ int SeedWhole(const fs::path& folder, const std::vector<fs::path>& shipped) {
         Fail("cannot create " + res.string(), ec);
     const auto copied =
         CopyGuarded(guard, res, shipped, [](const fs::path&, const fs::path&) { return true; });
-    SyncData(staging);
     if (::rename(staging.c_str(), place.c_str()) != 0)
         Fail("cannot rename " + staging.string() + " to " + place.string(),
              std::error_code(errno, std::generic_category()));
     guard.path.clear();
-    SyncFolder(place.parent_path());
     return static_cast<int>(copied.size());
 }
 
@@ -285,7 +251,6 @@ int FillIn(const fs::path& folder, const std::vector<fs::path>& shipped) {
     });
     if (copied.empty())
         return 0;
-    SyncData(staging);
     for (const fs::path& relative : copied) {
         const fs::path to = res / relative;
         fs::create_directories(to.parent_path(), ec);
@@ -294,7 +259,6 @@ int FillIn(const fs::path& folder, const std::vector<fs::path>& shipped) {
         if (::rename((staging / relative).c_str(), to.c_str()) != 0)
             Fail("cannot rename into " + to.string(), std::error_code(errno, std::generic_category()));
     }
-    SyncFolder(res);
     return static_cast<int>(copied.size());
 }
 

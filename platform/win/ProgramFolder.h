@@ -29,19 +29,25 @@ std::optional<std::filesystem::path> FindShippedTree(const std::vector<std::file
 // when the folder cannot be made or a file cannot be copied.
 //
 // A first start builds the whole tree in a temporary folder beside its
-// place (<folder>'s parent when <folder> does not exist yet, else <folder>),
-// flushes it to disk with one data sync and renames it into place: a start
-// that is stopped part-way, or fails (a full disk), leaves no program folder
-// (or no res in it), and the next start builds it again. Later starts copy
-// in each shipped file the folder lacks, or holds empty or unreadable while
-// the shipped one is not (what a stopped copy leaves), again through a
-// temporary folder, one data sync and a rename per file; the user's other
-// files are never overwritten and the shipped trees are never written.
+// place (<folder>'s parent when <folder> does not exist yet, else <folder>)
+// and renames it into place: a start that is stopped part-way, or fails (a
+// full disk), leaves no program folder (or no res in it), and the next
+// start builds it again. Later starts copy in each shipped file the folder
+// lacks, or holds empty or unreadable while the shipped one is not, again
+// through a temporary folder and a rename per file; the user's other files
+// are never overwritten and the shipped trees are never written.
+//
+// Nothing of the copy is flushed to disk: it is the shipped files again,
+// which any start makes anew. A file renamed into place is whole as far as
+// the process goes; one that a crash of the system loses before the
+// system writes it back is left missing or empty, and that is what the
+// next start fills in. (The user's own writes are flushed by the atomic
+// writes that make them.)
 std::optional<int> SeedProgramFolder(const std::filesystem::path& folder,
                                      const std::vector<std::filesystem::path>& shipped,
                                      std::string* error = nullptr);
-std::optional<int> SeedProgramFolder(const std::filesystem::path& folder, const std::filesystem::path& shipped,
-                                     std::string* error = nullptr);
+std::optional<int> SeedProgramFolder(const std::filesystem::path& folder,
+                                     const std::filesystem::path& shipped, std::string* error = nullptr);
 
 // For tests: called after each file is copied into the temporary folder;
 // returning false stops the seeding there, as if the process had been

@@ -19,7 +19,10 @@ void Sleep(std::uint32_t ms) {
 
 void SleepAtLeast(std::chrono::microseconds duration) {
     using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC
-    constexpr auto kSpin = std::chrono::microseconds(500);
+    // The spin is shorter than the slice a precise sleeper asks for: a
+    // thread that spins past its slice on a busy machine is put behind the
+    // other runnable threads and wakes a whole slice of theirs late.
+    constexpr auto kSpin = std::chrono::microseconds(80);
     const auto deadline = Clock::now() + duration;
     if (duration > kSpin) {
         const auto wakeAt = deadline - kSpin;

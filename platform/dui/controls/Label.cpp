@@ -3,6 +3,7 @@
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
+#include "platform/dui/core/ScreenFontOptions.h"
 #include "platform/win/Text.h"
 
 #include <cairo.h>
@@ -162,6 +163,7 @@ SIZE CTextUI::EstimateSize(SIZE available) {
         return CLabelUI::EstimateSize(available);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
+    UseScreenFontOptions(cr); // the fonts the screen draws with
     RECT rc{0, 0, width, 0x7FFF};
     if (m_bShowHtml)
         CRenderEngine::DrawHtmlText(cr, m_pManager, rc, m_sText, 0, m_iFont, m_uTextStyle | DT_CALCRECT);

@@ -5,6 +5,8 @@
 
 #include "platform/dui/core/Container.h"
 #include "platform/dui/core/Render.h"
+#include "platform/dui/core/ScreenFontOptions.h"
+#include "platform/dui/host/UIHost.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Fonts.h"
 #include "platform/win/MessageQueue.h"
@@ -26,6 +28,7 @@
 
 namespace DuiLib {
 
+using detail::kAfterFirstFrame;
 using detail::kFlush;
 using detail::kMsgInternal;
 using detail::kWindowInit;
@@ -75,6 +78,9 @@ void BuildFont(TFontInfo& info) {
     }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(s);
+    // Measured with the fonts the screen's frames draw with: they are
+    // loaded once, here.
+    UseScreenFontOptions(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, info.hFont);
     pango_layout_set_text(layout, "Ag", -1);
@@ -826,6 +832,33 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
     m_hDcPaint = hDC;
     m_pRoot->DoPaint(hDC, rcPaint);
     m_hDcPaint = saved;
+    if (!m_bFramePainted) {
+        m_bFramePainted = true;
+        // After the frame is on its way: the host finishes it first.
+        if (!m_afterFirstFrame.empty() && m_hWndPaint)
+            win::PostMessage(m_hWndPaint, kMsgInternal, kAfterFirstFrame, 0);
+    }
+}
+
+void CPaintManagerUI::RunAfterFirstFrame(std::function<void()> task) {
+    if (!task)
+        return;
+    if (m_bFramePainted || !m_hWndPaint || !win::IsWindowVisible(m_hWndPaint) || win::IsIconic(m_hWndPaint) ||
+        !UIHost().DrawsOnScreen()) {
+        RunHeldTasks();
+        task();
+        return;
+    }
+    m_afterFirstFrame.push_back(std::move(task));
+}
+
+void CPaintManagerUI::RunHeldTasks() {
+    // A task may hold back another one: it goes to the end of the list.
+    while (!m_afterFirstFrame.empty()) {
+        std::function<void()> task = std::move(m_afterFirstFrame.front());
+        m_afterFirstFrame.erase(m_afterFirstFrame.begin());
+        task();
+    }
 }
 
 cairo_surface_t* CPaintManagerUI::RenderToSurface() {

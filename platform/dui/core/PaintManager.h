@@ -224,6 +224,13 @@ public:
     cairo_surface_t* RenderToSurface();
     bool RenderToPng(const std::string& path);
     void Paint(HDC hDC, const RECT& rcPaint);
+    // Runs `task` on this thread once the window has drawn its first frame:
+    // work that must not hold up the first picture of a window (a settings
+    // file written at start). It runs at once when the window has drawn a
+    // frame already, is not shown, or the host draws nothing on a screen;
+    // held tasks also run when the window is hidden or minimised before
+    // its first frame. Tasks run in the order given.
+    void RunAfterFirstFrame(std::function<void()> task);
 
     static void MessageLoop();
     static bool TranslateMessage(const MSG* msg);
@@ -241,6 +248,7 @@ private:
     void HideToolTip();
     void FlushAsyncNotify();
     void FlushDelayedCleanup();
+    void RunHeldTasks();
     void ForgetControl(CControlUI* control);
     static CControlUI* FindByName(CControlUI* control, LPVOID data);
     // The control of that name below parent (the root when null) from the
@@ -266,6 +274,8 @@ private:
     CDuiString m_sShownToolTip;
     bool m_bUpdateNeeded = true;
     bool m_bFirstLayout = true;
+    bool m_bFramePainted = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_bFocusNeeded = false;
     SIZE m_szInitWindowSize{};
     SIZE m_szMinWindow{};

@@ -11,6 +11,7 @@
 
 namespace DuiLib {
 
+using detail::kAfterFirstFrame;
 using detail::kFlush;
 using detail::kMsgInternal;
 using detail::kWindowInit;
@@ -58,6 +59,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 UpdateLayout();
                 SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT, 0, 0, false);
             }
+        } else if (wParam == kAfterFirstFrame) {
+            RunHeldTasks();
         } else {
             FlushAsyncNotify();
             FlushDelayedCleanup();
@@ -67,6 +70,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case win::WM_SHOWWINDOW:
         if (wParam && m_bFirstLayout && m_pRoot)
             win::PostMessage(m_hWndPaint, kMsgInternal, kWindowInit, 0);
+        // A window hidden before its first frame draws none for now.
+        if (!wParam)
+            RunHeldTasks();
         return false;
     case win::WM_ENABLE:
         // A window disabled under a modal one takes its tooltip away.
@@ -82,6 +88,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             event.Type = UIEVENT_WINDOWSIZE;
             SendEvent(m_pFocus, event);
         }
+        // A window minimised before its first frame draws none for now.
+        if (wParam == win::SIZE_MINIMIZED)
+            RunHeldTasks();
         return false;
     case win::WM_TIMER:
         if (m_mouseTracker.OnTimer(wParam)) {

@@ -2,6 +2,7 @@
 
 #include "platform/dui/core/Control.h"
 #include "platform/dui/core/PaintManager.h"
+#include "platform/dui/core/ScreenFontOptions.h"
 #include "platform/win/Text.h"
 
 #include <cairo.h>
@@ -365,8 +366,9 @@ void CRenderEngine::DrawImage(HDC hDC, cairo_surface_t* image, const RECT& rcDes
         cairo_scale(hDC, sx, sy);
         // The whole image needs no piece of it made.
         const bool whole = src.left == 0 && src.top == 0 && W(src) == imageWidth && H(src) == imageHeight;
-        cairo_surface_t* sub = whole ? cairo_surface_reference(source)
-                                     : cairo_surface_create_for_rectangle(source, src.left, src.top, W(src), H(src));
+        cairo_surface_t* sub =
+            whole ? cairo_surface_reference(source)
+                  : cairo_surface_create_for_rectangle(source, src.left, src.top, W(src), H(src));
         cairo_set_source_surface(hDC, sub, 0, 0);
         cairo_pattern_t* pat = cairo_get_source(hDC);
         cairo_pattern_set_extend(pat, (tiledX || tiledY) ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
@@ -572,6 +574,7 @@ SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* manager, LPCTSTR text,
     if (!cr) {
         scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cr = cairo_create(scratch);
+        UseScreenFontOptions(cr); // the fonts the screen draws with
     }
     RECT rc{0, 0, 9999, 9999};
     DrawText(cr, manager, rc, text && *text ? text : L" ", 0, font, style | DT_CALCRECT | DT_SINGLELINE);

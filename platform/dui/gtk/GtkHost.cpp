@@ -1,5 +1,6 @@
 #include "platform/dui/gtk/GtkHost.h"
 
+#include "platform/dui/core/ScreenFontOptions.h"
 #include "platform/dui/gtk/GtkDesktop.h"
 #include "platform/dui/gtk/GtkInspector.h"
 #include "platform/dui/gtk/GtkMainLoop.h"
@@ -16,6 +17,21 @@ namespace {
 
 void KeysChanged(GdkKeymap*, gpointer host) {
     static_cast<CGtkHost*>(host)->services().layout()->Reload();
+}
+
+// The windows' frames are drawn on surfaces of the screen, which carry the
+// screen's font options; the library measures text with the same ones.
+void TellScreenFontOptions() {
+    GdkWindow* root = gdk_get_default_root_window();
+    cairo_surface_t* surface =
+        root ? gdk_window_create_similar_surface(root, CAIRO_CONTENT_COLOR_ALPHA, 1, 1) : nullptr;
+    if (!surface)
+        return;
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(surface, options);
+    SetScreenFontOptions(options);
+    cairo_font_options_destroy(options);
+    cairo_surface_destroy(surface);
 }
 
 } // namespace
@@ -50,6 +66,7 @@ std::shared_ptr<CGtkHost> CGtkHost::Create() {
     host->m_desktop = std::make_shared<CGtkDesktop>(*host, win::x11::X11Display::Open(name));
     win::SetDesktopServices(host->m_desktop);
     AttachMessageLoopToGLib();
+    TellScreenFontOptions();
     if (GdkKeymap* keymap = gdk_keymap_get_for_display(display))
         host->m_keymapHandler = g_signal_connect(keymap, "keys-changed", G_CALLBACK(KeysChanged), host.get());
     host->m_inspector = CGtkInspector::FromEnvironment(*host);
@@ -59,6 +76,7 @@ std::shared_ptr<CGtkHost> CGtkHost::Create() {
 CGtkHost::CGtkHost() = default;
 
 CGtkHost::~CGtkHost() {
+    SetScreenFontOptions(nullptr);
     m_inspector.reset();
     m_tray.clear();
     if (m_keymapHandler != 0) {

@@ -38,6 +38,7 @@ public:
     // A system-tray manager owns the display's tray selection, or a status
     // icon of ours is embedded in one.
     bool TrayAvailable() override;
+    bool DrawsOnScreen() const override { return true; }
 
     // What the desktop reports for a click on a tray icon (tests use it as
     // the user's click); false when there is no such icon.

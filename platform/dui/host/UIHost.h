@@ -42,6 +42,9 @@ public:
     // Whether the desktop has a notification area that shows tray icons;
     // without one an icon is seen nowhere.
     virtual bool TrayAvailable() = 0;
+    // Whether the host draws the windows on a screen by itself (a display
+    // host); a host that does not draws them only when asked to render.
+    virtual bool DrawsOnScreen() const { return false; }
     // Renders the window's control tree into a PNG file.
     virtual bool RenderWindowToPng(HWND hwnd, const std::string& path);
 };

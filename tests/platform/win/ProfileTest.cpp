@@ -251,4 +251,33 @@ TEST(Profile, RefusedWritesChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
+TEST(Profile, SeveralKeysGoInOneRewriteAndOneRefusedKeyWritesNone) {
+    ScopedTempDir dir;
+    const auto inode = [](const std::filesystem::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const auto ini = dir.Write("Set.ini", "[Set]\r\nLanguage=1\r\n[Device]\r\n\r\n[Macro]\r\nx=1\r\n");
+    // A new key in an empty section, a key of a section that is still to
+    // come, a later key that sees the earlier ones and a deletion.
+    const std::vector<win::ProfileWrite> writes = {
+        {L"Device", L"ZQ-VX4", L"0"},      {L"Device", L"ZQ-VX4En", L"1"}, {L"PublicLed", L"Zel VX4", L"257"},
+        {L"Device", L"curDeviceID", L"0"}, {L"Macro", L"x", std::nullopt},
+    };
+    ASSERT_TRUE(win::WritePrivateProfileStrings(writes, ini));
+    const std::string after = "[Set]\r\nLanguage=1\r\n[Device]\r\nZQ-VX4=0\r\nZQ-VX4En=1\r\ncurDeviceID=0\r\n"
+                              "\r\n[Macro]\r\n[PublicLed]\r\nZel VX4=257\r\n";
+    EXPECT_EQ(ScopedTempDir::Read(ini), after);
+
+    // The same keys again change no byte: the file stays in place.
+    const auto written = inode(ini);
+    ASSERT_TRUE(win::WritePrivateProfileStrings(writes, ini));
+    EXPECT_EQ(inode(ini), written);
+    EXPECT_EQ(ScopedTempDir::Read(ini), after);
+
+    // One key that would break the file refuses the whole write.
+    EXPECT_FALSE(win::WritePrivateProfileStrings({{L"Set", L"Language", L"2"}, {L"Set", L"a=b", L"1"}}, ini));
+    EXPECT_EQ(ScopedTempDir::Read(ini), after);
+}
+
 } // namespace

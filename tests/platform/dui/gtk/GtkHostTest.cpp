@@ -245,7 +245,8 @@ TEST_F(GtkHost, TranslucentWindowIsBlendedAsAWhole) {
         if (shot)
             XDestroyImage(shot);
         const win::POINT o = Origin();
-        shot = XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x, o.y, 320, 240, AllPlanes, ZPixmap);
+        shot =
+            XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x, o.y, 320, 240, AllPlanes, ZPixmap);
         if (!shot)
             return false;
         for (const Point& p : points)
@@ -504,6 +505,43 @@ TEST_F(GtkHost, ATimerSlowerThanItsIntervalLetsTheWindowPaint) {
     win::DestroyWindow(probeWindow);
     EXPECT_GT(paints, 0) << "not painted in " << ticks << " ticks";
     EXPECT_FALSE(gaveUp);
+}
+
+// Work held back for a window's first frame (a settings file a start
+// writes) runs after that frame, in the order given; a window that has
+// drawn one, or is not shown, runs it at once.
+TEST_F(GtkHost, WorkHeldForTheFirstFrameRunsAfterItInOrder) {
+    std::vector<std::string> ran;
+    dui_demo::CDemoWindow hidden;
+    const auto style = DuiLib::UI_WNDSTYLE_DIALOG & ~win::WS_VISIBLE;
+    ASSERT_TRUE(hidden.Create(nullptr, L"hidden", style, 0, 60, 50, 320, 240));
+    hidden.GetPaintManager().RunAfterFirstFrame([&] { ran.push_back("hidden"); });
+    EXPECT_EQ(ran, std::vector<std::string>{"hidden"});
+
+    std::atomic<int> paints{0};
+    dui_demo::CDemoWindow shown;
+    ASSERT_TRUE(shown.Create(nullptr, L"shown", style, 0, 400, 50, 320, 240));
+    DuiLib::CPaintManagerUI& pm = shown.GetPaintManager();
+    auto* root = dynamic_cast<DuiLib::IContainerUI*>(pm.GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* counter = new PaintCounter(paints); // the container owns it
+    counter->SetFixedHeight(12);
+    root->Add(counter);
+    shown.ShowWindow(true, false);
+    int paintsBefore = -1;
+    pm.RunAfterFirstFrame([&] {
+        paintsBefore = paints;
+        ran.push_back("first");
+    });
+    pm.RunAfterFirstFrame([&] { ran.push_back("second"); });
+    EXPECT_EQ(ran.size(), 1u) << "ran before the window was drawn";
+    ASSERT_TRUE(PumpUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"hidden", "first", "second"}));
+    EXPECT_GT(paintsBefore, 0) << "ran before the first frame";
+    pm.RunAfterFirstFrame([&] { ran.push_back("later"); });
+    EXPECT_EQ(ran.back(), "later");
+    win::DestroyWindow(shown.GetHWND());
+    win::DestroyWindow(hidden.GetHWND());
 }
 
 // A window without skin, for the window styles.
