@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScopedTempDir.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -60,6 +62,11 @@ class X11Display;
 namespace journey {
 
 using namespace std::chrono_literals;
+
+// A whole file as bytes (empty when it cannot be read).
+inline std::string ReadText(const std::filesystem::path& file) {
+    return testsupport::ScopedTempDir::Read(file);
+}
 
 struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;

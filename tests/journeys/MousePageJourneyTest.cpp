@@ -38,12 +38,7 @@ using journey::UiWindow;
 constexpr const char* kMouse = "DEMO-VX4";
 constexpr const char* kMain = "K317MainWnd";
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using journey::ReadText;
 
 nlohmann::json ReadJson(const fs::path& file) {
     return nlohmann::json::parse(ReadText(file), nullptr, false);

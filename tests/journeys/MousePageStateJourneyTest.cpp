@@ -27,12 +27,7 @@ using journey::UiWindow;
 constexpr const char* kMain = "K317MainWnd";
 constexpr const char* kVx4Config = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using journey::ReadText;
 
 // The shipped settings file with the language set (0 Chinese, 1 English).
 std::string SetIniWithLanguage(int language) {

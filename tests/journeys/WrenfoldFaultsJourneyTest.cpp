@@ -36,12 +36,7 @@ using journey::UiWindow;
 
 constexpr const char* kMouse = "DEMO-VX4";
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using journey::ReadText;
 
 // A program's shipped Set.ini with another language (0 Simplified Chinese,
 // 1 English).
