@@ -239,6 +239,8 @@ private:
     // Copies the current macro into (group, macro) and writes it back.
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
+    // MacroObject(macro, true) as compact text, written directly.
+    std::string MacroText(const MacroInfo& macro) const;
     // The group's object without its macros; GroupTree: with them.
     nlohmann::json GroupObject(const MacroGroup& group) const;
     nlohmann::json GroupTree(const MacroGroup& group) const;

@@ -1,6 +1,7 @@
 // Group, macro and step operations of the store. Each changes the records,
 // then writes the file from them.
 #include <algorithm>
+#include <charconv>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -323,22 +324,100 @@ nlohmann::json MacroStore::GroupTree(const MacroGroup& group) const {
     return object;
 }
 
+namespace {
+
+nlohmann::json BindingsJson(const MacroBindingMap& bindings) {
+    nlohmann::json devices = nlohmann::json::array();
+    for (const auto& [device, pairs] : bindings) {
+        nlohmann::json data = nlohmann::json::array();
+        for (const auto& [config, keyName] : pairs)
+            data.push_back({{"Config", ToNarrow(config)}, {"KeyName", ToNarrow(keyName)}});
+        devices.push_back({{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
+    }
+    return devices;
+}
+
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+template <typename Array> void AppendNumbers(std::string& out, const Array& values) {
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendNumber(out, values[i]);
+    }
+    out += ']';
+}
+
+} // namespace
+
+std::string MacroStore::MacroText(const MacroInfo& macro) const {
+    // Members kept from the file mix with the known ones in the library's
+    // order: such a macro is written through the library.
+    if (!macro.UnknownMembers.empty())
+        return MacroObject(macro, true).dump();
+    // The members in the library's order (sorted by name), compact, as it
+    // writes them.
+    const MacroStepTable& t = macro.MacData;
+    std::string out;
+    out.reserve(4096);
+    out += "{\"BindKeys\":";
+    AppendNumber(out, macro.BindKeys);
+    if (!macro.BindKeysInfo.empty()) {
+        out += ",\"BindKeysInfo\":";
+        out += BindingsJson(macro.BindKeysInfo).dump();
+    }
+    out += ",\"MacroGuid\":";
+    out += nlohmann::json(ToNarrow(macro.MacroGuid)).dump();
+    out += ",\"MacroName\":";
+    AppendNumbers(out, TextToCodeUnits(macro.MacroName));
+    out += ",\"macData\":{\"YStep\":";
+    AppendNumber(out, t.YStep);
+    out += ",\"YStepEn\":";
+    AppendNumber(out, t.YStepEn);
+    out += ",\"extVal\":[";
+    for (std::size_t i = 0; i < t.extVal.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendNumbers(out, t.extVal[i]);
+    }
+    out += "],\"macDly\":";
+    AppendNumbers(out, t.macDly);
+    out += ",\"macRpt\":";
+    AppendNumber(out, t.macRpt);
+    out += ",\"macSta\":";
+    AppendNumbers(out, t.macSta);
+    out += ",\"macVal\":";
+    AppendNumbers(out, t.macVal);
+    out += ",\"num\":";
+    AppendNumber(out, t.num);
+    out += ",\"numCpi\":";
+    AppendNumber(out, t.numCpi);
+    out += ",\"numLed\":";
+    AppendNumber(out, t.numLed);
+    out += ",\"numMedia\":";
+    AppendNumber(out, t.numMedia);
+    out += ",\"numWhl\":";
+    AppendNumber(out, t.numWhl);
+    out += ",\"numXY\":";
+    AppendNumber(out, t.numXY);
+    out += ",\"rptType\":";
+    AppendNumber(out, t.rptType);
+    out += "}}";
+    return out;
+}
+
 nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings) const {
     nlohmann::json object = KeptMembers(macro.UnknownMembers);
     object["MacroGuid"] = ToNarrow(macro.MacroGuid);
     object["MacroName"] = TextToJsonUnits(macro.MacroName);
     object["BindKeys"] = macro.BindKeys;
-    if (withBindings && !macro.BindKeysInfo.empty()) {
-        nlohmann::json devices = nlohmann::json::array();
-        for (const auto& [device, pairs] : macro.BindKeysInfo) {
-            nlohmann::json data = nlohmann::json::array();
-            for (const auto& [config, keyName] : pairs)
-                data.push_back({{"Config", ToNarrow(config)}, {"KeyName", ToNarrow(keyName)}});
-            devices.push_back(
-                {{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
-        }
-        object["BindKeysInfo"] = std::move(devices);
-    }
+    if (withBindings && !macro.BindKeysInfo.empty())
+        object["BindKeysInfo"] = BindingsJson(macro.BindKeysInfo);
     nlohmann::json& data = object["macData"];
     if (!data.is_object())
         data = nlohmann::json::object();
@@ -409,8 +488,7 @@ MacroConfigPieces MacroStore::ConfigPieces() {
                         glue += ',';
                     flushGlue();
                     const MacroInfo& macro = group.Macros[m];
-                    pieces.push_back(
-                        m_TextCache.TextOf(macro, [&] { return MacroObject(macro, true).dump(); }));
+                    pieces.push_back(m_TextCache.TextOf(macro, [&] { return MacroText(macro); }));
                 }
                 glue += ']';
             });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MacroTestSupport.h"
+#include "macro/MacroText.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -92,10 +93,31 @@ TEST_F(ConfigWriter, TheFileIsTheConfigurationIndentedAfterEveryKindOfChange) {
     store.m_MacroGroups[0].Macros[1].BindKeysInfo[L"Mouse"] = {{L"MouseProfile1", L"Left"}};
     ASSERT_TRUE(store.SaveMacroConfig());
     EXPECT_EQ(ReadConfig(), store.ConfigTree().dump(4));
-
     MacroStore reread;
     ASSERT_TRUE(reread.LoadMacroConfig());
     EXPECT_EQ(reread.m_MacroGroups, store.m_MacroGroups);
+
+    // Every field at its widest, a name beyond the basic plane, a GUID
+    // that needs escapes, members kept from elsewhere.
+    MacroInfo& wide = store.m_MacroGroups[0].Macros[0];
+    MacroStepTable& t = wide.MacData;
+    t.rptType = 255;
+    t.macRpt = t.num = t.numXY = t.numWhl = t.numCpi = t.numMedia = 65535;
+    t.numLed = t.YStepEn = t.YStep = 255;
+    for (std::size_t i = 0; i < t.macSta.size(); ++i) {
+        t.macSta[i] = static_cast<std::uint8_t>(i);
+        t.macVal[i] = static_cast<std::uint8_t>(255 - i % 256);
+        t.extVal[i] = {static_cast<std::uint16_t>(65535 - i), static_cast<std::uint16_t>(i * 7)};
+        t.macDly[i] = static_cast<std::uint16_t>(i * 239);
+    }
+    wide.MacroName = FromWide(L"A\U0001F600\u4e2d");
+    wide.MacroGuid = FromWide(L"G\"\\x");
+    wide.BindKeys = -3;
+    ASSERT_TRUE(store.SaveMacroConfig());
+    EXPECT_EQ(ReadConfig(), store.ConfigTree().dump(4));
+    store.m_MacroGroups[0].Macros[2].UnknownMembers = R"({"Extra":[1,{"b":2}],"macData":{"zz":1}})";
+    ASSERT_TRUE(store.SaveMacroConfig());
+    EXPECT_EQ(ReadConfig(), store.ConfigTree().dump(4));
 }
 
 // A file written compact (a big store) reads as the indented one does.
