@@ -408,6 +408,7 @@ std::string MacroStore::MacroText(const MacroInfo& macro) const {
     out += ",\"rptType\":";
     AppendNumber(out, t.rptType);
     out += "}}";
+    out.shrink_to_fit(); // kept for as long as the macro stays unchanged
     return out;
 }
 
