@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,10 +48,11 @@ std::string UnknownGroupMembers(const nlohmann::json& group) {
 }
 
 std::string UnknownMacroMembers(const nlohmann::json& macro) {
-    nlohmann::json other = OtherMembers(macro, {"MacroGuid", "MacroName", "BindKeys", "BindKeysInfo", "macData"});
-    nlohmann::json data = OtherMembers(macro.at("macData"),
-                                       {"rptType", "macRpt", "num", "numXY", "numWhl", "numCpi", "numMedia",
-                                        "numLed", "YStepEn", "YStep", "macSta", "macVal", "extVal", "macDly"});
+    nlohmann::json other =
+        OtherMembers(macro, {"MacroGuid", "MacroName", "BindKeys", "BindKeysInfo", "macData"});
+    nlohmann::json data = OtherMembers(
+        macro.at("macData"), {"rptType", "macRpt", "num", "numXY", "numWhl", "numCpi", "numMedia", "numLed",
+                              "YStepEn", "YStep", "macSta", "macVal", "extVal", "macDly"});
     if (!data.empty())
         other["macData"] = std::move(data);
     return TextOf(other);
@@ -133,6 +136,8 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
 }
 
 bool MacroStore::LoadMacroConfig() {
+    // What was saved before is read back, not the file before it.
+    FlushMacroConfig();
     m_ConfigPath = kMacroConfigPath;
     const std::filesystem::path file(ToNarrow(m_ConfigPath));
     // The file as the programs write it is read straight into the records;
@@ -164,18 +169,40 @@ bool MacroStore::LoadMacroConfig() {
 
 bool MacroStore::SaveMacroConfig() {
     m_ConfigPath = kMacroConfigPath;
+    MacroConfigWriter::Job job;
+    job.file = std::filesystem::path(ToNarrow(m_ConfigPath));
     std::string why;
-    bool written = false;
     try {
-        written = settingsfile::WriteJsonFile(std::filesystem::path(ToNarrow(m_ConfigPath)), ConfigTree(), &why);
+        job.pieces = ConfigPieces();
+        std::size_t size = 0;
+        for (const auto& piece : job.pieces)
+            size += piece->size();
+        if (size > win::kMaxJsonBytes)
+            why = win::jsonlimits::TooLargeMessage(size);
     } catch (const std::exception& error) {
         why = error.what();
     }
-    if (!written) {
+    if (!why.empty()) {
         win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
         return false;
     }
-    return true;
+    MacroConfigWriter& writer = MacroConfigWriter::Instance();
+    if (m_SaveInBackground) {
+        job.onFailure = m_OnSaveFailed;
+        writer.Submit(std::move(job));
+        return true;
+    }
+    writer.Submit(std::move(job));
+    return writer.Flush();
+}
+
+void MacroStore::SaveInBackground(std::function<void(const std::string&)> onFailure) {
+    m_SaveInBackground = true;
+    m_OnSaveFailed = std::move(onFailure);
+}
+
+bool MacroStore::FlushMacroConfig() {
+    return MacroConfigWriter::Instance().Flush();
 }
 
 bool MacroStore::SaveMacroSteps(int group, int macro) {

@@ -142,6 +142,7 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
         return std::nullopt;
     }
     std::string why;
+    FlushMacroConfig(); // no save handed over earlier may follow this one
     if (!settingsfile::WriteJsonFile(PathOf(kMacroConfigPath), tree, &why)) {
         ShowImportError("macroConfig.json not written: " + why);
         return std::nullopt;
@@ -209,7 +210,8 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
     }
     // Every record the file announces must be in it, and fit the configuration.
     const int announced = static_cast<std::int16_t>(profile.GetInt(L"Macros", L"macroNum", 0));
-    if (const std::size_t room = RoomForMacros(); announced > 0 && static_cast<std::size_t>(announced) > room) {
+    if (const std::size_t room = RoomForMacros();
+        announced > 0 && static_cast<std::size_t>(announced) > room) {
         ShowImportError("macroNum " + std::to_string(announced) + " is more than " + std::to_string(room) +
                         " macros, the room left in macroConfig.json");
         return std::nullopt;

@@ -53,6 +53,8 @@ bool KeepBackup(const fs::path& config, const MacroStore& store) {
 
 bool MacroStore::ResetMacroConfig() {
     const fs::path config(ToNarrow(DuiLib::CDuiString(kMacroConfigPath)));
+    // The backup is made of the file with every save handed over so far.
+    FlushMacroConfig();
 
     // The new configuration, parsed and checked before anything changes.
     nlohmann::json next;

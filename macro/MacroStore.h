@@ -25,8 +25,10 @@
 #include <nlohmann/json.hpp>
 
 #include "macro/MacVkAndText.h"
+#include "macro/MacroConfigWriter.h"
 #include "macro/MacroPrompts.h"
 #include "macro/MacroRecords.h"
+#include "macro/MacroTextCache.h"
 #include "platform/dui/string/CDuiString.h"
 
 // Milliseconds since midnight (UTC) for the delays of a recording.
@@ -119,9 +121,22 @@ public:
     // unreadable, or a JSON error ended the load (the groups read before
     // the error stay; the rest of the file is kept and written back).
     bool LoadMacroConfig();
-    // Writes ConfigTree() (indent 4) atomically; false when the file could
-    // not be written (the old file then stays).
+    // Writes ConfigTree() atomically, indented by four blanks, or compact
+    // when the indented text would be larger than the readers take; false
+    // when the file could not be written (the old file then stays). Once
+    // SaveInBackground was called, the text is handed to the writer's
+    // thread (MacroConfigWriter) and the result says only whether it could
+    // be made; a failed write is then reported to the given function.
     [[nodiscard]] bool SaveMacroConfig();
+    // From now on SaveMacroConfig returns before the file is written.
+    // `onFailure` is called on the writer's thread with the reason when a
+    // write fails; the records keep the change and the next save writes
+    // the whole file again.
+    void SaveInBackground(std::function<void(const std::string&)> onFailure);
+    // Waits until every save handed over so far (by any store) is in the
+    // file; false when the last write failed. Loading, importing and the
+    // reset wait for them first.
+    static bool FlushMacroConfig();
     // The configuration as the file holds it: the groups, with what the
     // file had that the records do not hold.
     nlohmann::json ConfigTree() const;
@@ -185,7 +200,9 @@ public:
     [[nodiscard]] bool AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position);
     [[nodiscard]] bool RenameGroup(const DuiLib::CDuiString& ignored, const DuiLib::CDuiString& name,
                                    int group);
-    [[nodiscard]] bool NewMacro(int group, int after, const DuiLib::CDuiString& name);
+    // The new macro's steps are all zero but its repeat count (macRpt).
+    [[nodiscard]] bool NewMacro(int group, int after, const DuiLib::CDuiString& name,
+                                std::uint16_t repeatCount = 0);
     [[nodiscard]] bool AddMacro(int group, MacroInfo macro, int position);
     [[nodiscard]] bool RenameMacro(int group, int macro, const DuiLib::CDuiString& name);
     [[nodiscard]] bool DeleteMacro(int group, int macro);
@@ -214,13 +231,24 @@ public:
     int Prompt(const MacroPrompt& prompt) const;
 
 private:
+    // Saves hand their text to the writer's thread (SaveInBackground).
+    std::function<void(const std::string&)> m_OnSaveFailed;
+    bool m_SaveInBackground = false;
+    MacroTextCache m_TextCache;
+
     // Copies the current macro into (group, macro) and writes it back.
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
+    // MacroObject(macro, true) as compact text, written directly.
+    std::string MacroText(const MacroInfo& macro) const;
     // The group's object without its macros; GroupTree: with them.
     nlohmann::json GroupObject(const MacroGroup& group) const;
     nlohmann::json GroupTree(const MacroGroup& group) const;
     nlohmann::json ConfigTreeOf(const std::vector<MacroGroup>& groups) const;
+    // The compact text of ConfigTree() in pieces, the macros' texts taken
+    // from m_TextCache; throws the JSON library's errors (a text that is
+    // not UTF-8).
+    MacroConfigPieces ConfigPieces();
     // The exchange-file commands' common parts (MacroExchange.cpp).
     std::optional<int> ImportExchangeText(const std::string& text, int position, std::int32_t encrypt);
     std::optional<int> ImportLegacyFile(const std::filesystem::path& file, int position);

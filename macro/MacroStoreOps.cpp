@@ -1,8 +1,12 @@
 // Group, macro and step operations of the store. Each changes the records,
 // then writes the file from them.
 #include <algorithm>
+#include <charconv>
 #include <cwchar>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/Edition.h"
 #include "macro/MacroGuid.h"
@@ -70,7 +74,8 @@ bool MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
 bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiString& name, int position) {
     // The record the caller put at that place, or a new one there.
     const int at = std::clamp(position, 0, static_cast<int>(m_MacroGroups.size()));
-    if (!ValidIndex(at, m_MacroGroups.size()) || m_MacroGroups[static_cast<std::size_t>(at)].GrpGuid != guid) {
+    if (!ValidIndex(at, m_MacroGroups.size()) ||
+        m_MacroGroups[static_cast<std::size_t>(at)].GrpGuid != guid) {
         MacroGroup group;
         group.GrpGuid = guid;
         group.bEncrypt = IsWrenfold() ? 0 : static_cast<std::int32_t>(m_DatMarker);
@@ -99,10 +104,11 @@ bool MacroStore::RenameGroup(const DuiLib::CDuiString& /*ignored*/, const DuiLib
     return SaveMacroConfig();
 }
 
-bool MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name) {
+bool MacroStore::NewMacro(int group, int after, const DuiLib::CDuiString& name, std::uint16_t repeatCount) {
     if (!ValidIndex(group, m_MacroGroups.size()))
         return false;
     m_CurMacro.MacData = MacroStepTable{};
+    m_CurMacro.MacData.macRpt = repeatCount;
     m_CurMacro.MacroGuid = FromNarrow(GenerateGuid());
     m_CurMacro.MacroName = name;
     m_CurMacro.BindKeys = 0;
@@ -123,7 +129,8 @@ bool MacroStore::AddMacro(int group, MacroInfo macro, int position) {
     // The record the caller put at that place, or a copy of the macro there;
     // a copy comes without key bindings and kept members.
     const int at = std::clamp(position, 0, static_cast<int>(records.size()));
-    if (!ValidIndex(at, records.size()) || records[static_cast<std::size_t>(at)].MacroGuid != macro.MacroGuid) {
+    if (!ValidIndex(at, records.size()) ||
+        records[static_cast<std::size_t>(at)].MacroGuid != macro.MacroGuid) {
         macro.BindKeysInfo.clear();
         macro.UnknownMembers.clear();
         records.insert(records.begin() + at, std::move(macro));
@@ -147,7 +154,8 @@ bool MacroStore::StoreCurrentMacro(int group, int macro) {
         !ValidIndex(macro, m_MacroGroups[static_cast<std::size_t>(group)].Macros.size()))
         return false;
     // The record keeps the members the file had for it.
-    MacroInfo& record = m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)];
+    MacroInfo& record =
+        m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)];
     std::string kept = std::move(record.UnknownMembers);
     record = m_CurMacro;
     record.UnknownMembers = std::move(kept);
@@ -316,22 +324,101 @@ nlohmann::json MacroStore::GroupTree(const MacroGroup& group) const {
     return object;
 }
 
+namespace {
+
+nlohmann::json BindingsJson(const MacroBindingMap& bindings) {
+    nlohmann::json devices = nlohmann::json::array();
+    for (const auto& [device, pairs] : bindings) {
+        nlohmann::json data = nlohmann::json::array();
+        for (const auto& [config, keyName] : pairs)
+            data.push_back({{"Config", ToNarrow(config)}, {"KeyName", ToNarrow(keyName)}});
+        devices.push_back({{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
+    }
+    return devices;
+}
+
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+template <typename Array> void AppendNumbers(std::string& out, const Array& values) {
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendNumber(out, values[i]);
+    }
+    out += ']';
+}
+
+} // namespace
+
+std::string MacroStore::MacroText(const MacroInfo& macro) const {
+    // Members kept from the file mix with the known ones in the library's
+    // order: such a macro is written through the library.
+    if (!macro.UnknownMembers.empty())
+        return MacroObject(macro, true).dump();
+    // The members in the library's order (sorted by name), compact, as it
+    // writes them.
+    const MacroStepTable& t = macro.MacData;
+    std::string out;
+    out.reserve(4096);
+    out += "{\"BindKeys\":";
+    AppendNumber(out, macro.BindKeys);
+    if (!macro.BindKeysInfo.empty()) {
+        out += ",\"BindKeysInfo\":";
+        out += BindingsJson(macro.BindKeysInfo).dump();
+    }
+    out += ",\"MacroGuid\":";
+    out += nlohmann::json(ToNarrow(macro.MacroGuid)).dump();
+    out += ",\"MacroName\":";
+    AppendNumbers(out, TextToCodeUnits(macro.MacroName));
+    out += ",\"macData\":{\"YStep\":";
+    AppendNumber(out, t.YStep);
+    out += ",\"YStepEn\":";
+    AppendNumber(out, t.YStepEn);
+    out += ",\"extVal\":[";
+    for (std::size_t i = 0; i < t.extVal.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendNumbers(out, t.extVal[i]);
+    }
+    out += "],\"macDly\":";
+    AppendNumbers(out, t.macDly);
+    out += ",\"macRpt\":";
+    AppendNumber(out, t.macRpt);
+    out += ",\"macSta\":";
+    AppendNumbers(out, t.macSta);
+    out += ",\"macVal\":";
+    AppendNumbers(out, t.macVal);
+    out += ",\"num\":";
+    AppendNumber(out, t.num);
+    out += ",\"numCpi\":";
+    AppendNumber(out, t.numCpi);
+    out += ",\"numLed\":";
+    AppendNumber(out, t.numLed);
+    out += ",\"numMedia\":";
+    AppendNumber(out, t.numMedia);
+    out += ",\"numWhl\":";
+    AppendNumber(out, t.numWhl);
+    out += ",\"numXY\":";
+    AppendNumber(out, t.numXY);
+    out += ",\"rptType\":";
+    AppendNumber(out, t.rptType);
+    out += "}}";
+    out.shrink_to_fit(); // kept for as long as the macro stays unchanged
+    return out;
+}
+
 nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings) const {
     nlohmann::json object = KeptMembers(macro.UnknownMembers);
     object["MacroGuid"] = ToNarrow(macro.MacroGuid);
     object["MacroName"] = TextToJsonUnits(macro.MacroName);
     object["BindKeys"] = macro.BindKeys;
-    if (withBindings && !macro.BindKeysInfo.empty()) {
-        nlohmann::json devices = nlohmann::json::array();
-        for (const auto& [device, pairs] : macro.BindKeysInfo) {
-            nlohmann::json data = nlohmann::json::array();
-            for (const auto& [config, keyName] : pairs)
-                data.push_back({{"Config", ToNarrow(config)}, {"KeyName", ToNarrow(keyName)}});
-            devices.push_back(
-                {{"BindDeviceName", TextToJsonUnits(device)}, {"BindKeysData", std::move(data)}});
-        }
-        object["BindKeysInfo"] = std::move(devices);
-    }
+    if (withBindings && !macro.BindKeysInfo.empty())
+        object["BindKeysInfo"] = BindingsJson(macro.BindKeysInfo);
     nlohmann::json& data = object["macData"];
     if (!data.is_object())
         data = nlohmann::json::object();
@@ -352,4 +439,74 @@ nlohmann::json MacroStore::ConfigTreeOf(const std::vector<MacroGroup>& groups) c
     }
     tree["MacroGrpInfo"] = std::move(list);
     return tree;
+}
+
+MacroConfigPieces MacroStore::ConfigPieces() {
+    MacroConfigPieces pieces;
+    std::string glue;
+    const auto flushGlue = [&] {
+        if (!glue.empty())
+            pieces.push_back(std::make_shared<const std::string>(std::exchange(glue, std::string())));
+    };
+    // An object's members in the library's order; the member `slot` (null
+    // in the object) is written by `writeSlot`.
+    const auto writeObject = [&](const nlohmann::json& object, const char* slot,
+                                 const std::function<void()>& writeSlot) {
+        glue += '{';
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first)
+                glue += ',';
+            first = false;
+            glue += nlohmann::json(it.key()).dump();
+            glue += ':';
+            if (slot && it.key() == slot)
+                writeSlot();
+            else
+                glue += it.value().dump();
+        }
+        glue += '}';
+    };
+
+    m_TextCache.BeginRound();
+    nlohmann::json top = KeptMembers(m_ConfigRest.unknownMembers);
+    top["MacroGrpInfo"] = nullptr;
+    writeObject(top, "MacroGrpInfo", [&] {
+        glue += '[';
+        bool firstGroup = true;
+        for (const MacroGroup& group : m_MacroGroups) {
+            if (!firstGroup)
+                glue += ',';
+            firstGroup = false;
+            nlohmann::json object = GroupObject(group);
+            const bool listsMacros = !group.Macros.empty() || group.ListsNoMacros;
+            if (listsMacros)
+                object["MacroInfo"] = nullptr;
+            writeObject(object, listsMacros ? "MacroInfo" : nullptr, [&] {
+                glue += '[';
+                for (std::size_t m = 0; m < group.Macros.size(); ++m) {
+                    if (m > 0)
+                        glue += ',';
+                    flushGlue();
+                    const MacroInfo& macro = group.Macros[m];
+                    pieces.push_back(m_TextCache.TextOf(macro, [&] { return MacroText(macro); }));
+                }
+                glue += ']';
+            });
+        }
+        if (!m_ConfigRest.unreadGroups.empty()) {
+            const nlohmann::json unread = nlohmann::json::parse(m_ConfigRest.unreadGroups, nullptr, false);
+            if (unread.is_array())
+                for (const nlohmann::json& entry : unread) {
+                    if (!firstGroup)
+                        glue += ',';
+                    firstGroup = false;
+                    glue += entry.dump();
+                }
+        }
+        glue += ']';
+    });
+    flushGlue();
+    m_TextCache.EndRound();
+    return pieces;
 }

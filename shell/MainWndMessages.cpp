@@ -149,6 +149,9 @@ LRESULT CK317MainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_RELOAD_MACROS:
         m_pMacroPage->ReloadMacros();
         break;
+    case WM_MACRO_SAVE_FAILED:
+        m_pMacroPage->OnMacroSaveFailed();
+        break;
     case WM_CLICKDEVICE:
         LogInfo("WM_CLICKDEVICE");
         if (HWND progress = win::FindWindow(nullptr, L"popApplyProgress"))

@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "keyboard/ui/KeyboardPage.h"
 #include "macro/ui/MacroPage.h"
-#include "mouse/sound/ui/SpectrumView.h"
 #include "mouse/ui/MousePage.h"
 #include "multidevice/ui/PadUI.h"
 #include "multidevice/ui/PublicLedUI.h"
@@ -17,6 +16,7 @@
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
+#include "shell/ProgramControls.h"
 #include "shell/StartFailure.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
@@ -178,9 +178,7 @@ int RunProgram(const ProgramOptions& options) {
     // shown, and the start options minimise it.
     const bool hidden = HideAtStart(options.commandLine, open, hide) && DuiLib::CTrayIcon::Available();
 
-    // The one custom control that the mouse page's skin names by class
-    // (Wrenfold's page never shows it).
-    RegisterSpectrumView();
+    RegisterProgramControls();
     DuiLib::WindowImplBase* window = NewMainWindow(DuiLib::CDuiString(options.commandLine));
     // Made hidden and centred first: the window maps once, where it stays.
     // A window that cannot be made deletes itself.

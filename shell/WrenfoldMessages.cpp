@@ -229,6 +229,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
         // and the editor shows the macro again.
         m_Pages.macro->ReloadMacros();
         return 0;
+    case WM_MACRO_SAVE_FAILED:
+        m_Pages.macro->OnMacroSaveFailed();
+        return 0;
     case WM_ACTIVATE_REQUEST:
         RestoreWindow();
         BringToFront();

@@ -3,7 +3,6 @@
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/TerminationSignals.h"
 #include "shell/Program.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 
 #include <filesystem>
 
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
     // as a message, never as a handler in the middle of its work.
     win::TerminationSignals::Block();
     SetEdition(Edition::Wrenfold);
-    RegisterLayoutAttributeClasses();
     DuiLib::gtk::RegisterGtkHost();
 
     brisling::ProgramOptions options;

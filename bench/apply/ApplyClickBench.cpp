@@ -43,7 +43,6 @@
 #include "device/CommandCodes.h"
 #include "keyboard/ui/KeyboardPage.h"
 #include "macro/ui/MacroPage.h"
-#include "mouse/sound/ui/SpectrumView.h"
 #include "mouse/ui/MousePage.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/MessageQueue.h"
@@ -53,9 +52,9 @@
 #include "platform/win/Window.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -361,8 +360,8 @@ int main(int argc, char** argv) {
     const fs::path stateFolder = dir.path() / "state";
     fs::create_directories(stateFolder);
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    RegisterProgramControls(); // as the program registers them
     if (wrenfold) {
-        RegisterLayoutAttributeClasses();
         win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
     }
     win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
@@ -398,7 +397,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     DuiLib::SetUIHost(g_host);
-    RegisterSpectrumView();
     Display* d = XOpenDisplay(nullptr);
 
     const ApplyWindowRunner runner = [](ApplyWindowRequest request) {

@@ -26,6 +26,7 @@
 
 #include <gtk/gtk.h>
 
+#include "MacroBenchSupport.h"
 #include "core/Edition.h"
 #include "device/FindDev.h"
 #include "keyboard/ui/KeyboardPage.h"
@@ -45,86 +46,27 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMacros = 1000;
 constexpr int kRounds = 7;
-constexpr int kStepsPerMacro = 40;
-const char kConfigFile[] = "res/MacroDock/MacroData/macroConfig.json";
 
 std::shared_ptr<DuiLib::gtk::CGtkHost> g_host;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-const char* Verdict(bool met) {
-    return met ? "met" : "missed";
-}
-
-// ---- the configuration file ---------------------------------------------------------------
-
-std::string GuidText(unsigned group, unsigned index) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%08X-1111-2222-3333-%012X", group, index);
-    return text;
-}
-
-// A macro as a user records one: key presses and releases with delays, a
-// few relative mouse moves.
-MacroStepTable RealisticSteps(int seed) {
-    MacroStepTable t;
-    t.rptType = kLoopCount;
-    t.macRpt = 1;
-    for (int s = 0; s < kStepsPerMacro; ++s) {
-        const auto i = static_cast<std::size_t>(s);
-        if (s % 10 == 9) {
-            t.macVal[i] = kStepMove;
-            t.macSta[i] = kStateMoveRightDown;
-            t.extVal[i] = {static_cast<std::uint16_t>(5 + s), static_cast<std::uint16_t>(3 + seed % 7)};
-            ++t.numXY;
-        } else {
-            t.macVal[i] = static_cast<std::uint8_t>(4 + (seed + s / 2) % 26);
-            t.macSta[i] = s % 2 == 0 ? kStatePress : kStateRelease;
-        }
-        t.macDly[i] = static_cast<std::uint16_t>(20 + (seed * 7 + s * 13) % 150);
-    }
-    t.num = kStepsPerMacro;
-    return t;
-}
-
-// One group of `macros` macros, as compact JSON.
-std::string ConfigText(int macros) {
-    nlohmann::json list = nlohmann::json::array();
-    for (int m = 0; m < macros; ++m) {
-        nlohmann::json data = nlohmann::json::object();
-        MacroStore::WriteStepJson(RealisticSteps(m), data);
-        list.push_back({{"MacroGuid", GuidText(2, static_cast<unsigned>(m))},
-                        {"MacroName", TextToJsonUnits(L"Macro " + std::to_wstring(m + 1))},
-                        {"BindKeys", 0},
-                        {"macData", std::move(data)}});
-    }
-    nlohmann::json group = {{"GrpGuid", GuidText(1, 0)},
-                            {"GrpName", TextToJsonUnits(L"Group")},
-                            {"bEncrypt", 0},
-                            {"MacroInfo", std::move(list)}};
-    return nlohmann::json{{"MacroGrpInfo", nlohmann::json::array({std::move(group)})}}.dump();
-}
-
-void WriteConfig(const fs::path& folder, const std::string& text) {
-    std::string why;
-    if (!win::WriteFileAtomic(folder / kConfigFile, text, &why))
-        std::printf("bench_macro_group: %s\n", why.c_str());
-}
+using macrobench::Clock;
+using macrobench::ConfigText;
+using macrobench::FrameCounter;
+using macrobench::Median;
+using macrobench::Pump;
+using macrobench::Verdict;
+using macrobench::WriteConfig;
 
 // ---- (b) heap per macro ---------------------------------------------------------------------
 
@@ -160,55 +102,6 @@ double AppendMicros(int rows) {
 
 // ---- (a) start ------------------------------------------------------------------------------
 
-template <class Pred> bool Pump(Pred pred, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        win::MSG msg;
-        while (win::PeekMessage(msg))
-            if (msg.message != win::WM_QUIT && !DuiLib::CPaintManagerUI::TranslateMessage(&msg))
-                win::DispatchMessage(msg);
-        g_main_context_iteration(nullptr, FALSE);
-        if (Clock::now() > end)
-            return false;
-    }
-    return true;
-}
-
-// Counts the frames GDK paints for a window that showed the device buttons.
-class FrameCounter {
-public:
-    FrameCounter(win::HWND hwnd, std::function<bool()> shown) : m_shown(std::move(shown)) {
-        DuiLib::gtk::CGtkWindow* window = g_host->FindWindow(hwnd);
-        GdkWindow* gdk =
-            window && window->widget() ? gtk_widget_get_window(GTK_WIDGET(window->widget())) : nullptr;
-        m_clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
-        if (!m_clock)
-            return;
-        // The clock belongs to the window: held here until disconnected.
-        g_object_ref(m_clock);
-        m_handler = g_signal_connect(m_clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
-                                         auto* me = static_cast<FrameCounter*>(self);
-                                         if (me->m_shown())
-                                             ++me->framesShown;
-                                     }),
-                                     this);
-    }
-    ~FrameCounter() {
-        if (m_clock) {
-            g_signal_handler_disconnect(m_clock, m_handler);
-            g_object_unref(m_clock);
-        }
-    }
-    FrameCounter(const FrameCounter&) = delete;
-    FrameCounter& operator=(const FrameCounter&) = delete;
-    int framesShown = 0;
-
-private:
-    std::function<bool()> m_shown;
-    GdkFrameClock* m_clock = nullptr;
-    gulong m_handler = 0;
-};
-
 // The edition's main window with the program's pages, created and painted
 // with its device buttons; milliseconds from creation to that frame.
 double StartMs() {
@@ -236,7 +129,7 @@ double StartMs() {
     const win::HWND hwnd = window->GetHWND();
     double ms = 0;
     {
-        FrameCounter counter(hwnd, [pm, row] {
+        FrameCounter counter(*g_host, hwnd, [pm, row] {
             auto* buttons = static_cast<DuiLib::CContainerUI*>(pm->FindControl(row));
             return buttons && buttons->GetCount() > 0;
         });
@@ -261,8 +154,8 @@ int main(int argc, char** argv) {
     SetEdition(wrenfold ? Edition::Wrenfold : Edition::Brisling);
     testsupport::ScopedTempDir dir(true); // the current folder while it lives
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    RegisterProgramControls(); // as the program registers them
     if (wrenfold) {
-        RegisterLayoutAttributeClasses();
         win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
     }
     win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
@@ -277,10 +170,11 @@ int main(int argc, char** argv) {
             perMacro.push_back(static_cast<double>(full - std::min(full, empty)) / kMacros / 1024.0);
         }
         const double kb = *std::min_element(perMacro.begin(), perMacro.end());
-        std::printf("Macro store heap per macro, 1,000 macros (%.1f KB of JSON each): %.2f KB | aim <= 8 KB | "
-                    "reference empty group's store %zu bytes | %s\n",
-                    static_cast<double>(many.size() - none.size()) / kMacros / 1024.0, kb,
-                    StoreHeap(dir.path(), none), Verdict(kb <= 8.0));
+        std::printf(
+            "Macro store heap per macro, 1,000 macros (%.1f KB of JSON each): %.2f KB | aim <= 8 KB | "
+            "reference empty group's store %zu bytes | %s\n",
+            static_cast<double>(many.size() - none.size()) / kMacros / 1024.0, kb,
+            StoreHeap(dir.path(), none), Verdict(kb <= 8.0));
 
         // (c) appending a tree row at 100 and at 10,000 rows.
         AppendMicros(100);

@@ -30,8 +30,8 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
+#include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
     SetEdition(wrenfold ? Edition::Wrenfold : Edition::Brisling);
     testsupport::ScopedTempDir dir(true);
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    RegisterProgramControls(); // as the program registers them
     if (wrenfold) {
-        RegisterLayoutAttributeClasses();
         win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
     }
     win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");

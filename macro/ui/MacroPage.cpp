@@ -10,10 +10,12 @@
 #include "macro/MacroText.h"
 #include "macro/NumberText.h"
 #include "macro/ui/MacroPromptsMsgBox.h"
+#include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "shell/uikit/BrislingMessages.h"
 #include "shell/uikit/LayoutFile.h"
 #include "shell/uikit/MsgWnd.h"
 
@@ -29,6 +31,9 @@ constexpr std::int64_t kRepeatCountHigh = 65535;
 MacroPage::MacroPage() = default;
 
 MacroPage::~MacroPage() {
+    // Every change is in the file before the page goes.
+    if (!MacroStore::FlushMacroConfig())
+        win::OutputDebugStringA("macroConfig.json: the last change could not be written\n");
     RemoveKeyHook(m_Store.m_hRecordHook);
     RemoveKeyHook(m_Store.m_hPopHook);
     SetRecordHookTarget(nullptr);
@@ -155,6 +160,7 @@ void MacroPage::LoadLanguageText(int languageIndex, const LanguageTexts& texts) 
         {L"MacroRecord", &m_strMacroRecord},
         {L"IsEncryptedStr", wrenfold ? nullptr : &m_strIsEncrypted},
         {L"SaveFailed", &m_strSaveFailed},
+        {L"SaveFailedKept", &m_strSaveFailedKept},
         {L"ResetAsk", &m_strResetAsk},
         {L"ResetFailed", &m_strResetFailed},
         {L"Error", &m_Store.m_strError},
@@ -189,6 +195,10 @@ void MacroPage::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_hMainWnd = mainWnd;
     m_Prompts = std::make_shared<MacroPromptsMsgBox>(mainWnd);
     m_Store.m_Prompts = m_Prompts;
+    // The file is written on the writer's thread; a failure comes back to
+    // the UI thread as a message.
+    m_Store.SaveInBackground(
+        [mainWnd](const std::string&) { win::PostMessage(mainWnd, brisling::WM_MACRO_SAVE_FAILED, 0, 0); });
     // The recorder's keys come to the main window as its own key messages.
     SetRecordHookTarget(
         [mainWnd](const MacroHookMessage& m) { win::PostMessage(mainWnd, m.message, m.wParam, m.lParam); });
@@ -374,6 +384,12 @@ void MacroPage::ReloadMacros() {
     m_Store.SelectMacro(m_SelGroup, m_SelMacro);
     if (!IsEncrypted(m_SelGroup))
         RefreshStepList();
+}
+
+void MacroPage::OnMacroSaveFailed() {
+    // The records keep the change; the next change writes the whole file
+    // again, and so does the end of the program.
+    ShowBox(m_strSaveFailedKept);
 }
 
 void MacroPage::OnInputLanguageChange() {

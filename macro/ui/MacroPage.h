@@ -61,6 +61,7 @@ public:
     void CancelRecord() override;
     void OnMainWindowMouse(DuiLib::UINT message, DuiLib::CControlUI* underCursor, bool& handled) override;
     void ReloadMacros() override;
+    void OnMacroSaveFailed() override;
     void OnInputLanguageChange() override;
     void OnRawMouseButtons(DuiLib::UINT buttonFlags) override;
     // The one store of the program: the device pages bind keys on it.
@@ -193,8 +194,8 @@ private:
     std::optional<NodeRef> m_RenameRef;
     DuiLib::CDuiString m_strNewMacro, m_strJsonWarn, m_strTip, m_strRecordWarn, m_strNewGroup, m_strExceed,
         m_strSelMacro, m_strDelMacro, m_strSelWarn, m_strSelOne, m_strNullWarn, m_strMacroRecord,
-        m_strMessageCancel, m_strMessageOK, m_strIsEncrypted, m_strSaveFailed, m_strResetAsk,
-        m_strResetFailed;
+        m_strMessageCancel, m_strMessageOK, m_strIsEncrypted, m_strSaveFailed, m_strSaveFailedKept,
+        m_strResetAsk, m_strResetFailed;
     DuiLib::CPaintManagerUI* m_pm = nullptr;
     DuiLib::HWND m_hMainWnd = nullptr;
     std::optional<NodeRef> m_MenuRef; // the node the last tree menu was opened on

@@ -147,14 +147,13 @@ void MacroPage::AddNewMacro() {
     const int after = m_SelMacro < 0 ? count - 1 : m_SelMacro;
     const CDuiString name = m_Store.UniqueMacroName(group, m_strNewMacro);
     const StoreState before = Snapshot();
-    if (!Committed(m_Store.NewMacro(group, after, name), before))
+    // A new macro plays once (loop mode 0, count 1): made so, saved once.
+    if (!Committed(m_Store.NewMacro(group, after, name, 1), before))
         return;
     InsertMacroNode(group, count == 0 ? 0 : after + 1, name);
     SetText(L"Edit_Macro_Time", L"1");
     if (m_SelMacro < 0)
         m_SelMacro = 0;
-    const StoreState afterNew = Snapshot();
-    Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, 1), afterNew);
     RefreshStepList();
 }
 

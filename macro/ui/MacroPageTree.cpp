@@ -36,8 +36,8 @@ CTreeNodeUI* MacroPage::CreateTreeNode(int tag, const CDuiString& name) {
     CControlUI* built = nullptr;
     if (!builder) {
         builder = std::make_unique<CDialogBuilder>();
-        built = builder->Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr, nullptr, m_pm,
-                                nullptr);
+        built = builder->Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr, nullptr,
+                                m_pm, nullptr);
     } else {
         built = builder->Create(nullptr, m_pm, nullptr);
     }
@@ -219,7 +219,10 @@ void MacroPage::InsertMacroNode(int group, int macro, const CDuiString& name) {
                           .MacroGuid);
     groupNode->AddChildNodeAt(node, macro);
     node->SetVisibleFolderBtn(true);
-    groupNode->Expand(true);
+    // An open group is left as it is: opening it again would lay out all
+    // its rows anew.
+    if (!groupNode->IsExpanded())
+        groupNode->Expand(true);
     SelectNode(node);
 }
 

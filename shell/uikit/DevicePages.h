@@ -235,6 +235,8 @@ public:
     }
     // WM_RELOAD_MACROS: save the macro store and select the current macro again.
     virtual void ReloadMacros() {}
+    // WM_MACRO_SAVE_FAILED: a save of the macro store could not be written.
+    virtual void OnMacroSaveFailed() {}
     // WM_INPUTLANGCHANGE while the macro page shows.
     virtual void OnInputLanguageChange() {}
     // The buttons of a raw mouse event (RI_MOUSE_* flags), for the recorder.

@@ -9,9 +9,9 @@
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
-#include "shell/uikit/Language.h"
 #include "platform/win/Window.h"
 #include "shell/uikit/BrislingMessages.h"
+#include "shell/uikit/Language.h"
 
 namespace brislingtest {
 namespace {
@@ -209,6 +209,7 @@ protected:
         WithPopup([&] { ChooseMenuItem(item); }, inPopup);
     }
     nlohmann::json FileMacro(int group, int macro) {
+        EXPECT_TRUE(MacroStore::FlushMacroConfig()); // the page saves on the writer's thread
         const auto tree = nlohmann::json::parse(testsupport::ScopedTempDir::Read(dir.path() / kConfig));
         return tree.at("MacroGrpInfo").at(group).at("MacroInfo").at(macro);
     }
@@ -536,11 +537,15 @@ TEST_F(MacroPageTest, ResetAsksFirstAndKeepsABackup) {
     EXPECT_EQ(backups, 1);
 }
 
-TEST_F(MacroPageTest, AFailedSaveIsReportedAndThePageShowsWhatTheFileHolds) {
+TEST_F(MacroPageTest, AFailedSaveIsReportedAndTheChangeIsKeptAndSavedWithTheNext) {
     // The configuration cannot be replaced any more: a folder took its name.
     fs::remove(dir.path() / kConfig);
     fs::create_directories(dir.path() / kConfig / "blocker");
-    const std::vector<std::wstring> shown = TreeRows();
+    std::vector<std::wstring> shown = TreeRows();
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    // The file is written on the writer's thread; its failure comes back
+    // to the page as a message.
+    EXPECT_FALSE(MacroStore::FlushMacroConfig());
     std::wstring told;
     host->QueueIdleAction([&] {
         const HWND box = win::FindWindow(L"MsgWnd", L"msgwnd");
@@ -548,10 +553,42 @@ TEST_F(MacroPageTest, AFailedSaveIsReportedAndThePageShowsWhatTheFileHolds) {
         told = TextOfIn(box, L"MessageText");
         ClickIn(box, L"confirm_btn");
     });
-    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
-    EXPECT_EQ(told, L"The macros could not be saved; the last saved state is shown.");
+    host->RunUntilIdle();
+    EXPECT_EQ(told,
+              L"The macros could not be saved. Your changes are kept and saved again with the next change.");
+    shown.push_back(L"  New Macro");
     EXPECT_EQ(TreeRows(), shown);
-    EXPECT_EQ(page->Store().m_MacroGroups[0].Macros.size(), 2u);
+    EXPECT_EQ(page->Store().m_MacroGroups[0].Macros.size(), 3u);
+
+    // Once the file can be written again, the next change writes both.
+    fs::remove_all(dir.path() / kConfig);
+    ClickRow(L"  Copy");
+    ASSERT_TRUE(Click(window, L"opt_Macro_CycleUntilClick"));
+    EXPECT_TRUE(MacroStore::FlushMacroConfig());
+    ExpectFileMatchesPage();
+    EXPECT_EQ(FileRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"  New Macro"}));
+}
+
+TEST_F(MacroPageTest, EachChangeOnThePageWritesTheFileOnce) {
+    const auto writes = [] {
+        EXPECT_TRUE(MacroStore::FlushMacroConfig());
+        return MacroConfigWriter::Instance().WritesDone();
+    };
+    ClickRow(L"  Copy");
+    std::uint64_t before = writes();
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    EXPECT_EQ(writes(), before + 1) << "a new macro, made to play once";
+    EXPECT_EQ(page->Store().m_MacroGroups[0].Macros[1].MacData.macRpt, 1);
+    before = writes();
+    ASSERT_TRUE(Click(window, L"opt_Macro_CycleUntilClick"));
+    EXPECT_EQ(writes(), before + 1) << "a loop option";
+    before = writes();
+    Rename(L"  New Macro", L"marco_rename", L"Renamed");
+    EXPECT_EQ(writes(), before + 1) << "a rename";
+    before = writes();
+    TreeMenu(L"  Renamed", L"marco_delete");
+    EXPECT_EQ(writes(), before + 1) << "a delete";
+    ExpectFileMatchesPage();
 }
 
 TEST_F(MacroPageTest, GroupsTravelThroughTheGroupMenuAndAProtectedGroupOnlyAsEncrypt) {
@@ -711,7 +748,8 @@ TEST(BindingProfileTextTest, StoredLabelsShowAsTheDevicePagesNameTheirProfiles) 
     } languages[] = {{"lan_en.ini", L"Profile 2", L"Profile 4"}, {"lan_cn.ini", L"配置 2", L"配置 4"}};
     for (const auto& language : languages) {
         SCOPED_TRACE(language.file);
-        CurrentLanguage() = LanguageTexts::Load(std::filesystem::path(SOURCE_ROOT) / "res/Language" / language.file);
+        CurrentLanguage() =
+            LanguageTexts::Load(std::filesystem::path(SOURCE_ROOT) / "res/Language" / language.file);
         EXPECT_EQ(BindingProfileText(L"MouseProfile2"), language.mouse2);
         EXPECT_EQ(BindingProfileText(L"KBProfile4"), language.keyboard4);
         // Labels of no device page stay as they are.

@@ -206,7 +206,9 @@ TEST_F(MouseApplyPage, EditsAppliedReachTheMouseAndTheFilesAndComeBackAfterARest
     EXPECT_EQ(saved.CurSelDpi, 2);
     EXPECT_EQ(saved.DpiList[3].Enable, levelFour ? 0 : 1);
     EXPECT_EQ(saved.CurSelMode, 2);
-    // The macro store file carries the binding of the demo macro.
+    // The macro store file carries the binding of the demo macro (written
+    // on the writer's thread).
+    ASSERT_TRUE(MacroStore::FlushMacroConfig());
     const std::string macros = testsupport::ScopedTempDir::Read(dir.path() / "res" / "MacroDock" / "MacroData" / "macroConfig.json");
     EXPECT_NE(macros.find("MouseProfile"), std::string::npos);
 
