@@ -116,7 +116,8 @@ std::string Format(const char* format, unsigned a, unsigned b = 0) {
 }
 
 // One folder's devices as a table; false when a state file is unreadable.
-bool ListFolder(const std::filesystem::path& folder, const std::vector<std::string>& serials, std::ostream& out) {
+bool ListFolder(const std::filesystem::path& folder, const std::vector<std::string>& serials,
+                std::ostream& out) {
     bool readable = true;
     char line[256];
     std::snprintf(line, sizeof line, "%-16s %-9s %-8s %3s %6s %7s  %s\n", "SERIAL", "VID:PID", "KIND", "GEN",

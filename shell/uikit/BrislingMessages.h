@@ -48,11 +48,11 @@ enum : win::UINT {
     WM_PAGE_EVENT = 2063,         // message boxes and pages: no effect
     WM_HOOK_KEYDOWN = 2065,       // key panel hook: wParam virtual key / lParam scan code
     WM_HOOK_KEYUP = 2066,
-    WM_ACTIVATE_REQUEST = 2070,  // a second start asked the running one to come forward
-    WM_SHUTDOWN_REQUEST = 2071,  // the system asked the program to end
-    WM_START_HIDDEN = 2072,      // a window created hidden runs its start-up
-    WM_UPDATE_CHECKED = 2073,    // the update check is done: wParam 1 newer version
-    WM_APPLY_ENDED = 2074,       // a page's apply has ended and its progress window closed
+    WM_ACTIVATE_REQUEST = 2070, // a second start asked the running one to come forward
+    WM_SHUTDOWN_REQUEST = 2071, // the system asked the program to end
+    WM_START_HIDDEN = 2072,     // a window created hidden runs its start-up
+    WM_UPDATE_CHECKED = 2073,   // the update check is done: wParam 1 newer version
+    WM_APPLY_ENDED = 2074,      // a page's apply has ended and its progress window closed
     // A device button bound to a macro went down or up: wParam the button
     // index + 16 * pressed (0 or 1) + 32 * function code / lParam device index
     WM_DEV_MACRO_BUTTON = 2075,

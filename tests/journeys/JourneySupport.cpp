@@ -351,6 +351,16 @@ std::optional<UiControl> Journey::Control(const std::string& windowClass, const 
     return control ? std::optional<UiControl>(*control) : std::nullopt;
 }
 
+std::string Journey::MessageBoxText() {
+    std::string text;
+    WaitFor([&](const UiTree& t) {
+        const UiWindow* box = t.Window("MsgWnd");
+        const UiControl* message = box ? box->Find("MessageText") : nullptr;
+        return message && !(text = message->text).empty();
+    });
+    return text;
+}
+
 bool Journey::WaitFor(const std::function<bool(const UiTree&)>& pred, std::chrono::milliseconds limit) {
     return WaitFor([&] { return pred(Tree()); }, limit);
 }

@@ -172,6 +172,9 @@ protected:
     // Polls until pred holds (true) or the limit passes (false; also when
     // the program has ended).
     bool WaitFor(const std::function<bool(const UiTree&)>& pred, std::chrono::milliseconds limit = 90s);
+    // The text of the program's message box once it shows one (empty when
+    // none came).
+    std::string MessageBoxText();
     bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 90s);
 
     // ---- input (XTest); false with a test failure when the control is not

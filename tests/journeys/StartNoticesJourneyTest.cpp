@@ -57,13 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program:
 TEST_F(Journey, AFirstStartThatCannotMakeTheProgramFolderSaysWhyOnTheScreen) {
     LimitFileSize(16 * 1024);
     ASSERT_NO_FATAL_FAILURE(Launch(Program::Brisling));
-    std::string text;
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        const UiWindow* box = t.Window("MsgWnd");
-        const UiControl* message = box ? box->Find("MessageText") : nullptr;
-        return message && !(text = message->text).empty();
-    })) << "no box\n"
-        << Stderr();
+    const std::string text = MessageBoxText();
+    ASSERT_FALSE(text.empty()) << "no box\n" << Stderr();
     EXPECT_EQ(text.rfind("Brisling cannot start: its program folder " + ProgramFolder().string() +
                              " could not be made (",
                          0),
@@ -94,13 +89,8 @@ TEST_F(Journey, StartWithTheDesktopStaysOffWhenItsEntryCannotBeWritten) {
     ASSERT_TRUE(Click("btn_set"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
     ASSERT_TRUE(Click("setting", "opt_automaticallyOpen"));
-    std::string text;
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        const UiWindow* box = t.Window("MsgWnd");
-        const UiControl* message = box ? box->Find("MessageText") : nullptr;
-        return message && !(text = message->text).empty();
-    })) << "no box\n"
-        << Stderr();
+    const std::string text = MessageBoxText();
+    ASSERT_FALSE(text.empty()) << "no box\n" << Stderr();
     const std::string lead = "The autostart entry could not be written, so the option stays as it was: ";
     EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
     EXPECT_NE(text.find(autostart.string()), std::string::npos) << "the cause is not named: " << text;
@@ -133,13 +123,8 @@ TEST_F(Journey, ASettingsChangeThatAFullDiskLosesIsNotShownAsMade) {
     ASSERT_TRUE(Click("btn_set"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("setting"); }));
     ASSERT_TRUE(Click("setting", "opt_dpipopck"));
-    std::string text;
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        const UiWindow* box = t.Window("MsgWnd");
-        const UiControl* message = box ? box->Find("MessageText") : nullptr;
-        return message && !(text = message->text).empty();
-    })) << "no box\n"
-        << Stderr();
+    const std::string text = MessageBoxText();
+    ASSERT_FALSE(text.empty()) << "no box\n" << Stderr();
     EXPECT_EQ(text.rfind("The change could not be saved in Set.ini, so the option stays as it was: ", 0), 0u)
         << text;
     EXPECT_NE(text.find("File too large"), std::string::npos) << text;

@@ -212,7 +212,8 @@ TEST_F(SimMemoryTest, FindsWhatEitherProgramSaved) {
     EXPECT_NE(both.err.find("choose one with --program"), std::string::npos) << both.err;
     const std::string args[][2] = {{"brisling", "0100 33\n"}, {"wrenfold", "0100 5A\n"}};
     for (const auto& [program, line] : args) {
-        const Result r = Tool({"--program", program, "show", "DEMO-LT1", "--from", "256", "--to", "256", "--lines"});
+        const Result r =
+            Tool({"--program", program, "show", "DEMO-LT1", "--from", "256", "--to", "256", "--lines"});
         EXPECT_EQ(r.out, line) << program;
     }
     EXPECT_EQ(Tool({"--program", "mouse", "list"}).code, 2);

@@ -209,7 +209,8 @@ TEST_F(MouseApplyPage, EditsAppliedReachTheMouseAndTheFilesAndComeBackAfterARest
     // The macro store file carries the binding of the demo macro (written
     // on the writer's thread).
     ASSERT_TRUE(MacroStore::FlushMacroConfig());
-    const std::string macros = testsupport::ScopedTempDir::Read(dir.path() / "res" / "MacroDock" / "MacroData" / "macroConfig.json");
+    const std::string macros =
+        testsupport::ScopedTempDir::Read(dir.path() / "res" / "MacroDock" / "MacroData" / "macroConfig.json");
     EXPECT_NE(macros.find("MouseProfile"), std::string::npos);
 
     // A new start shows the edits.
@@ -326,7 +327,8 @@ TEST_F(MouseApplyPage, EditsNotAppliedComeBackWithTheirMouse) {
     ASSERT_FALSE(vx0.IsEmpty());
     window->SelectDevice(vx4);
     host->RunUntilIdle();
-    const std::string fileBefore = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
+    const std::string fileBefore =
+        testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json");
     const std::size_t reportsBefore = sim->SetReports(ids[0]).size();
     ShowTab(1);
     const int shipped = page->Config().CurSelDpi;
@@ -407,7 +409,8 @@ TEST_F(MouseApplyPage, AnImportedFilesSoundSettingsReachThePage) {
     host->QueueFileDialogAnswer(win::Utf8ToWide(exported.string()));
     MenuItem(L"Import");
     EXPECT_EQ(page->Config().CurSoundMode, 4);
-    nlohmann::json saved = nlohmann::json::parse(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"));
+    nlohmann::json saved =
+        nlohmann::json::parse(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"));
     ASSERT_TRUE(saved["mouseconfig"]["mouseled"].contains("soundwave"));
     EXPECT_EQ(saved["mouseconfig"]["mouseled"]["soundwave"]["curSoundMode"], 4);
 }
@@ -420,7 +423,8 @@ TEST_F(MouseApplyPage, ResetWithoutASelectedKeyWritesTheFactorySettings) {
     page->SaveMouseSettings();
 
     MenuItem(L"Reset");
-    const std::string factory = testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "ResetMouseConfig.json");
+    const std::string factory =
+        testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "ResetMouseConfig.json");
     EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), factory);
     MouseConfigData expected;
     expected.ReadDeviceFeature(page->DevicePath());

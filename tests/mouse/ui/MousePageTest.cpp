@@ -25,7 +25,9 @@ class MousePageTest : public BrislingTest {
 protected:
     fs::path Folder(const char* mouse) { return dir.path() / "res" / "MouseDock" / mouse / "Config"; }
 
-    nlohmann::json ReadJson(const fs::path& file) { return nlohmann::json::parse(testsupport::ScopedTempDir::Read(file)); }
+    nlohmann::json ReadJson(const fs::path& file) {
+        return nlohmann::json::parse(testsupport::ScopedTempDir::Read(file));
+    }
     void WriteJson(const fs::path& file, const nlohmann::json& document) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << document.dump(4) << "\n";
     }
