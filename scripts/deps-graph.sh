@@ -3,13 +3,18 @@
 # the folders its sources include and the folders its libraries link, and
 # checks that every arrow points to a lower tier:
 #
-#   0 platform/*   1 core   2 device, macro, shell/uikit
-#   3 mouse, keyboard, multidevice, shell/apply
+#   0 platform/*   1 core   2 device, macro, uikit
+#   3 mouse, keyboard, multidevice, apply
 #   4 macro/ui, mouse/ui, mouse/sound/ui, keyboard/ui, multidevice/ui
 #   5 shell   6 apps
 #
+# Then the same check by top folder, a sub-folder counted with its parent:
+#
+#   0 platform   1 core   2 device, uikit   3 macro, apply
+#   4 mouse, keyboard, multidevice   5 shell   6 apps
+#
 # The platform folders may use each other (their own layering is theirs).
-# The UI kit (shell/uikit) sits on the platform and core only, so every page
+# The UI kit (uikit) sits on the platform and core only, so every page
 # library above it may use it; the macro model knows no device, and the
 # device kinds bind its macros. The UI library's string type has a row of
 # its own (platform/dui/string), so a folder that takes only the string
@@ -27,7 +32,7 @@ folders=(
   "platform/win:0" "platform/hid:0" "platform/dui/string:0" "platform/dui:0" "platform/effect:0"
   "platform/audio:0" "platform/net:0"
   "core:1"
-  "device:2" "macro:2" "shell/uikit:2" "shell/apply:3"
+  "device:2" "macro:2" "uikit:2" "apply:3"
   "mouse:3" "keyboard:3" "multidevice:3"
   "macro/ui:4" "mouse/ui:4" "mouse/sound/ui:4" "keyboard/ui:4" "multidevice/ui:4"
   "shell:5" "apps:6"
@@ -83,9 +88,10 @@ while IFS= read -r cm; do
     esac
   done < <(sed 's/#.*//' "$cm" | tr '\n' ' ' | sed 's/)/)\n/g' |
            grep -o -E '(add_module|add_library|add_executable|target_link_libraries)\([^)]*\)' || true)
-done < <(find platform core device macro mouse keyboard multidevice shell apps -name CMakeLists.txt 2>/dev/null | sort)
+done < <(find platform core device uikit apply macro mouse keyboard multidevice shell apps -name CMakeLists.txt 2>/dev/null | sort)
 
 violations=()
+all_arrows=()
 printf '%-20s %-4s %-62s %s\n' folder tier includes links
 printf '%-20s %-4s %-62s %s\n' ------ ---- -------- -----
 for folder in "${names[@]}"; do
@@ -103,10 +109,33 @@ for folder in "${names[@]}"; do
           done | grep -v -x "$folder" | sort -u | tr '\n' ' ' || true)
   printf '%-20s %-4s %-62s %s\n' "$folder" "${tier[$folder]}" "${includes:--}" "${links:--}"
   for to in $(printf '%s\n' $includes $links | sort -u); do
+    all_arrows+=("$folder $to")
     [[ $folder == platform/* && $to == platform/* ]] && continue
     if [ "${tier[$to]}" -ge "${tier[$folder]}" ]; then
       violations+=("$folder -> $to")
     fi
+  done
+done
+
+# By top folder: every arrow found above, with both ends cut to their top
+# folder, must point to a lower top tier.
+declare -A top_tier=([platform]=0 [core]=1 [device]=2 [uikit]=2 [macro]=3 [apply]=3
+                     [mouse]=4 [keyboard]=4 [multidevice]=4 [shell]=5 [apps]=6)
+declare -A top_arrows
+for arrow in "${all_arrows[@]}"; do
+  from=${arrow%% *}; to=${arrow##* }
+  from=${from%%/*}; to=${to%%/*}
+  [ "$from" = "$to" ] && continue
+  top_arrows["$from $to"]=1
+done
+echo
+printf '%-20s %-4s %s\n' 'top folder' tier uses
+printf '%-20s %-4s %s\n' ---------- ---- ----
+for top in platform core device uikit macro apply mouse keyboard multidevice shell apps; do
+  uses=$(for a in "${!top_arrows[@]}"; do if [ "${a%% *}" = "$top" ]; then echo "${a##* }"; fi; done | sort | tr "\n" " ")
+  printf '%-20s %-4s %s\n' "$top" "${top_tier[$top]}" "${uses:--}"
+  for to in $uses; do
+    if [ "${top_tier[$to]}" -ge "${top_tier[$top]}" ]; then violations+=("$top -> $to"); fi
   done
 done
 if [ ${#violations[@]} -ne 0 ]; then

@@ -11,8 +11,8 @@
 #include "shell/DeviceButton.h"
 #include "shell/K317MainWnd.h"
 #include "shell/StartupRules.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 #include <algorithm>
 #include <cstdio>

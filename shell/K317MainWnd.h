@@ -22,10 +22,10 @@
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
 #include "shell/UpdateRequests.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/DevicePages.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/PopPush.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/DevicePages.h"
+#include "uikit/Language.h"
+#include "uikit/PopPush.h"
 
 #include <array>
 #include <atomic>

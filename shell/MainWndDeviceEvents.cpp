@@ -12,7 +12,7 @@
 #include "platform/win/SyntheticInput.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 #include <algorithm>
 

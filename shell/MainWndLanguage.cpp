@@ -3,7 +3,7 @@
 #include "platform/win/Window.h"
 #include "shell/K317MainWnd.h"
 #include "shell/WindowLanguage.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 using namespace DuiLib;
 

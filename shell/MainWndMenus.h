@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/PopPush.h"
+#include "uikit/PopPush.h"
 
 // Closes `open` when it is still shown and opens "tray_menu.xml" at the
 // cursor, lifted above the taskbar; the new menu, or null when it could not

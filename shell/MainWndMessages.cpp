@@ -15,10 +15,10 @@
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "shell/MainWndMenus.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/ExitWait.h"
-#include "shell/uikit/MainWindowKeys.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/ExitWait.h"
+#include "uikit/MainWindowKeys.h"
+#include "uikit/MsgWnd.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

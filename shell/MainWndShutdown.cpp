@@ -7,8 +7,8 @@
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "shell/MainWndMenus.h"
-#include "shell/uikit/ExitWait.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/ExitWait.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

@@ -12,9 +12,9 @@
 #include "shell/K317MainWnd.h"
 #include "shell/MainWindowPopups.h"
 #include "shell/MainWndMenus.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/VerticalLayoutEx.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/VerticalLayoutEx.h"
 
 using namespace DuiLib;
 

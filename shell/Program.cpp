@@ -20,8 +20,8 @@
 #include "shell/StartFailure.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "apply/ApplyWindow.h"
+#include "uikit/BrislingMessages.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "core/Edition.h"
 #include "mouse/sound/ui/SpectrumView.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
+#include "uikit/LayoutAttributeClasses.h"
 
 void RegisterProgramControls() {
     // The mouse page's skin names the spectrum view by class (Wrenfold's

@@ -12,8 +12,8 @@
 #include "shell/K317MainWnd.h"
 #include "shell/StartupRules.h"
 #include "shell/WindowLanguage.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

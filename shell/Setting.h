@@ -11,7 +11,7 @@
 
 #include "device/FindDev.h"
 #include "platform/dui/window/WindowImplBase.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 #include <string>
 #include <vector>

@@ -10,9 +10,9 @@
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "shell/VersionFiles.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

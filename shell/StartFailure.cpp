@@ -4,8 +4,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "shell/WindowLanguage.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/Language.h"
+#include "uikit/MsgWnd.h"
 
 void ShowProgramFolderFailure(const std::filesystem::path& sharedTree, const std::filesystem::path& ownTree,
                               const std::filesystem::path& folder, const std::string& cause) {

@@ -2,7 +2,7 @@
 
 #include "core/SettingsFile.h"
 #include "platform/win/AtomicFile.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 #include <filesystem>
 #include <functional>

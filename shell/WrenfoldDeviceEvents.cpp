@@ -14,8 +14,8 @@
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/ExitWait.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/ExitWait.h"
 
 #include <algorithm>
 

@@ -21,9 +21,9 @@
 #include "platform/dui/UIlib.h"
 #include "shell/ExtraFonts.h"
 #include "shell/UpdateRequests.h"
-#include "shell/uikit/DevicePages.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/PopPush.h"
+#include "uikit/DevicePages.h"
+#include "uikit/Language.h"
+#include "uikit/PopPush.h"
 
 #include <atomic>
 #include <map>

@@ -11,11 +11,11 @@
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/ExitWait.h"
-#include "shell/uikit/MainWindowKeys.h"
-#include "shell/uikit/MsgWnd.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/ExitWait.h"
+#include "uikit/MainWindowKeys.h"
+#include "uikit/MsgWnd.h"
+#include "uikit/SharedLightingTimer.h"
 
 #include <string>
 

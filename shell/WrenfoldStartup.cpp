@@ -14,9 +14,9 @@
 #include "shell/StartupRules.h"
 #include "shell/WindowLanguage.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/VerticalLayoutEx.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/VerticalLayoutEx.h"
 
 #include <system_error>
 

@@ -13,7 +13,7 @@
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 #include <algorithm>
 #include <array>

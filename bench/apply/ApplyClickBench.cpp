@@ -54,7 +54,7 @@
 #include "shell/K317MainWnd.h"
 #include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 

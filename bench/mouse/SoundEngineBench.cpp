@@ -16,7 +16,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedSimAudio.h"
 

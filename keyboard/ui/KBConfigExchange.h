@@ -5,7 +5,7 @@
 
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
-#include "shell/uikit/ConfigExchange.h"
+#include "uikit/ConfigExchange.h"
 
 // The exchange-file kind of a keyboard (extension, dialog filter, name member).
 const ExchangeFileKind& KBExchangeKind();

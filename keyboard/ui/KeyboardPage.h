@@ -10,7 +10,7 @@
 #include "device/FindDev.h"
 #include "device/DeviceTarget.h"
 #include "keyboard/ui/KeyboardUI.h"
-#include "shell/uikit/DevicePages.h"
+#include "uikit/DevicePages.h"
 
 class KeyboardPage : public IKeyboardPage {
 public:

@@ -14,11 +14,11 @@
 #include "platform/dui/menu/Menu.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/MoreMenu.h"
-#include "shell/uikit/MsgWnd.h"
-#include "shell/uikit/OptionGroup.h"
+#include "uikit/Language.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/MoreMenu.h"
+#include "uikit/MsgWnd.h"
+#include "uikit/OptionGroup.h"
 
 using namespace DuiLib;
 

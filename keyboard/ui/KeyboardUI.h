@@ -23,8 +23,8 @@
 #include "macro/MacroStore.h"
 #include "platform/dui/UIlib.h"
 #include "platform/hid/Hid.h"
-#include "shell/uikit/ConfigExchange.h"
-#include "shell/uikit/Language.h"
+#include "uikit/ConfigExchange.h"
+#include "uikit/Language.h"
 
 class CPopSetWnd;
 class CPopTipWnd;

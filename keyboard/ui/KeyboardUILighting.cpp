@@ -10,9 +10,9 @@
 #include "platform/dui/controls/Combo.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/OptionGroup.h"
-#include "shell/uikit/PageControls.h"
-#include "shell/uikit/PopColorWnd.h"
+#include "uikit/OptionGroup.h"
+#include "uikit/PageControls.h"
+#include "uikit/PopColorWnd.h"
 
 using namespace DuiLib;
 using pagecontrols::SetVisible;

@@ -10,9 +10,9 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "apply/ApplyWindow.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 

@@ -12,9 +12,9 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/OptionGroup.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/OptionGroup.h"
 
 using namespace DuiLib;
 

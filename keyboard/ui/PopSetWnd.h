@@ -18,7 +18,7 @@
 #include "keyboard/KBFunctionTable.h"
 #include "macro/MacroStore.h"
 #include "platform/dui/window/WindowImplBase.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 // The popup's tab for a key: 0 default, 1 keyboard key, 2 macro, 3 special,
 // 4 media, 5 system, 6 lighting, 7 disabled.

@@ -15,9 +15,9 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

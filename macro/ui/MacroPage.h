@@ -25,8 +25,8 @@
 #include "macro/MacroStore.h"
 #include "macro/RandomDelay.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/ContainerAttributes.h"
-#include "shell/uikit/DevicePages.h"
+#include "uikit/ContainerAttributes.h"
+#include "uikit/DevicePages.h"
 
 class MacroPromptsMsgBox;
 

@@ -8,7 +8,7 @@
 #include "macro/ui/MacroPage.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 using namespace DuiLib;
 

@@ -10,7 +10,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/RawMouse.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 using namespace DuiLib;
 

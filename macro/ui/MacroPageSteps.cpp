@@ -10,8 +10,8 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
 
 using namespace DuiLib;
 

@@ -2,8 +2,8 @@
 
 #include "macro/ui/PassWordWnd.h"
 #include "platform/win/Desktop.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/Language.h"
+#include "uikit/MsgWnd.h"
 
 int MacroPromptsMsgBox::Show(const MacroPrompt& prompt) {
     switch (prompt.kind) {

@@ -11,8 +11,8 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/VerticalLayoutEx.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/VerticalLayoutEx.h"
 
 using namespace DuiLib;
 

@@ -15,7 +15,7 @@
 
 #include "macro/MacroRecords.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 class MacroStore;
 

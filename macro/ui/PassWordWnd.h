@@ -11,7 +11,7 @@
 
 #include "macro/PasswordDecryptor.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 enum PasswordPromptMode : int {
     kPasswordPlain = 1,   // the typed text goes to the opener's text

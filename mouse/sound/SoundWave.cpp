@@ -12,7 +12,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 namespace {
 constexpr std::uint32_t kAltGrExtraCtrl = 0x21D;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/win/Text.h"
-#include "shell/uikit/PageJsonFile.h"
+#include "uikit/PageJsonFile.h"
 
 namespace {
 

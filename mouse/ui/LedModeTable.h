@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dui/string/CDuiString.h"
-#include "shell/uikit/PageJsonFile.h"
+#include "uikit/PageJsonFile.h"
 
 inline constexpr int kLedModeCount = 14;
 inline constexpr int kLedModeColours = 7;

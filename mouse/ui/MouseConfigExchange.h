@@ -9,7 +9,7 @@
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
-#include "shell/uikit/ConfigExchange.h"
+#include "uikit/ConfigExchange.h"
 
 // Lets the user pick an exchange file. A file of this device (the name
 // compared without regard to case) whose settings are valid is read over a

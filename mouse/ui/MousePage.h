@@ -6,6 +6,6 @@
 #include <memory>
 
 #include "device/ApplyWindowRequest.h"
-#include "shell/uikit/DevicePages.h"
+#include "uikit/DevicePages.h"
 
 std::unique_ptr<IMousePage> MakeMousePage(ApplyWindowRunner applyWindow = {});

@@ -5,7 +5,7 @@
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/Slider.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/PopColorWnd.h"
+#include "uikit/PopColorWnd.h"
 
 using namespace DuiLib;
 

@@ -12,8 +12,8 @@
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/string/CDuiString.h"
-#include "shell/uikit/OptionGroup.h"
-#include "shell/uikit/PopColorWnd.h"
+#include "uikit/OptionGroup.h"
+#include "uikit/PopColorWnd.h"
 
 // The click on the switch of entry `index` of a list whose entries are on
 // (Enable 1) or off: the click arrives before the box toggles, so the

@@ -13,7 +13,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

@@ -31,8 +31,8 @@
 #include "mouse/ui/MouseKeyPanel.h"
 #include "mouse/ui/MouseSoundEngine.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/DevicePages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/DevicePages.h"
+#include "uikit/Language.h"
 
 class MouseUI : public IMousePage {
 public:

@@ -8,8 +8,8 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 

@@ -11,8 +11,8 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

@@ -8,7 +8,7 @@
 #include "mouse/ui/PopMouseKeySel.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

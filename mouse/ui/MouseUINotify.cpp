@@ -13,8 +13,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/MoreMenu.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/MoreMenu.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

@@ -12,8 +12,8 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 

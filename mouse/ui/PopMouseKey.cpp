@@ -8,8 +8,8 @@
 #include "mouse/ui/KeyPanelControls.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 using namespace keypanel;

@@ -7,8 +7,8 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/LayoutFile.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/LayoutFile.h"
 
 using namespace DuiLib;
 using namespace keypanel;

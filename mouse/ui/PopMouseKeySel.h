@@ -13,7 +13,7 @@
 #include "macro/MacroStore.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 class PopMouseKeySel : public DuiLib::WindowImplBase {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/win/Window.h"
-#include "shell/uikit/PageControls.h"
-#include "shell/uikit/PopColorWnd.h"
+#include "uikit/PageControls.h"
+#include "uikit/PopColorWnd.h"
 
 using namespace DuiLib;
 using namespace pagecontrols;

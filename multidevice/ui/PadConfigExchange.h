@@ -10,7 +10,7 @@
 
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
-#include "shell/uikit/ConfigExchange.h"
+#include "uikit/ConfigExchange.h"
 
 // The exchange-file kind of a pad: filter "Config Flie(*.Light.Config)",
 // member "PadName", the export's file name by PadExportPath; both dialogs

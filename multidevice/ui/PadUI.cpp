@@ -9,11 +9,11 @@
 #include "multidevice/ui/PadConfigExchange.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Text.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/MoreMenu.h"
-#include "shell/uikit/MsgWnd.h"
-#include "shell/uikit/PageControls.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/MoreMenu.h"
+#include "uikit/MsgWnd.h"
+#include "uikit/PageControls.h"
+#include "uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 using namespace pagecontrols;

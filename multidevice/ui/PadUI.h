@@ -17,8 +17,8 @@
 #include "multidevice/PadConfigData.h"
 #include "multidevice/ui/ColourSlots.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/DevicePages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/DevicePages.h"
+#include "uikit/Language.h"
 
 // Result target of the pad page's colour picker.
 inline constexpr int kPadColourTarget = 3;

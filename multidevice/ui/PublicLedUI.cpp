@@ -6,10 +6,10 @@
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/SyncPeriod.h"
 #include "platform/win/Text.h"
-#include "shell/uikit/LayoutFile.h"
-#include "shell/uikit/MsgWnd.h"
-#include "shell/uikit/PageControls.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/LayoutFile.h"
+#include "uikit/MsgWnd.h"
+#include "uikit/PageControls.h"
+#include "uikit/SharedLightingTimer.h"
 
 using namespace DuiLib;
 using namespace pagecontrols;

@@ -18,8 +18,8 @@
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/SharedLightingWorker.h"
 #include "platform/dui/UIlib.h"
-#include "shell/uikit/DevicePages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/DevicePages.h"
+#include "uikit/Language.h"
 
 // Result target of the shared-lighting page's colour picker.
 inline constexpr int kPublicLedColourTarget = 4;

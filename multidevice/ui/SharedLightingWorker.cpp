@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/win/Debug.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/SharedLightingTimer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/uikit/SharedLightingTimer.h"
+#include "uikit/SharedLightingTimer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/SyntheticInput.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/MsgWnd.h"
 
 #include <nlohmann/json.hpp>
 

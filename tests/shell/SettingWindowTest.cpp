@@ -9,9 +9,9 @@
 #include "shell/UpdateCheck.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/ControlAttributesFactory.h"
+#include "uikit/LayoutAttributeClasses.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScopedFileSizeLimit.h"
 

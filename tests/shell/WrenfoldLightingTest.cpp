@@ -20,10 +20,10 @@
 #include "platform/dui/core/Render.h"
 #include "platform/hid/sim/SimBus.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/apply/ApplyWindow.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/SharedLightingTimer.h"
+#include "apply/ApplyWindow.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
+#include "uikit/SharedLightingTimer.h"
 #include "support/PadImage.h"
 
 namespace brislingtest {

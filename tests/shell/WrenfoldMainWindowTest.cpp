@@ -10,7 +10,7 @@
 #include "platform/dui/host/UIHost.h"
 #include "platform/win/Autostart.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 #include "support/ScopedFileSizeLimit.h"
 
 #include <optional>

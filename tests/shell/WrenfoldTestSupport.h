@@ -5,8 +5,8 @@
 
 #include "BrislingTestSupport.h"
 
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
+#include "uikit/ControlAttributesFactory.h"
+#include "uikit/LayoutAttributeClasses.h"
 
 namespace brislingtest {
 

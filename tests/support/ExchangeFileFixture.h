@@ -15,7 +15,7 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/ConfigExchange.h"
+#include "uikit/ConfigExchange.h"
 #include "support/ScopedTempDir.h"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include "FuzzTargets.h"
 
 #include "shell/VersionFiles.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 namespace fuzztargets {
 

@@ -8,7 +8,7 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/LayoutFile.h"
+#include "uikit/LayoutFile.h"
 
 #include <cairo.h>
 

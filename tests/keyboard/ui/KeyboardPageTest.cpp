@@ -24,8 +24,8 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
 

@@ -10,8 +10,8 @@
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
-#include "shell/uikit/Language.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
 
 namespace brislingtest {
 namespace {

@@ -1,8 +1,8 @@
 // The macro store's prompts through the UI kit's boxes.
-#include "shell/uikit/UiKitTestSupport.h"
+#include "uikit/UiKitTestSupport.h"
 
 #include "macro/ui/MacroPromptsMsgBox.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/MsgWnd.h"
 
 namespace uikittest {
 namespace {

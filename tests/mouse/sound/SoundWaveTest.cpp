@@ -16,7 +16,7 @@
 #include "mouse/sound/SoundWave.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 #include "support/PumpUntil.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedSimAudio.h"

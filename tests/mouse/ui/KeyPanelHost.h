@@ -3,12 +3,12 @@
 // keys handed to its recorder, and the results it reports kept in order.
 #pragma once
 
-#include "shell/uikit/UiKitTestSupport.h"
+#include "uikit/UiKitTestSupport.h"
 
 #include "mouse/ui/KeyPages.h"
 #include "mouse/ui/KeyPanelControls.h"
 #include "mouse/ui/PopMouseKey.h"
-#include "shell/uikit/BrislingMessages.h"
+#include "uikit/BrislingMessages.h"
 
 namespace keypaneltest {
 

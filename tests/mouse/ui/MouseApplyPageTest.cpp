@@ -18,7 +18,7 @@
 #include "mouse/ui/SoundWaveEngine.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "support/MouseImageCheck.h"
 #include "support/ScopedSimAudio.h"
 #include "support/ScopedTempDir.h"

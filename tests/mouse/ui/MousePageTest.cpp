@@ -13,8 +13,8 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
-#include "shell/uikit/DpiColorFile.h"
-#include "shell/uikit/PopColorWnd.h"
+#include "uikit/DpiColorFile.h"
+#include "uikit/PopColorWnd.h"
 #include "support/ScopedTempDir.h"
 
 namespace {

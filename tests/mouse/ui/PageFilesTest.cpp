@@ -7,8 +7,8 @@
 
 #include "mouse/ui/LedModeTable.h"
 #include "mouse/ui/MouseUI.h"
-#include "shell/uikit/ColourFields.h"
-#include "shell/uikit/DpiColorFile.h"
+#include "uikit/ColourFields.h"
+#include "uikit/DpiColorFile.h"
 #include "support/ScopedTempDir.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/win/Window.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/WrenfoldTestSupport.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "support/MouseImageCheck.h"
 
 namespace {

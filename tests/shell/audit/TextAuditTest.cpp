@@ -18,8 +18,8 @@
 #include "multidevice/ui/PublicLedUI.h"
 #include "platform/dui/controls/Combo.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/Language.h"
-#include "shell/uikit/MsgWnd.h"
+#include "uikit/Language.h"
+#include "uikit/MsgWnd.h"
 
 #include <cstdio>
 

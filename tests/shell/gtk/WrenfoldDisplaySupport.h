@@ -4,8 +4,8 @@
 #pragma once
 
 #include "shell/WrenfoldMainWnd.h"
-#include "shell/uikit/ControlAttributesFactory.h"
-#include "shell/uikit/LayoutAttributeClasses.h"
+#include "uikit/ControlAttributesFactory.h"
+#include "uikit/LayoutAttributeClasses.h"
 #include "support/DisplayTestSupport.h"
 
 namespace displaytest {

@@ -15,7 +15,7 @@
 #include "multidevice/ui/PublicLedUI.h"
 #include "platform/win/Profile.h"
 #include "shell/ShellFiles.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "support/PadImage.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "macro/ui/PassWordWnd.h"
 #include "platform/dui/host/UIHost.h"
 #include "shell/WindowLanguage.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 #include "support/DisplayTestSupport.h"
 
 #include <X11/keysym.h>

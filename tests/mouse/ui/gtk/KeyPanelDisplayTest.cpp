@@ -19,7 +19,7 @@
 #include "platform/dui/gtk/GtkTestSupport.h"
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
-#include "shell/uikit/Language.h"
+#include "uikit/Language.h"
 
 // X11 last: its macros would spoil the names above.
 #include <X11/Xlib.h>

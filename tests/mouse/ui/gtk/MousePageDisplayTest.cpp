@@ -13,7 +13,7 @@
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "shell/K317MainWnd.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "support/DisplayTestSupport.h"
 #include "support/MouseImageCheck.h"
 

@@ -14,7 +14,7 @@
 #include "mouse/ui/MousePage.h"
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Profile.h"
-#include "shell/apply/ApplyWindow.h"
+#include "apply/ApplyWindow.h"
 #include "shell/gtk/WrenfoldDisplaySupport.h"
 #include "support/MouseImageCheck.h"
 
