@@ -8,6 +8,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
+#include "shell/BarSelection.h"
 #include "shell/DeviceButton.h"
 #include "shell/K317MainWnd.h"
 #include "shell/StartupRules.h"
@@ -105,35 +106,18 @@ void CK317MainWnd::UpdateDevResponThread() {
 }
 
 void CK317MainWnd::ResetSummaryUiDev() {
-    auto& entries = m_FindDev.m_QorDeive;
-    const int count = static_cast<int>(entries.size());
-    m_totolHavingSum = 0;
-    m_PresentDevs.clear();
-    m_AbsentDevs.clear();
-    // The bar holds the devices this program configures: present mice.
-    for (const ChipEntry& record : m_FindDev.m_ChipList)
-        for (int j = 0; j < count; ++j)
-            if (entries[j].ChipString == record.ChipString && IsConfigurable(j) &&
-                std::find(m_PresentDevs.begin(), m_PresentDevs.end(), j) == m_PresentDevs.end()) {
-                m_PresentDevs.push_back(j);
-                m_totolHavingSum = 1;
-            }
-    for (int j = 0; j < count; ++j)
-        if (entries[j].Exist == 0)
-            m_AbsentDevs.push_back(j);
-
     // One selection for the tile, the page, Set.ini and every write: the
     // device selected stays while it is present; otherwise the remembered
     // one, else the first of the bar.
+    BarSelection bar = ChooseBarSelection(m_FindDev.m_QorDeive, m_FindDev.m_ChipList, m_SelDevice,
+                                          [this] { return ChooseRememberedDevice(m_FindDev, kSetIni); });
+    m_PresentDevs = std::move(bar.present);
+    m_AbsentDevs = std::move(bar.absent);
+    m_totolHavingSum = m_PresentDevs.empty() ? 0 : 1;
     if (!m_PresentDevs.empty()) {
-        const auto inBar = [&](int index) {
-            return std::find(m_PresentDevs.begin(), m_PresentDevs.end(), index) != m_PresentDevs.end();
-        };
-        if (!inBar(m_SelDevice)) {
-            const int remembered = ChooseRememberedDevice(m_FindDev, kSetIni);
-            m_SelDevice = inBar(remembered) ? remembered : m_PresentDevs.front();
-        }
-        if (ChipEntry* record = RecordForKey(entries[static_cast<std::size_t>(m_SelDevice)].ChipString)) {
+        m_SelDevice = bar.selected;
+        if (ChipEntry* record =
+                RecordForKey(m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)].ChipString)) {
             record->Tail = 1;
             record->Head = m_SelDevice;
         }

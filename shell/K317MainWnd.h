@@ -1,8 +1,10 @@
-// Brisling's main window: the owner of the device list, the pages, the
-// tray icon, the notification popup, the device event threads and the
-// language texts. Its parts live in several files: start-up (InitWindow and
-// "windowinit"), notifications, the window-message hub, the device bar,
-// languages, fonts and the orderly end.
+// Brisling's main window: the owner of the mouse and macro pages, the
+// device bar, the no-device box, the hotkey and the software macro player;
+// what it shares with Wrenfold's window (tray, languages, fonts, update
+// check, device list and event threads, the orderly end) is MainWindowBase.
+// Its parts live in several files: start-up (InitWindow and "windowinit"),
+// notifications, the window-message hub, the device bar, languages and
+// the end.
 //
 // Every way out (the tray menu's "exit", "btn_closeDevOptPage", the window
 // being destroyed, a termination signal) goes through Shutdown once: a
@@ -18,10 +20,10 @@
 #include "mouse/MouseConfigData.h"
 #include "mouse/SoftwareMacroPlayer.h"
 #include "platform/dui/UIlib.h"
-#include "shell/ExtraFonts.h"
+#include "shell/MainWindowBase.h"
+#include "shell/MessageTable.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
-#include "shell/UpdateRequests.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/DevicePages.h"
 #include "uikit/Language.h"
@@ -29,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,39 +47,17 @@ inline constexpr int kHotkeyId = 1;
 inline constexpr DuiLib::UINT kStartHidden = brisling::WM_START_HIDDEN;
 // Timers of the main window.
 inline constexpr DuiLib::UINT_PTR kF13UpTimer = 0x4B32; // releases F13 after the tap
+// The scan code the F13 tap carries.
+inline constexpr std::uint8_t kF13Scan = 100;
 
-class CK317MainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
+class CK317MainWnd : public MainWindowBase {
 public:
     explicit CK317MainWnd(std::unique_ptr<IMousePage> mousePage = nullptr,
                           std::unique_ptr<IMacroPage> macroPage = nullptr);
     ~CK317MainWnd() override;
 
-    // The command line without the program path, copied in before Create.
-    void SetCommandLine(const DuiLib::CDuiString& commandLine) { m_CommandLine = commandLine; }
-    const DuiLib::CDuiString& GetCommandLine() const { return m_CommandLine; }
-
-    // The orderly end (see above); safe to call more than once.
-    void Shutdown();
-    // Every way out asks here: the window is destroyed (and the program
-    // ends) at once, or as soon as a running Apply is over.
-    void RequestExit();
-    bool IsShutDown() const { return m_bShutDown; }
-    // Brings the window back from the tray or the taskbar.
-    void RestoreWindow();
-
     // ---- languages (MainWndLanguage.cpp) ----
-    void SwitchLanguage(int index);
     void LoadLanguageTexts(const std::filesystem::path& file);
-    DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
-    int GetLanguageIndex() const { return m_nCurLanguage; }
-
-    // ---- fonts (ExtraFonts.cpp) ----
-    void InstallFonts(const std::filesystem::path& exFontJson) { m_Fonts.Install(exFontJson); }
-    void RemoveInstalledFonts() { m_Fonts.RemoveAll(!m_bShutDown); }
-    // resource file -> font file, one per registered font.
-    const std::map<std::filesystem::path, std::filesystem::path>& InstalledFonts() const {
-        return m_Fonts.Installed();
-    }
 
     // ---- device bar (DeviceBar.cpp) ----
     void OnInitFindDev();
@@ -86,7 +67,7 @@ public:
     void SelectDevice(const DuiLib::CDuiString& buttonName);
     void ClickDevice(int index, const wchar_t* eventName);
     void JumpDev(int vid, int pid);
-    void RouteNotify(DuiLib::TNotifyUI& msg);
+    void RouteNotify(DuiLib::TNotifyUI& msg) override;
     void BuildDeviceLayout();
 
     // ---- settings, version window and updates (MainWndUpdate.cpp) ----
@@ -97,68 +78,83 @@ public:
     // Brings the running updater forward, or starts it from its fixed path
     // in the program folder; tells the user when it is not there.
     bool StartAutoUpdate(); // true when the updater runs
-    bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
-    bool IsCheckingForUpdate() const { return m_Updates.Checking(); }
 
     // ---- state (read by tests and the entry) ----
-    FindDev& Devices() { return m_FindDev; }
     int GetSelDevice() const { return m_SelDevice; }
     int GetOldDevice() const { return m_OldDevice; }
     bool HasPresentDevice() const { return m_totolHavingSum != 0; }
     const std::vector<int>& PresentDevices() const { return m_PresentDevs; }
-    bool IsHiddenInTray() const { return m_bHidden != 0; }
-    const std::map<std::wstring, int>& PublicLedTable() const { return m_PublicLed; }
     MouseConfigData* DeviceConfig(int index);
-    DeviceEventThreads& EventThreads() { return *m_EventThreads; }
     CMsgWnd* NoDeviceBox() const;
-    DuiLib::CTrayIcon& TrayIcon() { return m_Tray; }
     bool IsHotkeyRegistered() const { return m_bHotkey; }
     IMousePage& MousePage() { return *m_pMousePage; }
-    IMacroPage& MacroPage() { return *m_pMacroPage; }
-
-    DuiLib::CPaintManagerUI& PM() { return m_pm; }
+    IMacroPage& MacroPage() override { return *m_pMacroPage; }
 
 protected:
     DuiLib::LPCTSTR GetWindowClassName() const override;
-    DuiLib::CDuiString GetSkinFile() override;
-    void InitWindow() override;
     void Notify(DuiLib::TNotifyUI& msg) override;
     void OnFinalMessage(DuiLib::HWND hWnd) override;
-    DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
-    DuiLib::LRESULT OnNcHitTest(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
-                                bool& bHandled) override;
     // Escape closes the page's open drop-down lists.
     DuiLib::LRESULT ResponseDefaultKeyEvent(DuiLib::WPARAM wParam) override;
-    DuiLib::LRESULT OnDestroy(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
-                              bool& bHandled) override;
     DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                         bool& bHandled) override;
+    // MainWindowBase
+    void InitEditionWindow() override;
+    void ApplyPageTexts(int index, const LanguageTexts& texts) override;
+    void AfterLanguageApplied() override;
+    const TextTable* PageTextTable(const LanguageTexts& texts, int page) const override;
+    const wchar_t* MenuTargetName(const std::wstring& item) const override;
+    bool IsApplying() override;
+    void BeforeRestore() override;
+    void AfterTrayRestore() override;
+    void CloseOwnWindows() override;
+    void StopOwnServices() override;
+    void AfterShutdown() override;
 
 private:
     // start-up (MainWndStartup.cpp)
     void OnWindowInit();
     void RegisterHotkey();
-    void ReadStartupSettings();
     // notifications (MainWndNotify.cpp)
     void OnClickLink(const DuiLib::CDuiString& name);
     void OnDeviceTab();
-    // Hides the window to the tray; minimises it when the desktop has none.
-    void HideToTray();
-    void Minimise();
-    // hub (MainWndMessages.cpp)
-    void OnTrayNotify(DuiLib::LPARAM mouseMessage);
-    void OnMenuClick(const DuiLib::MenuCmd* cmd);
-    void OnDeviceChange(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
-    void OnRawInput(DuiLib::WPARAM wParam);
-    // Stores and switches to the language of a code; false, nothing
+    // hub (MainWndMessages.cpp): the named handlers of the message table
+    template <void (CK317MainWnd::*Event)(int, int)>
+    DuiLib::LRESULT OnDeviceEvent(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool&) {
+        (this->*Event)(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    DuiLib::LRESULT OnPopColorOk(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool& bHandled);
+    DuiLib::LRESULT OnPopSetValue(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool& bHandled);
+    DuiLib::LRESULT OnConsumerKeyMessage(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMacroButtonMessage(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool&);
+    DuiLib::LRESULT OnKeysReleased(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnDeviceConfig(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool&);
+    // Stores and switches to the language of a code; answers 0, nothing
     // switched, when Set.ini cannot be written.
-    bool OnLanguageChange(const wchar_t* code);
-    void OnMouseMessage(DuiLib::UINT uMsg, bool& bHandled);
+    DuiLib::LRESULT OnLanguageChange(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnStartupOptions(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMaxDataWarn(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnClickDeviceMessage(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnResetSummary(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnApplyEnded(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnSyncPageState(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnCombinationKey(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                     bool& bHandled);
+    DuiLib::LRESULT OnActivateRequest(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnStartHidden(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnWindowMoved(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnActivated(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMouseActivate(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnInputLanguageChange(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMinimiseCommand(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnHotkey(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnTimer(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
+    // hub, the system's input (MainWndInput.cpp)
+    DuiLib::LRESULT OnDeviceChange(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnRawInput(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMouseMessage(DuiLib::UINT uMsg, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
     void TapF13();
-    // True when the user's request (wParam 1) has the updater running.
-    bool OnCheckUpdate(DuiLib::WPARAM wParam);
-    void OnUpdateChecked(bool updateAvailable);
-    void OnActivateRequest();
     // device events (MainWndDeviceEvents.cpp)
     void OnDeviceDpiLevel(int wParam, int device);
     void OnDeviceProfile(int wParam, int device);
@@ -208,9 +204,6 @@ private:
 
     std::unique_ptr<IMousePage> m_pMousePage;
     std::unique_ptr<IMacroPage> m_pMacroPage;
-    PopPushSlot m_PopPush;
-    DuiLib::CTrayIcon m_Tray;
-    DuiLib::CMenuWnd* m_pTrayMenu = nullptr;
     CMsgWnd* m_pNoDevMsgWnd = nullptr; // valid while m_hNoDevMsgWnd is a window
     DuiLib::HWND m_hNoDevMsgWnd = nullptr;
     // The last device went away while an apply ran: the "no device" box
@@ -219,16 +212,8 @@ private:
     std::vector<int> m_BarDevices = {-1}; // the devices the bar shows now (-1: not built)
     int m_BarSelected = -1;
     DuiLib::RECT m_rcMain{};
-    DuiLib::RECT m_rcMinimised{};
-
-    // languages and fonts
-    int m_nLanguage = 0;    // configured
-    int m_nCurLanguage = 0; // in use
-    ExtraFonts m_Fonts;
-    std::map<std::wstring, int> m_PublicLed;
 
     // device list and bar
-    FindDev m_FindDev;
     int m_SelDevice = 0;
     int m_OldDevice = 0;
     int m_PageDevice = -1; // the device whose page the mouse page shows
@@ -241,13 +226,9 @@ private:
     std::vector<MouseConfigData> m_DevMouseConfigs;
 
     // start-up state
-    DuiLib::CDuiString m_CommandLine;
-    int m_bHidden = 0;
     int m_bNotify = 0;
     bool m_bHotkey = false;
     bool m_bWindowInitDone = false;
-    bool m_bExitPending = false;
-    std::atomic<bool> m_bShutDown{false};
     MiddleClickDetector m_MiddleClicks;
 
     // what the event threads read, published by the UI thread
@@ -259,14 +240,9 @@ private:
     std::mutex m_SnapshotMutex;
     DeviceSnapshot m_Snapshot;
 
-    std::unique_ptr<DeviceEventThreads> m_EventThreads;
-
     // the software macro player (started at "windowinit"); it plays on the
     // device itself while the selected entry's IsStore is not 0
     std::atomic<int> m_SelIsStore{0};
     SteadyPlaybackClock m_PlaybackClock;
     std::unique_ptr<SoftwareMacroPlayer> m_MacroPlayer;
-    // the update check runs here, off the UI thread
-    UpdateRequests m_Updates;
-    bool m_bUpdateAvailable = false;
 };

@@ -26,8 +26,7 @@ void CK317MainWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == L"windowinit") {
         OnWindowInit();
     } else if (msg.sType == L"tabselect" && name == L"tab_main") {
-        CResourceManager::GetInstance()->SetTextQueryInterface(this);
-        CResourceManager::GetInstance()->ReloadText();
+        ReloadTexts();
     } else if (msg.sType == L"click") {
         if (name.CompareNoCase(L"btn_set") == 0) {
             OpenSettings();
@@ -64,22 +63,6 @@ LRESULT CK317MainWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
     if (wParam == win::VK_ESCAPE)
         m_pMousePage->CloseDropDowns();
     return WindowImplBase::ResponseDefaultKeyEvent(wParam);
-}
-
-void CK317MainWnd::HideToTray() {
-    // Without a notification area the hidden window could be reached again
-    // only by a second start: it is minimised instead and keeps running.
-    if (!CTrayIcon::Available()) {
-        Minimise();
-        return;
-    }
-    m_bHidden = 1;
-    win::ShowWindow(m_hWnd, win::SW_HIDE);
-}
-
-void CK317MainWnd::Minimise() {
-    win::GetWindowRect(m_hWnd, &m_rcMinimised);
-    SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
 }
 
 void CK317MainWnd::OnDeviceTab() {

@@ -1,55 +1,42 @@
-// The main window's way back from the tray and its one orderly end.
+// Brisling's steps of the way back from the tray and of the orderly end.
 #include "core/Log.h"
-#include "device/DeviceNotifications.h"
 #include "platform/win/Hotkey.h"
-#include "platform/win/MessageQueue.h"
 #include "platform/win/RawMouse.h"
 #include "platform/win/Timers.h"
+#include "platform/win/Window.h"
 #include "shell/K317MainWnd.h"
-#include "shell/MainWndMenus.h"
 #include "uikit/ExitWait.h"
 #include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
 
-void CK317MainWnd::RestoreWindow() {
-    m_bHidden = 0;
+void CK317MainWnd::BeforeRestore() {
     ResetSummaryUiDev();
-    SendMessage(win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
-    win::InvalidateRect(m_hWnd, nullptr, true);
 }
 
-void CK317MainWnd::OnActivateRequest() {
+void CK317MainWnd::AfterTrayRestore() {
+    win::SetWindowPos(m_hWnd, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    if (CMsgWnd* box = NoDeviceBox())
+        win::SetWindowPos(box->GetHWND(), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+}
+
+LRESULT CK317MainWnd::OnActivateRequest(UINT, WPARAM, LPARAM, bool& bHandled) {
     RestoreWindow();
     win::SetWindowPos(m_hWnd, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
     win::SetForegroundWindow(m_hWnd);
+    bHandled = true;
+    return 0;
 }
 
-void CK317MainWnd::RequestExit() {
-    // The Apply and every box or popup end first (the Apply writes the
-    // device to its end), then the program.
-    if (ExitMustWait(m_hWnd, m_pMousePage->IsApplying())) {
-        m_bExitPending = true;
-        return;
-    }
-    m_bExitPending = false;
-    win::DestroyWindow(m_hWnd);
+bool CK317MainWnd::IsApplying() {
+    return m_pMousePage->IsApplying();
 }
 
-LRESULT CK317MainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    Shutdown();
-    win::PostQuitMessage(0);
-    return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
-}
-
-void CK317MainWnd::Shutdown() {
-    if (m_bShutDown.exchange(true))
-        return;
+void CK317MainWnd::CloseOwnWindows() {
     CloseNoDeviceBox();
-    CloseShellPopups(m_pTrayMenu, m_PopPush, m_Tray);
-    RemoveInstalledFonts();
-    if (DeviceNotificationWindow() == m_hWnd)
-        UnregisterDeviceNotifications();
+}
+
+void CK317MainWnd::StopOwnServices() {
     if (m_hWnd) {
         win::UnregisterRawMouseInput(m_hWnd);
         win::UnregisterHotKey(m_hWnd, kHotkeyId);
@@ -59,11 +46,9 @@ void CK317MainWnd::Shutdown() {
     // the write handle is still open.
     if (m_MacroPlayer)
         m_MacroPlayer->Stop();
-    // Closing every device handle wakes the readers; then all threads join.
-    g_hDevWr = hid::kInvalidHandle;
-    m_FindDev.CloseAll();
-    m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    m_Updates.Stop();
+}
+
+void CK317MainWnd::AfterShutdown() {
     LogInfo("Brisling ends");
     Log::instance().flush();
 }

@@ -1,10 +1,8 @@
-// Brisling's settings and version windows, the update check and the
-// updater's launch.
+// Brisling's settings and version windows and the updater's launch.
 #include "shell/K317MainWnd.h"
 #include "shell/MainWindowPopups.h"
 
 using namespace DuiLib;
-using namespace brisling;
 
 void CK317MainWnd::OpenSettings() {
     OpenSettingsWindow(m_hWnd, m_pm,
@@ -14,15 +12,6 @@ void CK317MainWnd::OpenSettings() {
 
 void CK317MainWnd::OpenVersionWindow() {
     ::OpenVersionWindow(m_hWnd);
-}
-
-bool CK317MainWnd::OnCheckUpdate(WPARAM wParam) {
-    return m_Updates.OnCheckUpdate(m_hWnd, wParam);
-}
-
-void CK317MainWnd::OnUpdateChecked(bool updateAvailable) {
-    m_bUpdateAvailable = updateAvailable;
-    m_Updates.Answered(m_hWnd, updateAvailable);
 }
 
 bool CK317MainWnd::StartAutoUpdate() {

@@ -1,6 +1,6 @@
 // What Wrenfold's main window does with device events (a DPI level or
-// profile reported by a mouse, a key event of any device), the side of the
-// device event threads it implements, and its orderly end.
+// profile reported by a mouse, a key event of any device) and the side of
+// the device event threads it implements.
 #include "device/DeviceNotifications.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBKeyName.h"
@@ -193,30 +193,4 @@ hid::Handle CMainWnd::WriteHandleOf(int devId) {
     if (devId < 0 || devId >= static_cast<int>(m_WriteHandles.size()))
         return 0;
     return m_WriteHandles[static_cast<std::size_t>(devId)];
-}
-
-// ---- the end ----
-
-void CMainWnd::RequestExit() {
-    m_bExitApp = true;
-    // Every box, popup and Apply below this call ends first (an Apply
-    // writes the device to its end); the exit-wait timer tries again.
-    if (m_hWnd && ExitMustWait(m_hWnd))
-        return;
-    if (m_hWnd && win::IsWindow(m_hWnd))
-        win::DestroyWindow(m_hWnd);
-}
-
-void CMainWnd::Shutdown() {
-    if (m_bShutDown.exchange(true))
-        return;
-    CloseShellPopups(m_pTrayMenu, m_PopPush, m_Tray);
-    m_Fonts.RemoveAll(false);
-    if (m_hWnd && DeviceNotificationWindow() == m_hWnd)
-        UnregisterDeviceNotifications();
-    // Closing every device handle wakes the readers; then all threads join.
-    g_hDevWr = hid::kInvalidHandle;
-    m_FindDev.CloseAll();
-    m_EventThreads->StopAll([] { win::ProcessPendingSends(); });
-    m_Updates.Stop();
 }

@@ -5,8 +5,9 @@
 // tray icon, the DPI notification window and the language texts. Its parts
 // live in several files: start-up (WrenfoldStartup.cpp), the message hub
 // (WrenfoldMessages.cpp), device tabs and selection (WrenfoldTabs.cpp),
-// device events (WrenfoldDeviceEvents.cpp) and the orderly end
-// (WrenfoldShutdown.cpp).
+// and device events (WrenfoldDeviceEvents.cpp). What it shares with
+// Brisling's window (tray, languages, fonts, update check, device list and
+// event threads, the orderly end) is MainWindowBase.
 //
 // Every way out (the tray menu's "exit", the window being destroyed, a
 // termination signal) goes through Shutdown once: the tray icon and the
@@ -19,8 +20,8 @@
 #include "mouse/MouseConfigData.h"
 #include "multidevice/PadConfigData.h"
 #include "platform/dui/UIlib.h"
-#include "shell/ExtraFonts.h"
-#include "shell/UpdateRequests.h"
+#include "shell/MainWindowBase.h"
+#include "shell/MessageTable.h"
 #include "uikit/DevicePages.h"
 #include "uikit/Language.h"
 #include "uikit/PopPush.h"
@@ -55,27 +56,10 @@ struct DeviceKeyMaps {
     DockKeyMap dockKeys;   // keyboard, pad: key index -> key-down code; pad keys with key-up 233
 };
 
-class CMainWnd : public DuiLib::WindowImplBase, private DeviceEventSink {
+class CMainWnd : public MainWindowBase {
 public:
     explicit CMainWnd(WrenfoldPages pages = {});
     ~CMainWnd() override;
-
-    void SetCommandLine(const DuiLib::CDuiString& commandLine) { m_CmdLine = commandLine; }
-    // The start-up's update check: whether it found a newer version, and
-    // whether it still runs (on its worker thread).
-    bool IsUpdateAvailable() const { return m_bUpdateAvailable; }
-    bool IsCheckingForUpdate() const { return m_Updates.Checking(); }
-
-    // The orderly end (see above); safe to call more than once.
-    void Shutdown();
-    // The tray menu's "exit" and a termination signal: the window goes.
-    void RequestExit();
-    bool IsShutDown() const { return m_bShutDown; }
-    void RestoreWindow();
-
-    // ---- languages (WrenfoldStartup.cpp) ----
-    void SwitchLanguage(int index);
-    DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
 
     // ---- device tabs and selection (WrenfoldTabs.cpp) ----
     void OnInitFindDev();
@@ -87,10 +71,9 @@ public:
     void SelectCurDevice(const DuiLib::CDuiString& name);
     void ClickDevice(int index, const wchar_t* eventName);
     void OnTabButton(const DuiLib::CDuiString& name);
-    void RouteNotify(DuiLib::TNotifyUI& msg);
+    void RouteNotify(DuiLib::TNotifyUI& msg) override;
 
     // ---- state (read by tests) ----
-    FindDev& Devices() { return m_FindDev; }
     const std::vector<int>& PresentDevices() const { return m_PresentDevs; }
     int CurDevIndex() const { return m_CurDevIndex; }
     int CurKind() const { return m_CurKind; }
@@ -99,59 +82,61 @@ public:
     const DuiLib::CDuiString& LastTabButton() const { return m_LastTabBtn; }
     // The selected entry of a kind (1 mouse, 2 keyboard, 3 pad).
     int SelectedOfKind(int kind) const;
-    const std::map<std::wstring, int>& PublicLedTable() const { return m_PublicLedDevs; }
     MouseConfigData* MouseRecord(int index);
     // The saved settings of a present keyboard or pad, read at the scan
     // (null for another entry).
     const KBConfigData* KeyboardRecord(int index) const;
     const PadConfigData* PadRecord(int index) const;
     const DeviceKeyMaps* KeyMapsOf(int index) const;
-    DeviceEventThreads& EventThreads() { return *m_EventThreads; }
-    int GetLanguageIndex() const { return m_CurLangIndex; }
-    bool IsHiddenInTray() const { return m_bHidden; }
-    const std::map<std::filesystem::path, std::filesystem::path>& InstalledFonts() const {
-        return m_Fonts.Installed();
-    }
-    DuiLib::CTrayIcon& TrayIcon() { return m_Tray; }
     CPopPush* PopPush() const { return m_PopPush.Peek(); }
-    DuiLib::CPaintManagerUI& PM() { return m_pm; }
 
 protected:
     DuiLib::LPCTSTR GetWindowClassName() const override;
-    DuiLib::CDuiString GetSkinFile() override;
-    void InitWindow() override;
     void Notify(DuiLib::TNotifyUI& msg) override;
-    void OnFinalMessage(DuiLib::HWND hWnd) override;
-    DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
-    DuiLib::LRESULT OnNcHitTest(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
-                                bool& bHandled) override;
-    DuiLib::LRESULT OnDestroy(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
-                              bool& bHandled) override;
     DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                         bool& bHandled) override;
+    // MainWindowBase
+    void InitEditionWindow() override;
+    void ApplyPageTexts(int index, const LanguageTexts& texts) override;
+    const TextTable* PageTextTable(const LanguageTexts& texts, int page) const override;
+    IMacroPage& MacroPage() override { return *m_Pages.macro; }
+    const wchar_t* MenuTargetName(const std::wstring& item) const override;
+    void ShowUpdateAnswer(bool newer) override;
 
 private:
-    // Hides the window to the tray; minimises it when the desktop has none
-    // (WrenfoldMessages.cpp).
-    void HideToTray();
     // start-up (WrenfoldStartup.cpp)
     void OnWindowInit();
-    void ReadStartupSettings();
-    void OnUpdateChecked(bool newer);
     void CleanAutostart();
     void BringToFront();
-    // hub (WrenfoldMessages.cpp)
-    void OnMenuClick(const DuiLib::MenuCmd* cmd);
-    void OnDeviceChange(DuiLib::WPARAM wParam);
-    // Stores and switches to the language of a code; false, nothing
+    // hub (WrenfoldMessages.cpp): the named handlers of the message table
+    template <void (CMainWnd::*Event)(int, int)>
+    DuiLib::LRESULT OnDeviceEvent(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool&) {
+        (this->*Event)(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    DuiLib::LRESULT OnCloseMessage(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnDeviceChange(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnInputLanguageChange(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                          bool& bHandled);
+    DuiLib::LRESULT OnMouseActivate(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnPointerMove(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnMouseButton(DuiLib::UINT uMsg, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
+    // A popup's result goes to the page of its target (1 mouse, 2 keyboard,
+    // 3 pad, 4 shared lighting).
+    void NotifyTargetPage(DuiLib::WPARAM target, DuiLib::TNotifyUI& msg);
+    DuiLib::LRESULT OnPopColorOk(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool& bHandled);
+    DuiLib::LRESULT OnPopSetValue(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool& bHandled);
+    DuiLib::LRESULT OnSetFocusControl(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnTimer(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnPublicLedSync(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnDeviceConfig(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam, bool&);
+    // Stores and switches to the language of a code; answers 0, nothing
     // switched, when Set.ini cannot be written.
-    bool OnChangeLanguage(const wchar_t* code, DuiLib::LPARAM option);
-    void OnDeviceConfig(int kind, int action);
-    void OnMaxDataWarn(const TextTable& pageTexts);
-    void OnMouseActivate();
-    void OnMouseMove();
-    void OnInputLanguageChange();
-    void ReloadTexts();
+    DuiLib::LRESULT OnChangeLanguage(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                     bool& bHandled);
+    DuiLib::LRESULT OnMaxDataWarn(DuiLib::UINT uMsg, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnActivateRequest(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    DuiLib::LRESULT OnStartHidden(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
     // device events (WrenfoldDeviceEvents.cpp)
     void OnDeviceDpiLevel(int wParam, int device);
     void OnDeviceProfile(int wParam, int device);
@@ -181,18 +166,11 @@ private:
     void LockWorkstation() override;
     hid::Handle WriteHandleOf(int devId) override;
 
-    DuiLib::CDuiString m_CmdLine;
     WrenfoldPages m_Pages;
-    ExtraFonts m_Fonts;
     // Control names of each page's layouts: mouse, keyboard, pad, macro, shared lighting.
     std::vector<DuiLib::CDuiString> m_MouseCtrlNames, m_KBCtrlNames, m_PadCtrlNames, m_MacroCtrlNames,
         m_PublicLedCtrlNames;
-    DuiLib::CTrayIcon m_Tray;
-    DuiLib::CMenuWnd* m_pTrayMenu = nullptr;
     std::vector<DevEntry> m_PrevDevList;
-    int m_CurLangIndex = 0;
-    int m_LangIndex = 0;
-    std::map<std::wstring, int> m_PublicLedDevs;
     int m_CurKind = 0;
     DuiLib::CDuiString m_MouseDockName = L"NULL";
     // The device each kind's page was opened for (its writes go there): a
@@ -203,29 +181,20 @@ private:
     DuiLib::CDuiString m_KBDockName = L"NULL";
     DuiLib::CDuiString m_PadDockName = L"NULL";
     DuiLib::CDuiString m_LastTabBtn = L"NULL";
-    FindDev m_FindDev;
     std::vector<int> m_PresentDevs;
     int m_CurDevIndex = 0;
     // Entry selected for each kind (mouse, keyboard, pad).
     int m_SelMouseIndex = 0;
     int m_SelKBIndex = 0;
     int m_SelPadIndex = 0;
-    PopPushSlot m_PopPush;
     std::vector<MouseConfigData> m_MouseConfigs; // by entry
     std::vector<KBConfigData> m_KBConfigs;       // by entry
     std::vector<PadConfigData> m_PadConfigs;     // by entry
     std::vector<DeviceKeyMaps> m_KeyMaps;        // by entry
 
-    bool m_bHidden = false;
     bool m_bWindowInitDone = false;
-    std::atomic<bool> m_bShutDown{false};
-    bool m_bExitApp = false;
 
     // What the event threads read (write handles by entry), published by the UI thread.
     std::mutex m_HandlesMutex;
     std::vector<hid::Handle> m_WriteHandles;
-
-    UpdateRequests m_Updates;
-    bool m_bUpdateAvailable = false;
-    std::unique_ptr<DeviceEventThreads> m_EventThreads;
 };

@@ -1,5 +1,6 @@
-// Wrenfold's main window: construction, InitWindow, the start-up sequence
-// of "windowinit", the update check, the autostart clean-up and languages.
+// Wrenfold's main window: construction, its part of InitWindow, the
+// start-up sequence of "windowinit", the update check's answer, the
+// autostart clean-up and its pages' languages.
 #include "core/Log.h"
 #include "device/DeviceNotifications.h"
 #include "platform/win/Autostart.h"
@@ -12,11 +13,9 @@
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
-#include "shell/WindowLanguage.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/LayoutFile.h"
-#include "uikit/VerticalLayoutEx.h"
 
 #include <system_error>
 
@@ -32,7 +31,7 @@ template <typename T> std::unique_ptr<T> OrEmpty(std::unique_ptr<T> page) {
 } // namespace
 
 CMainWnd::CMainWnd(WrenfoldPages pages)
-    : m_EventThreads(std::make_unique<DeviceEventThreads>(static_cast<DeviceEventSink&>(*this))) {
+    : MainWindowBase(TrayRules{.keepRectOnMinimise = false, .showAfterRestore = true}) {
     m_Pages.mouse = OrEmpty(std::move(pages.mouse));
     m_Pages.keyboard = OrEmpty(std::move(pages.keyboard));
     m_Pages.pad = OrEmpty(std::move(pages.pad));
@@ -48,58 +47,21 @@ LPCTSTR CMainWnd::GetWindowClassName() const {
     return kWrenfoldMainWndClass;
 }
 
-CDuiString CMainWnd::GetSkinFile() {
-    return kMainWndSkin;
-}
-
-CControlUI* CMainWnd::CreateControl(LPCTSTR pstrClass) {
-    return CreateUiKitControl(pstrClass);
-}
-
-void CMainWnd::OnFinalMessage(HWND hWnd) {
-    WindowImplBase::OnFinalMessage(hWnd);
-    delete this;
-}
-
-void CMainWnd::InitWindow() {
-    // The log of the program folder, as Brisling keeps it.
-    Log::instance().setLogPath("TestLog", false);
-    m_PopPush.Get();
-    win::SetWindowLong(m_hWnd, win::GWL_STYLE,
-                       win::GetWindowLong(m_hWnd, win::GWL_STYLE) | win::WS_MINIMIZEBOX);
-    SetIcon(kMainIconResource);
-    ReadStartupSettings();
-    // The catalogue's pictures are unpacked before the window is shown:
-    // from its map to its first frame nothing is written to the disk.
-    m_FindDev.UnpackCatalogue();
-    m_Fonts.Install(kExFontFile);
-    SwitchLanguage(m_LangIndex);
-    if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
-        redPoint->SetVisible(false);
+void CMainWnd::InitEditionWindow() {
     // The server may be slow or away: the window does not wait for it. This
     // answer shows the red point; the start-up's WM_CHECK_UPDATE (0) shares
     // it when it comes while the check runs, and starts the updater for a
     // newer version.
     m_Updates.Check(m_hWnd);
     CleanAutostart();
-    // A window created hidden is never painted: its start-up runs now.
-    if (!(win::GetWindowLong(m_hWnd, win::GWL_STYLE) & win::WS_VISIBLE))
-        win::PostMessage(m_hWnd, WM_START_HIDDEN, 0, 0);
 }
 
-void CMainWnd::ReadStartupSettings() {
-    m_LangIndex = m_CurLangIndex = win::GetPrivateProfileInt(L"Set", L"Language", 0, kSetIni);
-    m_PublicLedDevs = ParsePublicLed(win::GetPrivateProfileSection(L"PublicLed", kSetIni));
-}
-
-void CMainWnd::OnUpdateChecked(bool newer) {
-    m_bUpdateAvailable = newer;
+void CMainWnd::ShowUpdateAnswer(bool newer) {
     m_pm.RunAfterFirstFrame(
         [newer] { win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni); });
     BringToFront();
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(newer);
-    m_Updates.Answered(m_hWnd, newer);
 }
 
 void CMainWnd::BringToFront() {
@@ -151,47 +113,20 @@ void CMainWnd::OnWindowInit() {
     // never flashes); a window made visible all the same goes to the tray now.
     const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
     const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
-    if (HideAtStart(m_CmdLine.str(), open, hide) && win::IsWindowVisible(m_hWnd))
+    if (HideAtStart(m_CommandLine.str(), open, hide) && win::IsWindowVisible(m_hWnd))
         HideToTray();
 }
 
-void CMainWnd::SwitchLanguage(int index) {
-    m_CurLangIndex = index;
-    CurrentLanguage() = LoadLanguage(index);
-    const LanguageTexts& texts = CurrentLanguage();
-    const WindowLanguageTarget target{m_pm, m_hWnd,         m_bShutDown ? nullptr : &m_Tray,
-                                      this, WM_TRAY_NOTIFY, kMainIconResource};
-    ApplyLanguageToWindow(target, texts, [&] {
-        m_Pages.macro->LoadLanguageText(index, texts);
-        m_Pages.mouse->SetLanguageTexts(texts);
-        m_Pages.keyboard->SetLanguageTexts(texts);
-        m_Pages.pad->SetLanguageTexts(texts);
-        m_Pages.publicLed->SetLanguageTexts(texts);
-    });
+void CMainWnd::ApplyPageTexts(int index, const LanguageTexts& texts) {
+    m_Pages.macro->LoadLanguageText(index, texts);
+    m_Pages.mouse->SetLanguageTexts(texts);
+    m_Pages.keyboard->SetLanguageTexts(texts);
+    m_Pages.pad->SetLanguageTexts(texts);
+    m_Pages.publicLed->SetLanguageTexts(texts);
 }
 
-LPCTSTR CMainWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR) {
-    if (!lpstrId)
-        return nullptr;
-    const LanguageTexts& texts = CurrentLanguage();
-    if (const CDuiString* text = FindText(texts.othersUI, lpstrId))
-        return text->GetData();
-    const auto* tab = static_cast<CTabLayoutUI*>(m_pm.FindControl(L"tab_main"));
-    const int page = tab ? tab->GetCurSel() : 0;
-    const TextTable* table = &texts.publicLedUI;
-    if (page == 1)
-        table = &texts.macroUI;
-    else if (page >= 2)
-        table = m_CurKind == 1 ? &texts.mouseUI : m_CurKind == 2 ? &texts.keyboardUI : &texts.padUI;
-    const CDuiString* text = FindText(*table, lpstrId);
-    return text ? text->GetData() : nullptr;
-}
-
-LRESULT CMainWnd::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-    CControlUI* under = nullptr;
-    if (IsInCaptionBand(m_hWnd, m_pm, lParam, &under) && IsInStaticControl(under)) {
-        bHandled = true;
-        return win::HTCAPTION;
-    }
-    return WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
+const TextTable* CMainWnd::PageTextTable(const LanguageTexts& texts, int page) const {
+    if (page >= 2)
+        return m_CurKind == 1 ? &texts.mouseUI : m_CurKind == 2 ? &texts.keyboardUI : &texts.padUI;
+    return &texts.publicLedUI;
 }

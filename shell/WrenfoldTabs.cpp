@@ -276,11 +276,11 @@ void CMainWnd::SavePublicLedDevs() {
         if (chosen >= 0) {
             row.present = true;
             row.value = entries[static_cast<std::size_t>(chosen)].ReportWord;
-            m_PublicLedDevs[name.str()] = row.value;
+            m_PublicLed[name.str()] = row.value;
             writes.push_back({L"PublicLed", name.str(), std::to_wstring(row.value)});
         } else {
-            const auto it = m_PublicLedDevs.find(name.str());
-            row.value = it != m_PublicLedDevs.end() ? it->second : -1;
+            const auto it = m_PublicLed.find(name.str());
+            row.value = it != m_PublicLed.end() ? it->second : -1;
         }
         rows.push_back(row);
     }
