@@ -1,7 +1,6 @@
 // Brisling's main window: construction, its part of InitWindow and the
 // start-up sequence of "windowinit".
 #include "core/Log.h"
-#include "device/DeviceNotifications.h"
 #include "macro/MacroPlayback.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Debug.h"
@@ -11,7 +10,6 @@
 #include "platform/win/RawMouse.h"
 #include "shell/K317MainWnd.h"
 #include "shell/MainWindowPopups.h"
-#include "shell/MainWndMenus.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/LayoutFile.h"
 

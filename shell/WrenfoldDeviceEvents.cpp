@@ -1,7 +1,6 @@
 // What Wrenfold's main window does with device events (a DPI level or
 // profile reported by a mouse, a key event of any device) and the side of
 // the device event threads it implements.
-#include "device/DeviceNotifications.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBKeyName.h"
 #include "mouse/DpiGears.h"
@@ -10,12 +9,10 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
-#include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "uikit/BrislingMessages.h"
-#include "uikit/ExitWait.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 // start-up sequence of "windowinit", the update check's answer, the
 // autostart clean-up and its pages' languages.
 #include "core/Log.h"
-#include "device/DeviceNotifications.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
@@ -10,7 +9,6 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/MainWindowPopups.h"
-#include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
 #include "shell/WrenfoldMainWnd.h"
