@@ -2,6 +2,7 @@
 
 #include "core/Edition.h"
 #include "core/Log.h"
+#include "device/StateReport.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Time.h"
@@ -283,10 +284,10 @@ void DeviceEventThreads::Consume(const DevEvent& event) {
         break;
     case kDevEventProfile:
         if (event.value > kKeyEventBase && event.value < 255) {
-            std::array<std::uint8_t, 8> report{};
+            std::array<std::uint8_t, protocol::kStateLength> report{};
             if (!ReadFeature(m_sink.WriteHandleOf(event.devId), report.data(), report.size()))
                 break;
-            const int profile = (report[6] >> 2) & 3;
+            const int profile = protocol::StateProfile(report);
             const int index = MappedIndex(*map, keyNumber, &found);
             if (found)
                 m_sink.Deliver(DeviceMessage::Profile, index * 256 + profile, event.devId);
@@ -329,9 +330,9 @@ void DeviceEventThreads::ConsumeWrenfold(const DevEvent& event) {
         }
         if (event.value <= kKeyEventBase || event.value >= kNoKey)
             return;
-        std::array<std::uint8_t, 8> report{};
+        std::array<std::uint8_t, protocol::kStateLength> report{};
         if (ReadFeature(m_sink.WriteHandleOf(event.devId), report.data(), report.size())) {
-            const int profile = (report[6] >> 2) & 3;
+            const int profile = protocol::StateProfile(report);
             const int index = MappedIndex(map, keyNumber, &found);
             if (found)
                 m_sink.Deliver(DeviceMessage::Profile, index * 256 + profile, event.devId);

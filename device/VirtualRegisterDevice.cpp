@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 
+#include "device/StateReport.h"
 #include "device/VirtualDeviceState.h"
 
 using namespace protocol;
@@ -251,7 +252,7 @@ bool VirtualRegisterDevice::GetFeature(const hid::InterfaceInfo&, std::uint8_t* 
     data[0] = kFeatureReportId;
     if (length == kStateLength) {
         data[kRegisterByte] = memory_[selected_];
-        data[kProfileByte] = static_cast<std::uint8_t>((spec_.profile & 3) << kProfileShift);
+        SetStateProfile(std::span<std::uint8_t, kStateLength>(data, kStateLength), spec_.profile);
     } else if (length == kIdentityLength) {
         data[kReportWordByte] = static_cast<std::uint8_t>(spec_.reportWord & 0xFF);
         data[kReportWordByte + 1] = static_cast<std::uint8_t>(spec_.reportWord >> 8);
