@@ -1,5 +1,6 @@
 // The keyboard's register image, built from the device object's fields.
 #include "keyboard/KeyboardApply.h"
+#include "keyboard/KeyboardImageLayout.h"
 #include "keyboard/KeyboardMacroBody.h"
 
 namespace {
@@ -57,69 +58,81 @@ int SelectedColour(const KeyboardApply& kb) {
     return kb.m_SelColour;
 }
 
-// Header bytes 0..32: switches, colour levels in the keyboard's channel
+namespace ki = keyboardimage;
+
+static_assert(ki::kMatrixOffset == kKeyboardMatrixOffset && ki::kFnOffset == kKeyboardFnOffset &&
+              ki::kDirectoryOffset == kKeyboardMacroDirOffset && ki::kEntryBytes == kKeyboardDirEntryBytes);
+
+// Header fields 0..32: switches, colour levels in the keyboard's channel
 // order with the mode nibbles, masks, lighting, the matrix and directory
 // addresses, the knob values.
-void PutHeader(RegisterImage& image, const KeyboardApply& kb, int base, int selected) {
-    const auto put = [&](int offset, int value) { PutRegister(image, base + offset, value); };
+void PutHeader(FieldWriter& w, const KeyboardApply& kb, int base, int selected) {
     const ColourOrder order = OrderOf(kb.m_RGBLED, kb.m_Red, kb.m_Green, kb.m_Blue);
-    const Channel& F = *order.first;
-    const Channel& M = *order.middle;
-    const Channel& L = *order.last;
-    std::array<int, 3> modeNibbles{};
-    for (int k = 0; k < 3; ++k)
-        modeNibbles[k] = kb.m_ModeNibbles[k] != 0 ? kb.m_ModeNibbles[k] : FirstSetFlag(kb.m_EffectFlags[k]);
-
-    put(0, Bit(kb.m_AllKeyEn) + 4 * Bit(kb.m_WinAppEn) + 16 * Bit(kb.FN_W_ENB) +
-               32 * Bit(kb.WIN_LOCK_SAVE_EN) + 64 * (kb.m_AltF4En == 0 ? 1 : 0) + 128 * Bit(kb.m_HeaderFlag));
-    for (int i = 0; i < kKBColourSlots; ++i)
-        put(1 + 2 * i, (F[i] & 15) << 4 | (L[i] & 15));
-    for (int k = 0; k < 3; ++k)
-        put(2 + 2 * k, (modeNibbles[k] & 15) << 4 | (M[k] & 15));
-    put(8, ((kb.m_Mask1 >> 4) & 0xF0) | (M[3] & 15));
-    put(10, ((kb.m_Mask2 >> 4) & 0xF0) | (M[4] & 15));
-    put(12, ((kb.m_Mask3 >> 4) & 0xF0) | (M[5] & 15));
-    put(14, M[6] & 15);
-    put(15, 128 * Bit(kb.m_SecondaryFlag));
-    put(16, 0);
-    put(17, kb.m_Mode & 15);
-    put(18, 0);
-    put(19, kb.m_Mask2 & 0xFF);
-    put(20, 0);
-    put(21, 0);
-    put(22, 0);
-    put(23, kb.m_Mask3 & 0xFF);
-    put(24, ((kb.m_Direction << 6) & 0xC0) | ((kb.m_Brightness << 3) & 0x38) | (kb.m_Speed & 7));
-    put(25, Bit(kb.m_Symmetry) << 7 | ((selected << 4) & 0x70) | (kb.m_Mode & 15));
-    put(26, 0x80 | (kb.m_ColourMask & 0x7F));
-    put(27, kb.m_Mask1 & 0xFF);
-    const int matrix = base + kKeyboardMatrixOffset;
-    const int directory = base + kKeyboardMacroDirOffset;
-    put(28, matrix & 0xFF);
-    put(29, (matrix >> 8) & 0xFF);
-    put(30, directory & 0xFF);
-    put(31, (directory >> 8) & 0xFF);
-    put(32, (kb.m_Scr1 & 15) << 4 | (kb.m_Scr0 & 15));
+    w.Set(ki::kAllKeys, Bit(kb.m_AllKeyEn));
+    w.Set(ki::kWinApp, Bit(kb.m_WinAppEn));
+    w.Set(ki::kFnW, Bit(kb.FN_W_ENB));
+    w.Set(ki::kWinLockSave, Bit(kb.WIN_LOCK_SAVE_EN));
+    w.Set(ki::kAltF4Off, kb.m_AltF4En == 0 ? 1 : 0);
+    w.Set(ki::kHeaderFlag, Bit(kb.m_HeaderFlag));
+    for (int i = 0; i < kKBColourSlots; ++i) {
+        w.Set(ki::kFirstLevels, (*order.first)[i], i);
+        w.Set(ki::kMiddleLevels, (*order.middle)[i], i);
+        w.Set(ki::kLastLevels, (*order.last)[i], i);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int nibble = kb.m_ModeNibbles[k] != 0 ? kb.m_ModeNibbles[k] : FirstSetFlag(kb.m_EffectFlags[k]);
+        w.Set(ki::kModeNibbles, nibble, k);
+    }
+    w.Set(ki::kMask1High, kb.m_Mask1 >> 8);
+    w.Set(ki::kMask2High, kb.m_Mask2 >> 8);
+    w.Set(ki::kMask3High, kb.m_Mask3 >> 8);
+    w.Set(ki::kSecondaryFlag, Bit(kb.m_SecondaryFlag));
+    w.Set(ki::kReserved16, 0);
+    w.Set(ki::kModeLow, kb.m_Mode);
+    w.Set(ki::kReserved18, 0);
+    w.Set(ki::kMask2Low, kb.m_Mask2);
+    for (int i = 0; i < ki::kReserved20.count; ++i)
+        w.Set(ki::kReserved20, 0, i);
+    w.Set(ki::kMask3Low, kb.m_Mask3);
+    w.Set(ki::kSpeed, kb.m_Speed);
+    w.Set(ki::kBrightness, kb.m_Brightness);
+    w.Set(ki::kDirection, kb.m_Direction);
+    w.Set(ki::kMode, kb.m_Mode);
+    w.Set(ki::kSelectedColour, selected);
+    w.Set(ki::kSymmetry, Bit(kb.m_Symmetry));
+    w.Set(ki::kColourMask, kb.m_ColourMask);
+    w.Set(ki::kColourMarker, 1);
+    w.Set(ki::kMask1Low, kb.m_Mask1);
+    w.Set(ki::kMatrixAddress, base + kKeyboardMatrixOffset);
+    w.Set(ki::kDirectoryAddress, base + kKeyboardMacroDirOffset);
+    w.Set(ki::kKnob0, kb.m_Scr0);
+    w.Set(ki::kKnob1, kb.m_Scr1);
 }
 
 // The key matrix (column-major, 8 rows) and the Fn row.
-void PutKeys(RegisterImage& image, const KeyboardApply& kb, int base) {
-    const auto put = [&](int offset, int value) { PutRegister(image, base + offset, value); };
+void PutKeys(FieldWriter& w, const KeyboardApply& kb) {
     for (int c = 0; c < kKBMatrixColumns; ++c)
         for (int r = 0; r < kKBMatrixRows; ++r)
-            put(kKeyboardMatrixOffset + 8 * c + r, kb.m_KeyMatrix[r][c] & 0xFF);
-    for (int i = 0; i < 12; ++i)
-        put(kKeyboardFnOffset + i, kb.m_FnKeys[i]);
-    for (int i = 12; i < 16; ++i)
-        put(kKeyboardFnOffset + i, 0);
+            w.Set(ki::kKeyMatrix, kb.m_KeyMatrix[r][c], 8 * c + r);
+    for (int i = 0; i < ki::kFnKeys; ++i)
+        w.Set(ki::kFnRow, kb.m_FnKeys[i], i);
+    for (int i = 0; i < ki::kFnReserved.count; ++i)
+        w.Set(ki::kFnReserved, 0, i);
 }
 
 // The macro area: one directory entry per slot and the bodies of the bound
 // slots, one after another from the first 8-byte boundary after the
 // directory.
+struct DirectoryEntry {
+    int count = 0;
+    int loop2 = 0;     // of the last bound slot up to this one
+    int loopModes = 0; // the same
+    int start = 0;
+};
+
 struct MacroArea {
     bool ok = true; // false: a macro's step count or one of its records does not fit
-    std::array<std::uint8_t, kKBMacroSlots * kKeyboardDirEntryBytes> entries{};
+    std::array<DirectoryEntry, kKBMacroSlots> entries{};
     std::vector<std::vector<std::uint8_t>> bodies = std::vector<std::vector<std::uint8_t>>(kKBMacroSlots);
     std::array<int, kKBMacroSlots> starts{};
     int end = 0; // address after the last body
@@ -129,11 +142,9 @@ MacroArea PlanMacroArea(const KeyboardApply& kb, int base) {
     MacroArea area;
     int start = AlignUp(base + kKeyboardMacroBodyOffset, 8);
     area.end = base + kKeyboardMacroBodyOffset;
-    std::uint8_t countLoopBit = 0;  // bit 7 of byte 1 of the last bound slot
-    std::uint8_t startLoopBits = 0; // bits 6..7 of byte 3 of the last bound slot
+    int loop2 = 0;     // bit 7 of byte 1 of the last bound slot
+    int loopModes = 0; // bits 6..7 of byte 3 of the last bound slot
     for (int k = 0; k < kKBMacroSlots; ++k) {
-        std::uint8_t* entry = &area.entries[k * kKeyboardDirEntryBytes];
-        entry[0] = 8;
         int count = 0;
         if (const MacroStepTable* bound = kb.SlotMacro(k)) {
             const MacroStepTable& table = *bound;
@@ -144,22 +155,30 @@ MacroArea PlanMacroArea(const KeyboardApply& kb, int base) {
             }
             count = body.entries;
             const int loop = table.rptType & 3;
-            countLoopBit = loop == 2 ? 0x80 : 0;
-            startLoopBits =
-                static_cast<std::uint8_t>((loop == 1 ? 0x80 : 0) | ((table.rptType & 4) ? 0x40 : 0));
+            loop2 = loop == 2 ? 1 : 0;
+            loopModes = (loop == 1 ? 2 : 0) | ((table.rptType & 4) ? 1 : 0);
             area.starts[k] = start;
             area.bodies[k] = std::move(body.bytes);
         }
-        entry[1] = static_cast<std::uint8_t>((count & 0x7F) | countLoopBit);
-        entry[2] = static_cast<std::uint8_t>(start & 0xFF);
-        entry[3] = static_cast<std::uint8_t>(((start >> 8) & 0x3F) | startLoopBits);
-        entry[4] = static_cast<std::uint8_t>(count & 0x80);
+        area.entries[k] = DirectoryEntry{count, loop2, loopModes, start};
         if (!area.bodies[k].empty()) {
             start += static_cast<int>(area.bodies[k].size());
             area.end = start;
         }
     }
     return area;
+}
+
+void PutDirectory(FieldWriter& w, const MacroArea& area) {
+    for (int k = 0; k < kKBMacroSlots; ++k) {
+        const DirectoryEntry& e = area.entries[k];
+        w.Set(ki::kEntrySize, 8, k);
+        w.Set(ki::kEntryCount, e.count, k);
+        w.Set(ki::kEntryLoop2, e.loop2, k);
+        w.Set(ki::kEntryStart, e.start, k);
+        w.Set(ki::kEntryLoopModes, e.loopModes, k);
+        w.Set(ki::kEntryCountBit7, e.count >> 7, k);
+    }
 }
 
 } // namespace
@@ -199,10 +218,11 @@ KeyboardImage KeyboardApply::BuildImage(int base) const {
     }
 
     RegisterImage& image = result.image;
-    PutHeader(image, *this, base, result.selectedColour);
-    PutKeys(image, *this, base);
-    for (int i = 0; i < static_cast<int>(area.entries.size()); ++i)
-        PutRegister(image, base + kKeyboardMacroDirOffset + i, area.entries[i]);
+    FieldWriter fields(keyboardimage::Layout(), base);
+    PutHeader(fields, *this, base, result.selectedColour);
+    PutKeys(fields, *this);
+    PutDirectory(fields, area);
+    fields.PutInto(image);
     for (int k = 0; k < kKBMacroSlots; ++k)
         for (std::size_t i = 0; i < area.bodies[k].size(); ++i)
             PutRegister(image, area.starts[k] + static_cast<int>(i), area.bodies[k][i]);

@@ -105,19 +105,28 @@ void MouseApply4th::LoadFromConfig(MouseConfigData config) {
     m_LedColMask = static_cast<std::uint8_t>(mask);
 }
 
-void MouseApply4th::SetRegValue(int mode, int speed) {
+LightingRegisters DerivedLightingRegisters(LightingRegisters now, int mode, int speed) {
     if (mode >= 0 && mode <= 11) {
-        m_LedModeReg = static_cast<std::uint8_t>(mode);
-        m_Mode12 = 0;
-        m_SpeedOr7 = static_cast<std::uint8_t>(speed);
+        now.modeReg = static_cast<std::uint8_t>(mode);
+        now.mode12 = 0;
+        now.speedOr7 = static_cast<std::uint8_t>(speed);
     } else if (mode == 12) {
-        m_LedModeReg = 1;
-        m_Mode12 = 1;
-        m_SpeedOr7 = static_cast<std::uint8_t>(speed);
+        now.modeReg = 1;
+        now.mode12 = 1;
+        now.speedOr7 = static_cast<std::uint8_t>(speed);
     } else if (mode == 13) {
-        m_Mode12 = 0;
-        m_SpeedOr7 = 7;
+        now.mode12 = 0;
+        now.speedOr7 = 7;
     }
+    return now;
+}
+
+void MouseApply4th::SetRegValue(int mode, int speed) {
+    const LightingRegisters derived =
+        DerivedLightingRegisters({m_LedModeReg, m_Mode12, m_SpeedOr7}, mode, speed);
+    m_LedModeReg = derived.modeReg;
+    m_Mode12 = derived.mode12;
+    m_SpeedOr7 = derived.speedOr7;
 }
 
 void MouseApply4th::TakeFeatures(const MouseConfigData& config) {

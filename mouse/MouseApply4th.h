@@ -40,6 +40,16 @@ inline constexpr int kMouseFirstGunKind = 150; // function kind 150 + n binds gu
 // red, green and blue (0 full, 15 off).
 std::array<int, 3> ColourNibbles(int rgb);
 
+// The lighting-mode registers the image carries, derived from the lighting
+// mode and speed register (SetRegValue): a mode without registers of its
+// own keeps those given.
+struct LightingRegisters {
+    std::uint8_t modeReg = 0;
+    std::uint8_t mode12 = 0;
+    std::uint8_t speedOr7 = 0;
+};
+LightingRegisters DerivedLightingRegisters(LightingRegisters now, int mode, int speed);
+
 // Outcome of building the image.
 enum class MouseImageStatus {
     Ok,
@@ -84,14 +94,14 @@ public:
     // The macro a slot is bound to by its function kind; null when the
     // binding names no macro that exists (the slot is then unbound).
     const MacroInfo* SlotMacro(int profile, int slot) const;
+    // The same for a slot bound by the function kind given.
+    const MacroInfo* SlotMacro(int profile, int slot, int kind) const;
 
     // ---- register image (MouseImage.cpp) ----
-    // Builds the image from the model. It brings the derived lighting
-    // registers (SetRegValue) and slots 12 and 13 (TakeExtraSlots) up to
-    // date first; everything else it works out stays local to the build.
-    MouseImage BuildImage();
-    // Slots 12 and 13 of every profile take their extra key codes and kinds.
-    void TakeExtraSlots();
+    // Builds the image from the model and changes nothing: the lighting
+    // registers are derived as SetRegValue derives them, and slots 12 and 13
+    // take their key codes and kinds from the extra-slot fields.
+    MouseImage BuildImage() const;
 
     // ---- device-side macro playback (MouseDeviceInput.cpp) ----
     // One step of a macro played by the device itself, as an input report

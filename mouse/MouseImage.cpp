@@ -8,6 +8,7 @@
 
 #include "core/Edition.h"
 #include "mouse/MouseApply4th.h"
+#include "mouse/MouseImageLayout.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -211,17 +212,14 @@ StreamResult EncodeStream(const MacroStepTable& t, int subStart, int cap, int un
     return r;
 }
 
-// Device text as bytes of a fixed field: its bytes up to count - 1, zeros after.
-void PutText(RegisterImage& image, int address, int field, const std::string& bytes, int count) {
-    for (int i = 0; i < field; ++i) {
-        const int v =
-            (i < count - 1 && i < static_cast<int>(bytes.size())) ? static_cast<std::uint8_t>(bytes[i]) : 0;
-        PutRegister(image, address + i, v);
-    }
-}
+namespace mi = mouseimage;
 
 constexpr int kSlotCount = kMouseProfiles * kMouseSlots;
 constexpr int kDelayUnit = 1;
+static_assert(mi::kSlots == kSlotCount && mi::kDescriptors == kMouseDescriptorBase &&
+              mi::kDescriptorBytes == kMouseDescriptorBytes);
+static_assert(mi::kRandom.address == kMouseRandomAddress && mi::kDeviceName.address == kMouseNameAddress &&
+              mi::kMakerText.address == kMouseMakerAddress);
 
 // The device texts as the image carries them.
 struct TextLayout {
@@ -231,10 +229,24 @@ struct TextLayout {
     int makerCount = 8;
 };
 
+// One key slot's descriptor: its step count with the loop flags, consumer
+// usage, stream offset and the macro's flag byte. All zero for a slot that
+// is no macro or consumer key.
+struct SlotDescriptor {
+    bool used = false;
+    int steps = 0;
+    int loop2 = 0;
+    int loopModes = 0; // loop mode 1 in bit 1, loop mode 4 in bit 0
+    int parameter = 0;
+    int consumer = 0;
+    int offset = 0;
+    int flags = 0;
+};
+
 // Where the macro streams go: each bound slot's descriptor, its stream's
 // offset and reserved length, in slot order from the start of the data area.
 struct MacroLayout {
-    std::array<std::uint8_t, kSlotCount * kMouseDescriptorBytes> descriptors{};
+    std::array<SlotDescriptor, kSlotCount> descriptors{};
     std::array<const MacroInfo*, kSlotCount> macros{};
     std::array<int, kSlotCount> offset{};
     std::array<int, kSlotCount> reserved{};  // the stream's bytes
@@ -248,6 +260,7 @@ struct MouseLayout {
     bool identity = false; // custom ids and texts are written
     MacroLayout macros;
     std::array<int, 5> blockStart{}; // lighting blocks: four profiles, then the start-up block
+    LightingRegisters lighting;      // derived from the lighting mode and speed
 };
 
 // Device name (the default name when empty) and maker text; nullopt when the
@@ -267,6 +280,24 @@ std::optional<TextLayout> PlanTexts(const MouseApply4th& m, bool wrenfold) {
     return texts;
 }
 
+// Device key code and function kind of slot k of profile p: slots 12 and 13
+// take theirs from the extra-slot fields.
+int SlotCode(const MouseApply4th& m, int p, int k) {
+    if (k == 12)
+        return m.m_ExtraC12[p];
+    if (k == 13)
+        return m.m_ExtraC13[p];
+    return m.m_KeyCode[p][k];
+}
+
+int SlotKind(const MouseApply4th& m, int p, int k) {
+    if (k == 12)
+        return m.m_ExtraKind12[p];
+    if (k == 13)
+        return m.m_ExtraKind13[p];
+    return m.m_Kind[p][k];
+}
+
 // Key byte of slot k of profile p: flags A and B over the device key code.
 int KeyByte(const MouseApply4th& m, int p, int k) {
     if (k == 12)
@@ -276,79 +307,80 @@ int KeyByte(const MouseApply4th& m, int p, int k) {
     return (m.m_FlagA[p][k] * 32 + m.m_FlagB[p][k] * 64 + m.m_KeyCode[p][k]) & 0xFF;
 }
 
-// Header bytes 0..109: identity, key bytes of the four profiles, DPI
+// Header fields of 0..109: identity, key bytes of the four profiles, DPI
 // levels, fire rate, lighting registers and colours, device switches.
-void PutHeader(RegisterImage& img, const MouseApply4th& m, const MouseLayout& layout, bool wrenfold) {
-    const auto put = [&](int address, int value) { PutRegister(img, address, value); };
-    const auto kb = [&](int p, int k) { return KeyByte(m, p, k); };
+void PutHeader(FieldWriter& w, const MouseApply4th& m, const MouseLayout& layout, bool wrenfold) {
     if (!wrenfold)
-        put(0, 0x5A);
-    put(1, (m.m_CurProfile & 3) * 32 + 3);
+        w.Set(mi::kMagic, 0x5A);
+    w.Set(mi::kProfileMarker, 3);
+    w.Set(mi::kCurrentProfile, m.m_CurProfile & 3);
     if (layout.identity) {
-        put(2, 0xA5);
-        put(3, m.m_CustomPid & 0xFF);
-        put(4, (m.m_CustomPid >> 8) & 0xFF);
-        put(5, m.m_CustomVid & 0xFF);
-        put(6, (m.m_CustomVid >> 8) & 0xFF);
+        w.Set(mi::kIdentityMarker, 0xA5);
+        w.Set(mi::kCustomPid, m.m_CustomPid);
+        w.Set(mi::kCustomVid, m.m_CustomVid);
     }
-    if (!wrenfold)
-        put(7, ((m.POR_MODEA_EN & 1) << 4) | (m.SEN_ANG & 3));
-    for (int k = 0; k <= 8; ++k)
-        put(8 + k, kb(0, k));
-    put(17, 0);
-    put(18, 0);
-    int b19 = 0;
+    if (!wrenfold) {
+        w.Set(mi::kPorModeA, m.POR_MODEA_EN);
+        w.Set(mi::kSenAng, m.SEN_ANG);
+    }
+    for (const mi::KeyRun& run : mi::kKeyRuns)
+        for (int i = 0; i < run.field.count; ++i)
+            w.Set(run.field, KeyByte(m, run.profile, run.firstSlot + i), i);
+    for (int i = 0; i < mi::kReserved17.count; ++i)
+        w.Set(mi::kReserved17, 0, i);
+    int codeBit4 = 0;
     int dpiMask = 0;
     for (int i = 0; i < kMouseDpiLevels; ++i) {
-        b19 |= ((m.m_DpiCode[i] >> 4) & 1) << i;
+        codeBit4 |= ((m.m_DpiCode[i] >> 4) & 1) << i;
         if (m.m_DpiEn[i] != 0)
             dpiMask |= 1 << i;
+        w.Set(i % 2 == 0 ? mi::kDpiCodeEven : mi::kDpiCodeOdd, m.m_DpiCode[i], i / 2);
     }
-    put(19, b19);
-    put(20, (m.DPI_K4K5DPI_LED_TYPE & 3) << 3);
-    for (int i = 0; i < 3; ++i)
-        put(21 + i, ((m.m_DpiCode[2 * i] & 15) << 4) + (m.m_DpiCode[2 * i + 1] & 15));
-    put(24, (m.m_CurDpi & 7) + (m.DPI_LHOLD_LED_ONOFF_EN & 1) * 8 +
-                (m.DPI_K4K5DPI_LED_STYLE_CHG_EN & 1) * 16 + (m.DPI_LHOLD_CFG_CHG_EN & 1) * 32 +
-                (m.DPI_LHOLD_LED_MODE_CHG_EN & 1) * 64);
-    put(25, dpiMask & 0x3F);
-    const int fire = m.m_FireValue / 8;
-    put(26, fire & 0xFF);
-    put(27, (fire >> 8) & 0xFF);
-    const int speed = m.m_SpeedOr7 == 7 ? 7 : m.m_SpeedReg;
-    put(28, (speed & 7) | ((m.m_Mode12 & 1) << 3) | ((m.m_LedModeReg & 7) << 4) | 0x80);
-    put(29, 0x80 | (m.m_LedColMask & 0x7F));
-    put(30, m.m_RateCode);
-    put(31, 0);
-    for (int i = 0; i < 18; ++i)
-        put(32 + i, ((m.m_LedCol[i / 3][i % 3] & 15) << 4) + (m.m_DpiCol[i / 3][i % 3] & 15));
-    put(50, m.LED_MODE_SW_EN & 0xFF);
-    put(51, ((m.LED_MODE_SW_EN >> 8) & 0x3F) | ((m.LOG_LED_DPI_EN & 1) << 6) |
-                (((m.m_LedModeReg >> 3) & 1) << 7));
-    for (int a = 52; a <= 57; ++a)
-        put(a, 0);
-    put(58, ((m.LED_NUM - 1) & 15) | ((m.m_Direction & 3) << 4) | ((m.m_Symmetry & 1) << 6));
-    for (int k = 9; k <= 11; ++k)
-        put(59 + k - 9, kb(0, k));
-    put(62, ((m.m_LedCol[6][0] & 15) << 4) + (m.m_LedCol[6][1] & 15));
-    put(63, (m.m_LedCol[6][2] & 15) | ((m.m_BrightReg & 7) << 4));
-    put(64, ((m.LOG_LED_SPEED_BRIGHT & 1) + 4 * (m.LOG_LED_MODE & 1) + 16 * (m.LOG_LED_EN & 1)) * 8);
-    put(65, kb(0, 12));
-    put(66, kb(0, 13));
-    put(67, (m.CFGA_EN & 1) | ((m.CFGB_EN & 1) << 1) | ((m.CFGC_EN & 1) << 2) | ((m.CFGD_EN & 1) << 3) |
-                ((m.BIG_MODE_EN & 1) << 4) | ((m.BIG_MODE_SW_LOC & 1) << 5) | ((m.CFG_LED_TYPE & 1) << 6) |
-                ((m.MODE_INDICATOR_EN & 1) << 7));
-    for (int k = 0; k < 12; ++k) {
-        put(68 + k, kb(1, k));
-        put(80 + k, kb(2, k));
-        put(96 + k, kb(3, k));
+    w.Set(mi::kDpiCodeBit4, codeBit4);
+    w.Set(mi::kDpiLedType, m.DPI_K4K5DPI_LED_TYPE);
+    w.Set(mi::kCurrentDpi, m.m_CurDpi);
+    w.Set(mi::kLholdLedOnOff, m.DPI_LHOLD_LED_ONOFF_EN);
+    w.Set(mi::kLedStyleChange, m.DPI_K4K5DPI_LED_STYLE_CHG_EN);
+    w.Set(mi::kLholdCfgChange, m.DPI_LHOLD_CFG_CHG_EN);
+    w.Set(mi::kLholdLedModeChange, m.DPI_LHOLD_LED_MODE_CHG_EN);
+    w.Set(mi::kDpiEnableMask, dpiMask);
+    w.Set(mi::kFire, m.m_FireValue / 8);
+    const LightingRegisters& lighting = layout.lighting;
+    w.Set(mi::kLedSpeed, lighting.speedOr7 == 7 ? 7 : m.m_SpeedReg);
+    w.Set(mi::kMode12, lighting.mode12);
+    w.Set(mi::kLedMode, lighting.modeReg);
+    w.Set(mi::kLedOn28, 1);
+    w.Set(mi::kLedColourMask, m.m_LedColMask);
+    w.Set(mi::kLedOn29, 1);
+    w.Set(mi::kPollingCode, m.m_RateCode);
+    w.Set(mi::kReserved31, 0);
+    for (int i = 0; i < 18; ++i) {
+        w.Set(mi::kLedNibbles, m.m_LedCol[i / 3][i % 3], i);
+        w.Set(mi::kDpiNibbles, m.m_DpiCol[i / 3][i % 3], i);
     }
-    put(92, kb(1, 12));
-    put(93, kb(1, 13));
-    put(94, kb(2, 12));
-    put(95, kb(2, 13));
-    put(108, kb(3, 12));
-    put(109, kb(3, 13));
+    w.Set(mi::kLedModeSwitch, m.LED_MODE_SW_EN);
+    w.Set(mi::kLogLedDpi, m.LOG_LED_DPI_EN);
+    w.Set(mi::kLedModeBit3, lighting.modeReg >> 3);
+    for (int i = 0; i < mi::kReserved52.count; ++i)
+        w.Set(mi::kReserved52, 0, i);
+    w.Set(mi::kLedCount, m.LED_NUM - 1);
+    w.Set(mi::kDirection, m.m_Direction);
+    w.Set(mi::kSymmetry, m.m_Symmetry);
+    w.Set(mi::kColour6Red, m.m_LedCol[6][0]);
+    w.Set(mi::kColour6Green, m.m_LedCol[6][1]);
+    w.Set(mi::kColour6Blue, m.m_LedCol[6][2]);
+    w.Set(mi::kBrightness, m.m_BrightReg);
+    w.Set(mi::kLogLedSpeedBright, m.LOG_LED_SPEED_BRIGHT);
+    w.Set(mi::kLogLedMode, m.LOG_LED_MODE);
+    w.Set(mi::kLogLed, m.LOG_LED_EN);
+    w.Set(mi::kCfgA, m.CFGA_EN);
+    w.Set(mi::kCfgB, m.CFGB_EN);
+    w.Set(mi::kCfgC, m.CFGC_EN);
+    w.Set(mi::kCfgD, m.CFGD_EN);
+    w.Set(mi::kBigMode, m.BIG_MODE_EN);
+    w.Set(mi::kBigModeSwitch, m.BIG_MODE_SW_LOC);
+    w.Set(mi::kCfgLedType, m.CFG_LED_TYPE);
+    w.Set(mi::kModeIndicator, m.MODE_INDICATOR_EN);
 }
 
 // Reserves each bound slot's stream in the data area and fills its
@@ -359,12 +391,13 @@ MacroLayout PlanMacroSlots(const MouseApply4th& m) {
     for (int p = 0; p < kMouseProfiles; ++p) {
         for (int k = 0; k < kMouseSlots; ++k) {
             const int s = p * kMouseSlots + k;
-            if (!IsMacroCode(m.m_KeyCode[p][k]))
+            if (!IsMacroCode(SlotCode(m, p, k)))
                 continue;
             int f1 = 0, f2 = 0, f4 = 0; // loop modes 1, 2 and 4 of buttons 0..11
             int n = 0, length = 0, flags = 0;
             LightingSpace lighting;
-            const MacroInfo* macro = m.m_Kind[p][k] >= 40 ? m.SlotMacro(p, k) : nullptr;
+            const int kind = SlotKind(m, p, k);
+            const MacroInfo* macro = kind >= 40 ? m.SlotMacro(p, k, kind) : nullptr;
             if (macro) {
                 const MacroStepTable& t = macro->MacData;
                 if (k < kMouseButtons) {
@@ -382,60 +415,75 @@ MacroLayout PlanMacroSlots(const MouseApply4th& m) {
             layout.subBlocks[s] = lighting.subBlockBytes;
             const int offset = layout.dataEnd;
             layout.offset[s] = offset;
-            std::uint8_t* d = &layout.descriptors[static_cast<std::size_t>(s) * kMouseDescriptorBytes];
-            d[0] = static_cast<std::uint8_t>(kDelayUnit - 1);
-            d[1] = static_cast<std::uint8_t>((n & 0x7F) + f2 * 128);
-            d[2] = static_cast<std::uint8_t>(m.m_DescParam[s]);
-            d[3] = static_cast<std::uint8_t>(m.m_Consumer[p][k] & 0xFF);
-            d[4] = static_cast<std::uint8_t>((m.m_Consumer[p][k] >> 8) & 0xFF);
-            d[5] = static_cast<std::uint8_t>(offset & 0xFF);
-            d[6] = static_cast<std::uint8_t>(((f1 * 2 + f4) << 6) + ((offset >> 8) & 0x3F));
-            d[7] = static_cast<std::uint8_t>((n >> 7) & 0x3F);
-            d[8] = static_cast<std::uint8_t>(flags);
-            d[9] = 0;
+            layout.descriptors[s] = SlotDescriptor{.used = true,
+                                                   .steps = n,
+                                                   .loop2 = f2,
+                                                   .loopModes = f1 * 2 + f4,
+                                                   .parameter = m.m_DescParam[s],
+                                                   .consumer = m.m_Consumer[p][k],
+                                                   .offset = offset,
+                                                   .flags = flags};
             layout.dataEnd += layout.reserved[s] + layout.subBlocks[s];
         }
     }
     return layout;
 }
 
-// Bytes 110..157: data end and lighting-block starts, the configuration
-// selector, the text switches, the macro colours of the current profile;
-// then the descriptor table from 160.
-void PutLayoutPointers(RegisterImage& img, const MouseApply4th& m, const MouseLayout& layout, bool wrenfold) {
-    const auto put = [&](int address, int value) { PutRegister(img, address, value); };
-    const int dataEnd = layout.macros.dataEnd;
-    put(110, dataEnd & 0xFF);
-    put(111, dataEnd >> 8);
-    for (int b = 1; b <= 3; ++b) {
-        put(110 + 2 * b, layout.blockStart[b] & 0xFF);
-        put(111 + 2 * b, (layout.blockStart[b] >> 8) & 0xFF);
+// The descriptor table from 160: one descriptor per slot, zeros for the
+// slots that are no macro or consumer key.
+void PutDescriptors(FieldWriter& w, const MacroLayout& layout) {
+    for (int s = 0; s < kSlotCount; ++s) {
+        const SlotDescriptor& d = layout.descriptors[s];
+        w.Set(mi::kDescDelayUnit, d.used ? kDelayUnit - 1 : 0, s);
+        w.Set(mi::kSteps, d.steps, s);
+        w.Set(mi::kLoop2, d.loop2, s);
+        w.Set(mi::kParameter, d.parameter, s);
+        w.Set(mi::kConsumer, d.consumer, s);
+        w.Set(mi::kStreamOffset, d.offset, s);
+        w.Set(mi::kLoopModes, d.loopModes, s);
+        w.Set(mi::kStepsHigh, d.steps >> 7, s);
+        w.Set(mi::kMacroFlags, d.flags, s);
+        w.Set(mi::kDescriptorReserved, 0, s);
     }
-    const int selector = m.CFGB_EN ? 1 : m.CFGC_EN ? 2 : m.CFGD_EN ? 3 : 1;
-    put(118, selector | ((m.m_FirstStage == 0 ? 1 : 0) << 4) | ((m.LOG_FOR_CFG_EN & 1) << 6) |
-                 ((m.BLedForCfgEn & 1) << 7));
-    put(119, 0);
-    put(120, 0);
-    put(121, layout.blockStart[4] & 0xFF);
-    put(122, ((m.STARTUP_LED_EN & 1) << 6) | ((layout.blockStart[4] >> 8) & 0x3F));
+}
+
+// Header fields of 110..157: data end and lighting-block starts, the
+// configuration selector, the text switches, the macro colours of the
+// current profile.
+void PutLayoutPointers(FieldWriter& w, const MouseApply4th& m, const MouseLayout& layout, bool wrenfold) {
+    w.Set(mi::kDataEnd, layout.macros.dataEnd);
+    for (int b = 1; b <= 3; ++b)
+        w.Set(mi::kBlockStarts, layout.blockStart[b], b - 1);
+    w.Set(mi::kSelector, m.CFGB_EN ? 1 : m.CFGC_EN ? 2 : m.CFGD_EN ? 3 : 1);
+    w.Set(mi::kFirstStageOff, m.m_FirstStage == 0 ? 1 : 0);
+    w.Set(mi::kLogForCfg, m.LOG_FOR_CFG_EN);
+    w.Set(mi::kBLedForCfg, m.BLedForCfgEn);
+    for (int i = 0; i < mi::kReserved119.count; ++i)
+        w.Set(mi::kReserved119, 0, i);
+    w.Set(mi::kStartupBlock, layout.blockStart[4]);
+    w.Set(mi::kStartupLed, m.STARTUP_LED_EN);
     if (!wrenfold && m.DEV_STRING_EN) {
-        put(123, 0xA0);
-        put(124, ((m.MANU_STRING_EN & 1) << 7) + 15);
-        put(125, ((m.DEV_STRING_EN & 1) << 6) + layout.texts.nameCount);
-        put(126, layout.texts.makerCount);
+        w.Set(mi::kTextMarker, 0xA0);
+        w.Set(mi::kTextCode, 15);
+        w.Set(mi::kManuString, m.MANU_STRING_EN);
+        w.Set(mi::kNameCount, layout.texts.nameCount);
+        w.Set(mi::kDevString, m.DEV_STRING_EN);
+        w.Set(mi::kMakerCount, layout.texts.makerCount);
     }
-    put(127, 2);
+    w.Set(mi::kVersion, 2);
     const int p = m.m_CurProfile & 3;
-    const auto colour = [&](int k) { return m.m_MacCorIndex[p][k] & 7; };
-    put(152, colour(1) + colour(2) * 8 + 64);
-    put(153, colour(3) + colour(4) * 8);
-    put(154, colour(5) + colour(6) * 8);
-    put(155, colour(7) + colour(8) * 8);
-    put(156, colour(9) + colour(10) * 8);
-    put(157, colour(11));
-    const auto& table = layout.macros.descriptors;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        put(kMouseDescriptorBase + static_cast<int>(i), table[i]);
+    for (int k = 1; k <= 11; ++k)
+        w.Set(k % 2 == 1 ? mi::kMacroColourOdd : mi::kMacroColourEven, m.m_MacCorIndex[p][k], (k - 1) / 2);
+    w.Set(mi::kMacroColourMarker, 1);
+}
+
+// Device text as bytes of a fixed field: its bytes up to count - 1, zeros after.
+void PutText(FieldWriter& w, const RegisterField& field, const std::string& bytes, int count) {
+    for (int i = 0; i < field.count; ++i) {
+        const int v =
+            (i < count - 1 && i < static_cast<int>(bytes.size())) ? static_cast<std::uint8_t>(bytes[i]) : 0;
+        w.Set(field, v, i);
+    }
 }
 
 // Each bound macro's stream at its reserved offset; nullopt when a stream
@@ -481,16 +529,7 @@ void PutBytes(RegisterImage& img, int address, const std::vector<std::uint8_t>& 
 
 } // namespace
 
-void MouseApply4th::TakeExtraSlots() {
-    for (int p = 0; p < kMouseProfiles; ++p) {
-        m_KeyCode[p][12] = m_ExtraC12[p];
-        m_KeyCode[p][13] = m_ExtraC13[p];
-        m_Kind[p][12] = m_ExtraKind12[p];
-        m_Kind[p][13] = m_ExtraKind13[p];
-    }
-}
-
-MouseImage MouseApply4th::BuildImage() {
+MouseImage MouseApply4th::BuildImage() const {
     MouseImage result;
     const bool wrenfold = IsWrenfold();
 
@@ -501,11 +540,10 @@ MouseImage MouseApply4th::BuildImage() {
         result.status = MouseImageStatus::NameTooLong;
         return result;
     }
-    SetRegValue(m_LedMode, m_SpeedReg);
-    TakeExtraSlots();
 
     MouseLayout layout;
     layout.texts = *texts;
+    layout.lighting = DerivedLightingRegisters({m_LedModeReg, m_Mode12, m_SpeedOr7}, m_LedMode, m_SpeedReg);
     // Identity bytes only with the custom-identity flag, and never as zero.
     layout.identity = !wrenfold && m_CustomIdEn != 0 && m_CustomVid != 0 && m_CustomPid != 0;
     layout.macros = PlanMacroSlots(*this);
@@ -524,20 +562,23 @@ MouseImage MouseApply4th::BuildImage() {
     }
 
     RegisterImage& img = result.image;
-    PutHeader(img, *this, layout, wrenfold);
-    PutLayoutPointers(img, *this, layout, wrenfold);
+    FieldWriter header(mi::HeaderLayout(), 0);
+    PutHeader(header, *this, layout, wrenfold);
+    PutLayoutPointers(header, *this, layout, wrenfold);
+    PutDescriptors(header, layout.macros);
+    header.PutInto(img);
     for (const auto& [offset, bytes] : *streams)
         PutBytes(img, offset, bytes);
     PutBytes(img, layout.macros.dataEnd, blocks);
-    if (!wrenfold) {
-        PutRegister(img, kMouseRandomAddress, randomNum & 0xFF);
-        PutRegister(img, kMouseRandomAddress + 1, (randomNum >> 8) & 0xFF);
-    }
+    FieldWriter tail(mi::TailLayout(), 0);
+    if (!wrenfold)
+        tail.Set(mi::kRandom, randomNum);
     result.writeEnd = 3970;
     if (layout.identity && (DEV_STRING_EN || MANU_STRING_EN)) {
-        PutText(img, kMouseNameAddress, 32, texts->nameBytes, texts->nameCount);
-        PutText(img, kMouseMakerAddress, 8, texts->makerBytes, texts->makerCount);
+        PutText(tail, mi::kDeviceName, texts->nameBytes, texts->nameCount);
+        PutText(tail, mi::kMakerText, texts->makerBytes, texts->makerCount);
         result.writeEnd = 4040;
     }
+    tail.PutInto(img);
     return result;
 }

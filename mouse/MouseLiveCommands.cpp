@@ -61,7 +61,12 @@ template <class List> const MacroInfo* At(const List& list, long index) {
 const MacroInfo* MouseApply4th::SlotMacro(int p, int k) const {
     if (p < 0 || p >= kMouseProfiles || k < 0 || k >= kMouseSlots)
         return nullptr;
-    const int kind = m_Kind[p][k];
+    return SlotMacro(p, k, m_Kind[p][k]);
+}
+
+const MacroInfo* MouseApply4th::SlotMacro(int p, int k, int kind) const {
+    if (p < 0 || p >= kMouseProfiles || k < 0 || k >= kMouseSlots)
+        return nullptr;
     if (kind < 40)
         return nullptr;
     // A binding whose macro is gone leaves the slot unbound: it never falls

@@ -1,6 +1,7 @@
 #include "multidevice/PadApply.h"
 
 #include "device/LightingLevels.h"
+#include "multidevice/PadImageLayout.h"
 
 namespace {
 
@@ -34,35 +35,34 @@ void PadApply::SetSettings(PadConfigData settings) {
 }
 
 RegisterImage PadApply::BuildImage() const {
+    namespace pi = padimage;
+    FieldWriter w(pi::Layout(), 0);
+    for (int i = 0; i < kPadColourSlots; ++i) {
+        w.Set(pi::kRed, m_Red[i], i);
+        w.Set(pi::kBlue, m_Blue[i], i);
+        w.Set(pi::kGreen, m_Green[i], i);
+    }
+    for (int i = 0; i < pi::kSlotCode.count; ++i)
+        w.Set(pi::kSlotCode, 5, i);
+    w.Set(pi::kWordHigh, m_Word1 >> 8, 0);
+    w.Set(pi::kWordHigh, m_Word2 >> 8, 1);
+    w.Set(pi::kWordHigh, m_Word3 >> 8, 2);
+    w.Set(pi::kFixed295, 1);
+    w.Set(pi::kEighthEnable, m_Enable[7]);
+    for (int i = 0; i < pi::kReserved296.count; ++i) {
+        w.Set(pi::kReserved296, 0, i);
+        w.Set(pi::kReserved300, 0, i);
+    }
+    w.Set(pi::kWord2Low, m_Word2);
+    w.Set(pi::kWord3Low, m_Word3);
+    w.Set(pi::kSpeed, m_Speed);
+    w.Set(pi::kDimming, 7 - m_Brightness);
+    w.Set(pi::kDirection, m_Direction);
+    w.Set(pi::kMode, m_Mode);
+    w.Set(pi::kColourChoice, m_ColourChoice);
+    w.Set(pi::kSymmetry, m_Symmetry);
+    w.Set(pi::kEnableMask, m_EnableMask);
     RegisterImage image;
-    const auto slot = [this](int n) { return m_Red[n] * 16 + m_Blue[n]; };
-    const auto highNibble = [](int word) { return (word >> 4) & 0xF0; };
-    PutRegister(image, 281, slot(0));
-    PutRegister(image, 282, 0x50 + m_Green[0]);
-    PutRegister(image, 283, slot(1));
-    PutRegister(image, 284, 0x50 + m_Green[1]);
-    PutRegister(image, 285, slot(2));
-    PutRegister(image, 286, 0x50 + m_Green[2]);
-    PutRegister(image, 287, slot(3));
-    PutRegister(image, 288, highNibble(m_Word1) + m_Green[3]);
-    PutRegister(image, 289, slot(4));
-    PutRegister(image, 290, highNibble(m_Word2) + m_Green[4]);
-    PutRegister(image, 291, slot(5));
-    PutRegister(image, 292, highNibble(m_Word3) + m_Green[5]);
-    PutRegister(image, 293, slot(6));
-    PutRegister(image, 294, m_Green[6]);
-    // Bits 0-1 set, bits 2-5 clear, bit 7 the eighth enable flag.
-    PutRegister(image, 295, 0x01 + ((m_Enable[7] & 1) << 7));
-    PutRegister(image, 296, 0x00);
-    PutRegister(image, 297, 0x00);
-    PutRegister(image, 298, 0x00);
-    PutRegister(image, 299, m_Word2 & 0xFF);
-    PutRegister(image, 300, 0x00);
-    PutRegister(image, 301, 0x00);
-    PutRegister(image, 302, 0x00);
-    PutRegister(image, 303, m_Word3 & 0xFF);
-    PutRegister(image, 304, ((m_Direction << 6) & 0xC0) + ((7 - m_Brightness) & 7) * 8 + (m_Speed & 7));
-    PutRegister(image, 305, m_Symmetry * 128 + ((m_ColourChoice << 4) & 0x70) + (m_Mode & 0x0F));
-    PutRegister(image, 306, m_EnableMask & 0x7F);
+    w.PutInto(image);
     return image;
 }
