@@ -6,6 +6,10 @@
 
 #include "device/CommandCodes.h"
 #include "device/VirtualDeviceState.h"
+#include "keyboard/KeyboardImageLayout.h"
+#include "mouse/MouseImageLayout.h"
+#include "mouse/MouseWriter.h"
+#include "multidevice/PadImageLayout.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -14,8 +18,10 @@ constexpr const char* kUsage =
     "usage: sim-memory [--state FOLDER | --program brisling|wrenfold] list\n"
     "       sim-memory [--state FOLDER | --program brisling|wrenfold] show SERIAL [--from ADDR] [--to ADDR] "
     "[--lines]\n"
+    "       sim-memory [--state FOLDER | --program brisling|wrenfold] show SERIAL --fields\n"
     "Prints what the virtual devices saved, from their state files. ADDR is decimal or 0x hex,\n"
-    "0 to 0xFFFF; --lines prints one \"ADDR BYTE\" line per byte instead of a hex dump.\n"
+    "0 to 0xFFFF; --lines prints one \"ADDR BYTE\" line per byte instead of a hex dump;\n"
+    "--fields prints the saved settings of the device's register image by field name.\n"
     "Without --state or --program: HID_SIM_STATE, else both programs' folders.\n";
 
 struct Options {
@@ -25,6 +31,8 @@ struct Options {
     unsigned from = 0;
     unsigned to = protocol::kRegisterSpace - 1;
     bool lines = false;
+    bool fields = false;
+    bool range = false; // --from or --to given
 };
 
 std::optional<unsigned> ParseAddress(const std::string& text) {
@@ -59,6 +67,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string* 
         const bool hasValue = i + 1 < args.size();
         if (a == "--lines") {
             o.lines = true;
+        } else if (a == "--fields") {
+            o.fields = true;
         } else if (a == "--state" || a == "--program" || a == "--from" || a == "--to") {
             if (!hasValue) {
                 *why = a + " needs a value";
@@ -83,6 +93,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string* 
                 return std::nullopt;
             }
             (a == "--from" ? o.from : o.to) = *address;
+            o.range = true;
         } else if (a.rfind("--", 0) == 0) {
             *why = "unknown option " + a;
             return std::nullopt;
@@ -99,6 +110,10 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string* 
         return o;
     if (o.command == "show" && words.size() == 2) {
         o.serial = words[1];
+        if (o.fields && (o.lines || o.range)) {
+            *why = "--fields prints whole fields: it takes no --from, --to or --lines";
+            return std::nullopt;
+        }
         if (o.from > o.to) {
             *why = "--from is past --to";
             return std::nullopt;
@@ -172,6 +187,28 @@ void Dump(const std::vector<std::uint8_t>& memory, unsigned from, unsigned to, s
     }
 }
 
+// The saved settings by field name, decoded by the device's kind: a mouse's
+// image (generation 4; the older generations take direct commands and keep
+// no image), a keyboard's at its base address (the report word), a pad's.
+int ShowFields(const SavedDevice& device, const std::string& serial, std::ostream& out, std::ostream& err) {
+    const RegisterDeviceSpec& id = device.identity;
+    const bool mouse = id.ordinary == OrdinaryCollection::Mouse;
+    if (mouse && id.generation != kRegisterImageGeneration) {
+        err << "sim-memory: " << serial << " is a generation " << static_cast<unsigned>(id.generation)
+            << " mouse, which takes direct commands and keeps no register image\n";
+        return 1;
+    }
+    RegisterImage image;
+    for (std::size_t a = 0; a < device.memory.size() && a < protocol::kRegisterSpace; ++a)
+        image.Put(static_cast<int>(a), device.memory[a]);
+    const DecodedFields fields = mouse ? DecodeMouseImage(image)
+                                 : id.ordinary == OrdinaryCollection::Keyboard
+                                     ? DecodeKeyboardImage(image, id.reportWord)
+                                     : DecodePadImage(image);
+    out << FormatFields(fields);
+    return 0;
+}
+
 int Show(const Options& o, std::ostream& out, std::ostream& err) {
     // Without a folder named, the device's state is looked for in each
     // program's folder; a device that saved in both must be told apart.
@@ -194,6 +231,8 @@ int Show(const Options& o, std::ostream& out, std::ostream& err) {
         err << "sim-memory: " << read.problem << "\n";
         return 1;
     }
+    if (o.fields)
+        return ShowFields(*read.device, o.serial, out, err);
     const std::vector<std::uint8_t>& memory = read.device->memory;
     if (o.lines) {
         for (unsigned a = o.from; a <= o.to; ++a)

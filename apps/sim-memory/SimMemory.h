@@ -4,10 +4,12 @@
 //
 //   sim-memory [--state FOLDER | --program brisling|wrenfold] list
 //   sim-memory [--state FOLDER | --program brisling|wrenfold] show SERIAL [--from ADDR] [--to ADDR] [--lines]
+//   sim-memory [--state FOLDER | --program brisling|wrenfold] show SERIAL --fields
 //
 // show prints the bytes from ADDR to ADDR (both included; decimal or 0x
 // hex; the whole 64 KiB by default) as a classic hex dump, or with --lines
-// as one "ADDR BYTE" line per byte. The folder is --state's, or with
+// as one "ADDR BYTE" line per byte; with --fields the settings of the
+// device's register image, one "name = value" line per field. The folder is --state's, or with
 // --program brisling|wrenfold $XDG_STATE_HOME/<program>/sim
 // (~/.local/state/<program>/sim), the folder scripts/run.sh gives that
 // program. Without either: HID_SIM_STATE, else both programs' folders (list

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -82,6 +83,20 @@ protected:
             << "'s page did not open";
     }
     std::string Text(const std::string& name) { return TextOf(Tree(), MainClass(), name); }
+    // What `sim-memory show SERIAL --fields` prints for the state folder.
+    std::string SimMemoryFields(const std::string& serial) {
+        const std::string command = std::string(SIM_MEMORY_PROGRAM) + " --state '" + StateFolder().string() +
+                                    "' show " + serial + " --fields";
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            EXPECT_EQ(pclose(pipe), 0) << command;
+        }
+        return out;
+    }
 };
 
 // ---- one mouse, one DPI in both programs ------------------------------------------------
@@ -151,6 +166,12 @@ TEST_P(SameDpiJourney, TheSameDpiEditInEitherProgramShowsAndWritesTheSameDpi) {
     EXPECT_EQ(memory[19] & 0x3F, 0x20);
     EXPECT_EQ(memory[30], 1);
     EXPECT_EQ(Stop(), 0) << Stderr();
+
+    // sim-memory names the same settings from the saved state.
+    const std::string fields = SimMemoryFields(kMouse);
+    for (const char* line : {"DPI code levels 0 2 4 = 5 15 15\n", "DPI code levels 1 3 5 = 7 12 2\n",
+                             "DPI code bit 4 by level = 0x20\n", "polling code = 1\n"})
+        EXPECT_NE(fields.find(line), std::string::npos) << "no " << line << fields;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SameDpiJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),

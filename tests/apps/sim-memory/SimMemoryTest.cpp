@@ -38,7 +38,8 @@ protected:
         {"pid": "2351", "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 256, "generation": 4,
          "serial": "DEMO-LT1"},
         {"pid": "3031", "product": "Zel_Qor-MAT1", "kind": "pad", "reportWord": 1, "profile": 2,
-         "serial": "DEMO-MAT1"}]})");
+         "serial": "DEMO-MAT1"},
+        {"pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0, "serial": "DEMO-VX0"}]})");
 };
 
 // "ADDR BYTE" lines of a range as the program reads it back through the bus.
@@ -109,6 +110,61 @@ TEST_F(SimMemoryTest, PrintsTheBytesTheBusReadsForAMouseAKeyboardAndAPad) {
                         "DEMO-VX4         30FA:1441 mouse      4 0x0000       0  Zel_Qor-VX4\n");
 }
 
+// --fields names what each kind of device saved: the mouse's header, the
+// keyboard's at its base address (its report word), the pad's lighting.
+TEST_F(SimMemoryTest, FieldsNameTheSavedSettingsOfEachKindOfDevice) {
+    struct Write {
+        const char* serial;
+        int address;
+        Bytes bytes;
+    };
+    const Write writes[] = {
+        // DPI codes 5, 7, 15, 12, 15, 18 and polling code 1; the random number.
+        {"DEMO-VX4", 19, {0x20, 0x08, 0x57, 0xFC, 0xF2}},
+        {"DEMO-VX4", 30, {1}},
+        {"DEMO-VX4", 3968, {0xEF, 0xBE}},
+        // Mode 6 at offset 17 of the keyboard's base 256; knobs 7 and 12.
+        {"DEMO-LT1", 256 + 17, {6}},
+        {"DEMO-LT1", 256 + 32, {0xC7}},
+        // Pad mode 9, colour choice 5, symmetry.
+        {"DEMO-MAT1", 305, {0xD9}},
+        {"DEMO-VX0", 30, {1}},
+    };
+    {
+        testsupport::SimRun run(devices, State());
+        FindDev channel;
+        for (const Write& w : writes) {
+            const hid::Handle h = hid::OpenInterface(run.WritePath(w.serial), hid::Access::Write);
+            ASSERT_EQ(channel.WriteBlock(h, w.address, w.bytes.data(), static_cast<int>(w.bytes.size())), 1);
+            ASSERT_EQ(channel.SaveConfig(h), 1);
+            hid::CloseHandle(h);
+        }
+    }
+    struct Case {
+        const char* serial;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"DEMO-VX4",
+         {"DPI code bit 4 by level = 0x20\n", "DPI code levels 0 2 4 = 5 15 15\n",
+          "DPI code levels 1 3 5 = 7 12 2\n", "polling code = 1\n", "random number = 0xBEEF\n",
+          "device name = \"\"\n"}},
+        {"DEMO-LT1", {"mode = 6\n", "scroll knob 0 = 7\n", "scroll knob 1 = 12\n"}},
+        {"DEMO-MAT1", {"mode = 9\n", "colour choice = 5\n", "symmetry = 1\n"}},
+    };
+    for (const Case& c : cases) {
+        const Result r = Tool({"--state", State(), "show", c.serial, "--fields"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        for (const char* line : c.lines)
+            EXPECT_NE(r.out.find(line), std::string::npos) << c.serial << " lacks " << line << r.out;
+    }
+    const Result older = Tool({"--state", State(), "show", "DEMO-VX0", "--fields"});
+    EXPECT_EQ(older.code, 1);
+    EXPECT_TRUE(older.out.empty());
+    EXPECT_NE(older.err.find("generation 0 mouse, which takes direct commands"), std::string::npos)
+        << older.err;
+}
+
 TEST_F(SimMemoryTest, ACorruptStateFileIsReportedAndTheDeviceStartsFresh) {
     {
         testsupport::SimRun run(devices, State());
@@ -158,6 +214,8 @@ TEST_F(SimMemoryTest, WrongUseIsExplained) {
         {{"show", "X", "--from", "12z"}, 2, "not an address"},
         {{"show", "X", "--from", "9", "--to", "8"}, 2, "past --to"},
         {{"list", "--verbose"}, 2, "unknown option"},
+        {{"show", "X", "--fields", "--lines"}, 2, "--fields prints whole fields"},
+        {{"show", "X", "--fields", "--from", "3"}, 2, "--fields prints whole fields"},
         {{"--state", "STATE", "show", "../etc"}, 1, "not a plain name"},
         {{"--state", "STATE", "show", "NOBODY"}, 1, "no saved state"},
     };
