@@ -77,12 +77,12 @@ bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     }
     KeyNum = std::clamp(ini.Int(L"KEYMAP", L"KeyNum"), 0, kMouseMappedKeys);
 
-    if (!wrenfold) {
-        CFGA_EN = ini.Int(L"Config", L"CFGA_EN");
-        CFGB_EN = ini.Int(L"Config", L"CFGB_EN");
-        CFGC_EN = ini.Int(L"Config", L"CFGC_EN");
-        CFGD_EN = ini.Int(L"Config", L"CFGD_EN");
-    }
+    // Wrenfold's models have no profile configurations of their own: the
+    // four switches are not read and stay off.
+    CFGA_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGA_EN");
+    CFGB_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGB_EN");
+    CFGC_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGC_EN");
+    CFGD_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGD_EN");
     BIG_MODE_EN = ini.Int(L"Config", L"BIG_MODE_EN");
     BIG_MODE_SW_LOC = ini.Int(L"Config", L"BIG_MODE_SW_LOC");
     POR_MODEA_EN = ini.Int(L"Config", L"POR_MODEA_EN");

@@ -130,39 +130,13 @@ void MouseApply4th::SetRegValue(int mode, int speed) {
 }
 
 void MouseApply4th::TakeFeatures(const MouseConfigData& config) {
+    static_cast<MouseFeatureFlags&>(*this) = config;
+    DPI_LHOLD_NONE =
+        (DPI_LHOLD_LED_ONOFF_EN == 0 && DPI_LHOLD_LED_MODE_CHG_EN == 0 && DPI_LHOLD_CFG_CHG_EN == 0) ? 1 : 0;
     m_CfgLed = config.CfgLed;
     m_BootLed = config.BootLed;
-    CFGA_EN = config.CFGA_EN;
-    CFGB_EN = config.CFGB_EN != 0 ? 1 : 0;
-    CFGC_EN = config.CFGC_EN != 0 ? 1 : 0;
-    CFGD_EN = config.CFGD_EN != 0 ? 1 : 0;
-    BIG_MODE_EN = config.BIG_MODE_EN;
-    BIG_MODE_SW_LOC = config.BIG_MODE_SW_LOC;
-    POR_MODEA_EN = config.POR_MODEA_EN;
-    MODE_INDICATOR_EN = config.MODE_INDICATOR_EN;
-    DPI_LHOLD_LED_ONOFF_EN = config.DPI_LHOLD_LED_ONOFF_EN;
-    DPI_LHOLD_LED_MODE_CHG_EN = config.DPI_LHOLD_LED_MODE_CHG_EN;
-    DPI_LHOLD_CFG_CHG_EN = config.DPI_LHOLD_CFG_CHG_EN;
-    DPI_LHOLD_NONE = (config.DPI_LHOLD_LED_ONOFF_EN == 0 && config.DPI_LHOLD_LED_MODE_CHG_EN == 0 &&
-                      config.DPI_LHOLD_CFG_CHG_EN == 0)
-                         ? 1
-                         : 0;
-    DPI_K4K5DPI_LED_STYLE_CHG_EN = config.DPI_K4K5DPI_LED_STYLE_CHG_EN;
-    DPI_K4K5DPI_LED_TYPE = config.DPI_K4K5DPI_LED_TYPE;
-    LED_NUM = config.LED_NUM;
-    LOG_LED_SPEED_BRIGHT = static_cast<std::uint8_t>(config.LOG_LED_SPEED_BRIGHT);
-    STARTUP_LED_EN = config.STARTUP_LED_EN;
-    LOG_LED_EN = config.LOG_LED_EN;
-    LOG_LED_DPI_EN = config.LOG_LED_DPI_EN;
-    LOG_FOR_CFG_EN = config.LOG_FOR_CFG_EN;
-    LOG_LED_MODE = static_cast<std::uint8_t>(config.LOG_LED_MODE);
-    CFG_LED_TYPE = config.CFG_LED_TYPE;
-    LED_MODE_SW_EN = config.LED_MODE_SW_EN;
     DEV_STRING = config.DevString;
     MANU_STRING = config.ManuString;
-    DEV_STRING_EN = config.DEV_STRING_EN;
-    MANU_STRING_EN = config.MANU_STRING_EN;
-    SEN_ANG = config.SEN_ANG;
 }
 
 void MouseApply4th::LoadShortcutPresets() {

@@ -20,6 +20,7 @@
 #include "macro/MacroRecords.h"
 #include "macro/PlaybackClock.h"
 #include "mouse/MouseConfigData.h"
+#include "mouse/MouseFeatureFlags.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
 
@@ -64,7 +65,7 @@ struct MouseImage {
     int writeEnd = 3970;
 };
 
-class MouseApply4th {
+class MouseApply4th : public MouseFeatureFlags {
 public:
     MouseApply4th();
     ~MouseApply4th();
@@ -72,8 +73,8 @@ public:
     // ---- settings model (MouseApply4th.cpp) ----
     void LoadFromConfig(MouseConfigData config);
     void SetRegValue(int mode, int speed);
-    // Copies the feature part of the loaded record (the page does this at
-    // initialisation).
+    // Takes the feature part of the loaded record whole: its flags, lighting
+    // blocks and texts (the page does this at initialisation).
     void TakeFeatures(const MouseConfigData& config);
     // ShortCutMac.json, CustomMac.json and PUBG.json of ./res/MouseDock/.
     void LoadMacroPresets();
@@ -180,17 +181,8 @@ public:
     int m_CustomPid = 0x1040;
     DuiLib::CDuiString m_CustomName;
 
-    // ---- device feature flags ----
-    int BIG_MODE_EN = 0, POR_MODEA_EN = 1, MODE_INDICATOR_EN = 0;
-    int DPI_K4K5DPI_LED_STYLE_CHG_EN = 1, DPI_K4K5DPI_LED_TYPE = 1, LED_NUM = 10;
-    int LOG_LED_EN = 0, LOG_FOR_CFG_EN = 1;
-    std::uint8_t LOG_LED_MODE = 0, LOG_LED_SPEED_BRIGHT = 0;
-    int DPI_LHOLD_LED_ONOFF_EN = 1, DPI_LHOLD_LED_MODE_CHG_EN = 0, DPI_LHOLD_CFG_CHG_EN = 0;
-    int DPI_LHOLD_NONE = 0;
-    int LED_MODE_SW_EN = 0x3FFF, LOG_LED_DPI_EN = 0, STARTUP_LED_EN = 0;
-    int CFG_LED_TYPE = 0, BIG_MODE_SW_LOC = 0, CFGA_EN = 0;
-    std::uint8_t CFGB_EN = 1, CFGC_EN = 0, CFGD_EN = 0;
-    int SEN_ANG = 0, DEV_STRING_EN = 0, MANU_STRING_EN = 0;
+    // ---- device feature flags: the MouseFeatureFlags base, and the texts ----
+    int DPI_LHOLD_NONE = 0; // none of the three DPI_LHOLD flags is set
     DuiLib::CDuiString DEV_STRING, MANU_STRING;
 
     // ---- lighting blocks ----

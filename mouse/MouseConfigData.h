@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "macro/MacroRecords.h"
+#include "mouse/MouseFeatureFlags.h"
 #include "platform/dui/string/CDuiString.h"
 
 inline constexpr int kMouseProfiles = 4;
@@ -58,7 +59,7 @@ struct MouseLedColour {
 // The language of the key names taken from the key-name table.
 enum class KeyNameLanguage { English, Chinese };
 
-class MouseConfigData {
+class MouseConfigData : public MouseFeatureFlags {
 public:
     MouseConfigData();
 
@@ -73,16 +74,10 @@ public:
     std::array<LedBlock, kMouseProfiles> CfgLed{};
     LedBlock BootLed{};
     DuiLib::CDuiString MouseName;
-    int CFGA_EN = 0, CFGB_EN = 0, CFGC_EN = 0, CFGD_EN = 0;
-    int BIG_MODE_EN = 0, BIG_MODE_SW_LOC = 0, POR_MODEA_EN = 0, MODE_INDICATOR_EN = 0;
-    int DPI_LHOLD_LED_ONOFF_EN = 0, DPI_LHOLD_LED_MODE_CHG_EN = 0, DPI_LHOLD_CFG_CHG_EN = 0;
-    int DPI_K4K5DPI_LED_STYLE_CHG_EN = 0, DPI_K4K5DPI_LED_TYPE = 0, LED_NUM = 0;
-    int LOG_LED_SPEED_BRIGHT = 0, STARTUP_LED_EN = 0, LOG_LED_EN = 0, LOG_LED_DPI_EN = 0;
-    int LOG_FOR_CFG_EN = 0, LOG_LED_MODE = 0, CFG_LED_TYPE = 0, LED_MODE_SW_EN = 0;
+    // The feature flags are the MouseFeatureFlags base.
     int DpiGearNum = 0;
     std::map<int, std::vector<DuiLib::CDuiString>> GearMap;
     DuiLib::CDuiString DevString, ManuString;
-    int DEV_STRING_EN = 0, MANU_STRING_EN = 0, SEN_ANG = 0;
     int KeyNum = 0;                            // 0..12
     std::array<int, kMouseMappedKeys> K_MAP{}; // device slot of UI button i+1, 1-based; 0 = none
     std::array<int, kMouseMappedKeys> K_DEF{};

@@ -374,9 +374,9 @@ void PutHeader(FieldWriter& w, const MouseApply4th& m, const MouseLayout& layout
     w.Set(mi::kLogLedMode, m.LOG_LED_MODE);
     w.Set(mi::kLogLed, m.LOG_LED_EN);
     w.Set(mi::kCfgA, m.CFGA_EN);
-    w.Set(mi::kCfgB, m.CFGB_EN);
-    w.Set(mi::kCfgC, m.CFGC_EN);
-    w.Set(mi::kCfgD, m.CFGD_EN);
+    w.Set(mi::kCfgB, m.CFGB_EN != 0 ? 1 : 0); // set when not 0, as the selector reads them
+    w.Set(mi::kCfgC, m.CFGC_EN != 0 ? 1 : 0);
+    w.Set(mi::kCfgD, m.CFGD_EN != 0 ? 1 : 0);
     w.Set(mi::kBigMode, m.BIG_MODE_EN);
     w.Set(mi::kBigModeSwitch, m.BIG_MODE_SW_LOC);
     w.Set(mi::kCfgLedType, m.CFG_LED_TYPE);

@@ -150,11 +150,32 @@ TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeysButReadsTheGearMap) {
     SetEdition(Edition::Brisling);
     EXPECT_TRUE(cfg.MouseName.IsEmpty());
     EXPECT_EQ(cfg.CFGA_EN, 0);
+    EXPECT_EQ(cfg.CFGB_EN, 0); // Wrenfold's models have no profile configurations
     EXPECT_EQ(cfg.SEN_ANG, 0);
     EXPECT_EQ(cfg.DpiGearNum, 1); // one gear map for both programs
     ASSERT_EQ(cfg.GearMap.count(1), 1u);
     EXPECT_EQ(cfg.GearMap.at(1)[1].str(), L"1");
     EXPECT_EQ(cfg.LED_NUM, 5);
+}
+
+// The flags are read once and the model takes them whole: a fresh record and
+// a fresh model agree, and what the file says (a missing key as 0) is what
+// the image carries.
+TEST_F(FeatureFileTest, TheModelTakesTheFlagsAsReadWithOneSetOfDefaults) {
+    EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(Cfg()) ==
+                static_cast<const MouseFeatureFlags&>(MouseApply4th()));
+    const Cfg cfg = Read("[Config]\nCFGB_EN=5\nLED_NUM=7\nSEN_ANG=3\nLOG_LED_MODE=1\n");
+    EXPECT_EQ(cfg.POR_MODEA_EN, 0);
+    MouseApply4th model;
+    model.TakeFeatures(cfg);
+    EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(model) == static_cast<const MouseFeatureFlags&>(cfg));
+    const MouseImage built = model.BuildImage();
+    ASSERT_EQ(built.status, MouseImageStatus::Ok);
+    EXPECT_EQ(built.image.at(7), 0x03);        // POR_MODEA_EN 0, SEN_ANG 3
+    EXPECT_EQ(built.image.at(58) & 15, 6);     // LED_NUM - 1
+    EXPECT_EQ(built.image.at(64), 0x20);       // LOG_LED_MODE
+    EXPECT_EQ(built.image.at(67) & 0x0F, 0x2); // CFGB_EN 5 counts as set
+    EXPECT_EQ(built.image.at(118) & 7, 1);
 }
 
 // ---- settings model ----
