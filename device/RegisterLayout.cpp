@@ -11,8 +11,7 @@ std::uint32_t MaskOf(int bits) {
 } // namespace
 
 FieldWriter::FieldWriter(const RegisterLayout& layout, int base)
-    : base_(base), first_(layout.first), bytes_(static_cast<std::size_t>(layout.last - layout.first + 1)),
-      used_(bytes_.size()), staged_(bytes_.size()) {}
+    : base_(base), first_(layout.first), bytes_(static_cast<std::size_t>(layout.last - layout.first + 1)) {}
 
 void FieldWriter::Set(const RegisterField& field, int value, int element) {
     if (element < 0 || element >= field.count) {
@@ -27,20 +26,20 @@ void FieldWriter::Set(const RegisterField& field, int value, int element) {
     const std::uint32_t mask = MaskOf(field.bits) << field.shift;
     const std::uint32_t bits = (static_cast<std::uint32_t>(value) << field.shift) & mask;
     for (int i = 0; i < field.ByteCount(); ++i) {
-        const auto index = static_cast<std::size_t>(at + i);
+        Staged& byte = bytes_[static_cast<std::size_t>(at + i)];
         const auto byteMask = static_cast<std::uint8_t>(mask >> (8 * i));
-        if (used_[index] & byteMask)
+        if (byte.used & byteMask)
             valid_ = false;
-        used_[index] |= byteMask;
-        bytes_[index] |= static_cast<std::uint8_t>(bits >> (8 * i));
-        staged_[index] = true;
+        byte.used |= byteMask;
+        byte.value |= static_cast<std::uint8_t>(bits >> (8 * i));
+        byte.staged = true;
     }
 }
 
 void FieldWriter::PutInto(RegisterImage& image) const {
     for (std::size_t i = 0; i < bytes_.size(); ++i)
-        if (staged_[i])
-            PutRegister(image, base_ + first_ + static_cast<int>(i), bytes_[i]);
+        if (bytes_[i].staged)
+            PutRegister(image, base_ + first_ + static_cast<int>(i), bytes_[i].value);
     if (!valid_)
         PutRegister(image, -1, 0); // an address outside the space: the image is refused whole
 }

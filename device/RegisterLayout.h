@@ -62,11 +62,14 @@ public:
     void PutInto(RegisterImage& image) const;
 
 private:
+    struct Staged {
+        std::uint8_t value = 0;
+        std::uint8_t used = 0; // the bits staged so far
+        bool staged = false;
+    };
     int base_;
     int first_;
-    std::vector<std::uint8_t> bytes_;
-    std::vector<std::uint8_t> used_; // the bits staged so far, per byte
-    std::vector<bool> staged_;
+    std::vector<Staged> bytes_;
     bool valid_ = true;
 };
 
