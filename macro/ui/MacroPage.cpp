@@ -94,20 +94,13 @@ bool MacroPage::RefuseEncrypted(int group) {
     return true;
 }
 
-MacroPage::StoreState MacroPage::Snapshot() const {
-    return {m_Store.m_MacroGroups, m_Store.m_CurMacro};
-}
-
-bool MacroPage::Committed(bool saved, const StoreState& before) {
-    if (saved) {
-        PublishMacros();
+bool MacroPage::Committed(bool saved, MacroStoreUndo& undo) {
+    if (saved)
         return true;
-    }
-    if (m_Store.m_MacroGroups == before.groups)
+    if (!undo.Changed(m_Store))
         return false; // refused: nothing changed
     // The file still holds the state before the change: so does the page.
-    m_Store.m_MacroGroups = before.groups;
-    m_Store.m_CurMacro = before.current;
+    undo.Restore(m_Store);
     const int group = m_SelGroup, macro = m_SelMacro;
     BuildGroupTree();
     if (CTreeNodeUI* node = macro >= 0 ? MacroNode(group, macro) : GroupNode(group))
@@ -116,24 +109,6 @@ bool MacroPage::Committed(bool saved, const StoreState& before) {
         SelectNode(first);
     ShowBox(m_strSaveFailed);
     return false;
-}
-
-void MacroPage::PublishMacros() {
-    std::lock_guard lock(m_PublishedLock);
-    m_Published = m_Store.m_MacroGroups;
-}
-
-std::optional<MacroStepTable> MacroPage::FindMacroSteps(const CDuiString& groupGuid,
-                                                        const CDuiString& macroGuid) const {
-    std::lock_guard lock(m_PublishedLock);
-    for (const MacroGroup& group : m_Published) {
-        if (group.GrpGuid != groupGuid)
-            continue;
-        for (const MacroInfo& macro : group.Macros)
-            if (macro.MacroGuid == macroGuid)
-                return macro.MacData;
-    }
-    return std::nullopt;
 }
 
 // ---- texts ---------------------------------------------------------------------
@@ -207,7 +182,6 @@ void MacroPage::Init(CPaintManagerUI* pm, HWND mainWnd) {
 
     LoadLayout();
     m_Store.LoadMacroConfig();
-    PublishMacros();
     BuildGroupTree();
 
     ClearStepList();
@@ -300,8 +274,8 @@ void MacroPage::OnRepeatCountCommit() {
         return;
     const auto count = static_cast<std::uint16_t>(
         std::clamp<std::int64_t>(LeadingInteger(TextView(edit->GetText())), 1, kRepeatCountHigh));
-    const StoreState before = Snapshot();
-    Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, count), before);
+    MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, m_SelGroup, m_SelMacro);
+    Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, count), undo);
 }
 
 void MacroPage::OnRepeatCountTyped() {
@@ -375,7 +349,6 @@ void MacroPage::ReloadMacros() {
             BuildGroupTree();
         ShowBox(m_strSaveFailed);
     }
-    PublishMacros();
     const int groups = static_cast<int>(m_Store.m_MacroGroups.size());
     if (m_SelGroup < 0 || m_SelGroup >= groups || m_SelMacro < 0 ||
         m_SelMacro >=

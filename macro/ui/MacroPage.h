@@ -7,22 +7,23 @@
 // in MacroPageCommands.cpp, MacroPageSteps.cpp and MacroPageRecording.cpp;
 // the step popups in MacroStepPopups.h.
 //
-// Everything runs on the UI thread, except FindMacroSteps (any thread).
+// Everything runs on the UI thread.
 //
 // The page keeps the file and what it shows in step: every change is
-// saved at once (atomically); when a save fails, the store goes back to
-// what the file holds, the tree and the steps are shown again from it and
-// the user is told. Tree nodes are tied to their group and macro by
+// saved at once (atomically); when a save cannot be made, the store goes
+// back to what the file holds (only the records the change touched are
+// kept for that, MacroStoreUndo), the tree and the steps are shown again
+// from it and the user is told. Tree nodes are tied to their group and macro by
 // position and GUID, never by name alone; menu commands act on the node
 // the menu was opened on.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "macro/MacroStore.h"
+#include "macro/MacroStoreUndo.h"
 #include "macro/RandomDelay.h"
 #include "platform/dui/UIlib.h"
 #include "uikit/ContainerAttributes.h"
@@ -72,11 +73,6 @@ public:
     // Checks the random-delay edits (a left press outside them).
     void ApplyRandomDelayEdit();
 
-    // The steps of a macro by group and macro GUID, for the playback of a
-    // bound macro; safe on any thread (a copy published after each change).
-    std::optional<MacroStepTable> FindMacroSteps(const DuiLib::CDuiString& groupGuid,
-                                                 const DuiLib::CDuiString& macroGuid) const;
-
     // ---- state (tests, the main window)
     MacroStore& Store() { return m_Store; }
     int SelectedGroup() const { return m_SelGroup; }
@@ -94,11 +90,6 @@ private:
         DuiLib::CDuiString groupGuid;
         DuiLib::CDuiString macroGuid;
     };
-    // What the store held before a change (see Committed).
-    struct StoreState {
-        std::vector<MacroGroup> groups;
-        MacroInfo current;
-    };
 
     // ---- MacroPage.cpp: set-up, texts, dispatch, random delay
     void LoadLayout();
@@ -107,12 +98,10 @@ private:
     int AskBox(const DuiLib::CDuiString& text);
     bool IsEncrypted(int group) const;
     bool RefuseEncrypted(int group);
-    StoreState Snapshot() const;
     // After a store operation: true when it saved. A save that failed after
     // the store changed puts the store back (the file still holds that
     // state), shows the tree and steps again and tells the user.
-    bool Committed(bool saved, const StoreState& before);
-    void PublishMacros();
+    bool Committed(bool saved, MacroStoreUndo& undo);
     template <class T> T* Find(const wchar_t* name) const {
         return m_pm ? static_cast<T*>(m_pm->FindControl(name)) : nullptr;
     }
@@ -218,8 +207,4 @@ private:
     // points to (results of anything else are refused).
     int m_PopupMode = -1;
     const MacroStepView* m_pPopupStep = nullptr;
-
-    // What FindMacroSteps reads on other threads.
-    mutable std::mutex m_PublishedLock;
-    std::vector<MacroGroup> m_Published;
 };

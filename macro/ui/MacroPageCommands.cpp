@@ -126,10 +126,11 @@ void MacroPage::AddNewGroup() {
     const CDuiString name = m_Store.UniqueGroupName(m_strNewGroup);
     const int groups = static_cast<int>(m_Store.m_MacroGroups.size());
     const int after = groups == 0 ? -1 : std::clamp(m_SelGroup, 0, groups - 1);
-    const StoreState before = Snapshot();
-    if (!Committed(m_Store.NewGroup(after, name), before))
+    const int position = groups == 0 ? 0 : after + 1;
+    MacroStoreUndo undo = MacroStoreUndo::ForNewGroup(m_Store, position);
+    if (!Committed(m_Store.NewGroup(after, name), undo))
         return;
-    InsertGroupNode(groups == 0 ? 0 : after + 1, name);
+    InsertGroupNode(position, name);
 }
 
 void MacroPage::AddNewMacro() {
@@ -146,11 +147,12 @@ void MacroPage::AddNewMacro() {
     const int count = static_cast<int>(m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros.size());
     const int after = m_SelMacro < 0 ? count - 1 : m_SelMacro;
     const CDuiString name = m_Store.UniqueMacroName(group, m_strNewMacro);
-    const StoreState before = Snapshot();
+    const int position = count == 0 ? 0 : after + 1;
+    MacroStoreUndo undo = MacroStoreUndo::ForNewMacro(m_Store, group, position);
     // A new macro plays once (loop mode 0, count 1): made so, saved once.
-    if (!Committed(m_Store.NewMacro(group, after, name, 1), before))
+    if (!Committed(m_Store.NewMacro(group, after, name, 1), undo))
         return;
-    InsertMacroNode(group, count == 0 ? 0 : after + 1, name);
+    InsertMacroNode(group, position, name);
     SetText(L"Edit_Macro_Time", L"1");
     if (m_SelMacro < 0)
         m_SelMacro = 0;
@@ -163,9 +165,8 @@ void MacroPage::DeleteGroup(const NodeRef& ref) {
                     [this](const MacroInfo& m) { return HasBindings(m); }) &&
         AskBox(m_strDelMacro) != 1)
         return;
-    const StoreState before = Snapshot();
-    m_Store.m_MacroGroups.erase(m_Store.m_MacroGroups.begin() + ref.group);
-    if (!Committed(m_Store.SaveMacroConfig(), before))
+    MacroStoreUndo undo = MacroStoreUndo::RemoveGroup(m_Store, ref.group);
+    if (!Committed(m_Store.SaveMacroConfig(), undo))
         return;
     if (CTreeNodeUI* node = GroupNode(ref.group); node && m_pTree)
         m_pTree->Remove(node);
@@ -187,8 +188,8 @@ void MacroPage::DeleteMacro(const NodeRef& ref) {
     // The group's rows are all made before the macro leaves the store.
     if (CTreeNodeUI* unmade = GroupNode(ref.group))
         unmade->MakeChildren();
-    const StoreState before = Snapshot();
-    if (!Committed(m_Store.DeleteMacro(ref.group, ref.macro), before))
+    MacroStoreUndo undo = MacroStoreUndo::ForRemovedMacro(m_Store, ref.group, ref.macro);
+    if (!Committed(m_Store.DeleteMacro(ref.group, ref.macro), undo))
         return;
     CTreeNodeUI* groupNode = GroupNode(ref.group);
     if (CTreeNodeUI* node = groupNode ? groupNode->GetChildNode(ref.macro) : nullptr; node && m_pTree)
@@ -210,7 +211,6 @@ void MacroPage::ResetAllMacros() {
         ShowBox(m_strResetFailed);
         return;
     }
-    PublishMacros();
     ClearStepList();
     BuildGroupTree();
     m_SelGroup = 0;
@@ -231,7 +231,6 @@ void MacroPage::ImportGroup(bool protectedFile, const std::optional<NodeRef>& re
     // A refused import has told the user and changed nothing.
     if (!added)
         return;
-    PublishMacros();
     ClearStepList();
     BuildGroupTree();
     m_SelGroup = *added;
@@ -247,8 +246,8 @@ void MacroPage::SetLoopMode(int mode) {
         ShowRepeatCountIdle();
         if (!selected || RefuseEncrypted(m_SelGroup))
             return;
-        const StoreState before = Snapshot();
-        Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, static_cast<std::uint8_t>(mode), 1), before);
+        MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, m_SelGroup, m_SelMacro);
+        Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, static_cast<std::uint8_t>(mode), 1), undo);
         return;
     }
     if (!selected || RefuseEncrypted(m_SelGroup))
@@ -258,6 +257,6 @@ void MacroPage::SetLoopMode(int mode) {
     auto* edit = Find<CControlUI>(L"Edit_Macro_Time");
     const auto count = static_cast<std::uint16_t>(
         std::clamp<std::int64_t>(edit ? LeadingInteger(TextView(edit->GetText())) : 1, 1, kRepeatCountHigh));
-    const StoreState before = Snapshot();
-    Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, count), before);
+    MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, m_SelGroup, m_SelMacro);
+    Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, count), undo);
 }

@@ -72,13 +72,13 @@ void MacroPage::StopRecord(bool byButton) {
         macro >= static_cast<int>(m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros.size()))
         return;
     MacroStepTable& steps = m_Store.m_CurMacro.MacData;
-    const StoreState before = Snapshot();
+    MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
     steps.num = static_cast<std::uint16_t>(std::clamp(m_Store.m_RecordStepCount, 0, kMacroMaxSteps));
     steps.numXY = steps.numWhl = steps.numCpi = steps.numMedia = 0;
     steps.macRpt = 1;
     m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)] =
         m_Store.m_CurMacro;
-    if (Committed(m_Store.SetLoopMode(group, macro, steps.rptType, 1), before))
+    if (Committed(m_Store.SetLoopMode(group, macro, steps.rptType, 1), undo))
         RefreshStepList();
 }
 

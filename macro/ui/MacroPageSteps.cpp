@@ -292,9 +292,9 @@ void MacroPage::OnStepPopupResult(const TNotifyUI& msg) {
         input.text = step->text;
         input.state = step->state;
         input.delay = step->delay;
-        const StoreState before = Snapshot();
+        MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
         const bool inserted = m_Store.InsertStep(group, macro, at, input);
-        if (!Committed(inserted, before))
+        if (!Committed(inserted, undo))
             return;
         m_Store.SelectMacro(group, macro);
         RefreshStepList();
@@ -304,7 +304,7 @@ void MacroPage::OnStepPopupResult(const TNotifyUI& msg) {
         MacroStepTable& table = m_Store.m_CurMacro.MacData;
         if (row >= table.num || row >= static_cast<int>(m_StepRows.size()))
             return;
-        const StoreState before = Snapshot();
+        MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
         const auto index = static_cast<std::size_t>(row);
         table.macSta[index] = step->state;
         table.macVal[index] = step->code;
@@ -318,7 +318,7 @@ void MacroPage::OnStepPopupResult(const TNotifyUI& msg) {
         }
         m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)] =
             m_Store.m_CurMacro;
-        if (!Committed(m_Store.SaveMacroSteps(group, macro), before))
+        if (!Committed(m_Store.SaveMacroSteps(group, macro), undo))
             return;
         m_StepRows[index] = *step;
         ShowStepRow(m_pStepList ? m_pStepList->GetItemAt(row) : nullptr, *step, true);
@@ -354,8 +354,8 @@ void MacroPage::DeleteStep() {
     }
     if (m_SelMacro < 0 || RefuseEncrypted(m_SelGroup))
         return;
-    const StoreState before = Snapshot();
-    if (!Committed(m_Store.RemoveStep(m_SelGroup, m_SelMacro, row), before))
+    MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, m_SelGroup, m_SelMacro);
+    if (!Committed(m_Store.RemoveStep(m_SelGroup, m_SelMacro, row), undo))
         return;
     const int last = m_pStepList->GetCount() - 1;
     m_pStepList->RemoveAt(row);

@@ -358,7 +358,8 @@ void MacroPage::CommitRename(CControlUI* edit) {
     }
     const std::optional<NodeRef> ref = Resolve(*m_RenameRef);
     if (typed != edit->GetUserData() && ref) {
-        const StoreState before = Snapshot();
+        MacroStoreUndo undo = ref->macro < 0 ? MacroStoreUndo::ForGroupName(m_Store, ref->group)
+                                             : MacroStoreUndo::ForMacro(m_Store, ref->group, ref->macro);
         auto& group = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)];
         CDuiString name;
         bool saved = false;
@@ -376,7 +377,7 @@ void MacroPage::CommitRename(CControlUI* edit) {
         }
         CTreeNodeUI* node = m_pRenameNode;
         CloseRenameEdit();
-        if (Committed(saved, before))
+        if (Committed(saved, undo))
             node->SetItemText(name);
         return;
     }

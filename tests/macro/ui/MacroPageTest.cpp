@@ -9,6 +9,7 @@
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
+#include "platform/win/JsonParse.h"
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/Language.h"
@@ -567,6 +568,73 @@ TEST_F(MacroPageTest, AFailedSaveIsReportedAndTheChangeIsKeptAndSavedWithTheNext
     EXPECT_TRUE(MacroStore::FlushMacroConfig());
     ExpectFileMatchesPage();
     EXPECT_EQ(FileRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste", L"  New Macro"}));
+}
+
+TEST_F(MacroPageTest, AChangeWhoseSaveCannotBeMadeIsTakenBackAndTold) {
+    // Paste carries a binding that makes the configuration exactly as large
+    // as the file may be: whatever makes it larger cannot be saved.
+    MacroStore& store = page->Store();
+    MacroInfo& paste = store.m_MacroGroups[0].Macros[1];
+    paste.BindKeysInfo[L"Pad"] = {{L"", L"K"}};
+    const std::size_t small = store.ConfigTree().dump().size();
+    ASSERT_LT(small, win::kMaxJsonBytes);
+    paste.BindKeysInfo[L"Pad"][0].first = CDuiString(std::wstring(win::kMaxJsonBytes - small, L'x').c_str());
+    ASSERT_EQ(store.ConfigTree().dump().size(), win::kMaxJsonBytes);
+    ClickRow(L"  Copy");
+    const std::vector<std::wstring> shown = TreeRows();
+    const std::vector<MacroGroup> groups = store.m_MacroGroups;
+    const MacroInfo current = store.m_CurMacro;
+    ASSERT_TRUE(MacroStore::FlushMacroConfig());
+    const std::uint64_t writes = MacroConfigWriter::Instance().WritesDone();
+    const std::string file = testsupport::ScopedTempDir::Read(dir.path() / kConfig);
+
+    const auto expectTakenBack = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(TreeRows(), shown);
+        EXPECT_TRUE(store.m_MacroGroups == groups);
+        EXPECT_TRUE(store.m_CurMacro == current);
+        EXPECT_EQ(page->SelectedGroup(), 0);
+        EXPECT_EQ(page->SelectedMacro(), 0);
+        EXPECT_TRUE(MacroStore::FlushMacroConfig());
+        EXPECT_EQ(MacroConfigWriter::Instance().WritesDone(), writes);
+        EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / kConfig), file);
+    };
+    std::vector<std::wstring> told;
+    const auto answerBox = [&] {
+        host->QueueIdleAction([&] {
+            const HWND box = win::FindWindow(L"MsgWnd", L"msgwnd");
+            ASSERT_NE(box, nullptr);
+            told.push_back(TextOfIn(box, L"MessageText"));
+            ClickIn(box, L"confirm_btn");
+        });
+    };
+    const std::wstring failed = L"The macros could not be saved; the last saved state is shown.";
+
+    answerBox();
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    host->RunUntilIdle();
+    expectTakenBack("a new macro");
+
+    TreeMenu(L"  Copy", L"marco_rename");
+    static_cast<CEditUI*>(Find(window, L"EditGrpNodeAll"))->SetText(L"Copy with a longer name");
+    answerBox();
+    ClickControlAway();
+    expectTakenBack("a macro renamed");
+
+    TreeMenu(L"Office", L"group_rename");
+    static_cast<CEditUI*>(Find(window, L"EditGrpNodeAll"))->SetText(L"Office with a longer name");
+    answerBox();
+    ClickControlAway();
+    ClickRow(L"  Copy");
+    expectTakenBack("a group renamed");
+
+    ASSERT_TRUE(Find(window, L"Edit_Macro_Time")->IsEnabled());
+    SetEditText(Hwnd(), L"Edit_Macro_Time", L"65535");
+    Find(window, L"Edit_Macro_Time")->SetFocus();
+    answerBox();
+    ClickControlAway();
+    expectTakenBack("a repeat count");
+    EXPECT_EQ(told, std::vector<std::wstring>(4, failed));
 }
 
 TEST_F(MacroPageTest, EachChangeOnThePageWritesTheFileOnce) {
