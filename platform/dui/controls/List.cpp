@@ -233,6 +233,20 @@ void CListUI::Move(SIZE offset, bool needInvalidate) {
         m_pHeader->Move(offset, false);
 }
 
+void CListUI::SetScrollPos(SIZE pos, bool msg) {
+    CVerticalLayoutUI::SetScrollPos(pos, msg);
+    LayOutRowsInView();
+}
+
+void CListUI::LayOutRowsInView() {
+    const RECT view = InnerRect(m_rcItem);
+    RECT shown{};
+    for (CControlUI* row : m_items)
+        if (row->IsVisible() && !row->IsFloat() && row->IsUpdateNeeded() &&
+            win::IntersectRect(&shown, row->GetPos(), view))
+            row->SetPos(row->GetPos(), false);
+}
+
 bool CListUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) {
     if (!CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl))
         return false;

@@ -108,6 +108,8 @@ public:
     RECT GetInset() const override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void Move(SIZE offset, bool needInvalidate = true) override;
+    // Rows scrolled into view are laid out.
+    void SetScrollPos(SIZE pos, bool msg = true) override;
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
@@ -123,6 +125,11 @@ protected:
     // first visible row (and the padding after it).
     SIZE GetScrollLineSize() const override;
     void Reindex(int from);
+    // Only the rows in view are laid out (the others take their place, and
+    // their layout waits until they are scrolled into view): a change in a
+    // list of thousands of rows lays out the few it shows.
+    bool LaysOutShownChildrenOnly() const override { return true; }
+    void LayOutRowsInView();
 
     int m_iCurSel = -1;
     TListInfoUI m_ListInfo;

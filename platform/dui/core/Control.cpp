@@ -170,6 +170,13 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
         Invalidate();
 }
 
+void CControlUI::PlaceOnly(RECT rc) {
+    rc.right = std::max(rc.right, rc.left);
+    rc.bottom = std::max(rc.bottom, rc.top);
+    m_rcItem = rc;
+    m_bUpdateNeeded = true;
+}
+
 void CControlUI::Move(SIZE offset, bool needInvalidate) {
     RECT rc = m_rcItem;
     win::OffsetRect(&rc, offset.cx, offset.cy);

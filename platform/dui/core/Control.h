@@ -60,6 +60,10 @@ public:
     virtual RECT GetRelativePos() const;
     virtual RECT GetClientPos() const;
     virtual void SetPos(RECT rc, bool needInvalidate = true);
+    // Takes `rc` as its place but leaves its content where it was: the
+    // control counts as needing an update (IsUpdateNeeded) until SetPos
+    // lays it out. A list places its rows outside its view so.
+    void PlaceOnly(RECT rc);
     virtual void Move(SIZE offset, bool needInvalidate = true);
     virtual int GetWidth() const;
     virtual int GetHeight() const;

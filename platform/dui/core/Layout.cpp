@@ -42,7 +42,7 @@ const ControlTag<CHorizontalLayoutUI> kHorizontalLayoutTag(L"HorizontalLayout");
 const ControlTag<CTabLayoutUI> kTabLayoutTag(L"TabLayout");
 
 int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RECT inner, bool vertical,
-                  int childPadding, UINT align, UINT valign, SIZE scroll) {
+                  int childPadding, UINT align, UINT valign, SIZE scroll, bool shownOnly) {
     (void)owner;
     const Axis ax{vertical};
     const SIZE avail{Held(static_cast<long long>(inner.right) - inner.left),
@@ -149,7 +149,11 @@ int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RE
         const long long start = pos + ax.PadBefore(pad);
         const int a = Held(start), b = Held(start + e.main), c0 = Held(crossPos), c1 = Held(crossPos + cross);
         RECT rc = vertical ? RECT{c0, a, c1, b} : RECT{a, c0, b, c1};
-        e.c->SetPos(rc, false);
+        RECT shown{};
+        if (shownOnly && !win::IntersectRect(&shown, rc, inner))
+            e.c->PlaceOnly(rc);
+        else
+            e.c->SetPos(rc, false);
         pos = start + e.main + ax.PadAfter(pad) + childPadding;
     }
     return total;
@@ -171,7 +175,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
         if (m_items[static_cast<std::size_t>(i)]->IsFloat())
             SetFloatPos(i);
     const int required = StackChildren(this, m_items, inner, true, m_iChildPadding, m_iChildAlign,
-                                       m_iChildVAlign, GetScrollPos());
+                                       m_iChildVAlign, GetScrollPos(), LaysOutShownChildrenOnly());
     ProcessScrollBar(rc, 0, required);
 }
 

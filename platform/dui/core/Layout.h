@@ -11,6 +11,11 @@ public:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
+
+protected:
+    // Whether children that lie wholly outside the view only take their
+    // place (CControlUI::PlaceOnly): a list lays out the rows it shows.
+    virtual bool LaysOutShownChildrenOnly() const { return false; }
 };
 
 class CHorizontalLayoutUI : public CContainerUI {
@@ -42,8 +47,10 @@ protected:
 
 // Lays out one direction of a stacking layout; shared by the vertical and
 // horizontal layouts (and the list, whose rows stack vertically).
-// Returns the content length needed along the direction.
+// Returns the content length needed along the direction. With
+// `shownOnly`, a child that lies wholly outside `inner` only takes its
+// place (CControlUI::PlaceOnly).
 int StackChildren(CContainerUI* owner, const std::vector<CControlUI*>& items, RECT inner, bool vertical,
-                  int childPadding, UINT align, UINT valign, SIZE scroll);
+                  int childPadding, UINT align, UINT valign, SIZE scroll, bool shownOnly = false);
 
 } // namespace DuiLib
