@@ -364,17 +364,21 @@ void CGtkWindow::OnRaise() {
 }
 
 void CGtkWindow::OnInvalidate(const win::RECT* rect) {
-    if (!m_window)
+    if (!m_window || m_wholeDrawQueued)
         return;
-    if (rect && !win::IsRectEmpty(*rect))
+    if (rect && !win::IsRectEmpty(*rect)) {
         gtk_widget_queue_draw_area(m_window.get(), rect->left, rect->top, Width(*rect), Height(*rect));
-    else
+    } else {
         gtk_widget_queue_draw(m_window.get());
+        m_wholeDrawQueued = true;
+    }
 }
 
 void CGtkWindow::OnUpdate() {
-    if (m_window)
-        gtk_widget_queue_draw(m_window.get());
+    if (!m_window || m_wholeDrawQueued)
+        return;
+    gtk_widget_queue_draw(m_window.get());
+    m_wholeDrawQueued = true;
 }
 
 void CGtkWindow::OnDestroy() {
@@ -405,6 +409,8 @@ void CGtkWindow::SigRealize(GtkWidget* w, gpointer self) {
 
 gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
     auto* me = static_cast<CGtkWindow*>(self);
+    // What is invalidated from now on is drawn with the next frame.
+    me->m_wholeDrawQueued = false;
     CPaintManagerUI* pm = FindPaintManager(me->m_hwnd);
     // Start from a clear surface: transparent with a compositor, black without.
     cairo_save(cr);

@@ -85,6 +85,10 @@ private:
     bool m_minimized = false;
     bool m_grabOnMap = false;
     bool m_grabbed = false;
+    // The whole window is queued for drawing: further invalidations add
+    // nothing until it is drawn (building a thousand rows invalidates
+    // many times before the next frame).
+    bool m_wholeDrawQueued = false;
     const char* m_cursorName = "default";
     // The frame log (only while it is on): the window's frame clock, held
     // until the handler is gone, and what the last draw showed.
