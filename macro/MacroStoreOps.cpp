@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cwchar>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/Edition.h"
@@ -337,20 +339,37 @@ nlohmann::json BindingsJson(const MacroBindingMap& bindings) {
     return devices;
 }
 
-void AppendNumber(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+// Writes the number at `at` (room for its digits and sign) and returns
+// its end. Most step values are single digits (unused steps are zeros).
+template <typename T> char* PutNumber(char* at, T value) {
+    if (static_cast<std::uint64_t>(value) < 10) { // negative values wrap to large ones
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    return std::to_chars(at, at + std::numeric_limits<T>::digits10 + 2, value).ptr;
 }
 
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    out.append(digits, PutNumber(digits, value));
+}
+
+// The numbers as a JSON array, written straight into the text: a macro's
+// text holds some 1,400 numbers, and a first save makes thousands of them.
 template <typename Array> void AppendNumbers(std::string& out, const Array& values) {
-    out += '[';
+    using Value = std::decay_t<decltype(values[0])>;
+    constexpr std::size_t kRoom = std::numeric_limits<Value>::digits10 + 3; // digits, sign, comma
+    const std::size_t start = out.size();
+    out.resize(start + 2 + values.size() * kRoom);
+    char* at = out.data() + start;
+    *at++ = '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
-            out += ',';
-        AppendNumber(out, values[i]);
+            *at++ = ',';
+        at = PutNumber(at, values[i]);
     }
-    out += ']';
+    *at++ = ']';
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 } // namespace
