@@ -138,5 +138,48 @@ TEST_F(PagePlacementTest, PlainContainerScrollsWhatDoesNotFit) {
     EXPECT_EQ(scroller->GetScrollPos().cy, 160);
 }
 
+// A list lays out only the rows it shows: a row out of view takes its
+// place, and its content follows when it is scrolled into view, where a
+// click reaches it; a wider list lays out its rows at the new width.
+TEST_F(PagePlacementTest, AListLaysOutTheRowsInViewAndTheOthersWhenTheyAreScrolledIn) {
+    SkinWindow* w = Open();
+    auto* list = Find<CListUI>(w, L"table");
+    list->RemoveAll();
+    std::vector<CControlUI*> labels;
+    for (int i = 0; i < 50; ++i) {
+        auto* row = new CListContainerElementUI;
+        row->SetFixedHeight(40);
+        auto* label = new CLabelUI;
+        label->SetName((L"label" + std::to_wstring(i)).c_str());
+        label->SetText(std::to_wstring(i).c_str());
+        row->Add(label);
+        ASSERT_TRUE(list->Add(row));
+        labels.push_back(label);
+    }
+    w->PM().UpdateLayout();
+    const auto laidOutIn = [](CControlUI* label) { return label->GetPos() == label->GetParent()->GetPos(); };
+    EXPECT_TRUE(laidOutIn(labels[0]));
+    CControlUI* far = labels[40]->GetParent();
+    EXPECT_TRUE(far->IsUpdateNeeded());
+    EXPECT_FALSE(laidOutIn(labels[40]));
+
+    list->EnsureVisible(list->GetItemIndex(far));
+    EXPECT_TRUE(laidOutIn(labels[40]));
+    const RECT shown = list->GetPos();
+    const RECT place = labels[40]->GetPos();
+    EXPECT_GE(place.top, shown.top);
+    EXPECT_LE(place.bottom, shown.bottom);
+    EXPECT_EQ(w->PM().FindControl(POINT{place.left + 5, place.top + 5}), labels[40]);
+
+    list->SetFixedWidth(300);
+    w->PM().UpdateLayout();
+    EXPECT_EQ(labels[40]->GetPos().right - labels[40]->GetPos().left,
+              far->GetPos().right - far->GetPos().left);
+    EXPECT_TRUE(laidOutIn(labels[40]));
+    list->HomeUp();
+    EXPECT_TRUE(laidOutIn(labels[0]));
+    EXPECT_EQ(far->GetPos().right - far->GetPos().left, labels[0]->GetPos().right - labels[0]->GetPos().left);
+}
+
 } // namespace
 } // namespace duitest
