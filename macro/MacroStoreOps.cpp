@@ -354,19 +354,43 @@ void AppendNumber(std::string& out, std::int64_t value) {
     out.append(digits, PutNumber(digits, value));
 }
 
-// The numbers as a JSON array, written straight into the text: a macro's
-// text holds some 1,400 numbers, and a first save makes thousands of them.
-template <typename Array> void AppendNumbers(std::string& out, const Array& values) {
-    using Value = std::decay_t<decltype(values[0])>;
-    constexpr std::size_t kRoom = std::numeric_limits<Value>::digits10 + 3; // digits, sign, comma
-    const std::size_t start = out.size();
-    out.resize(start + 2 + values.size() * kRoom);
-    char* at = out.data() + start;
+// The room the numbers of an array of `count` values take at most.
+template <typename Value> constexpr std::size_t NumbersRoom(std::size_t count) {
+    return 2 + count * (std::numeric_limits<Value>::digits10 + 3); // brackets; digits, sign, comma
+}
+
+template <typename Array> char* PutNumbers(char* at, const Array& values) {
     *at++ = '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             *at++ = ',';
         at = PutNumber(at, values[i]);
+    }
+    *at++ = ']';
+    return at;
+}
+
+// The numbers as a JSON array, written straight into the text: a macro's
+// text holds some 1,400 numbers, and a first save makes thousands of them.
+template <typename Array> void AppendNumbers(std::string& out, const Array& values) {
+    using Value = std::decay_t<decltype(values[0])>;
+    const std::size_t start = out.size();
+    out.resize(start + NumbersRoom<Value>(values.size()));
+    char* end = PutNumbers(out.data() + start, values);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// The step table's pairs of extra values, as an array of arrays.
+void AppendPairs(std::string& out, const decltype(MacroStepTable::extVal)& pairs) {
+    using Value = std::decay_t<decltype(pairs[0][0])>;
+    const std::size_t start = out.size();
+    out.resize(start + 2 + pairs.size() * (NumbersRoom<Value>(pairs[0].size()) + 1));
+    char* at = out.data() + start;
+    *at++ = '[';
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0)
+            *at++ = ',';
+        at = PutNumbers(at, pairs[i]);
     }
     *at++ = ']';
     out.resize(static_cast<std::size_t>(at - out.data()));
@@ -398,13 +422,9 @@ std::string MacroStore::MacroText(const MacroInfo& macro) const {
     AppendNumber(out, t.YStep);
     out += ",\"YStepEn\":";
     AppendNumber(out, t.YStepEn);
-    out += ",\"extVal\":[";
-    for (std::size_t i = 0; i < t.extVal.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        AppendNumbers(out, t.extVal[i]);
-    }
-    out += "],\"macDly\":";
+    out += ",\"extVal\":";
+    AppendPairs(out, t.extVal);
+    out += ",\"macDly\":";
     AppendNumbers(out, t.macDly);
     out += ",\"macRpt\":";
     AppendNumber(out, t.macRpt);
