@@ -254,6 +254,45 @@ void TakeOverRuntimeState(DevEntry& to, const DevEntry& from) {
     to.Exist = from.Exist;
 }
 
+// What one interface answered when it was asked for its ids, product
+// string and collection through a query handle.
+struct InterfaceAnswer {
+    std::string path;
+    bool answered = false; // opened, and its ids read
+    std::uint16_t vid = 0;
+    std::uint16_t pid = 0;
+    std::optional<std::wstring> product;
+    std::optional<hid::InterfaceInfo> info;
+};
+
+// Asks each of the first kMaxInterfaces interfaces once. A scan matches
+// every entry of the list against these answers, so that it opens each
+// interface once, not once for every entry.
+std::vector<InterfaceAnswer> AskInterfaces() {
+    auto interfaces = hid::EnumerateInterfaces();
+    if (interfaces.size() > kMaxInterfaces)
+        interfaces.resize(kMaxInterfaces);
+    std::vector<InterfaceAnswer> answers;
+    answers.reserve(interfaces.size());
+    for (hid::InterfaceInfo& listed : interfaces) {
+        InterfaceAnswer& answer = answers.emplace_back();
+        answer.path = std::move(listed.path);
+        OwnedHandle query(hid::OpenInterface(answer.path, hid::Access::Query));
+        if (!query || !hid::GetAttributes(query.get(), &answer.vid, &answer.pid))
+            continue;
+        answer.answered = true;
+        if (std::wstring product; hid::GetProductString(query.get(), &product))
+            answer.product = std::move(product);
+        if (hid::InterfaceInfo info; hid::GetInterfaceInfo(query.get(), &info))
+            answer.info = std::move(info);
+    }
+    return answers;
+}
+
+// Opens the entry's device among the interfaces asked: 1 when both of its
+// vendor collections are open (its handles, path and caps set), else 0.
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces, bool wrenfold);
+
 } // namespace
 
 FindDev::FindDev() {
@@ -373,10 +412,11 @@ void FindDev::InitDevList() {
     UnpackAndReadCatalogue();
 
     const bool wrenfold = IsWrenfold();
+    const std::vector<InterfaceAnswer> interfaces = AskInterfaces();
     for (auto& entry : m_QorDeive) {
         if (IsPlaceholder(entry))
             continue;
-        if (OpenDevice(entry) != 1) {
+        if (OpenOnInterfaces(entry, interfaces, wrenfold) != 1) {
             MakeAbsent(entry);
             continue;
         }
@@ -389,37 +429,28 @@ void FindDev::InitDevList() {
     g_FirstScanDone = 1;
 }
 
-int FindDev::OpenDevice(DevEntry& entry) {
-    const bool wrenfold = IsWrenfold();
-    const auto interfaces = hid::EnumerateInterfaces();
-    const std::size_t count = std::min(interfaces.size(), kMaxInterfaces);
+namespace {
+
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces, bool wrenfold) {
     // The two vendor collections are paired per physical device, so two
     // identical devices are never mixed up.
     std::vector<CollectionPair> pairs;
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& path = interfaces[i].path;
-        hid::InterfaceInfo info;
-        {
-            OwnedHandle query(hid::OpenInterface(path, hid::Access::Query));
-            std::uint16_t vid = 0;
-            std::uint16_t pid = 0;
-            if (!query || !hid::GetAttributes(query.get(), &vid, &pid))
+    for (const InterfaceAnswer& answer : interfaces) {
+        const std::string& path = answer.path;
+        if (!answer.answered || answer.vid != entry.Vid || answer.pid != entry.Pid)
+            continue;
+        if (entry.DevCmpStr == 1) {
+            if (!answer.product)
                 continue;
-            if (vid != entry.Vid || pid != entry.Pid)
-                continue;
-            if (entry.DevCmpStr == 1) {
-                std::wstring product;
-                if (!hid::GetProductString(query.get(), &product))
-                    continue;
-                const bool same = wrenfold ? product == entry.DevName.str()
-                                           : win::EqualsNoCase(product, entry.DevName.str());
-                if (!same)
-                    continue;
-            }
-            if (!hid::GetInterfaceInfo(query.get(), &info))
+            const bool same = wrenfold ? *answer.product == entry.DevName.str()
+                                       : win::EqualsNoCase(*answer.product, entry.DevName.str());
+            if (!same)
                 continue;
         }
+        if (!answer.info)
+            continue;
+        const hid::InterfaceInfo& info = *answer.info;
 
         const bool isRead = info.usagePage == kReadUsagePage && info.usage == kVendorUsage;
         const bool isWrite = info.usagePage == kWriteUsagePage && info.usage == kVendorUsage;
@@ -468,6 +499,12 @@ int FindDev::OpenDevice(DevEntry& entry) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int FindDev::OpenDevice(DevEntry& entry) {
+    return OpenOnInterfaces(entry, AskInterfaces(), IsWrenfold());
 }
 
 int FindDev::OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record) {

@@ -10,6 +10,22 @@ using namespace protocol;
 
 namespace {
 
+// A register space that was never written reads as zeros and holds no
+// storage: a bus of many devices costs nothing for the memory they never use.
+std::uint8_t ByteAt(const std::vector<std::uint8_t>& space, std::size_t address) {
+    return space.empty() ? 0 : space[address];
+}
+
+std::vector<std::uint8_t>& Allocated(std::vector<std::uint8_t>& space) {
+    if (space.empty())
+        space.assign(kRegisterSpace, 0);
+    return space;
+}
+
+std::vector<std::uint8_t> Whole(const std::vector<std::uint8_t>& space) {
+    return space.empty() ? std::vector<std::uint8_t>(kRegisterSpace, 0) : space;
+}
+
 // Items of a HID report descriptor.
 class DescriptorWriter {
 public:
@@ -176,8 +192,7 @@ std::vector<std::uint8_t> RegisterDeviceDescriptor(const RegisterDeviceSpec& spe
     return w.bytes;
 }
 
-VirtualRegisterDevice::VirtualRegisterDevice(const RegisterDeviceSpec& spec)
-    : spec_(spec), memory_(kRegisterSpace, 0), saved_(kRegisterSpace, 0) {
+VirtualRegisterDevice::VirtualRegisterDevice(const RegisterDeviceSpec& spec) : spec_(spec) {
     spec_.profile &= 3;
 }
 
@@ -227,7 +242,7 @@ void VirtualRegisterDevice::registerCommand(const std::uint8_t* b) {
         for (std::uint32_t i = 0; i < count; ++i) {
             auto it = staged_.find((base + i) % kRegisterSpace);
             if (it != staged_.end())
-                memory_[it->first] = it->second;
+                Allocated(memory_)[it->first] = it->second;
         }
         staged_.clear();
         break;
@@ -251,7 +266,7 @@ bool VirtualRegisterDevice::GetFeature(const hid::InterfaceInfo&, std::uint8_t* 
     std::fill(data, data + length, std::uint8_t{0});
     data[0] = kFeatureReportId;
     if (length == kStateLength) {
-        data[kRegisterByte] = memory_[selected_];
+        data[kRegisterByte] = ByteAt(memory_, selected_);
         SetStateProfile(std::span<std::uint8_t, kStateLength>(data, kStateLength), spec_.profile);
     } else if (length == kIdentityLength) {
         data[kReportWordByte] = static_cast<std::uint8_t>(spec_.reportWord & 0xFF);
@@ -266,7 +281,7 @@ std::vector<std::uint8_t> VirtualRegisterDevice::Slice(const std::vector<std::ui
                                                        std::uint16_t address, std::size_t n) {
     std::vector<std::uint8_t> out(n);
     for (std::size_t i = 0; i < n; ++i)
-        out[i] = from[(address + i) % kRegisterSpace];
+        out[i] = ByteAt(from, (address + i) % kRegisterSpace);
     return out;
 }
 
@@ -282,8 +297,11 @@ std::vector<std::uint8_t> VirtualRegisterDevice::SavedMemory(std::uint16_t addre
 
 void VirtualRegisterDevice::SetMemory(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
+    if (bytes.empty())
+        return;
+    std::vector<std::uint8_t>& memory = Allocated(memory_);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        memory_[(address + i) % kRegisterSpace] = bytes[i];
+        memory[(address + i) % kRegisterSpace] = bytes[i];
 }
 
 void VirtualRegisterDevice::SetProfile(int profile) {
@@ -326,6 +344,6 @@ void VirtualRegisterDevice::keepState() {
     if (stateFolder_.empty())
         return;
     std::string error;
-    if (!WriteDeviceState(stateFolder_, SavedDevice{spec_, saved_}, &error) && warn_)
+    if (!WriteDeviceState(stateFolder_, SavedDevice{spec_, Whole(saved_)}, &error) && warn_)
         warn_("device " + spec_.serial + ": what it saved is not kept: " + error);
 }

@@ -99,8 +99,8 @@ private:
 
     mutable std::mutex mutex_;
     RegisterDeviceSpec spec_;
-    std::vector<std::uint8_t> memory_;
-    std::vector<std::uint8_t> saved_;
+    std::vector<std::uint8_t> memory_;             // empty until the first write: all zero
+    std::vector<std::uint8_t> saved_;              // empty until the first save or restore
     std::map<std::uint32_t, std::uint8_t> staged_; // absolute address -> byte
     std::uint32_t selected_ = 0;                   // address picked by a read select
     std::vector<std::vector<std::uint8_t>> direct_;

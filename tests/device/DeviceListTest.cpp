@@ -419,6 +419,93 @@ TEST_F(DeviceListTest, OnlyTheFirstHundredInterfacesAreVisited) {
     }
 }
 
+// Counts the interfaces opened for a query, passing every call on.
+class QueryCounter : public hid::Transport {
+public:
+    explicit QueryCounter(std::unique_ptr<hid::Transport> inner) : inner_(std::move(inner)) {}
+    int queries = 0;
+
+    std::unique_ptr<hid::Transport> Release() { return std::move(inner_); }
+    const char* Name() const override { return inner_->Name(); }
+    std::vector<hid::InterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
+    hid::Handle Open(const std::string& path, hid::Access access) override {
+        queries += access == hid::Access::Query ? 1 : 0;
+        return inner_->Open(path, access);
+    }
+    void Close(hid::Handle h) override { inner_->Close(h); }
+    bool SetFeature(hid::Handle h, const std::uint8_t* data, std::size_t length) override {
+        return inner_->SetFeature(h, data, length);
+    }
+    bool GetFeature(hid::Handle h, std::uint8_t* data, std::size_t length) override {
+        return inner_->GetFeature(h, data, length);
+    }
+    bool ReadInput(hid::Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
+        return inner_->ReadInput(h, data, length, got);
+    }
+    void SetHotplugCallback(hid::HotplugCallback cb) override { inner_->SetHotplugCallback(std::move(cb)); }
+    std::string DeviceKeyOf(hid::Handle h) override { return inner_->DeviceKeyOf(h); }
+    bool InterfaceOf(hid::Handle h, hid::InterfaceInfo* info) override {
+        return inner_->InterfaceOf(h, info);
+    }
+
+private:
+    std::unique_ptr<hid::Transport> inner_;
+};
+
+// A start with many devices: the scan asks each interface once, whatever the
+// number of catalogue entries, and finds what matching every entry against
+// every interface finds.
+TEST_F(DeviceListTest, AScanAsksEachInterfaceOnceForAllEntries) {
+    for (Edition edition : {Edition::Brisling, Edition::Wrenfold}) {
+        SCOPED_TRACE(edition == Edition::Wrenfold ? "Wrenfold" : "Brisling");
+        SetEdition(edition);
+        g_FirstScanDone = 0;
+        testsupport::RegisterSim bus;
+        Element vx4;
+        Element vx2;
+        vx2.pid = "1442";
+        vx2.name = "Zel_Qor-VX2";
+        Element missing;
+        missing.pid = "1443";
+        Element mat;
+        mat.type = 3;
+        mat.pid = "3031";
+        mat.name = "Zel_Qor-MAT1";
+        WriteCatalogue({vx4, vx2, missing, mat});
+        std::vector<hid::sim::DeviceId> vx2s;
+        for (int i = 0; i < 10; ++i)
+            bus->AddDevice(RegisterDeviceSpec::Mouse(0x0001, L"Filler")); // three collections each
+        for (int i = 0; i < 3; ++i)
+            vx2s.push_back(bus->AddDevice(RegisterDeviceSpec::Mouse(0x1442, L"Zel_Qor-VX2")));
+        const auto pad = bus->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
+        const std::size_t interfaces = hid::EnumerateInterfaces().size();
+        ASSERT_EQ(interfaces, 10u * 3 + 3 * 3 + 2);
+
+        auto counter = std::make_unique<QueryCounter>(hid::SetTransport(nullptr));
+        QueryCounter& counted = *counter;
+        hid::SetTransport(std::move(counter));
+        FindDev devices;
+        devices.InitDevList();
+        const int queries = counted.queries;
+        const auto restored = hid::SetTransport(nullptr);
+        hid::SetTransport(static_cast<QueryCounter&>(*restored).Release());
+
+        EXPECT_EQ(queries, static_cast<int>(interfaces));
+        ASSERT_EQ(devices.m_QorDeive.size(), 4u);
+        EXPECT_EQ(devices.m_QorDeive[0].Exist, 0);
+        EXPECT_EQ(devices.m_QorDeive[1].Exist, 1);
+        EXPECT_EQ(devices.m_QorDeive[2].Exist, 0);
+        EXPECT_EQ(devices.m_QorDeive[3].Exist, 1);
+        // The first of the identical devices, both of its collections.
+        EXPECT_EQ(KeyOf(devices.m_QorDeive[1].hDevRd), bus->DeviceKey(vx2s[0]));
+        EXPECT_EQ(KeyOf(devices.m_QorDeive[1].hDevWr), bus->DeviceKey(vx2s[0]));
+        EXPECT_EQ(bus->OpenHandles(vx2s[1]), 0);
+        EXPECT_EQ(bus->OpenHandles(pad), 2);
+        EXPECT_EQ(devices.m_QorDeive[3].Path, win::ToUpper(win::Utf8ToWide(bus->InterfacePath(pad, 0xFF01))));
+        devices.CloseAll();
+    }
+}
+
 TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     fs::create_directories("res/Home/Icons");
     fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);

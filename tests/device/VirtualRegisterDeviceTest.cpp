@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "device/VirtualDeviceState.h"
 #include "device/VirtualDevicesFile.h"
 #include "device/VirtualRegisterDevice.h"
 #include "platform/hid/sim/SimDevicesFile.h"
@@ -133,6 +134,35 @@ TEST_F(VirtualRegisterDeviceTest, RefusedReportsLeaveMemoryAndRecordUntouched) {
     ASSERT_TRUE(SetReport(h, {7, 0x18, 0x09, 0, 0, 0, 0, 0}));
     EXPECT_EQ(sim->Memory(id, 0, 1), Bytes{0});
     EXPECT_TRUE(sim->Registers(id).DirectCommands().empty());
+}
+
+// A device holds no memory until something is written to it; until then it
+// reads as zeros everywhere, and a save keeps a whole image of zeros.
+TEST_F(VirtualRegisterDeviceTest, MemoryNeverWrittenReadsAsZerosAndSavesWhole) {
+    testsupport::ScopedTempDir dir;
+    RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(0x1441, L"m");
+    spec.serial = "FRESH";
+    const auto id = sim->AddDevice(spec);
+    sim->Registers(id).KeepStateIn(dir.path(), nullptr);
+    const auto h = OpenWrite(id);
+    EXPECT_EQ(sim->Memory(id, 0xFFFF, 2), (Bytes{0, 0})); // the last byte, then the first
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x05, 0, 0xFF, 0xFF, 0, 0}));
+    EXPECT_EQ(GetReport(h, 8, 7)[1], 0);
+    // A commit with nothing staged and an empty block write nothing.
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x09, 0, 0, 0, 0, 7}));
+    sim->SetMemory(id, 0x0100, {});
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x10, 0, 0, 0, 0, 0}));
+    const StateRead saved = ReadDeviceState(dir.path(), "FRESH");
+    ASSERT_TRUE(saved.device) << saved.problem;
+    EXPECT_EQ(saved.device->memory, Bytes(protocol::kRegisterSpace, 0));
+
+    // The first write, across the end of the space, lands where it should.
+    sim->SetMemory(id, 0xFFFF, {0x11, 0x22});
+    EXPECT_EQ(sim->Memory(id, 0xFFFE, 3), (Bytes{0, 0x11, 0x22}));
+    EXPECT_EQ(sim->Memory(id, 0x0001, 1), Bytes{0});
+    EXPECT_EQ(sim->SavedMemory(id, 0xFFFF, 2), (Bytes{0, 0}));
+    ASSERT_TRUE(SetReport(h, {7, 0x18, 0x10, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sim->SavedMemory(id, 0xFFFF, 2), (Bytes{0x11, 0x22}));
 }
 
 // Loads a devices file with the line's factory, keeping the devices made.
