@@ -5,21 +5,15 @@
 #include "MacroTestSupport.h"
 #include "support/ScopedTempDir.h"
 
-using macrotest::kConfigFile;
-using macrotest::MacroJson;
-using macrotest::Str;
+using namespace macrotest;
 using nlohmann::json;
 
 namespace {
 
-class ConfigFile : public ::testing::Test {
+class ConfigFile : public StoreInFolder {
 protected:
     void WriteConfig(const json& tree) { dir.Write(kConfigFile, tree.dump(4)); }
     void WriteText(std::string_view text) { dir.Write(kConfigFile, text); }
-    std::string ReadConfig() const { return testsupport::ScopedTempDir::Read(dir.path() / kConfigFile); }
-
-    testsupport::ScopedTempDir dir{true};
-    MacroStore store;
 };
 
 json GroupJson(const std::string& guid, std::vector<int> name, json macros) {
