@@ -60,7 +60,8 @@ TEST_F(ConfigFile, LoadsNamesBindingsAndSteps) {
     EXPECT_EQ(m.MacData.macDly[0], 1);
     EXPECT_EQ(m.MacData.extVal[0][0], 70000 - 65536);
     EXPECT_TRUE(store.m_MacroGroups[1].Macros.empty());
-    EXPECT_EQ(Str(store.m_ConfigPath), L"./res/MacroDock/MacroData/macroConfig.json");
+    // Opened in the program folder, wherever the working directory is.
+    EXPECT_EQ(std::filesystem::path(Str(store.m_ConfigPath)), dir.path() / kConfigFile);
 }
 
 TEST_F(ConfigFile, BadGroupIsDroppedAndEarlierGroupsStay) {
