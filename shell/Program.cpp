@@ -124,7 +124,12 @@ int RunProgram(const ProgramOptions& options) {
         std::fprintf(stderr, "%s: %s; starting without the single-instance check\n", kProgram, error.c_str());
     }
 
-    const std::filesystem::path folder = win::ProgramFolderFor(kProgram);
+    // A folder named relative to where the user started the program is made
+    // and kept there, a bare name (no parent folder of its own) included.
+    std::error_code absoluteError;
+    std::filesystem::path folder = std::filesystem::absolute(win::ProgramFolderFor(kProgram), absoluteError);
+    if (absoluteError)
+        folder = win::ProgramFolderFor(kProgram);
     const auto shipped = win::FindShippedTree(options.shippedTrees);
     if (!shipped) {
         std::fprintf(stderr, "%s: the shipped runtime tree (res/) was not found\n", kProgram);

@@ -259,16 +259,19 @@ TEST_F(MousePageJourney, AKeyCombinationPressedIntoTheRecorderIsBoundAndWritten)
 TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
     TestDisplay x;
     ASSERT_TRUE(x.Open());
+    // Started in a folder of the person's own: the dialog opens there, and
+    // the name typed (no whole path: that has the dialog list the other
+    // folders of /tmp as it is typed) lands there, not in the program folder.
+    const fs::path start = Root() / "documents";
+    fs::create_directories(start);
+    SetStartFolder(start);
     ASSERT_NO_FATAL_FAILURE(OpenVx4());
     ASSERT_TRUE(MenuItem("Export"));
     ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed("Save"); })) << "no save dialog";
     ASSERT_TRUE(x.PointAt("Save"));
-    // Named from the folder the dialog opens in, the program folder (a whole
-    // path has the dialog list the other folders of /tmp as it is typed).
-    ASSERT_EQ(ProgramFolder().parent_path(), Root());
-    ASSERT_TRUE(Type("../vx4export"));
+    ASSERT_TRUE(Type("vx4export"));
     ASSERT_TRUE(Key(XK_Return));
-    const fs::path written = Root() / "vx4export.Mouse.Config";
+    const fs::path written = start / "vx4export.Mouse.Config";
     // The dialog makes its Save button usable a moment after the name is
     // typed, and ignores an Enter before that (a slow run sees it): as a
     // person would, Enter is pressed again when the dialog stays.
@@ -277,8 +280,9 @@ TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
         ASSERT_TRUE(Key(XK_Return));
     }
     ASSERT_TRUE(WaitFor([&] { return fs::exists(written) && !x.HasWindowNamed("Save"); })) << Stderr();
-    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config.Mouse.Config"));
-    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config"));
+    EXPECT_FALSE(fs::exists(start / "vx4export.Config.Mouse.Config"));
+    EXPECT_FALSE(fs::exists(start / "vx4export.Config"));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "vx4export.Mouse.Config"));
     const nlohmann::json exported = ReadJson(written);
     ASSERT_TRUE(exported.is_object());
     EXPECT_TRUE(exported.contains("MouseName"));

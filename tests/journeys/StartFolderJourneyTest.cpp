@@ -1,8 +1,9 @@
 // Relative paths a person gives a program keep meaning the folder the
-// program was started in: the program folder, the devices file and the
-// state folder named relative to it are found there, a device's saved
-// memory lands there, and the program's own files (settings, log) land in
-// its program folder, never in the start folder.
+// program was started in: the program folder (made there by the first start
+// from its bare name), the devices file and the state folder named relative
+// to it are found there, a device's saved memory lands there, and the
+// program's own files (settings, log) land in its program folder, never in
+// the start folder.
 #include "journeys/JourneyTestNames.h"
 
 #include <filesystem>
@@ -18,6 +19,8 @@ TEST_P(StartFolderJourney, JourneyRelativePathsMeanTheFolderTheProgramWasStarted
     // folder ("state") and the devices file: started there, the relative
     // names reach exactly these.
     SetStartFolder(Root());
+    // Not made yet: the first start makes it from its bare name.
+    fs::remove(ProgramFolder());
     SetEnv(program == Program::Brisling ? "BRISLING_PROGRAM_FOLDER" : "WRENFOLD_PROGRAM_FOLDER",
            ProgramFolder().filename().string());
     SetEnv("HID_SIM_DEVICES", DevicesFile().filename().string());
