@@ -5,6 +5,7 @@
 #include <future>
 
 #include "platform/win/Debug.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -223,7 +224,7 @@ void Log::openFile(const std::string& baseName, bool timeStamp) {
     } else {
         std::snprintf(name, sizeof name, "%s.txt", baseName.c_str());
     }
-    file_ = std::fopen(name, "w");
+    file_ = std::fopen(win::ProgramPath(name).c_str(), "w");
     if (file_) {
         // Debugger output belongs to the process log from now on, not to
         // the console.

@@ -37,7 +37,7 @@ public:
     Log& operator=(const Log&) = delete;
 
     // Opens "<base>.txt" (or "<base>[y-m-d_h-m-s].txt" with timeStamp) in
-    // the working directory for writing, closing the file open before.
+    // the program folder for writing, closing the file open before.
     void setLogPath(const std::string& baseName, bool timeStamp);
     void log(const char* level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void pushTask(Task task);

@@ -11,6 +11,7 @@
 #include "platform/win/JsonParse.h"
 #include "platform/win/JsonText.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -160,7 +161,8 @@ bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& 
 
 std::string CatalogueArchivePassword() {
     return win::WideToUtf8(win::GetPrivateProfileString(kCatalogueSettingsSection, kCataloguePasswordKey,
-                                                        kShippedArchivePassword, kCatalogueSettingsFile));
+                                                        kShippedArchivePassword,
+                                                        win::ProgramPath(kCatalogueSettingsFile)));
 }
 
 bool IsSinglePathComponent(std::wstring_view name) {

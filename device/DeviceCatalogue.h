@@ -12,7 +12,7 @@
 
 #include "device/FindDev.h"
 
-// Paths relative to the program folder (the working directory).
+// Paths relative to the program folder.
 inline constexpr const char* kCatalogueArchive = "./res/Home/Icons/Ndevice.zip";
 inline constexpr const wchar_t* kCatalogueFolder = L"./res/Home/Icons/";
 inline constexpr const char* kCatalogueFile = "./res/Home/Icons/Ndevice.json";

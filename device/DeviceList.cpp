@@ -18,6 +18,7 @@
 #include "device/ZipArchive.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -328,13 +329,13 @@ bool FindDev::UnpackAndReadCatalogue() {
 }
 
 bool FindDev::UnpackCatalogue() {
-    HZIP zip = OpenZipFile(kCatalogueArchive, CatalogueArchivePassword());
+    HZIP zip = OpenZipFile(win::ProgramPath(kCatalogueArchive), CatalogueArchivePassword());
     if (!zip) {
         win::OutputDebugStringA(
             "Unzip failed!err=" + std::to_string(static_cast<int>(g_ZipLastOpenResult.load())) + "\n");
         return false;
     }
-    SetUnzipBaseDir(zip.get(), kCatalogueFolder);
+    SetUnzipBaseDir(zip.get(), win::ProgramPathW(kCatalogueFolder));
     ZipEntry archive;
     GetZipItem(zip.get(), -1, &archive);
     win::OutputDebugStringA("Start Unzip...\n");
@@ -366,7 +367,7 @@ bool FindDev::UnpackCatalogue() {
 bool FindDev::ReadCatalogue() {
     std::string error;
     std::vector<std::string> warnings;
-    auto entries = ReadDeviceCatalogue(kCatalogueFile, &error, &warnings);
+    auto entries = ReadDeviceCatalogue(win::ProgramPath(kCatalogueFile), &error, &warnings);
     for (const auto& warning : warnings)
         win::OutputDebugStringA("Ndevice.json: " + warning + "\n");
     if (!entries) {

@@ -19,6 +19,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/JsonParse.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
 bool MacroStore::LoadMacroConfig() {
     // What was saved before is read back, not the file before it.
     FlushMacroConfig();
-    m_ConfigPath = kMacroConfigPath;
+    m_ConfigPath = DuiLib::CDuiString(win::ProgramPathW(kMacroConfigPath));
     const std::filesystem::path file(ToNarrow(m_ConfigPath));
     // The file as the programs write it is read straight into the records;
     // any other form goes through the parsed tree below.
@@ -168,7 +169,7 @@ bool MacroStore::LoadMacroConfig() {
 }
 
 bool MacroStore::SaveMacroConfig() {
-    m_ConfigPath = kMacroConfigPath;
+    m_ConfigPath = DuiLib::CDuiString(win::ProgramPathW(kMacroConfigPath));
     MacroConfigWriter::Job job;
     job.file = std::filesystem::path(ToNarrow(m_ConfigPath));
     std::string why;

@@ -19,6 +19,7 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/JsonParse.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -143,11 +144,11 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
     }
     std::string why;
     FlushMacroConfig(); // no save handed over earlier may follow this one
-    if (!settingsfile::WriteJsonFile(PathOf(kMacroConfigPath), tree, &why)) {
+    if (!settingsfile::WriteJsonFile(PathOf(win::ProgramPathW(kMacroConfigPath)), tree, &why)) {
         ShowImportError("macroConfig.json not written: " + why);
         return std::nullopt;
     }
-    m_ConfigPath = kMacroConfigPath;
+    m_ConfigPath = DuiLib::CDuiString(win::ProgramPathW(kMacroConfigPath));
     m_MacroGroups = std::move(records);
     m_ConfigRest = std::move(rest);
     m_ScratchMacros.clear();

@@ -9,6 +9,7 @@
 #include "macro/MacroText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
+#include "platform/win/ProgramPaths.h"
 
 namespace {
 
@@ -52,14 +53,14 @@ bool KeepBackup(const fs::path& config, const MacroStore& store) {
 } // namespace
 
 bool MacroStore::ResetMacroConfig() {
-    const fs::path config(ToNarrow(DuiLib::CDuiString(kMacroConfigPath)));
+    const fs::path config(ToNarrow(DuiLib::CDuiString(win::ProgramPathW(kMacroConfigPath))));
     // The backup is made of the file with every save handed over so far.
     FlushMacroConfig();
 
     // The new configuration, parsed and checked before anything changes.
     nlohmann::json next;
     std::string parseError;
-    if (auto defaults = settingsfile::ReadJsonFile(kDefaultsPath, &parseError)) {
+    if (auto defaults = settingsfile::ReadJsonFile(win::ProgramPath(kDefaultsPath), &parseError)) {
         next = std::move(*defaults);
     } else if (!parseError.empty()) {
         win::OutputDebugStringA("macroReset.json: " + parseError + "\n");
@@ -84,7 +85,7 @@ bool MacroStore::ResetMacroConfig() {
         win::OutputDebugStringA("macroConfig.json not written: " + why + "\n");
         return false;
     }
-    m_ConfigPath = kMacroConfigPath;
+    m_ConfigPath = DuiLib::CDuiString(win::ProgramPathW(kMacroConfigPath));
     m_MacroGroups = std::move(groups);
     m_ConfigRest = std::move(rest);
     return true;

@@ -1,8 +1,9 @@
 #include "macro/MacroStore.h"
 
 #include "platform/win/Debug.h"
+#include "platform/win/ProgramPaths.h"
 
-MacroStore::MacroStore() : m_BasePath(L"./res/MacroDock/MacroData/") {}
+MacroStore::MacroStore() : m_BasePath(win::ProgramPathW(L"./res/MacroDock/MacroData/")) {}
 
 MacroStore::~MacroStore() = default;
 

@@ -1,4 +1,5 @@
 #include "macro/PlaybackDelay.h"
+#include "platform/win/ProgramPaths.h"
 
 #include <algorithm>
 #include <system_error>
@@ -24,10 +25,10 @@ int StepDelay(std::uint16_t ownDelay, std::uint8_t state, const RandomDelaySetti
 
 std::optional<PlaybackDelaySettings::Stamp> PlaybackDelaySettings::StampOfFile() {
     std::error_code error;
-    const auto time = std::filesystem::last_write_time(kMacroSettingsFile, error);
+    const auto time = std::filesystem::last_write_time(win::ProgramPath(kMacroSettingsFile), error);
     if (error)
         return std::nullopt;
-    const auto size = std::filesystem::file_size(kMacroSettingsFile, error);
+    const auto size = std::filesystem::file_size(win::ProgramPath(kMacroSettingsFile), error);
     if (error)
         return std::nullopt;
     return Stamp{time, size};

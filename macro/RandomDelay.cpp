@@ -2,6 +2,7 @@
 
 #include "macro/NumberText.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,24 +43,27 @@ RandomDelayBounds AcceptRandomDelay(std::wstring_view minText, std::wstring_view
 
 RandomDelaySettings ReadRandomDelaySettings() {
     RandomDelaySettings settings;
-    settings.use = win::GetPrivateProfileInt(L"Macro", L"UseRandomDelay", 0, kMacroSettingsFile) != 0;
-    settings.bounds.max = win::GetPrivateProfileInt(L"Macro", L"MaxRandomDelay", 0, kMacroSettingsFile);
-    settings.bounds.min = win::GetPrivateProfileInt(L"Macro", L"MinRandomDelay", 0, kMacroSettingsFile);
+    settings.use =
+        win::GetPrivateProfileInt(L"Macro", L"UseRandomDelay", 0, win::ProgramPath(kMacroSettingsFile)) != 0;
+    settings.bounds.max =
+        win::GetPrivateProfileInt(L"Macro", L"MaxRandomDelay", 0, win::ProgramPath(kMacroSettingsFile));
+    settings.bounds.min =
+        win::GetPrivateProfileInt(L"Macro", L"MinRandomDelay", 0, win::ProgramPath(kMacroSettingsFile));
     return settings;
 }
 
 bool WriteRandomDelaySwitch(bool use) {
-    const bool written =
-        win::WritePrivateProfileString(L"Macro", L"UseRandomDelay", use ? L"1" : L"0", kMacroSettingsFile);
+    const bool written = win::WritePrivateProfileString(L"Macro", L"UseRandomDelay", use ? L"1" : L"0",
+                                                        win::ProgramPath(kMacroSettingsFile));
     ++g_writes;
     return written;
 }
 
 bool WriteRandomDelayBounds(RandomDelayBounds bounds) {
     const bool max = win::WritePrivateProfileString(L"Macro", L"MaxRandomDelay", std::to_wstring(bounds.max),
-                                                    kMacroSettingsFile);
+                                                    win::ProgramPath(kMacroSettingsFile));
     const bool min = win::WritePrivateProfileString(L"Macro", L"MinRandomDelay", std::to_wstring(bounds.min),
-                                                    kMacroSettingsFile);
+                                                    win::ProgramPath(kMacroSettingsFile));
     ++g_writes;
     return max && min;
 }

@@ -6,6 +6,7 @@
 #include "device/LightingLevels.h"
 #include "macro/MacroStore.h"
 #include "mouse/DpiGears.h"
+#include "platform/win/ProgramPaths.h"
 
 std::array<int, 3> ColourNibbles(int rgb) {
     const auto colour = static_cast<std::uint32_t>(rgb);
@@ -140,11 +141,14 @@ void MouseApply4th::TakeFeatures(const MouseConfigData& config) {
 }
 
 void MouseApply4th::LoadShortcutPresets() {
-    m_PresetMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/ShortCutMac.json"));
+    m_PresetMacros = MacroStore::LoadMacroListJson(
+        DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/ShortCutMac.json")));
 }
 
 void MouseApply4th::LoadMacroPresets() {
     LoadShortcutPresets();
-    m_LeftMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/CustomMac.json"));
-    m_GunMacros = MacroStore::LoadMacroListJson(DuiLib::CDuiString(L"./res/MouseDock/PUBG.json"));
+    m_LeftMacros = MacroStore::LoadMacroListJson(
+        DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/CustomMac.json")));
+    m_GunMacros =
+        MacroStore::LoadMacroListJson(DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/PUBG.json")));
 }

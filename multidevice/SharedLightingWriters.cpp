@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "device/DeviceCatalogue.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::optional<std::filesystem::path> DockFolder(const char* root, const DevEntry
     const std::wstring& folder = entry.DevFolder.str();
     if (folder.empty() || !IsSinglePathComponent(folder))
         return std::nullopt;
-    return std::filesystem::path(root) / win::WideToUtf8(folder);
+    return win::ProgramPath(root) / win::WideToUtf8(folder);
 }
 
 // What every kind's part shares: the synchronisation it belongs to, the

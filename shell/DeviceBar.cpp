@@ -7,6 +7,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "shell/BarSelection.h"
 #include "shell/DeviceButton.h"
@@ -101,7 +102,7 @@ void CK317MainWnd::UpdateDevResponThread() {
     setup.devType = DeviceKindNumber(entry.DevType);
     setup.isStore = entry.IsStore;
     setup.inputLength = entry.Caps.InputReportByteLength;
-    setup.folder = win::WideToUtf8(kMouseDock) + win::WideToUtf8(entry.DevFolder.str());
+    setup.folder = win::WideToUtf8(win::ProgramPathW(kMouseDock)) + win::WideToUtf8(entry.DevFolder.str());
     m_EventThreads->SelectDevice(setup);
 }
 
@@ -109,8 +110,9 @@ void CK317MainWnd::ResetSummaryUiDev() {
     // One selection for the tile, the page, Set.ini and every write: the
     // device selected stays while it is present; otherwise the remembered
     // one, else the first of the bar.
-    BarSelection bar = ChooseBarSelection(m_FindDev.m_QorDeive, m_FindDev.m_ChipList, m_SelDevice,
-                                          [this] { return ChooseRememberedDevice(m_FindDev, kSetIni); });
+    BarSelection bar = ChooseBarSelection(m_FindDev.m_QorDeive, m_FindDev.m_ChipList, m_SelDevice, [this] {
+        return ChooseRememberedDevice(m_FindDev, win::ProgramPath(kSetIni));
+    });
     m_PresentDevs = std::move(bar.present);
     m_AbsentDevs = std::move(bar.absent);
     m_totolHavingSum = m_PresentDevs.empty() ? 0 : 1;
@@ -271,7 +273,7 @@ void CK317MainWnd::RememberSelection() {
         writes.push_back({L"Device", key + L"En", L"1"});
     }
     writes.push_back({L"Device", L"curDeviceID", index});
-    win::WritePrivateProfileStrings(writes, kSetIni);
+    win::WritePrivateProfileStrings(writes, win::ProgramPath(kSetIni));
 }
 
 void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entry) {
@@ -285,7 +287,7 @@ void CK317MainWnd::OpenDevicePage(const wchar_t* eventName, const DevEntry& entr
         device.pid = entry.Pid;
         device.isStore = entry.IsStore;
         device.folder = entry.DevFolder;
-        device.devicePath = CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str());
+        device.devicePath = CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str());
         device.displayName = entry.UITextName;
         m_PageDevice = m_SelDevice;
         m_MousePageCtrlNames = m_pMousePage->OpenDevice(device);

@@ -1,5 +1,6 @@
 #include "shell/DeviceButton.h"
 
+#include "platform/win/ProgramPaths.h"
 #include "shell/ShellFiles.h"
 
 #include <string>
@@ -16,7 +17,7 @@ CButtonUI* MakeDeviceButton(const DevEntry& entry, const CDuiString& name, bool 
     auto* button = new CButtonUI;
     button->SetName(name);
     ShowDeviceButtonSelected(*button, entry, selected);
-    const std::wstring icons = kIconFolder;
+    const std::wstring icons = win::ProgramPathW(kIconFolder);
     button->SetHotImage((icons + entry.HotImage.str()).c_str());
     button->SetPushedImage((icons + entry.PushedImage.str()).c_str());
     button->SetFixedWidth(entry.Width);
@@ -29,5 +30,5 @@ CButtonUI* MakeDeviceButton(const DevEntry& entry, const CDuiString& name, bool 
 
 void ShowDeviceButtonSelected(CButtonUI& button, const DevEntry& entry, bool selected) {
     const CDuiString& normal = selected ? entry.PushedImage : entry.NormalImage;
-    button.SetNormalImage((std::wstring(kIconFolder) + normal.str()).c_str());
+    button.SetNormalImage((win::ProgramPathW(kIconFolder) + normal.str()).c_str());
 }

@@ -6,6 +6,7 @@
 #include "platform/win/Fonts.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -37,14 +38,14 @@ void ExtraFonts::Install(const std::filesystem::path& exFontJson) {
                                        L"\" is not a plain file name\n");
                 continue;
             }
-            m_listed.emplace(name, std::filesystem::path(win::WideToUtf8(file)));
+            m_listed.emplace(name, win::ProgramPath(win::WideToUtf8(file)));
         }
     } catch (const nlohmann::json::exception& e) {
         // The fonts read before the error are still registered.
         win::OutputDebugStringA(std::string("ExFont.json: ") + e.what() + "\n");
     }
     for (const auto& [name, file] : m_listed) {
-        const std::filesystem::path resource = std::filesystem::path(kFontFolder) / win::WideToUtf8(name);
+        const std::filesystem::path resource = win::ProgramPath(kFontFolder) / win::WideToUtf8(name);
         std::error_code stale;
         std::filesystem::remove(resource, stale); // left by a run that was killed
         if (!win::CreateScalableFontResource(resource, file))

@@ -5,6 +5,8 @@
 #include "core/Log.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/MainWndMenus.h"
 #include "shell/ShellFiles.h"
@@ -47,7 +49,7 @@ void MainWindowBase::InitWindow() {
     // The catalogue's pictures are unpacked before the window is shown:
     // from its map to its first frame nothing is written to the disk.
     m_FindDev.UnpackCatalogue();
-    m_Fonts.Install(kExFontFile);
+    m_Fonts.Install(win::ProgramPath(win::WideToUtf8(kExFontFile)));
     SwitchLanguage(m_nLanguage);
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(false);
@@ -58,8 +60,9 @@ void MainWindowBase::InitWindow() {
 }
 
 void MainWindowBase::ReadStartupSettings() {
-    m_nLanguage = m_nCurLanguage = win::GetPrivateProfileInt(L"Set", L"Language", 0, kSetIni);
-    m_PublicLed = ParsePublicLed(win::GetPrivateProfileSection(L"PublicLed", kSetIni));
+    m_nLanguage = m_nCurLanguage =
+        win::GetPrivateProfileInt(L"Set", L"Language", 0, win::ProgramPath(kSetIni));
+    m_PublicLed = ParsePublicLed(win::GetPrivateProfileSection(L"PublicLed", win::ProgramPath(kSetIni)));
 }
 
 LRESULT MainWindowBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {

@@ -1,6 +1,7 @@
 // Both main windows: switching to a language and the text lookup the UI
 // library asks for.
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "shell/MainWindowBase.h"
 #include "shell/ShellFiles.h"
 #include "shell/WindowLanguage.h"
@@ -23,7 +24,8 @@ void MainWindowBase::SwitchLanguage(int index) {
 bool MainWindowBase::StoreAndSwitchLanguage(int index, std::string* error) {
     // Stored first: a language that the next start would not show is not
     // switched to.
-    if (!win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index), kSetIni, error))
+    if (!win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index),
+                                        win::ProgramPath(kSetIni), error))
         return false;
     SwitchLanguage(index);
     return true;

@@ -6,6 +6,7 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Processes.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "shell/SoftVersion.h"
 #include "shell/UpdateCheck.h"
@@ -52,7 +53,7 @@ void ShowLocalVersion(CPaintManagerUI& pm) {
     CControlUI* label = pm.FindControl(L"lab_version");
     if (!label)
         return;
-    const auto local = ReadLocalVersion(GetProgramFolder() / "Version" / "LocalVersion.json");
+    const auto local = ReadLocalVersion(win::ProgramFolder() / "Version" / "LocalVersion.json");
     label->SetText(local ? win::Utf8ToWide(local->CurVersion).c_str() : L"");
 }
 
@@ -66,7 +67,7 @@ void OpenVersionWindow(HWND owner) {
 }
 
 bool StartAutoUpdate(HWND owner, bool tellUser) {
-    const std::filesystem::path program = std::filesystem::absolute(kUpdaterProgram);
+    const std::filesystem::path program = win::ProgramFolder() / kUpdaterProgram;
     const std::vector<int> running = win::FindProcesses(program);
     if (!running.empty()) {
         // It runs already: bring its window forward when it can be found,

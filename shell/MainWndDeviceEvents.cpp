@@ -8,6 +8,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SyntheticInput.h"
 #include "platform/win/Text.h"
@@ -34,7 +35,8 @@ bool CK317MainWnd::IsSelectedMouse(int device) const {
 
 std::filesystem::path CK317MainWnd::MouseConfigPath(int device) const {
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
-    return win::WideToUtf8(kMouseDock) + win::WideToUtf8(entry.DevFolder.str()) + "/Config/MouseConfig.json";
+    return win::WideToUtf8(win::ProgramPathW(kMouseDock)) + win::WideToUtf8(entry.DevFolder.str()) +
+           "/Config/MouseConfig.json";
 }
 
 bool CK317MainWnd::LoadDeviceConfig(int device) {
@@ -44,7 +46,7 @@ bool CK317MainWnd::LoadDeviceConfig(int device) {
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
     if (entry.DevType != DeviceKind::Mouse || entry.DevFolder.IsEmpty())
         return false;
-    record->ReadDeviceFeature(CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str()));
+    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()));
     return LoadMouseConfigFile(*record, MouseConfigPath(device));
 }
 
@@ -92,7 +94,7 @@ void CK317MainWnd::OnDeviceState(int device, int button, bool (*isFunction)(int)
         store(record);
         SaveDeviceConfig(device);
     }
-    if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0 &&
+    if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
         LevelEnabled(record, pushLevel.value_or(record.CurSelDpi)))
         ShowDpiPush(device);
 }
@@ -110,8 +112,9 @@ void CK317MainWnd::OnDeviceKeyEvent(int key, int device) {
         if (SavedFunction(record, button) != 21)
             return;
     }
-    const auto next = NextLedMode(record.CurSelMode, PresentLedModes(win::WideToUtf8(kMouseDock) +
-                                                                     win::WideToUtf8(entry.DevFolder.str())));
+    const auto next =
+        NextLedMode(record.CurSelMode, PresentLedModes(win::WideToUtf8(win::ProgramPathW(kMouseDock)) +
+                                                       win::WideToUtf8(entry.DevFolder.str())));
     if (!next)
         return; // no other lighting mode: the current one stays
     record.CurSelMode = *next;
@@ -147,7 +150,8 @@ void CK317MainWnd::OnDeviceConfigChanged(int code, int device) {
     SaveDeviceConfig(device);
     if (device == m_SelDevice && !m_FindDev.SendCmd09(record.CurSelDpi, 0, 0, 0))
         LogInfo("DPI level not sent: the device refused it");
-    if (code != kDoubleClickCode && win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0 &&
+    if (code != kDoubleClickCode &&
+        win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
         LevelEnabled(record, record.CurSelDpi))
         ShowDpiPush(device);
 }

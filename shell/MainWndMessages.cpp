@@ -9,6 +9,7 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/SyntheticInput.h"
 #include "platform/win/Text.h"
 #include "platform/win/Timers.h"
@@ -155,8 +156,8 @@ LRESULT CK317MainWnd::OnLanguageChange(UINT, WPARAM wParam, LPARAM, bool& bHandl
 }
 
 LRESULT CK317MainWnd::OnStartupOptions(UINT, WPARAM, LPARAM, bool&) {
-    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
-    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, win::ProgramPath(kSetIni));
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, win::ProgramPath(kSetIni));
     if (HideAtStart(m_CommandLine.str(), open, hide) && win::IsWindowVisible(m_hWnd))
         HideToTray();
     return 0;

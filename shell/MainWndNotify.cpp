@@ -2,6 +2,7 @@
 #include "core/Log.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "shell/K317MainWnd.h"
@@ -74,7 +75,8 @@ void CK317MainWnd::OnDeviceTab() {
 }
 
 void CK317MainWnd::OnClickLink(const CDuiString& name) {
-    const std::wstring target = win::GetPrivateProfileString(L"Set", name.str(), L"", kSetIni);
+    const std::wstring target =
+        win::GetPrivateProfileString(L"Set", name.str(), L"", win::ProgramPath(kSetIni));
     // Only web addresses are opened, by the desktop's browser.
     if (!win::OpenWebAddress(target))
         LogInfo((L"link not opened: " + name.str()).c_str());

@@ -7,6 +7,7 @@
 #include "platform/win/Hotkey.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/RawMouse.h"
 #include "shell/K317MainWnd.h"
 #include "shell/MainWindowPopups.h"
@@ -35,9 +36,10 @@ void CK317MainWnd::OnFinalMessage(HWND hWnd) {
 
 void CK317MainWnd::InitEditionWindow() {
     win::RegisterRawMouseInput(m_hWnd);
-    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
-    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
-    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, win::ProgramPath(kSetIni));
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, win::ProgramPath(kSetIni));
+    const std::wstring softName =
+        win::GetPrivateProfileString(L"Set", L"SoftName", L"", win::ProgramPath(kSetIni));
     if (win::SetAutoStart(open != 0, softName, hide != 0, win::CurrentProgramPath()) == 0 && open != 0)
         LogError("SetAutoStart Error");
 }
@@ -64,7 +66,7 @@ void CK317MainWnd::OnWindowInit() {
     m_bHidden = !win::IsWindowVisible(m_hWnd);
     OnInitFindDev();
     LogInfo("windowinit OnInitFindDev");
-    m_SelDevice = ChooseRememberedDevice(m_FindDev, kSetIni);
+    m_SelDevice = ChooseRememberedDevice(m_FindDev, win::ProgramPath(kSetIni));
     m_OldDevice = m_SelDevice;
     ClickDevice(m_SelDevice, L"ClickDevice");
     ResetSummaryUiDev();

@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "apply/ApplyWindow.h"
 #include "core/Edition.h"
 #include "core/Log.h"
 #include "keyboard/ui/KeyboardPage.h"
@@ -12,6 +13,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramFolder.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/TerminationSignals.h"
 #include "platform/win/Text.h"
@@ -20,7 +22,6 @@
 #include "shell/StartFailure.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "apply/ApplyWindow.h"
 #include "uikit/BrislingMessages.h"
 
 #include <cstdio>
@@ -123,7 +124,12 @@ int RunProgram(const ProgramOptions& options) {
         std::fprintf(stderr, "%s: %s; starting without the single-instance check\n", kProgram, error.c_str());
     }
 
-    const std::filesystem::path folder = win::ProgramFolderFor(kProgram);
+    // A folder named relative to where the user started the program is made
+    // and kept there, a bare name (no parent folder of its own) included.
+    std::error_code absoluteError;
+    std::filesystem::path folder = std::filesystem::absolute(win::ProgramFolderFor(kProgram), absoluteError);
+    if (absoluteError)
+        folder = win::ProgramFolderFor(kProgram);
     const auto shipped = win::FindShippedTree(options.shippedTrees);
     if (!shipped) {
         std::fprintf(stderr, "%s: the shipped runtime tree (res/) was not found\n", kProgram);
@@ -154,13 +160,11 @@ int RunProgram(const ProgramOptions& options) {
     } else {
         std::fprintf(stderr, "%s: the shipped version file (Version/) was not found\n", kProgram);
     }
-    std::error_code ec;
-    std::filesystem::current_path(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "%s: cannot work in %s: %s\n", kProgram, folder.c_str(), ec.message().c_str());
-        return 1;
-    }
-    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((folder / "res").string()).c_str());
+    // Every file of the program is opened by its full path in the folder;
+    // the working directory stays the user's.
+    win::SetProgramFolder(folder);
+    DuiLib::CPaintManagerUI::SetResourcePath(
+        win::Utf8ToWide((win::ProgramFolder() / "res").string()).c_str());
     // Only a folder that was made or filled in is news.
     if (*copied > 0)
         std::printf("%s: program folder %s (%d new file(s) from %s)\n", kProgram, folder.c_str(), *copied,
@@ -172,8 +176,8 @@ int RunProgram(const ProgramOptions& options) {
     else
         std::printf("%s: HID transport %s\n", kProgram, TransportName());
 
-    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
-    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, win::ProgramPath(kSetIni));
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, win::ProgramPath(kSetIni));
     // Hidden only into a notification area: without one the window starts
     // shown, and the start options minimise it.
     const bool hidden = HideAtStart(options.commandLine, open, hide) && DuiLib::CTrayIcon::Available();

@@ -1,7 +1,8 @@
 // The program entry of both programs, after the edition and the display
 // host are chosen: one instance per user and program (a second start hands
 // "activate" to the running one and ends with 0), the program folder
-// prepared and made the working directory, the edition's main window
+// prepared and every path of the program built from it (the working
+// directory stays where the user started the program), the edition's main window
 // (Brisling's CK317MainWnd, Wrenfold's CMainWnd) created (hidden for a
 // "-silent" start with autostart-hidden set) and run until the program
 // ends. A termination signal ends the program in order, as the tray menu's

@@ -6,6 +6,7 @@
 #include "platform/win/Autostart.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
@@ -20,11 +21,11 @@ using namespace DuiLib;
 namespace {
 
 int ReadSetFlag(const wchar_t* key) {
-    return win::GetPrivateProfileInt(L"Set", key, 0, kSetIni);
+    return win::GetPrivateProfileInt(L"Set", key, 0, win::ProgramPath(kSetIni));
 }
 
 bool WriteSetFlag(const wchar_t* key, int value, std::string* error) {
-    if (win::WritePrivateProfileString(L"Set", key, std::to_wstring(value), kSetIni, error))
+    if (win::WritePrivateProfileString(L"Set", key, std::to_wstring(value), win::ProgramPath(kSetIni), error))
         return true;
     LogError(("cannot write [Set] " + win::WideToUtf8(key) + ": " + *error).c_str());
     return false;
@@ -169,7 +170,8 @@ void Setting::OnClick(const CDuiString& name) {
         ToggleSetFlag(L"OverallLightControlEn", m_OverallLightControlEn);
         BringToFront();
     } else if (name.Find(L"link_") >= 0) {
-        const std::wstring target = win::GetPrivateProfileString(L"Set", name.str(), L"", kSetIni);
+        const std::wstring target =
+            win::GetPrivateProfileString(L"Set", name.str(), L"", win::ProgramPath(kSetIni));
         // Only web addresses are opened, by the desktop's browser.
         if (!win::OpenWebAddress(target))
             LogInfo((L"link not opened: " + name.str()).c_str());
@@ -221,7 +223,8 @@ void Setting::OnAutomaticallyOpen() {
         if (!open)
             SelectOption(L"opt_automaticallyHide", false);
     }
-    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    const std::wstring softName =
+        win::GetPrivateProfileString(L"Set", L"SoftName", L"", win::ProgramPath(kSetIni));
     const std::filesystem::path program = win::CurrentProgramPath();
     std::string error;
     if (win::SetAutoStart(open != 0, softName, hide != 0, program, &error) == 0) {
@@ -248,7 +251,8 @@ void Setting::OnAutomaticallyOpen() {
 }
 
 void Setting::OnAutomaticallyHide() {
-    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    const std::wstring softName =
+        win::GetPrivateProfileString(L"Set", L"SoftName", L"", win::ProgramPath(kSetIni));
     const std::filesystem::path program = win::CurrentProgramPath();
     const int hide = !m_AutomaticallyHideEn;
     std::string error;
@@ -283,7 +287,7 @@ void Setting::BuildDeviceGrid() {
             const DevEntry& entry = entries[static_cast<std::size_t>(d)];
             auto* button = new CButtonUI;
             button->SetName(CDuiString(L"btn_display" + std::to_wstring(d)));
-            const std::wstring icons = kIconFolder;
+            const std::wstring icons = win::ProgramPathW(kIconFolder);
             // The selected device shows its hot picture.
             const CDuiString& normal = d == selected ? entry.HotImage : entry.NormalImage;
             button->SetNormalImage((icons + normal.str()).c_str());

@@ -1,5 +1,5 @@
 // Files and resources of both main windows, relative to the program folder
-// (the working directory).
+// (each opened by its full path, win::ProgramPath).
 #pragma once
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Processes.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "shell/VersionFiles.h"
@@ -73,7 +74,7 @@ void SoftVersion::OnOnline() {
 }
 
 void SoftVersion::OnDownVersion() {
-    if (const auto local = ReadLocalVersion(GetProgramFolder() / "Version" / "LocalVersion.json")) {
+    if (const auto local = ReadLocalVersion(win::ProgramFolder() / "Version" / "LocalVersion.json")) {
         m_CurVersion = win::Utf8ToWide(local->CurVersion).c_str();
         m_SeverCenterURL = win::Utf8ToWide(local->SeverCenterURL).c_str();
     }
@@ -83,7 +84,7 @@ void SoftVersion::OnDownVersion() {
         return;
     }
     const HWND self = m_hWnd;
-    const std::filesystem::path target = GetProgramFolder() / kServerVersionFile;
+    const std::filesystem::path target = win::ProgramFolder() / kServerVersionFile;
     m_Task.Start([this, self, url, target](const std::atomic<bool>& cancel) {
         net::RequestLimits limits;
         limits.maxBytes = kMaxVersionFileBytes;
@@ -105,7 +106,7 @@ void SoftVersion::OnDownVersion() {
 }
 
 void SoftVersion::OnIndexVersion() {
-    if (const auto latest = ReadMaxVersion(GetProgramFolder() / kServerVersionFile))
+    if (const auto latest = ReadMaxVersion(win::ProgramFolder() / kServerVersionFile))
         m_MaxVersion = win::Utf8ToWide(*latest).c_str();
     else
         Tell(L"version_file_missing");
@@ -116,7 +117,7 @@ void SoftVersion::OnIndexVersion() {
 
 void SoftVersion::OnStartUpgrade() {
     std::string error;
-    if (win::StartProgram(GetProgramFolder() / kUpgradeProgram, {}, &error)) {
+    if (win::StartProgram(win::ProgramFolder() / kUpgradeProgram, {}, &error)) {
         // The upgrade replaces the program: end it in order.
         if (HWND main = brisling::FindMainWindow())
             win::PostMessage(main, brisling::WM_SHUTDOWN_REQUEST, 0, 0);

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "platform/net/Http.h"
+#include "platform/win/ProgramPaths.h"
 
 #include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-// Relative to the program folder (the working directory).
+// Relative to the program folder.
 inline const std::filesystem::path kVersionInfoFile = "./AutoUpdate/res/version/VersionInfo.json";
 
 struct VersionInfo {
@@ -22,7 +23,8 @@ struct VersionInfo {
 
 // The three strings of VersionInfo.json; nothing when the file cannot be
 // read, is not JSON or lacks one of them.
-std::optional<VersionInfo> ReadVersionInfo(const std::filesystem::path& file = kVersionInfoFile);
+std::optional<VersionInfo>
+ReadVersionInfo(const std::filesystem::path& file = win::ProgramPath(kVersionInfoFile));
 
 // update_url + product_name + "/" + version.
 std::string UpdateRequestUrl(const VersionInfo& info);
@@ -33,4 +35,4 @@ bool ReplyReportsUpdate(long status, const std::string& body);
 // True only when the server reports at least one newer version; a missing
 // file, a network error, another status or a malformed reply give false.
 bool CheckUpdate(const net::RequestLimits& limits = {}, const std::atomic<bool>* cancel = nullptr,
-                 const std::filesystem::path& versionInfo = kVersionInfoFile);
+                 const std::filesystem::path& versionInfo = win::ProgramPath(kVersionInfoFile));

@@ -67,11 +67,6 @@ bool InstallVersionFile(const std::filesystem::path& shipped, const std::filesys
     return win::WriteFileAtomic(target, *bytes, error, win::Durability::Remade);
 }
 
-std::filesystem::path GetProgramFolder() {
-    std::error_code ec;
-    return std::filesystem::current_path(ec);
-}
-
 std::wstring FormatVersionLine(const std::wstring& pattern, const std::wstring& current,
                                const std::wstring& latest) {
     return FillText(pattern, {current, latest});

@@ -26,9 +26,6 @@ std::optional<std::string> ReadMaxVersion(const std::filesystem::path& file);
 bool InstallVersionFile(const std::filesystem::path& shipped, const std::filesystem::path& programFolder,
                         std::string* error = nullptr);
 
-// The program folder (the working directory, where "./res" lives).
-std::filesystem::path GetProgramFolder();
-
 // "Current version %s, latest version: %s": each "%s" of the pattern, in
 // order, becomes the next value; nothing else of the pattern is read.
 std::wstring FormatVersionLine(const std::wstring& pattern, const std::wstring& current,

@@ -1,6 +1,7 @@
 #include "shell/WindowLanguage.h"
 
 #include "core/Edition.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Window.h"
 
 #include <string_view>
@@ -90,11 +91,11 @@ int ShownLanguageIn(int index, const std::filesystem::path& sharedTree) {
 } // namespace
 
 int ShownLanguage(int index) {
-    return ShownLanguageIn(index, "res");
+    return ShownLanguageIn(index, win::ProgramPath("res"));
 }
 
 LanguageTexts LoadLanguage(int index) {
-    return LoadLanguageFrom(index, "res", "res");
+    return LoadLanguageFrom(index, win::ProgramPath("res"), win::ProgramPath("res"));
 }
 
 LanguageTexts LoadLanguageFrom(int index, const std::filesystem::path& sharedTree,
@@ -116,7 +117,7 @@ void ApplyLanguageToWindow(const WindowLanguageTarget& target, const LanguageTex
     if (target.tray) {
         target.tray->DeleteTrayIcon();
         target.tray->CreateTrayIcon(target.hwnd, target.trayIcon, texts.windowName, target.trayMessage);
-        target.tray->SetIcon(kTrayIconFile);
+        target.tray->SetIcon(win::ProgramPathW(kTrayIconFile).c_str());
     }
     if (pages)
         pages();

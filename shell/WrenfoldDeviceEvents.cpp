@@ -8,6 +8,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "shell/ShellFiles.h"
 #include "shell/StartupRules.h"
@@ -26,7 +27,8 @@ constexpr int kLightingSwitchFunction = 21;
 constexpr int kKeyboardLightingSwitch = 233;
 
 std::filesystem::path MouseConfigFile(const DevEntry& entry) {
-    return win::WideToUtf8(kMouseDock) + win::WideToUtf8(entry.DevFolder.str()) + "/Config/MouseConfig.json";
+    return win::WideToUtf8(win::ProgramPathW(kMouseDock)) + win::WideToUtf8(entry.DevFolder.str()) +
+           "/Config/MouseConfig.json";
 }
 
 } // namespace
@@ -38,7 +40,7 @@ bool CMainWnd::LoadMouseRecord(int device) {
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
     if (entry.DevFolder.IsEmpty())
         return false;
-    record->ReadDeviceFeature(CDuiString(std::wstring(kMouseDock) + entry.DevFolder.str()));
+    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()));
     return LoadMouseConfigFile(*record, MouseConfigFile(entry));
 }
 
@@ -46,7 +48,7 @@ void CMainWnd::LoadKeyboardRecord(int device) {
     if (device < 0 || device >= static_cast<int>(m_KBConfigs.size()) || KindOf(device) != kKeyboard)
         return;
     KBConfigData& record = m_KBConfigs[static_cast<std::size_t>(device)];
-    const CDuiString folder(std::wstring(kKeyboardDock) +
+    const CDuiString folder(win::ProgramPathW(kKeyboardDock) +
                             m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].DevFolder.str());
     record.ReadKeyMapIni(folder);
     record.ReadExtKeys(folder);
@@ -76,7 +78,7 @@ void CMainWnd::OnDeviceDpiLevel(int wParam, int device) {
         return; // a key without a DPI function changes nothing
     record.CurSelDpi = level;
     SaveMouseRecord(device);
-    if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, kSetIni) != 0)
+    if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0)
         ShowDpiPush(device, level);
 }
 
@@ -137,7 +139,7 @@ void CMainWnd::OnDeviceKeyEvent(int key, int device) {
         // The keyboard's saved settings as its page left them (its keys'
         // own functions while it has none), on the key table read at the scan.
         KBConfigData& record = m_KBConfigs[static_cast<std::size_t>(device)];
-        record.LoadKBConfigJson(CDuiString(std::wstring(kKeyboardDock) + entry.DevFolder.str()));
+        record.LoadKBConfigJson(CDuiString(win::ProgramPathW(kKeyboardDock) + entry.DevFolder.str()));
         if (record.m_ProfileKeys.empty())
             break;
         const auto& keys = record.m_ProfileKeys[static_cast<std::size_t>(
@@ -153,7 +155,8 @@ void CMainWnd::OnDeviceKeyEvent(int key, int device) {
     default:
         break;
     }
-    if (counts && win::GetPrivateProfileInt(L"Set", L"OverallLightControlEn", 0, kSetIni) != 0) {
+    if (counts &&
+        win::GetPrivateProfileInt(L"Set", L"OverallLightControlEn", 0, win::ProgramPath(kSetIni)) != 0) {
         TNotifyUI msg;
         msg.sType = L"ledSwitchSync";
         m_Pages.publicLed->Notify(msg);

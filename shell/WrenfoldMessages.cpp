@@ -5,6 +5,7 @@
 #include "device/DeviceNotifications.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/MainWindowPopups.h"
@@ -231,7 +232,8 @@ LRESULT CMainWnd::OnChangeLanguage(UINT, WPARAM wParam, LPARAM lParam, bool& bHa
             return 0;
         // The mouse page's key names follow the language, as in Brisling.
         m_Pages.mouse->OnLanguageChanged();
-        win::WritePrivateProfileString(L"Set", L"curLanguageOpt", std::to_wstring(lParam), kSetIni);
+        win::WritePrivateProfileString(L"Set", L"curLanguageOpt", std::to_wstring(lParam),
+                                       win::ProgramPath(kSetIni));
         m_nCurLanguage = index;
     }
     m_nLanguage = index;

@@ -6,6 +6,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/MainWindowPopups.h"
@@ -55,8 +56,9 @@ void CMainWnd::InitEditionWindow() {
 }
 
 void CMainWnd::ShowUpdateAnswer(bool newer) {
-    m_pm.RunAfterFirstFrame(
-        [newer] { win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", kSetIni); });
+    m_pm.RunAfterFirstFrame([newer] {
+        win::WritePrivateProfileString(L"Set", L"isUpdate", newer ? L"1" : L"0", win::ProgramPath(kSetIni));
+    });
     BringToFront();
     if (CControlUI* redPoint = m_pm.FindControl(L"mainwnd_red_point"))
         redPoint->SetVisible(newer);
@@ -68,9 +70,10 @@ void CMainWnd::BringToFront() {
 }
 
 void CMainWnd::CleanAutostart() {
-    if (win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni) != 0)
+    if (win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, win::ProgramPath(kSetIni)) != 0)
         return; // the settings window writes the entry
-    const std::wstring softName = win::GetPrivateProfileString(L"Set", L"SoftName", L"", kSetIni);
+    const std::wstring softName =
+        win::GetPrivateProfileString(L"Set", L"SoftName", L"", win::ProgramPath(kSetIni));
     // Only an entry that starts this very program is ours to remove; a
     // name that is not a plain file name names no entry at all.
     const std::wstring command = win::AutostartCommand(softName);
@@ -109,8 +112,8 @@ void CMainWnd::OnWindowInit() {
     // A "-silent" start with both autostart options is normally created
     // hidden (the program entry decides it before the window exists, so it
     // never flashes); a window made visible all the same goes to the tray now.
-    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, kSetIni);
-    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, kSetIni);
+    const int open = win::GetPrivateProfileInt(L"Set", L"AutomaticallyOpenEn", 0, win::ProgramPath(kSetIni));
+    const int hide = win::GetPrivateProfileInt(L"Set", L"AutomaticallyHideEn", 0, win::ProgramPath(kSetIni));
     if (HideAtStart(m_CommandLine.str(), open, hide) && win::IsWindowVisible(m_hWnd))
         HideToTray();
 }

@@ -8,6 +8,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "shell/DeviceButton.h"
 #include "shell/MainWndMenus.h"
@@ -52,7 +53,7 @@ CDuiString DisplayButtonName(int n) {
 }
 
 std::filesystem::path DockFolder(const KindRow& row, const DevEntry& entry) {
-    return win::WideToUtf8(row.dock) + win::WideToUtf8(entry.DevFolder.str());
+    return win::WideToUtf8(win::ProgramPathW(row.dock)) + win::WideToUtf8(entry.DevFolder.str());
 }
 
 void SetEnabled(CPaintManagerUI& pm, const wchar_t* name, bool enabled) {
@@ -287,7 +288,8 @@ void CMainWnd::SavePublicLedDevs() {
     // Written once the window shows its first frame (at once later on): a
     // start draws its window before it writes to the disk.
     if (!writes.empty())
-        m_pm.RunAfterFirstFrame([writes] { win::WritePrivateProfileStrings(writes, kSetIni); });
+        m_pm.RunAfterFirstFrame(
+            [writes] { win::WritePrivateProfileStrings(writes, win::ProgramPath(kSetIni)); });
     m_Pages.publicLed->ShowDevices(rows);
 }
 
@@ -393,7 +395,7 @@ void CMainWnd::ClickKindDevice(int kind, const wchar_t* eventName, const DevEntr
         device.vid = entry.Vid;
         device.pid = entry.Pid;
         device.folder = entry.DevFolder;
-        device.devicePath = CDuiString(std::wstring(row.dock) + entry.DevFolder.str());
+        device.devicePath = CDuiString(win::ProgramPathW(row.dock) + entry.DevFolder.str());
         device.displayName = entry.UITextName;
         if (kind == kMouse)
             m_MouseCtrlNames = m_Pages.mouse->OpenDevice(device);

@@ -4,6 +4,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/JsonParse.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 
 #include <filesystem>
@@ -45,5 +46,5 @@ std::vector<CDuiString> ApplyLayoutFile(CPaintManagerUI* pm, const CDuiString& p
 }
 
 std::vector<CDuiString> LoadHomeLayout(CPaintManagerUI* pm) {
-    return ApplyLayoutFile(pm, kHomeLayoutFile);
+    return ApplyLayoutFile(pm, CDuiString(win::ProgramPathW(kHomeLayoutFile)));
 }

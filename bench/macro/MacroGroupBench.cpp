@@ -26,6 +26,7 @@
 
 #include <gtk/gtk.h>
 
+#include "BenchProgram.h"
 #include "MacroBenchSupport.h"
 #include "core/Edition.h"
 #include "device/FindDev.h"
@@ -41,12 +42,8 @@
 #include "platform/dui/gtk/GtkWindow.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Profile.h"
-#include "platform/win/ProgramFolder.h"
-#include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
-#include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
@@ -152,13 +149,8 @@ int main(int argc, char** argv) {
     const bool wrenfold = argc > 1 && std::strcmp(argv[1], "wrenfold") == 0;
     const char* program = wrenfold ? "Wrenfold" : "Brisling";
     SetEdition(wrenfold ? Edition::Wrenfold : Edition::Brisling);
-    testsupport::ScopedTempDir dir(true); // the current folder while it lives
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    RegisterProgramControls(); // as the program registers them
-    if (wrenfold) {
-        win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
-    }
-    win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
+    testsupport::ScopedTempDir dir(true); // the program folder while it lives
+    benchprogram::SeedProgram(dir.path(), wrenfold);
     const std::string one = ConfigText(1), many = ConfigText(kMacros), none = ConfigText(0);
 
     if (!wrenfold) {
@@ -194,28 +186,12 @@ int main(int argc, char** argv) {
         std::printf("bench_macro_group: no X display for the start figure; run it under xvfb-run\n");
         return 0;
     }
-    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4En", L"1", kSetIni);
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4", L"0", kSetIni);
     testsupport::RegisterSim sim;
-    RegisterDeviceSpec mouse = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
-    mouse.generation = 4;
-    sim->AddDevice(mouse);
-    sim->AddDevice(RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
-    if (wrenfold) {
-        RegisterDeviceSpec keyboard = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
-        keyboard.reportWord = 256;
-        sim->AddDevice(keyboard);
-        RegisterDeviceSpec pad = RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1");
-        pad.reportWord = 1;
-        sim->AddDevice(pad);
-    }
-    g_host = DuiLib::gtk::CGtkHost::Create();
-    if (!g_host) {
-        std::printf("bench_macro_group: GTK cannot open the display\n");
+    g_host = benchprogram::StartOnDisplay("bench_macro_group", dir.path(), sim,
+                                          wrenfold ? benchprogram::Devices::MiceKeyboardAndPad
+                                                   : benchprogram::Devices::Mice);
+    if (!g_host)
         return 1;
-    }
-    DuiLib::SetUIHost(g_host);
     // Warm caches first, then interleaved rounds.
     WriteConfig(dir.path(), one);
     StartMs();

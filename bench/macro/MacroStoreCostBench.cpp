@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProgram.h"
 #include "MacroBenchSupport.h"
 #include "core/Edition.h"
 #include "device/FindDev.h"
@@ -35,19 +36,14 @@
 #include "platform/dui/controls/Tree.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Profile.h"
-#include "platform/win/ProgramFolder.h"
-#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
-#include "shell/ProgramControls.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using macrobench::Clock;
 using macrobench::FrameCounter;
 using macrobench::Median;
@@ -226,23 +222,13 @@ int main() {
         std::printf("bench_macro_store_cost: no X display; run it under xvfb-run\n");
         return 0;
     }
-    testsupport::ScopedTempDir dir(true); // the current folder while it lives
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    RegisterProgramControls(); // as the program registers them
-    win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
-    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4En", L"1", kSetIni);
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4", L"0", kSetIni);
+    testsupport::ScopedTempDir dir(true); // the program folder while it lives
+    benchprogram::SeedProgram(dir.path(), false);
     testsupport::RegisterSim sim;
-    RegisterDeviceSpec mouse = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
-    mouse.generation = 4;
-    sim->AddDevice(mouse);
-    g_host = DuiLib::gtk::CGtkHost::Create();
-    if (!g_host) {
-        std::printf("bench_macro_store_cost: GTK cannot open the display\n");
+    g_host =
+        benchprogram::StartOnDisplay("bench_macro_store_cost", dir.path(), sim, benchprogram::Devices::Vx4);
+    if (!g_host)
         return 1;
-    }
-    DuiLib::SetUIHost(g_host);
 
     std::map<int, std::string> configs;
     for (int n : kSizes)

@@ -20,24 +20,20 @@
 
 #include <gtk/gtk.h>
 
+#include "BenchProgram.h"
 #include "apps/dui-demo/window/DemoWindow.h"
 #include "core/Edition.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkWindow.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Profile.h"
-#include "platform/win/ProgramFolder.h"
-#include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "shell/K317MainWnd.h"
-#include "shell/ProgramControls.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
@@ -181,36 +177,14 @@ int main(int argc, char** argv) {
     const bool wrenfold = argc > 1 && std::strcmp(argv[1], "wrenfold") == 0;
     const char* program = wrenfold ? "Wrenfold" : "Brisling";
     SetEdition(wrenfold ? Edition::Wrenfold : Edition::Brisling);
-    testsupport::ScopedTempDir dir(true);
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    RegisterProgramControls(); // as the program registers them
-    if (wrenfold) {
-        win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res-wrenfold");
-    }
-    win::SeedProgramFolder(dir.path(), fs::path(SOURCE_ROOT) / "res");
-    DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide((dir.path() / "res").string() + "/").c_str());
-    // The VX4 mouse is remembered: it is selected at start and its reader waits.
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4En", L"1", kSetIni);
-    win::WritePrivateProfileString(L"Device", L"ZQ-VX4", L"0", kSetIni);
+    testsupport::ScopedTempDir dir(true); // the program folder while it lives
+    benchprogram::SeedProgram(dir.path(), wrenfold);
     testsupport::RegisterSim sim;
-    RegisterDeviceSpec mouse = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
-    mouse.generation = 4;
-    sim->AddDevice(mouse);
-    sim->AddDevice(RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
-    if (wrenfold) {
-        RegisterDeviceSpec keyboard = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
-        keyboard.reportWord = 256;
-        sim->AddDevice(keyboard);
-        RegisterDeviceSpec pad = RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1");
-        pad.reportWord = 1;
-        sim->AddDevice(pad);
-    }
-    g_host = DuiLib::gtk::CGtkHost::Create();
-    if (!g_host) {
-        std::printf("bench_main_window_display: GTK cannot open the display\n");
+    g_host = benchprogram::StartOnDisplay("bench_main_window_display", dir.path(), sim,
+                                          wrenfold ? benchprogram::Devices::MiceKeyboardAndPad
+                                                   : benchprogram::Devices::Mice);
+    if (!g_host)
         return 1;
-    }
-    DuiLib::SetUIHost(g_host);
 
     // (a) start to first painted frame, warm caches first.
     DemoStartMs();

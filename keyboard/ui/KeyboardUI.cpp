@@ -22,8 +22,6 @@
 
 using namespace DuiLib;
 
-int g_SelKnobCode = 0;
-
 namespace {
 
 constexpr const wchar_t* kUnknownKey = L"Unknown Key";
@@ -362,7 +360,7 @@ void KeyboardUI::OnClick(CControlUI* sender) {
         return;
     const CDuiString name = sender->GetName();
     if (const int code = KnobCodeOfItem(name); code >= 0) {
-        g_SelKnobCode = code;
+        m_SelKnobCode = code;
         m_KnobChosen = true;
         SetKeyFunction();
         // The menu closes itself after a choice; close it only while it lives.
@@ -439,7 +437,7 @@ void KeyboardUI::SetKeyFunction() {
     // Only a choice in the menu changes the knob; a menu closed without one
     // leaves it as it was and puts its mark back.
     if (m_KnobChosen) {
-        item->value = g_SelKnobCode;
+        item->value = m_SelKnobCode;
         item->text = m_KBFunctionTable.GetShowName(item->value);
         if (CPopTipWnd* tip = Tip())
             tip->SetTipText(KnobText(item->text));

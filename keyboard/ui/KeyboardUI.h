@@ -29,9 +29,6 @@
 class CPopSetWnd;
 class CPopTipWnd;
 
-// The knob function chosen last in a knob menu (0 at start).
-extern int g_SelKnobCode;
-
 // The knob-menu items: item name -> knob function code; -1 for another name.
 int KnobCodeOfItem(const DuiLib::CDuiString& name);
 // The item name of a knob code; empty for codes without an item (4, 5, 6).
@@ -178,7 +175,9 @@ private:
     DuiLib::CPaintManagerUI* m_pPM = nullptr;
     std::function<hid::Handle()> m_WriteHandle;
     std::function<std::optional<WriteTarget>()> m_WriteTarget;
+    // The knob function chosen last in a knob menu (0 at start).
+    int m_SelKnobCode = 0;
     // A knob item was chosen since the knob menu opened: only then does
-    // SetKeyFunction store g_SelKnobCode in the knob.
+    // SetKeyFunction store m_SelKnobCode in the knob.
     bool m_KnobChosen = false;
 };

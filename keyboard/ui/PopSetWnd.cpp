@@ -11,6 +11,7 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/LayoutFile.h"
@@ -111,7 +112,7 @@ LPCTSTR CPopSetWnd::QueryControlText(LPCTSTR lpstrId, LPCTSTR lpstrType) {
 
 void CPopSetWnd::InitWindow() {
     // A missing file shows "无法打开json文件"; the popup goes on without it.
-    ApplyLayoutFile(&m_pm, CDuiString(L"./res/KeyboardDock/KBKeySel.json"));
+    ApplyLayoutFile(&m_pm, CDuiString(win::ProgramPathW(L"./res/KeyboardDock/KBKeySel.json")));
     for (const wchar_t* name : {L"btn_KBSet_DefaultVal", L"lab_KBSet_DisableVal", L"btn_KBSet_KeyBoardVal"})
         SetImages(m_pm.FindControl(name), L"Control/text/TextCtl_normal.png",
                   L"Control/text/TextCtl_over.png", L"Control/text/TextCtl_down.png");

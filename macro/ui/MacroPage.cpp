@@ -13,6 +13,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
@@ -202,14 +203,14 @@ void MacroPage::Init(CPaintManagerUI* pm, HWND mainWnd) {
 
 void MacroPage::LoadLayout() {
     std::error_code ec;
-    const std::filesystem::path file(win::WideToUtf8(kLayoutFile));
+    const std::filesystem::path file = win::ProgramPath(win::WideToUtf8(kLayoutFile));
     std::ifstream stream(file);
     if (!stream || std::filesystem::is_directory(file, ec)) {
         // The page keeps the skin's own layout.
         ShowBox(m_strJsonWarn);
         return;
     }
-    m_CtrlNames = ApplyLayoutFile(m_pm, kLayoutFile, m_Layout);
+    m_CtrlNames = ApplyLayoutFile(m_pm, CDuiString(win::ProgramPathW(kLayoutFile)), m_Layout);
 }
 
 void MacroPage::ApplyRandomDelaySettings() {

@@ -11,6 +11,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Text.h"
 #include "uikit/MsgWnd.h"
@@ -160,14 +161,15 @@ void MouseUI::ShowCopiedTexts() {
     if (list && button && m_MouseConfig.CurSelMode >= 0 && m_MouseConfig.CurSelMode < list->GetCount())
         button->SetText(list->GetItemAt(m_MouseConfig.CurSelMode)->GetText());
     if (CControlUI* label = m_pm->FindControl(L"label_mouseBk")) {
-        const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, kSetIni);
+        const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, win::ProgramPath(kSetIni));
         label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
     }
 }
 
 void MouseUI::LoadKeyNames() {
     std::string error;
-    const auto names = settingsfile::ReadJsonFile(PathOf(CDuiString(kKeyNamesFile)), &error);
+    const auto names =
+        settingsfile::ReadJsonFile(PathOf(CDuiString(win::ProgramPathW(kKeyNamesFile))), &error);
     if (!names) {
         if (!error.empty())
             win::OutputDebugStringA("LanguageText.json: " + error + "\n"); // the key names stay as they were
@@ -329,7 +331,7 @@ void MouseUI::ShowUnappliedHint() {
 void MouseUI::ApplyBackgroundLight(bool requireLabel) {
     if (!m_pm)
         return;
-    const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, kSetIni);
+    const int on = win::GetPrivateProfileInt(L"Set", L"isCheckMouseBk", 0, win::ProgramPath(kSetIni));
     if (auto* box = static_cast<CCheckBoxUI*>(m_pm->FindControl(L"check_mouseBk")); box && !requireLabel)
         box->SetCheck(on != 0, false);
     CControlUI* key = m_pm->FindControl(L"gif_key2");

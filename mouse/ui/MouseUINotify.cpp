@@ -11,6 +11,7 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Window.h"
 #include "uikit/MoreMenu.h"
@@ -232,7 +233,8 @@ void MouseUI::ToggleBackgroundLight() {
     key->SetBkImage(picture);
     light->SetBkImage(picture);
     label->SetText(on ? m_Texts.mouseBkText2 : m_Texts.mouseBkText);
-    if (!win::WritePrivateProfileString(L"Set", L"isCheckMouseBk", on ? L"1" : L"0", kPageSetIni))
+    if (!win::WritePrivateProfileString(L"Set", L"isCheckMouseBk", on ? L"1" : L"0",
+                                        win::ProgramPath(kPageSetIni)))
         win::OutputDebugStringA("Set.ini: isCheckMouseBk not written\n");
 }
 

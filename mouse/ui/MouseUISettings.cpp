@@ -11,6 +11,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/MsgWnd.h"
@@ -135,8 +136,8 @@ void MouseUI::SaveMouseSettings() {
         // The key panel's edits first, so the files hold what an Apply writes.
         TakeKeyPanelEdits();
         if (m_pm && m_pm->FindControl(L"opt_MouseKey_Gun"))
-            presetsSaved &=
-                MacroStore::SaveMacroListJson(m_MouseApply4th.m_GunMacros, CDuiString(kGunPresetsFile));
+            presetsSaved &= MacroStore::SaveMacroListJson(m_MouseApply4th.m_GunMacros,
+                                                          CDuiString(win::ProgramPathW(kGunPresetsFile)));
         if (HasKeyboardPage())
             presetsSaved &= MacroStore::SaveComboMacros(
                 CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"), m_MouseApply4th.m_ShortcutMacros);

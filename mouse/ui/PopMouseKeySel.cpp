@@ -6,6 +6,7 @@
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/LayoutFile.h"
@@ -38,8 +39,8 @@ void FillCombo(CComboUI* combo, const std::vector<CDuiString>& names, int select
 } // namespace
 
 void PopMouseKeySel::InitWindow() {
-    const CDuiString layout =
-        m_BaseFolder.IsEmpty() ? CDuiString(kDefaultLayout) : m_BaseFolder + L"/Position/MouseKeySel.json";
+    const CDuiString layout = m_BaseFolder.IsEmpty() ? CDuiString(win::ProgramPathW(kDefaultLayout))
+                                                     : m_BaseFolder + L"/Position/MouseKeySel.json";
     m_CtrlNames = ApplyLayoutFile(&m_pm, layout);
     for (const wchar_t* name : {kGroupCombo, kMacroCombo}) {
         if (CComboUI* combo = Combo(&m_pm, name)) {

@@ -8,6 +8,7 @@
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/PadConfigExchange.h"
 #include "platform/win/Debug.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "uikit/LayoutFile.h"
 #include "uikit/MoreMenu.h"
@@ -90,7 +91,7 @@ void PadUI::SetLanguageTexts(const LanguageTexts& texts) {
 }
 
 std::vector<CDuiString> PadUI::OpenDevice(const SelectedDevice& device) {
-    m_DockFolder = CDuiString(L"./res/PadDock/" + device.folder.str());
+    m_DockFolder = CDuiString(win::ProgramPathW(L"./res/PadDock/") + device.folder.str());
     m_Target.kind = DeviceKind::Pad;
     m_Target.key = device.key;
     m_Target.index = device.index;

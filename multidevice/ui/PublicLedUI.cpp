@@ -5,6 +5,7 @@
 
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/SyncPeriod.h"
+#include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
 #include "uikit/LayoutFile.h"
 #include "uikit/MsgWnd.h"
@@ -94,8 +95,9 @@ std::vector<CDuiString> PublicLedUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_hMainWnd = mainWnd;
     m_Colours.Bind(pm);
-    std::vector<CDuiString> names = ApplyLayoutFile(m_pm, CDuiString(kPublicLedLayoutFile));
-    ShowConfig(CDuiString(kPublicLedConfigFile));
+    std::vector<CDuiString> names =
+        ApplyLayoutFile(m_pm, CDuiString(win::ProgramPathW(kPublicLedLayoutFile)));
+    ShowConfig(CDuiString(win::ProgramPathW(kPublicLedConfigFile)));
     return names;
 }
 
@@ -205,7 +207,7 @@ void PublicLedUI::OnClick(CControlUI* sender) {
     if (name == L"btn_PublicLed_Apply") {
         ApplyScheme();
     } else if (name == L"btn_PublicLed_Cancel") {
-        ShowConfig(CDuiString(kPublicLedResetFile));
+        ShowConfig(CDuiString(win::ProgramPathW(kPublicLedResetFile)));
     } else if (name.Find(L"chk_PublicLed_ColEn") == 0) {
         ColourEnables enables{};
         for (int i = 0; i < kPublicLedColourSlots; ++i)
@@ -229,7 +231,7 @@ void PublicLedUI::ScheduleSync(int mode) {
 
 ApplyResult PublicLedUI::ApplyScheme() {
     ScheduleSync(m_Settings.curselmode);
-    if (!m_Settings.SavePublicLedConfig(std::filesystem::path(win::WideToUtf8(kPublicLedConfigFile))))
+    if (!m_Settings.SavePublicLedConfig(win::ProgramPath(win::WideToUtf8(kPublicLedConfigFile))))
         ShowBox(m_Texts.saveErr);
     const ApplyResult result = Sync(true);
     if (!Succeeded(result) && result != ApplyResult::NoDevice)
@@ -290,7 +292,7 @@ void PublicLedUI::OpenColourPicker(CControlUI* button) {
     if (CControlUI* sink = m_pm->FindControl(L"btn_Mouse_Temp"))
         sink->SetFocus();
     m_ColourButton = button->GetName();
-    m_Colours.OpenPicker(m_ColourButton, m_hMainWnd, CDuiString(L"./res/Home/LightShow"),
+    m_Colours.OpenPicker(m_ColourButton, m_hMainWnd, CDuiString(win::ProgramPathW(L"./res/Home/LightShow")),
                          kPublicLedColourTarget);
 }
 

@@ -56,8 +56,8 @@ int ListenLocalSocket(const std::filesystem::path& path, LocalSocketIdentity* ma
         Refuse(error, "socket path is empty or too long: " + path.string());
         return -1;
     }
-    // The program changes its working directory after it starts: a relative
-    // path would name another place by the time the socket is removed.
+    // A relative path would name another place should the working
+    // directory change before the socket is removed.
     if (path.is_relative()) {
         Refuse(error, "socket path is not absolute: " + path.string());
         return -1;

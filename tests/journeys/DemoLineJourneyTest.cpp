@@ -1,16 +1,11 @@
 // The demo line as a person meets it: Brisling applies the settings of the
 // mouse whose tile was clicked, and only to that mouse; Wrenfold starts and
 // ends quietly.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <sstream>
 
 namespace {
-
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::UiTree;
 
 TEST_F(Journey, BrislingAppliesTheClickedMouseAndNoOtherDevice) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));

@@ -5,7 +5,7 @@
 // reaches the mouse as its consumer key. The journeys play the virtual
 // mouse through the sim transport's input socket (HID_SIM_INPUT) and watch
 // the desktop's keys as raw key events of the X server.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,21 +29,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::UiTree;
-using journey::UiWindow;
-
-constexpr const char* kMain = "K317MainWnd";
-constexpr const char* kStore = "res/MacroDock/MacroData/macroConfig.json";
-
-nlohmann::json ReadJson(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return nlohmann::json::parse(in, nullptr, false);
-}
 
 // The keys the X server saw pressed and released, from any client, as raw
 // events on the root window.
@@ -88,6 +73,13 @@ public:
         }
         return seen_;
     }
+    // What came so far, as a mark for Since.
+    std::size_t Mark() { return Seen().size(); }
+    // The keys seen after the mark.
+    std::vector<std::string> Since(std::size_t mark) {
+        const auto& seen = Seen();
+        return std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(mark), seen.end());
+    }
 
 private:
     Display* d_;
@@ -131,6 +123,12 @@ private:
     bool connected_ = false;
 };
 
+// The devices file's entries of the mice the journeys play.
+constexpr const char* kVx4Entry = R"({"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse",
+                                     "generation": 4, "serial": "DEMO-VX4"})";
+constexpr const char* kVx0Entry = R"({"vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse",
+                                     "generation": 0, "serial": "DEMO-VX0"})";
+
 class DeviceEventsJourney : public Journey {
 protected:
     fs::path InputSocket() const { return Root() / "sim-input.sock"; }
@@ -153,9 +151,9 @@ protected:
 
     // The shipped macro store with its first macro ("Copy") in a loop mode.
     nlohmann::json StoreWithCopyLoop(int loopMode) {
-        nlohmann::json store = ReadJson(fs::path(SOURCE_ROOT) / kStore);
+        nlohmann::json store = ReadJson(fs::path(SOURCE_ROOT) / kMacroConfig);
         store["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["rptType"] = loopMode;
-        WriteProgramFile(kStore, store.dump(4));
+        WriteProgramFile(kMacroConfig, store.dump(4));
         return store;
     }
 
@@ -165,7 +163,7 @@ protected:
         SetEnv("HID_SIM_INPUT", InputSocket().string());
         ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-            const UiWindow* main = t.Window(kMain);
+            const UiWindow* main = t.Window(kBrislingMain);
             return main && main->Find("btn_MouseKey_Click3");
         }));
         input_ = std::make_unique<SimInput>(InputSocket());
@@ -183,6 +181,11 @@ protected:
             EXPECT_EQ(answer.rfind("ok ", 0), 0u) << answer;
             return answer.rfind("ok ", 0) == 0 && answer != "ok 0\n";
         });
+    }
+
+    // The mouse's button 3 (key 4) pressed and let go.
+    bool ClickButtonThree(const std::string& serial) {
+        return Report(serial, 244, 0x00) && Report(serial, 244, 0x80);
     }
 
     // The feature reports the mouse took, in order.
@@ -217,12 +220,9 @@ TEST_F(DeviceEventsJourney, JourneyRegisterImageMouseButtonPlaysItsLatchMacroThr
     const nlohmann::json store = StoreWithCopyLoop(5);
     ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV4", 3, 50, store["MacroGrpInfo"][0]["GrpGuid"],
                                        store["MacroGrpInfo"][0]["MacroInfo"][0]["MacroGuid"]));
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(R"({"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse",
-                                        "generation": 4, "serial": "DEMO-VX4"})"));
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
     const Memories before = SavedMemories();
-    ASSERT_TRUE(Report("DEMO-VX4", 244, 0x00)); // key 4 (button 3) down: the latch opens on the release
-    ASSERT_TRUE(Report("DEMO-VX4", 244, 0x80));
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX4")); // the latch opens on the release
     // Ctrl, Ctrl + C, Ctrl, nothing; then everything released.
     const std::vector<std::string> keys = {"07 15 E0 00 00 00 00 00", "07 15 E0 06 00 00 00 00",
                                            "07 15 E0 00 00 00 00 00", "07 15 00 00 00 00 00 00",
@@ -256,19 +256,12 @@ TEST_P(OlderMouseMacroJourney, JourneyButtonPlaysItsMacroAsDesktopKeys) {
     } else {
         ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV0", 3, c.code));
     }
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(R"({"vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse",
-                                        "generation": 0, "serial": "DEMO-VX0"})"));
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx0Entry));
     const Memories before = SavedMemories();
-    desktop.Seen(); // what came before the button
-    const std::size_t from = desktop.Seen().size();
-    ASSERT_TRUE(Report("DEMO-VX0", 244, 0x00));
-    ASSERT_TRUE(Report("DEMO-VX0", 244, 0x80));
-    const auto played = [&] {
-        const auto& seen = desktop.Seen();
-        return std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end());
-    };
-    EXPECT_TRUE(WaitFor([&] { return played() == c.keys; })) << testing::PrintToString(played());
+    const std::size_t from = desktop.Mark(); // what came before the button
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX0"));
+    EXPECT_TRUE(WaitFor([&] { return desktop.Since(from) == c.keys; }))
+        << testing::PrintToString(desktop.Since(from));
     EXPECT_TRUE(Reports("DEMO-VX0", "15").empty()); // nothing played through the mouse
     Screenshot(std::string("device-macro-older-") + (c.storeMacro ? "store" : "preset") + ".png");
     EXPECT_EQ(Stop(), 0);
@@ -288,9 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMouse) {
     DesktopKeys desktop;
     ASSERT_TRUE(desktop.Ok()) << "no XInput 2 on the display";
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(R"({"vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse",
-                                        "generation": 0, "serial": "DEMO-VX0"})"));
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx0Entry));
     ASSERT_TRUE(Click("btn_MouseKey_Click3"));
     ASSERT_TRUE(WaitFor([&] { return Control("ver_mousekeysel").has_value(); }));
     ASSERT_TRUE(Click("opt_KBSet_Macro"));
@@ -309,24 +300,17 @@ TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMous
         return !t.Shown("popApplyProgress") &&
                SavedConfig("DemoMouseV0")["mousekey"]["btn_MouseKey_Click3"][0] == 50;
     }));
-    desktop.Seen();
-    const std::size_t from = desktop.Seen().size();
-    ASSERT_TRUE(Report("DEMO-VX0", 244, 0x00));
-    ASSERT_TRUE(Report("DEMO-VX0", 244, 0x80));
-    const auto played = [&] {
-        const auto& seen = desktop.Seen();
-        return std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end());
-    };
+    const std::size_t from = desktop.Mark();
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX0"));
     const std::vector<std::string> copy = {"Control_L+", "c+", "c-", "Control_L-"};
-    EXPECT_TRUE(WaitFor([&] { return played() == copy; })) << testing::PrintToString(played());
+    EXPECT_TRUE(WaitFor([&] { return desktop.Since(from) == copy; }))
+        << testing::PrintToString(desktop.Since(from));
     EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(DeviceEventsJourney, JourneyDpiLevelChangedOnTheMouseShowsOnThePageAndInTheNotification) {
     ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV4", 3, 11)); // DPI up
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(R"({"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse",
-                                        "generation": 4, "serial": "DEMO-VX4"})"));
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
     ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
     const Memories before = SavedMemories();
     // The notification at the screen's corner with a level, 1-based.

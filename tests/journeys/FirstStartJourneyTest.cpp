@@ -3,7 +3,7 @@
 // the system loses what was never flushed to the disk. The next start must
 // still end with the whole folder: every shipped file and every picture of
 // the device catalogue as shipped, and the device bar drawn from them.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include "device/DeviceCatalogue.h"
 #include "device/ZipArchive.h"
@@ -17,10 +17,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Program;
-using journey::UiTree;
 using namespace std::chrono_literals;
 
 std::string Bytes(const fs::path& file) {

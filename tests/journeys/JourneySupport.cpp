@@ -280,8 +280,10 @@ void Journey::Launch(Program program, std::vector<std::string> args) {
     argv.push_back(nullptr);
 
     const std::string out = (root_ / "stdout.txt").string(), err = (root_ / "stderr.txt").string();
-    const pid_t pid = testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str(),
-                                                  fileSizeLimit_ ? *fileSizeLimit_ : RLIM_INFINITY);
+    const pid_t pid =
+        testsupport::StartTiedChild(argv[0], argv.data(), envp.data(), out.c_str(), err.c_str(),
+                                    fileSizeLimit_ ? *fileSizeLimit_ : RLIM_INFINITY,
+                                    workingDirectory_.empty() ? nullptr : workingDirectory_.c_str());
     ASSERT_GT(pid, 0) << "cannot start " << argv[0] << ": " << std::strerror(errno);
     pid_ = pid;
 }

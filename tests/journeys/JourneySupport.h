@@ -21,7 +21,8 @@
 // Before Start: UseDevices(json) replaces the devices file (default: a copy
 // of res/sim-devices.json), WriteProgramFile("res/Set.ini", ...) seeds the
 // program folder, SetEnv("LANG", ...) adds to the program's environment
-// (an empty value removes a variable).
+// (an empty value removes a variable), SetStartFolder(folder) names the folder
+// the program is started in (default: the test's working directory).
 // While it runs: Tree() is what the program shows (UiTree: windows by
 // class, their controls by name, texts, rectangles, selection); Control()
 // finds the first visible control of a name; WaitFor(pred) polls until a
@@ -140,6 +141,7 @@ protected:
     void UseDevices(const std::string& json);
     void WriteProgramFile(const std::filesystem::path& relative, const std::string& bytes);
     void SetEnv(const std::string& name, const std::string& value);
+    void SetStartFolder(const std::filesystem::path& folder) { workingDirectory_ = folder; }
 
     // No file of the program grows past `bytes` (a disk that is full).
     void LimitFileSize(std::uint64_t bytes) { fileSizeLimit_ = bytes; }
@@ -238,6 +240,7 @@ private:
     bool reaped_ = false;
     std::shared_ptr<win::x11::X11Display> display_;
     std::optional<std::uint64_t> fileSizeLimit_;
+    std::filesystem::path workingDirectory_;
 };
 
 } // namespace journey

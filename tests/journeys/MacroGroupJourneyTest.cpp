@@ -2,7 +2,7 @@
 // hundreds is saved with every macro it had (the file used to be refused as
 // too large once indented, and the new macro was lost without a word), and
 // is shown where it was added.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,17 +13,12 @@
 
 namespace {
 
-using journey::Journey;
-using journey::Program;
-using journey::UiTree;
 using nlohmann::json;
-
-constexpr const char* kConfig = "res/MacroDock/MacroData/macroConfig.json";
 
 // The shipped macro file with its first group holding `count` copies of its
 // first macro, each with its own GUID and name.
 std::string GroupOf(int count) {
-    std::ifstream in(std::filesystem::path(SOURCE_ROOT) / kConfig, std::ios::binary);
+    std::ifstream in(std::filesystem::path(SOURCE_ROOT) / kMacroConfig, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     json config = json::parse(text.str());
@@ -44,16 +39,16 @@ std::string GroupOf(int count) {
 
 TEST_F(Journey, ANewMacroInAGroupOfHundredsIsSavedWithAllTheOthers) {
     constexpr int kMacros = 400;
-    WriteProgramFile(kConfig, GroupOf(kMacros));
+    WriteProgramFile(kMacroConfig, GroupOf(kMacros));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
-    const json before = json::parse(ProgramFile(kConfig));
+    const json before = json::parse(ProgramFile(kMacroConfig));
     ASSERT_TRUE(Click("btn_Mac"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.ShowsText("Office"); })) << "the group is not shown";
     ASSERT_TRUE(WaitFor([&] { return Control("opt_Macro_AddNewMac").has_value(); }));
     ASSERT_TRUE(Click("opt_Macro_AddNewMac"));
     json after;
     ASSERT_TRUE(WaitFor([&] {
-        const auto doc = json::parse(ProgramFile(kConfig), nullptr, false);
+        const auto doc = json::parse(ProgramFile(kMacroConfig), nullptr, false);
         if (doc.is_discarded() || doc["MacroGrpInfo"][0]["MacroInfo"].size() != kMacros + 1)
             return false;
         after = doc;

@@ -1,6 +1,6 @@
 // The macro tree as a person uses it: renaming from the tree's menu, by
 // typing, in both programs.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <X11/keysym.h>
 #include <nlohmann/json.hpp>
@@ -11,13 +11,7 @@
 
 namespace {
 
-using journey::Journey;
-using journey::Program;
-using journey::UiControl;
-using journey::UiTree;
 using nlohmann::json;
-
-constexpr const char* kConfig = "res/MacroDock/MacroData/macroConfig.json";
 
 json CodeUnits(const std::string& text) {
     return json(std::vector<int>(text.begin(), text.end()));
@@ -25,9 +19,9 @@ json CodeUnits(const std::string& text) {
 
 struct Rename {
     Program program;
-    const char* node;     // the row renamed
-    const char* menuItem; // its menu's rename item
-    const char* edit;     // the edit that opens over it
+    const char* node;         // the row renamed
+    const char* menuItem;     // its menu's rename item
+    const char* edit;         // the edit that opens over it
     json::json_pointer saved; // where the file keeps its name
 };
 
@@ -61,7 +55,7 @@ protected:
 TEST_P(RenameJourney, TheNameIsShownSelectedAndEnterKeepsTheNameTyped) {
     const Rename& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.program));
-    const json before = json::parse(ProgramFile(kConfig));
+    const json before = json::parse(ProgramFile(kMacroConfig));
     const journey::Memories memories = SavedMemories();
     ASSERT_TRUE(Click("btn_Mac"));
     std::optional<UiControl> group = Row("Office");
@@ -93,7 +87,7 @@ TEST_P(RenameJourney, TheNameIsShownSelectedAndEnterKeepsTheNameTyped) {
     ASSERT_TRUE(Key(XK_Return));
     json after;
     ASSERT_TRUE(WaitFor([&] {
-        const auto doc = json::parse(ProgramFile(kConfig), nullptr, false);
+        const auto doc = json::parse(ProgramFile(kMacroConfig), nullptr, false);
         if (doc.is_discarded() || !doc.contains(c.saved) || doc[c.saved] == before[c.saved])
             return false;
         after = doc;

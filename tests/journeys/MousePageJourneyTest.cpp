@@ -4,7 +4,7 @@
 // close without a notification area, and the lighting preview. Each journey
 // checks where the outcome lands: the mouse's saved memory, the program
 // folder's files, the windows and the texts on screen.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <cairo.h>
 
@@ -26,44 +26,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::ScreenRect;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
-
-constexpr const char* kMouse = "DEMO-VX4";
-constexpr const char* kMain = "K317MainWnd";
-
-using journey::ReadText;
-
-nlohmann::json ReadJson(const fs::path& file) {
-    return nlohmann::json::parse(ReadText(file), nullptr, false);
-}
-
 // Whether the main window shows a control of that name.
 bool Shows(const UiTree& t, const char* name) {
-    const UiWindow* main = t.Window(kMain);
+    const UiWindow* main = t.Window(kBrislingMain);
     return main && main->Find(name);
 }
 
 bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
-}
-
-// The shipped settings file with one key changed (the language: 0 Chinese,
-// 1 English).
-std::string SetIniWithLanguage(int language) {
-    std::string ini = ReadText(fs::path(SOURCE_ROOT) / "res/Set.ini");
-    const std::string key = "Language=";
-    const std::size_t at = ini.find(key);
-    if (at != std::string::npos)
-        ini.replace(at, ini.find('\n', at) - at, key + std::to_string(language));
-    return ini;
 }
 
 // An X connection of the test's own: top-level windows by name, and a
@@ -112,7 +83,7 @@ class MousePageJourney : public Journey {
 protected:
     // Brisling in a language, on the VX4's page.
     void OpenVx4(int language = 1) {
-        WriteProgramFile("res/Set.ini", SetIniWithLanguage(language));
+        WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, language));
         ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
         std::string tile;
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
@@ -125,7 +96,7 @@ protected:
         })) << "no tile for the VX4";
         ASSERT_TRUE(Click(tile));
         ASSERT_TRUE(WaitFor([](const UiTree& t) {
-            const UiWindow* main = t.Window(kMain);
+            const UiWindow* main = t.Window(kBrislingMain);
             return main && main->Find("btn_Mouse_Apply") && main->Find("btn_Mouse_Apply")->enabled &&
                    main->Find("lab_mouse_name") && !main->Find("lab_mouse_name")->text.empty();
         })) << "the mouse page did not open";
@@ -288,16 +259,19 @@ TEST_F(MousePageJourney, AKeyCombinationPressedIntoTheRecorderIsBoundAndWritten)
 TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
     TestDisplay x;
     ASSERT_TRUE(x.Open());
+    // Started in a folder of the person's own: the dialog opens there, and
+    // the name typed (no whole path: that has the dialog list the other
+    // folders of /tmp as it is typed) lands there, not in the program folder.
+    const fs::path start = Root() / "documents";
+    fs::create_directories(start);
+    SetStartFolder(start);
     ASSERT_NO_FATAL_FAILURE(OpenVx4());
     ASSERT_TRUE(MenuItem("Export"));
     ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed("Save"); })) << "no save dialog";
     ASSERT_TRUE(x.PointAt("Save"));
-    // Named from the folder the dialog opens in, the program folder (a whole
-    // path has the dialog list the other folders of /tmp as it is typed).
-    ASSERT_EQ(ProgramFolder().parent_path(), Root());
-    ASSERT_TRUE(Type("../vx4export"));
+    ASSERT_TRUE(Type("vx4export"));
     ASSERT_TRUE(Key(XK_Return));
-    const fs::path written = Root() / "vx4export.Mouse.Config";
+    const fs::path written = start / "vx4export.Mouse.Config";
     // The dialog makes its Save button usable a moment after the name is
     // typed, and ignores an Enter before that (a slow run sees it): as a
     // person would, Enter is pressed again when the dialog stays.
@@ -306,8 +280,9 @@ TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
         ASSERT_TRUE(Key(XK_Return));
     }
     ASSERT_TRUE(WaitFor([&] { return fs::exists(written) && !x.HasWindowNamed("Save"); })) << Stderr();
-    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config.Mouse.Config"));
-    EXPECT_FALSE(fs::exists(Root() / "vx4export.Config"));
+    EXPECT_FALSE(fs::exists(start / "vx4export.Config.Mouse.Config"));
+    EXPECT_FALSE(fs::exists(start / "vx4export.Config"));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "vx4export.Mouse.Config"));
     const nlohmann::json exported = ReadJson(written);
     ASSERT_TRUE(exported.is_object());
     EXPECT_TRUE(exported.contains("MouseName"));
@@ -360,7 +335,7 @@ TEST_P(MenuJourney, TheMoreMenuAndTheProfileListStayInsideTheWindow) {
     ASSERT_TRUE(Click("btn_Mouse_More"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
     const UiTree tree = Tree();
-    const UiWindow* main = tree.Window(kMain);
+    const UiWindow* main = tree.Window(kBrislingMain);
     const UiWindow* menu = tree.Window("MenuWnd");
     ASSERT_TRUE(main && menu);
     EXPECT_TRUE(Inside(menu->rect, main->rect)) << "menu " << menu->rect.top << ".." << menu->rect.bottom
@@ -381,8 +356,8 @@ TEST_P(MenuJourney, TheMoreMenuAndTheProfileListStayInsideTheWindow) {
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("ComboWnd"); }));
     const UiTree open = Tree();
     const UiWindow* list = open.Window("ComboWnd");
-    ASSERT_TRUE(list && open.Window(kMain));
-    EXPECT_TRUE(Inside(list->rect, open.Window(kMain)->rect));
+    ASSERT_TRUE(list && open.Window(kBrislingMain));
+    EXPECT_TRUE(Inside(list->rect, open.Window(kBrislingMain)->rect));
     Screenshot("journey-profile-list-" + suffix + ".png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
@@ -403,11 +378,11 @@ TEST_F(MousePageJourney, ClosingWithoutANotificationAreaKeepsTheWindowReachable)
     EXPECT_TRUE(Running());
     const UiTree after = Tree();
     ASSERT_TRUE(after.answered);
-    EXPECT_TRUE(after.Shown(kMain)) << "the window went where no one can reach it";
+    EXPECT_TRUE(after.Shown(kBrislingMain)) << "the window went where no one can reach it";
 
     x.OwnTray();
     ASSERT_TRUE(Click("btn_close"));
-    EXPECT_TRUE(WaitFor([](const UiTree& t) { return t.answered && !t.Shown(kMain); }))
+    EXPECT_TRUE(WaitFor([](const UiTree& t) { return t.answered && !t.Shown(kBrislingMain); }))
         << "with a notification area the window hides to it";
     EXPECT_TRUE(Running());
     EXPECT_EQ(Stop(), 0) << Stderr();
@@ -423,7 +398,7 @@ TEST_F(MousePageJourney, TheLightingPageShowsTheModesPreview) {
     const auto lit = [&](const std::string& file) {
         const fs::path png = Screenshot(file);
         const UiTree t = Tree();
-        const UiWindow* main = t.Window(kMain);
+        const UiWindow* main = t.Window(kBrislingMain);
         const UiControl* preview = main ? main->Find("gif_light2") : nullptr;
         cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
         int count = 0;

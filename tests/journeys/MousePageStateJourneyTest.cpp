@@ -3,7 +3,7 @@
 // program killed while it writes does not pass the settings off as the
 // mouse's, a language switch reaches every text of the lighting tab, and
 // the list of lighting effects closes as a drop-down list does.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,28 +16,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
-
-constexpr const char* kMain = "K317MainWnd";
 constexpr const char* kVx4Config = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
-
-using journey::ReadText;
-
-// The shipped settings file with the language set (0 Chinese, 1 English).
-std::string SetIniWithLanguage(int language) {
-    std::string ini = ReadText(fs::path(SOURCE_ROOT) / "res/Set.ini");
-    const std::string key = "Language=";
-    const std::size_t at = ini.find(key);
-    if (at != std::string::npos)
-        ini.replace(at, ini.find('\n', at) - at, key + std::to_string(language));
-    return ini;
-}
 
 // A value of a shipped language file, as the program shows it.
 std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
@@ -57,13 +36,13 @@ std::string ShippedText(const char* file, const std::string& section, const std:
 }
 
 std::string TextOf(const UiTree& t, const std::string& name) {
-    const UiWindow* main = t.Window(kMain);
+    const UiWindow* main = t.Window(kBrislingMain);
     const UiControl* c = main ? main->Find(name) : nullptr;
     return c ? c->text : std::string();
 }
 
 bool Shows(const UiTree& t, const std::string& name) {
-    const UiWindow* main = t.Window(kMain);
+    const UiWindow* main = t.Window(kBrislingMain);
     return main && main->Find(name);
 }
 
@@ -73,13 +52,13 @@ protected:
     void ShowMouse(const std::string& name) {
         std::string tile;
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-            tile = t.TileOf(kMain, name);
+            tile = t.TileOf(kBrislingMain, name);
             return !tile.empty();
         })) << "no tile for "
             << name;
         ASSERT_TRUE(Click(tile));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-            const UiWindow* main = t.Window(kMain);
+            const UiWindow* main = t.Window(kBrislingMain);
             return main && main->Find("btn_Mouse_Apply") && main->Find("btn_Mouse_Apply")->enabled &&
                    TextOf(t, "lab_mouse_name") == name;
         })) << "the page of "
@@ -100,7 +79,7 @@ protected:
 // the edit is still there, nothing was written anywhere meanwhile, and
 // Apply writes it to the VX4 alone.
 TEST_F(MousePageStateJourney, BrislingJourneyKeepsAMousesUnappliedEditWhileAnotherMouseIsShown) {
-    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
     ASSERT_TRUE(Click("opt_mouse_adv"));
@@ -108,7 +87,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKeepsAMousesUnappliedEditWhileAnoth
     std::string level;
     std::string shipped;
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        const UiWindow* main = t.Window(kMain);
+        const UiWindow* main = t.Window(kBrislingMain);
         for (int n = 0; main && n < 6; ++n) {
             const UiControl* option = main->Find("chk_MouseAdv_SelDPI" + std::to_string(n));
             if (option && option->selected == std::optional<bool>(true) && !option->text.empty()) {
@@ -160,7 +139,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
         json.replace(json.find("%s"), 2, stall ? R"(, "stallWrites": true)" : "");
         return json;
     };
-    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
     UseDevices(withStall(true));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     const Memories before = SavedMemories();
@@ -185,7 +164,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
         << "no hint that the mouse does not hold the settings";
     ASSERT_TRUE(Click("opt_mouse_adv"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* main = t.Window(kMain);
+        const UiWindow* main = t.Window(kBrislingMain);
         const UiControl* rate = main ? main->Find("opt_MouseAdv_Rate1") : nullptr;
         return rate && rate->selected == std::optional<bool>(true);
     })) << "the settings wanted were lost";
@@ -203,7 +182,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
 // the effect button, the background-light label and the sound switch's
 // tooltip follow at once, and nothing but the language changes.
 TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTabInChinese) {
-    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
     ASSERT_TRUE(Click("opt_mouse_light"));
@@ -256,7 +235,7 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
 // a click elsewhere, on a switch to another tab, and before the sound
 // switch's message box; none of that picks an effect.
 TEST_F(MousePageStateJourney, BrislingJourneyTheListOfEffectsClosesAsADropDownList) {
-    WriteProgramFile("res/Set.ini", SetIniWithLanguage(1));
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
     ASSERT_TRUE(Click("opt_mouse_light"));

@@ -1,7 +1,7 @@
 // A mouse that refuses every write: Brisling says so instead of reporting
 // success, the device keeps what it had, and the other mouse stays as it
 // was.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ TEST_F(Journey, BrislingSaysWhenTheMouseRefusesTheSettings) {
         const UiWindow* box = t.Window("MsgWnd");
         return box && box->Find("MessageText");
     })) << "no message after the refused apply";
-    EXPECT_EQ(Control("MsgWnd", "MessageText")->text,
-              "Zel VX4 refused the settings or was disconnected while they were written. Nothing was saved on "
-              "it; your changes stay on the page.");
+    EXPECT_EQ(
+        Control("MsgWnd", "MessageText")->text,
+        "Zel VX4 refused the settings or was disconnected while they were written. Nothing was saved on "
+        "it; your changes stay on the page.");
     // The progress window is gone by the time the box asks.
     EXPECT_FALSE(Tree().Shown("popApplyProgress"));
     Screenshot("journey-brisling-refused.png");

@@ -2,18 +2,13 @@
 // to the front (the start, a click on a tile), Apply writes that device and
 // no other; the shared lighting writes a keyboard's lighting where its
 // register base puts it.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
 namespace {
-
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::UiTree;
 
 // The demo line's serials by the name a page shows.
 const std::map<std::string, std::string> kSerialOf = {

@@ -1,14 +1,9 @@
 // The settings window's language list as a person sees it: a stored
 // language whose file is not shipped shows the program in English, and
 // the list names English.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 namespace {
-
-using journey::Journey;
-using journey::Program;
-using journey::UiControl;
-using journey::UiTree;
 
 TEST_F(Journey, BrislingsLanguageListNamesEnglishWhenTheStoredLanguageIsNotShipped) {
     // 2 is French, which Brisling knows but does not ship.

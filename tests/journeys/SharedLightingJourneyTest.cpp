@@ -1,15 +1,9 @@
 // Wrenfold's console (the shared lighting) as a person first sees it: the
 // device row shows each kind of device of the demo line, each picture a
 // layer of the whole row.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 namespace {
-
-using journey::Journey;
-using journey::Program;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
 
 TEST_F(Journey, WrenfoldsConsoleLaysEachKindsPictureOnTheDeviceRow) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));

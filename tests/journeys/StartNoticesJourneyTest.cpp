@@ -3,21 +3,13 @@
 // the program folder says so on the screen; "start with the desktop" that
 // cannot be written does not stay ticked, nor does an option that a full
 // disk keeps out of Set.ini.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
-
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
-namespace fs = std::filesystem;
 
 const char* NameOf(Program program) {
     return program == Program::Brisling ? "brisling" : "wrenfold";
@@ -47,9 +39,7 @@ TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             return std::string(info.param == Program::Brisling ? "Brisling" : "Wrenfold");
-                         });
+                         ProgramName);
 
 // A first start on a full disk: the box on the screen names the folder and
 // what the failed write said; once confirmed the program ends with 1 and

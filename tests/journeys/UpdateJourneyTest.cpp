@@ -2,7 +2,7 @@
 // beside the program when the server names a newer version; with no newer
 // version only the settings' red point stays away and nothing starts. The
 // server is a local HTTP server of the test.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include "support/LocalHttpServer.h"
 
@@ -13,10 +13,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Program;
-using journey::UiTree;
 using testsupport::LocalHttpServer;
 
 class UpdateJourney : public Journey {

@@ -4,7 +4,7 @@
 // leaves GTK quiet; the shared-lighting pictures are named in Chinese; the
 // knob's menu shows its function, Escape changes nothing and the tip stands
 // above the knob; the three lighting panels share their words.
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,46 +26,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::ScreenRect;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
-
-constexpr const char* kMouse = "DEMO-VX4";
-
-using journey::ReadText;
-
-// A program's shipped Set.ini with another language (0 Simplified Chinese,
-// 1 English).
-std::string SetIni(Program program, int language) {
-    std::string text =
-        ReadText(fs::path(SOURCE_ROOT) / (program == Program::Wrenfold ? "res-wrenfold" : "res") / "Set.ini");
-    for (const std::string key : {"Language=", "curLanguageOpt="}) {
-        const auto at = text.find("\n" + key);
-        if (at != std::string::npos)
-            text.replace(at + 1 + key.size(), 1, std::to_string(language));
-    }
-    return text;
-}
-
-std::string TextOf(const UiTree& tree, const std::string& windowClass, const std::string& name) {
-    const UiWindow* window = tree.Window(windowClass);
-    const UiControl* control = window ? window->Find(name) : nullptr;
-    return control ? control->text : std::string("<not shown>");
-}
-
-bool Overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 class FaultJourney : public Journey {
 protected:
     void StartIn(Program program, int language) {
-        WriteProgramFile("res/Set.ini", SetIni(program, language));
+        WriteProgramFile("res/Set.ini", ShippedSetIni(program, language));
         ASSERT_NO_FATAL_FAILURE(Start(program));
     }
     // Opens the page of the product's tile; `ready` names a control of that page.
@@ -175,10 +139,7 @@ TEST_P(SameDpiJourney, TheSameDpiEditInEitherProgramShowsAndWritesTheSameDpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SameDpiJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
-                         [](const auto& info) {
-                             return info.param == Program::Wrenfold ? std::string("Wrenfold")
-                                                                    : std::string("Brisling");
-                         });
+                         ProgramName);
 
 // ---- the colour picker -----------------------------------------------------------------
 

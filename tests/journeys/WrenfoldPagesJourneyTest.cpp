@@ -4,7 +4,7 @@
 // updater button, and the version beside the version button. Each journey
 // checks where the outcome lands (saved memory, what the windows show) and
 // leaves a screenshot beside the test binary ("issue39-*.png").
-#include "journeys/JourneySupport.h"
+#include "journeys/JourneyTestNames.h"
 
 #include <X11/keysym.h>
 
@@ -16,55 +16,22 @@
 
 namespace {
 
-using journey::Journey;
-using journey::Memories;
-using journey::Program;
-using journey::ScreenRect;
-using journey::UiControl;
-using journey::UiTree;
-using journey::UiWindow;
-
-constexpr const char* kMain = "MainWnd";
-
-std::string TextOf(const UiTree& tree, const std::string& windowClass, const std::string& name) {
-    const UiWindow* window = tree.Window(windowClass);
-    const UiControl* control = window ? window->Find(name) : nullptr;
-    return control ? control->text : std::string("<not shown>");
-}
-
-bool Overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Wrenfold's shipped Set.ini with another language (0 Simplified Chinese,
-// 1 English).
-std::string SetIni(int language) {
-    std::ifstream in(std::filesystem::path(SOURCE_ROOT) / "res-wrenfold" / "Set.ini");
-    std::stringstream all;
-    all << in.rdbuf();
-    std::string text = all.str();
-    for (const std::string key : {"Language=", "curLanguageOpt="}) {
-        const auto at = text.find("\n" + key);
-        if (at != std::string::npos)
-            text.replace(at + 1 + key.size(), 1, std::to_string(language));
-    }
-    return text;
-}
-
 class WrenfoldJourney : public Journey {
 protected:
     void StartIn(int language) {
-        WriteProgramFile("res/Set.ini", SetIni(language));
+        WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Wrenfold, language));
         ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
     }
     // Opens the page of the product's tile; `ready` names a control of that page.
     void OpenDevice(const std::string& product, const std::string& ready) {
         std::string tile;
-        ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !(tile = t.TileOf(kMain, product)).empty(); }))
-            << "no tile for " << product;
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            return !(tile = t.TileOf(kWrenfoldMain, product)).empty();
+        })) << "no tile for "
+            << product;
         ASSERT_TRUE(Click(tile));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-            const UiWindow* main = t.Window(kMain);
+            const UiWindow* main = t.Window(kWrenfoldMain);
             return main && main->Find(ready);
         })) << product
             << "'s page did not open";
@@ -81,12 +48,12 @@ TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirGearsAndTheSliderWritesTheMouse
     const char* shown[] = {"800", "1200", "1600", "2400", "3200", "4800"};
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
         for (int level = 0; level < 6; ++level)
-            if (TextOf(t, kMain, "chk_MouseAdv_SelDPI" + std::to_string(level)) != shown[level])
+            if (TextOf(t, kWrenfoldMain, "chk_MouseAdv_SelDPI" + std::to_string(level)) != shown[level])
                 return false;
         return true;
     })) << "DPI levels: "
-        << TextOf(Tree(), kMain, "chk_MouseAdv_SelDPI0");
-    EXPECT_EQ(TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderMax"), "/6400");
+        << TextOf(Tree(), kWrenfoldMain, "chk_MouseAdv_SelDPI0");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "lab_MouseAdv_DpiSliderMax"), "/6400");
     Screenshot("issue39-vx4-performance.png");
 
     // Level 3 (1600) to the slider's end: the last gear, 6400.
@@ -95,9 +62,9 @@ TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirGearsAndTheSliderWritesTheMouse
     ASSERT_TRUE(slider);
     ASSERT_TRUE(ClickAt(slider->rect.right - 2, slider->rect.CentreY()));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        return TextOf(t, kMain, "lab_MouseAdv_DpiSliderValue") == "6400" &&
-               TextOf(t, kMain, "chk_MouseAdv_SelDPI2") == "6400";
-    })) << TextOf(Tree(), kMain, "lab_MouseAdv_DpiSliderValue");
+        return TextOf(t, kWrenfoldMain, "lab_MouseAdv_DpiSliderValue") == "6400" &&
+               TextOf(t, kWrenfoldMain, "chk_MouseAdv_SelDPI2") == "6400";
+    })) << TextOf(Tree(), kWrenfoldMain, "lab_MouseAdv_DpiSliderValue");
     Screenshot("issue39-vx4-performance-moved.png");
 
     const Memories before = SavedMemories();
@@ -122,13 +89,13 @@ TEST_F(WrenfoldJourney, TheVX4sDpiLevelsShowTheirGearsAndTheSliderWritesTheMouse
 TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBindsTheMacro) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "btn_MouseKey_Click6"));
-    ASSERT_EQ(TextOf(Tree(), kMain, "btn_MouseKey_Click6"), "Copy");
+    ASSERT_EQ(TextOf(Tree(), kWrenfoldMain, "btn_MouseKey_Click6"), "Copy");
     ASSERT_TRUE(Click("btn_MouseKey_Click6"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("PopSetWnd"); }));
     {
         const UiTree t = Tree();
         const UiWindow* popup = t.Window("PopSetWnd");
-        const UiWindow* main = t.Window(kMain);
+        const UiWindow* main = t.Window(kWrenfoldMain);
         ASSERT_TRUE(popup && main);
         const UiControl* row = main->Find("btn_MouseKey_Click6");
         ASSERT_TRUE(row);
@@ -170,8 +137,8 @@ TEST_F(WrenfoldJourney, TheKeyPopupOpensBesideTheListWithReadableMacroListsAndBi
     const std::string macroName = macro->text;
     ASSERT_TRUE(ClickAt(macro->rect.CentreX(), macro->rect.CentreY()));
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        return !t.Shown("PopSetWnd") && TextOf(t, kMain, "btn_MouseKey_Click6") == "M:" + macroName;
-    })) << TextOf(Tree(), kMain, "btn_MouseKey_Click6");
+        return !t.Shown("PopSetWnd") && TextOf(t, kWrenfoldMain, "btn_MouseKey_Click6") == "M:" + macroName;
+    })) << TextOf(Tree(), kWrenfoldMain, "btn_MouseKey_Click6");
 
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
@@ -260,11 +227,11 @@ TEST_F(WrenfoldJourney, EndsInOrderWhenAskedWhileTheKeyPopupIsOpen) {
 TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndBothColourChoicesReadAsOnThePad) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "chk_KBLed_ColEn3"));
-    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_SigleColor"), "One colour");
-    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_CycleColor"), "Cycle");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "opt_KBLed_SigleColor"), "One colour");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "opt_KBLed_CycleColor"), "Cycle");
     ASSERT_TRUE(Click("chk_KBLed_ColEn3"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* main = t.Window(kMain);
+        const UiWindow* main = t.Window(kWrenfoldMain);
         const UiControl* swatch = main ? main->Find("btn_KBLed_ColVal3") : nullptr;
         return swatch && !swatch->enabled;
     })) << "the swatch of the colour switched off is still enabled";
@@ -276,7 +243,7 @@ TEST_F(WrenfoldJourney, AKeyboardColourSwitchedOffIsVeiledAndBothColourChoicesRe
 TEST_F(WrenfoldJourney, InChineseTheKnobsTipAndTheColourChoiceUseChineseWords) {
     ASSERT_NO_FATAL_FAILURE(StartIn(0));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_scr1"));
-    EXPECT_EQ(TextOf(Tree(), kMain, "opt_KBLed_SigleColor"), "单色");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "opt_KBLed_SigleColor"), "单色");
     ASSERT_TRUE(Click("btn_scr1"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
     ASSERT_TRUE(Click("MenuWnd", "spdup"));
@@ -295,9 +262,9 @@ TEST_F(WrenfoldJourney, InChineseTheKnobsTipAndTheColourChoiceUseChineseWords) {
 TEST_F(WrenfoldJourney, ThePadsTabReadsLikeTheOtherTabs) {
     ASSERT_NO_FATAL_FAILURE(StartIn(1));
     ASSERT_NO_FATAL_FAILURE(OpenDevice("MAT1", "btn_pad"));
-    EXPECT_EQ(TextOf(Tree(), kMain, "btn_pad"), "Pad");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "btn_pad"), "Pad");
     ASSERT_NO_FATAL_FAILURE(OpenDevice("LT1", "btn_kb"));
-    EXPECT_EQ(TextOf(Tree(), kMain, "btn_kb"), "Keyboard");
+    EXPECT_EQ(TextOf(Tree(), kWrenfoldMain, "btn_kb"), "Keyboard");
     EXPECT_FALSE(Tree().ShowsText("Zel_Qor-MAT1"));
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
@@ -325,7 +292,7 @@ TEST_P(WrenfoldSettingsJourney, TheSettingsNameWrenfoldAndAMissingUpdaterLeavesT
     // tooltip comes over them (a white "Settings" stayed there).
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     const UiTree now = Tree();
-    const UiControl* gear = now.Window(kMain) ? now.Window(kMain)->Find("btn_set") : nullptr;
+    const UiControl* gear = now.Window(kWrenfoldMain) ? now.Window(kWrenfoldMain)->Find("btn_set") : nullptr;
     ASSERT_TRUE(gear);
     const std::uint32_t below = PixelAt(gear->rect.CentreX() + 8, gear->rect.CentreY() + 28);
     EXPECT_LT(std::min({below >> 16 & 0xFF, below >> 8 & 0xFF, below & 0xFF}), 0xE0u)
@@ -386,8 +353,6 @@ TEST_P(VersionJourney, TheVersionBesideTheVersionButtonIsTheProjectsVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, VersionJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             return std::string(info.param == Program::Brisling ? "Brisling" : "Wrenfold");
-                         });
+                         ProgramName);
 
 } // namespace

@@ -5,21 +5,15 @@
 #include "MacroTestSupport.h"
 #include "support/ScopedTempDir.h"
 
-using macrotest::kConfigFile;
-using macrotest::MacroJson;
-using macrotest::Str;
+using namespace macrotest;
 using nlohmann::json;
 
 namespace {
 
-class ConfigFile : public ::testing::Test {
+class ConfigFile : public StoreInFolder {
 protected:
     void WriteConfig(const json& tree) { dir.Write(kConfigFile, tree.dump(4)); }
     void WriteText(std::string_view text) { dir.Write(kConfigFile, text); }
-    std::string ReadConfig() const { return testsupport::ScopedTempDir::Read(dir.path() / kConfigFile); }
-
-    testsupport::ScopedTempDir dir{true};
-    MacroStore store;
 };
 
 json GroupJson(const std::string& guid, std::vector<int> name, json macros) {
@@ -66,7 +60,8 @@ TEST_F(ConfigFile, LoadsNamesBindingsAndSteps) {
     EXPECT_EQ(m.MacData.macDly[0], 1);
     EXPECT_EQ(m.MacData.extVal[0][0], 70000 - 65536);
     EXPECT_TRUE(store.m_MacroGroups[1].Macros.empty());
-    EXPECT_EQ(Str(store.m_ConfigPath), L"./res/MacroDock/MacroData/macroConfig.json");
+    // Opened in the program folder, wherever the working directory is.
+    EXPECT_EQ(std::filesystem::path(Str(store.m_ConfigPath)), dir.path() / kConfigFile);
 }
 
 TEST_F(ConfigFile, BadGroupIsDroppedAndEarlierGroupsStay) {

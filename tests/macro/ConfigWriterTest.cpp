@@ -14,9 +14,7 @@
 #include "macro/MacroText.h"
 #include "support/ScopedTempDir.h"
 
-using macrotest::kConfigFile;
-using macrotest::MacroJson;
-using macrotest::Str;
+using namespace macrotest;
 using nlohmann::json;
 
 namespace {
@@ -54,7 +52,7 @@ TEST(IndentCompactJson, GivesNothingPastTheLimitAndTheWriterThenKeepsTheCompactT
     EXPECT_EQ(MacroConfigWriter::TextOf(pieces, false, indented), compact);
 }
 
-class ConfigWriter : public ::testing::Test {
+class ConfigWriter : public StoreInFolder {
 protected:
     void SetUp() override {
         json macros = json::array();
@@ -66,11 +64,7 @@ protected:
                       .dump(4));
         ASSERT_TRUE(store.LoadMacroConfig());
     }
-    std::string ReadConfig() const { return testsupport::ScopedTempDir::Read(dir.path() / kConfigFile); }
     static std::uint64_t Writes() { return MacroConfigWriter::Instance().WritesDone(); }
-
-    testsupport::ScopedTempDir dir{true};
-    MacroStore store;
 };
 
 // The file is the store's configuration as the library writes it, also

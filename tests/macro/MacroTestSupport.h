@@ -1,7 +1,11 @@
-// Helpers of the macro tests: a prompt recorder and small JSON fixtures.
+// Helpers of the macro tests: a prompt recorder, small JSON fixtures and a
+// store in a program folder of its own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 
 #include "macro/MacroPrompts.h"
 #include "macro/MacroStore.h"
+#include "support/ScopedTempDir.h"
 
 namespace macrotest {
 
@@ -48,6 +53,19 @@ inline const char* kConfigFile = "res/MacroDock/MacroData/macroConfig.json";
 inline std::wstring Str(const DuiLib::CDuiString& s) {
     return std::wstring(s.GetData(), s.GetLength());
 }
+
+// A store whose program folder is the test's own temporary folder.
+class StoreInFolder : public ::testing::Test {
+protected:
+    // A file below the program folder, as bytes ("" when missing).
+    std::string Read(const std::filesystem::path& file) const {
+        return testsupport::ScopedTempDir::Read(dir.path() / file);
+    }
+    std::string ReadConfig() const { return Read(kConfigFile); }
+
+    testsupport::ScopedTempDir dir{true};
+    MacroStore store;
+};
 
 // One legacy macro record: 8883 fields of three characters.
 class Record {

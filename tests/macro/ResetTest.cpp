@@ -8,9 +8,7 @@
 #include "MacroTestSupport.h"
 #include "support/ScopedTempDir.h"
 
-using macrotest::kConfigFile;
-using macrotest::MacroJson;
-using macrotest::Str;
+using namespace macrotest;
 using nlohmann::json;
 
 namespace {
@@ -25,11 +23,8 @@ json OneGroup(const std::string& guid, std::vector<int> name) {
                 {"Other", 7}};
 }
 
-class Reset : public ::testing::Test {
+class Reset : public StoreInFolder {
 protected:
-    std::string Read(const std::string& file) const {
-        return testsupport::ScopedTempDir::Read(dir.path() / file);
-    }
     // The backups beside the configuration, by name.
     std::vector<fs::path> Backups() const {
         std::vector<fs::path> found;
@@ -40,9 +35,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-
-    testsupport::ScopedTempDir dir{true};
-    MacroStore store;
 };
 
 } // namespace

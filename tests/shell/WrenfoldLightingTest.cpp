@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apply/ApplyWindow.h"
 #include "multidevice/PadApply.h"
 #include "multidevice/PublicLedConfigData.h"
 #include "multidevice/ui/PadUI.h"
@@ -20,11 +21,10 @@
 #include "platform/dui/core/Render.h"
 #include "platform/hid/sim/SimBus.h"
 #include "shell/WrenfoldMainWnd.h"
-#include "apply/ApplyWindow.h"
+#include "support/PadImage.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/Language.h"
 #include "uikit/SharedLightingTimer.h"
-#include "support/PadImage.h"
 
 namespace brislingtest {
 namespace {
@@ -112,7 +112,7 @@ TEST_F(WrenfoldLightingTest, ThePadTileOpensThePadPageWhoseEditsAndApplyLandInTh
     const std::size_t mouseReports = Reports(0), keyboardReports = Reports(1);
     ASSERT_TRUE(Click(kPadTile));
     EXPECT_EQ(TabItem(), 4);
-    EXPECT_EQ(padPage->DockFolder(), L"./res/PadDock/DemoPad");
+    EXPECT_EQ(win::WideToUtf8(padPage->DockFolder().str()), (dir.path() / "res/PadDock/DemoPad").string());
     ASSERT_TRUE(window->PM().FindControl(L"btn_PadLed_LedMode")->IsVisible());
 
     // Flow, the Cover direction, brightness 6, by the page's controls.

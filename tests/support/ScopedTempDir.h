@@ -1,6 +1,9 @@
-// A fresh temporary folder for one test; optionally the working directory
-// for the test's duration (the programs resolve "./res/..." against it).
+// A fresh temporary folder for one test; optionally the program folder
+// (where the programs' "./res/..." names are opened) and the working
+// directory for the test's duration.
 #pragma once
+
+#include "platform/win/ProgramPaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,12 +23,15 @@ public:
         if (makeCurrent) {
             previous_ = std::filesystem::current_path();
             std::filesystem::current_path(path_);
+            win::SetProgramFolder(path_);
         }
     }
     ~ScopedTempDir() {
         std::error_code ec;
-        if (!previous_.empty())
+        if (!previous_.empty()) {
+            win::SetProgramFolder({});
             std::filesystem::current_path(previous_, ec);
+        }
         std::filesystem::remove_all(path_, ec);
     }
     ScopedTempDir(const ScopedTempDir&) = delete;

@@ -18,9 +18,11 @@ namespace testsupport {
 // not be started; a program that cannot be run ends at once with 127.
 // With `fileSizeLimit` no file of the program grows past that many bytes
 // (a full disk: its writes past the limit fail, the signal is ignored).
+// With `workingDirectory` the program starts in that folder (else in the
+// test's own).
 inline pid_t StartTiedChild(const char* path, char* const argv[], char* const envp[],
                             const char* stdoutFile = nullptr, const char* stderrFile = nullptr,
-                            rlim_t fileSizeLimit = RLIM_INFINITY) {
+                            rlim_t fileSizeLimit = RLIM_INFINITY, const char* workingDirectory = nullptr) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
@@ -50,6 +52,8 @@ inline pid_t StartTiedChild(const char* path, char* const argv[], char* const en
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(127);
     }
+    if (workingDirectory && chdir(workingDirectory) != 0)
+        _exit(127);
     execve(path, argv, envp);
     _exit(127);
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apply/ApplyWindow.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/MouseConfigFile.h"
 #include "mouse/ui/MousePage.h"
@@ -18,7 +19,6 @@
 #include "mouse/ui/SoundWaveEngine.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
-#include "apply/ApplyWindow.h"
 #include "support/MouseImageCheck.h"
 #include "support/ScopedSimAudio.h"
 #include "support/ScopedTempDir.h"
@@ -338,7 +338,7 @@ TEST_F(MouseApplyPage, EditsNotAppliedComeBackWithTheirMouse) {
 
     window->SelectDevice(vx0);
     host->RunUntilIdle();
-    ASSERT_EQ(page->DevicePath(), CDuiString(L"./res/MouseDock/DemoMouseV0"));
+    ASSERT_EQ(win::WideToUtf8(page->DevicePath().str()), (dir.path() / "res/MouseDock/DemoMouseV0").string());
     window->SelectDevice(vx4);
     host->RunUntilIdle();
     EXPECT_EQ(page->Config().CurSelDpi, edited);

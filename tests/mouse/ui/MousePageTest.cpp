@@ -13,9 +13,9 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
+#include "support/ScopedTempDir.h"
 #include "uikit/DpiColorFile.h"
 #include "uikit/PopColorWnd.h"
-#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST_P(EachDemoMouse, ShowsItsSettings) {
     const DemoCase& c = GetParam();
     {
         ASSERT_TRUE(StartWithPage({c.mouse}));
-        ASSERT_EQ(win::WideToUtf8(page->DevicePath().str()), std::string("./res/MouseDock/") + c.folder);
+        ASSERT_EQ(win::WideToUtf8(page->DevicePath().str()),
+                  (dir.path() / "res/MouseDock" / c.folder).string());
         // The settings as the device's files hold them.
         MouseConfigData files;
         files.ReadDeviceFeature(page->DevicePath());
