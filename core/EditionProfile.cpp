@@ -15,6 +15,8 @@ constexpr EditionProfile kWrenfold{
     .readsEveryDevice = true,
     .keepsLog = false,
     .playsMacrosInSoftware = false,
+    .storeMacroKindsFrom50 = true,
+    .fullMouseImageHeader = false,
     .everyMouseByImage = true,
     .mouseIdentityAfterImage = true,
 };

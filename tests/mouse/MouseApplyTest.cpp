@@ -237,6 +237,31 @@ TEST_F(MouseApplyTest, SaveGoesToTheDeviceTheRunsWentTo) {
     EXPECT_TRUE(sim->SetReports(other).empty());
 }
 
+// Both programs' mouse writes in one process, with no edition set: each
+// model writes as its own program's profile says, one after the other on
+// the same mouse.
+TEST_F(MouseApplyTest, BothProgramsWriteTheirOwnWayInOneProcess) {
+    struct Case {
+        Edition edition;
+        std::uint8_t signature; // byte 0 of the image
+        bool nameAfterSave;
+    };
+    for (const Case& c : {Case{Edition::Brisling, 0x5A, false}, Case{Edition::Wrenfold, 0x00, true},
+                          Case{Edition::Brisling, 0x5A, false}}) {
+        SCOPED_TRACE(c.edition == Edition::Wrenfold ? "Wrenfold" : "Brisling");
+        sim->SetMemory(id, 0, std::vector<std::uint8_t>(8, 0));
+        sim->SetMemory(id, 4000, std::vector<std::uint8_t>(12, 0));
+        model = MouseApply4th(EditionProfile::Of(c.edition));
+        model.m_Kind[0][0] = 1;
+        model.DEV_STRING = L"Zel VX4 Pro";
+        ASSERT_EQ(Apply(), ApplyResult::Written);
+        EXPECT_EQ(sim->Memory(id, 0, 1), std::vector<std::uint8_t>{c.signature});
+        const std::vector<std::uint8_t> name = sim->Memory(id, 4000, 11);
+        EXPECT_EQ(std::string(name.begin(), name.end()) == "Zel VX4 Pro", c.nameAfterSave);
+    }
+    EXPECT_EQ(CurrentEdition(), Edition::Brisling);
+}
+
 class ForeignIdApplyTest : public MouseApplyTest {
 protected:
     ForeignIdApplyTest() : MouseApplyTest(0x1441) {}
