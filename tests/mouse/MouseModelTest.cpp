@@ -164,10 +164,10 @@ TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeysButReadsTheGearMap) {
 // the image carries.
 TEST_F(FeatureFileTest, TheModelTakesTheFlagsAsReadWithOneSetOfDefaults) {
     EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(Cfg()) ==
-                static_cast<const MouseFeatureFlags&>(MouseApply4th()));
+                static_cast<const MouseFeatureFlags&>(MouseApply4th(testsupport::CurrentProfile())));
     const Cfg cfg = Read("[Config]\nCFGB_EN=5\nLED_NUM=7\nSEN_ANG=3\nLOG_LED_MODE=1\n");
     EXPECT_EQ(cfg.POR_MODEA_EN, 0);
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.TakeFeatures(cfg);
     EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(model) == static_cast<const MouseFeatureFlags&>(cfg));
     const MouseImage built = model.BuildImage();

@@ -133,11 +133,11 @@ TEST_F(SimMemoryTest, FieldsNameTheSavedSettingsOfEachKindOfDevice) {
     };
     {
         testsupport::SimRun run(devices, State());
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         for (const Write& w : writes) {
             const hid::Handle h = hid::OpenInterface(run.WritePath(w.serial), hid::Access::Write);
-            ASSERT_EQ(channel.WriteBlock(h, w.address, w.bytes.data(), static_cast<int>(w.bytes.size())), 1);
-            ASSERT_EQ(channel.SaveConfig(h), 1);
+            ASSERT_TRUE(channel.WriteBlock(h, w.address, w.bytes.data(), static_cast<int>(w.bytes.size())));
+            ASSERT_TRUE(channel.SaveConfig(h));
             hid::CloseHandle(h);
         }
     }
