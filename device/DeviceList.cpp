@@ -376,7 +376,8 @@ bool FindDev::ReadCatalogue() {
 
     // The selection records are made once per list: at the process's first
     // scan, and for a list that has none yet.
-    const bool makeRecords = Edition().keepsPresentList && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
+    const bool makeRecords =
+        Edition().keepsPresentList && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
     m_TypeNames.clear();
     if (makeRecords)
         m_ChipList.clear();
@@ -443,8 +444,9 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
         if (entry.DevCmpStr == 1) {
             if (!answer.product)
                 continue;
-            const bool same = edition.exactProductName ? *answer.product == entry.DevName.str()
-                                       : win::EqualsNoCase(*answer.product, entry.DevName.str());
+            const bool same = edition.exactProductName
+                                  ? *answer.product == entry.DevName.str()
+                                  : win::EqualsNoCase(*answer.product, entry.DevName.str());
             if (!same)
                 continue;
         }

@@ -486,7 +486,7 @@ TEST_F(DeviceListTest, AScanAsksEachInterfaceOnceForAllEntries) {
         auto counter = std::make_unique<QueryCounter>(hid::SetTransport(nullptr));
         QueryCounter& counted = *counter;
         hid::SetTransport(std::move(counter));
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         devices.InitDevList();
         const int queries = counted.queries;
         const auto restored = hid::SetTransport(nullptr);
