@@ -33,9 +33,7 @@ void CapplyProgressWnd::InitWindow() {
 void CapplyProgressWnd::StartApply() {
     if (m_Running || m_Finished)
         return;
-    ApplyJob job;
-    if (m_MakeJob)
-        job = m_MakeJob(&m_Poster);
+    ApplyJob job = m_MakeJob ? m_MakeJob(&m_Poster) : ApplyJob(EditionProfile::Of(CurrentEdition()));
     job.sink = &m_Poster;
     m_Running = true;
     m_Worker.Start(std::move(job));

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/Edition.h"
 #include "core/Log.h"
 #include "platform/win/Time.h"
 
@@ -13,8 +12,8 @@ win::Mutex& ApplyMutex() {
 
 ApplyResult RunApply(ApplyJob& job) {
     win::MutexLock lock(ApplyMutex());
-    // Brisling logs its applies; Wrenfold does not.
-    const bool logged = !IsWrenfold();
+    // Only a program that keeps a log logs its applies.
+    const bool logged = job.edition.get().keepsLog;
     if (logged)
         LogInfo("ApplyThd start");
     ApplyResult result = ApplyResult::NoDevice;
@@ -24,7 +23,7 @@ ApplyResult RunApply(ApplyJob& job) {
     } else if (job.writer) {
         if (logged)
             LogInfo(("hDevWr=" + std::to_string(job.handle)).c_str());
-        FindDev channel;
+        FindDev channel(job.edition);
         result = RunDeviceWrite(*job.writer, channel, job.handle, SinkProgress(job.sink));
     }
     if (logged)
@@ -37,9 +36,10 @@ ApplyResult RunApply(ApplyJob& job) {
     return result;
 }
 
-ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarget& device,
-                         std::unique_ptr<DeviceWriter> writer, ApplyProgressSink* sink) {
-    ApplyJob job;
+ApplyJob MakeTargetedJob(const EditionProfile& edition, const std::vector<DevEntry>& devices,
+                         const DeviceTarget& device, std::unique_ptr<DeviceWriter> writer,
+                         ApplyProgressSink* sink) {
+    ApplyJob job(edition);
     job.sink = sink;
     const DevEntry* entry = FindTargetEntry(devices, device);
     if (!entry || !writer)

@@ -4,10 +4,11 @@
 // test's).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "device/ApplyProgress.h"
 #include "device/DeviceTarget.h"
@@ -18,6 +19,10 @@
 // writes, the device it writes to and where progress and the outcome go.
 // The worker owns the job and touches nothing else.
 struct ApplyJob {
+    // A job of the program of `edition`, with no writer yet (NoDevice).
+    explicit ApplyJob(const EditionProfile& program) : edition(program) {}
+
+    std::reference_wrapper<const EditionProfile> edition; // sends and logs as this program does
     std::unique_ptr<DeviceWriter> writer;
     hid::Handle handle = hid::kInvalidHandle;
     ApplyProgressSink* sink = nullptr;
@@ -29,8 +34,9 @@ struct ApplyJob {
 // A job for the device a page shows: its entry found again in the list (by
 // kind and key), its own handle and the check of both. Without such a
 // present device the job has no writer (NoDevice).
-ApplyJob MakeTargetedJob(const std::vector<DevEntry>& devices, const DeviceTarget& device,
-                         std::unique_ptr<DeviceWriter> writer, ApplyProgressSink* sink);
+ApplyJob MakeTargetedJob(const EditionProfile& edition, const std::vector<DevEntry>& devices,
+                         const DeviceTarget& device, std::unique_ptr<DeviceWriter> writer,
+                         ApplyProgressSink* sink);
 
 // Allows one apply at a time across the process.
 win::Mutex& ApplyMutex();

@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 
-#include "core/Edition.h"
 #include "device/CommandCodes.h"
 #include "device/FindDev.h"
 #include "platform/win/Time.h"
@@ -21,13 +20,8 @@ namespace {
 
 using namespace protocol;
 
-// Pauses the device needs between the steps of a transfer, in ms.
-struct Pauses {
-    int afterStaged;
-    int afterCommit;
-};
-constexpr Pauses kBrislingPauses{4, 12};
-constexpr Pauses kWrenfoldPauses{2, 8};
+// Pauses the device needs after a save and between the steps of a read, in
+// ms (a write's pauses are the profile's).
 constexpr int kAfterSave = 5;
 constexpr int kReadStep = 2;
 
@@ -86,12 +80,11 @@ bool FindDev::SendCommand(hid::Handle handle, std::uint8_t b1, std::uint8_t b2, 
     return Send(handle, Command(b1, b2, b3, b4, b5, b6, b7));
 }
 
-int FindDev::WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n) {
+DevResult FindDev::WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n) {
     // A run is 1..32 bytes: its index and length travel in one byte each.
     if (n <= 0 || n > kMaxRun || !data || address < 0 || address > 0xFFFF)
-        return 0;
-    const bool wrenfold = IsWrenfold();
-    const Pauses pauses = wrenfold ? kWrenfoldPauses : kBrislingPauses;
+        return DevResult(false);
+    const EditionProfile& edition = Edition();
     const std::uint8_t aLo = Low(address), aHi = High(address);
     const auto last = static_cast<std::uint8_t>(n - 1);
 
@@ -99,48 +92,47 @@ int FindDev::WriteBlock(hid::Handle handle, int address, const std::uint8_t* dat
     for (int i = 0; i < n; ++i) {
         if (!Send(handle,
                   Command(kRegister, kRegWrite, static_cast<std::uint8_t>(i), aLo, aHi, data[i], last)))
-            return 0; // no commit, no close
+            return DevResult(false); // no commit, no close
     }
-    Pause(pauses.afterStaged);
+    Pause(edition.pauseAfterStaged);
     const bool committed = Send(handle, Command(kRegister, kRegCommit, 0, aLo, aHi, 0, last));
-    if (!committed && !wrenfold)
-        return 0;
-    Pause(pauses.afterCommit);
-    // Wrenfold closes the step even after a refused commit; the run still failed.
+    if (!committed && !edition.closesAfterRefusedCommit)
+        return DevResult(false);
+    Pause(edition.pauseAfterCommit);
+    // A close after a refused commit ends the step; the run still failed.
     const bool closed = Send(handle, Command(kRegister, kRegClose, 0, aLo, aHi, 0, 0));
-    return committed && closed ? 1 : 0;
+    return DevResult(committed && closed);
 }
 
-int FindDev::SaveConfig() {
+DevResult FindDev::SaveConfig() {
     return SaveConfig(g_hDevWr.load());
 }
 
-int FindDev::SaveConfig(hid::Handle handle) {
+DevResult FindDev::SaveConfig(hid::Handle handle) {
     hid::DeviceLock lock(handle);
     // The close follows a refused save too, so the device leaves the step;
     // the save still failed.
     const bool saved = Send(handle, Command(kRegister, kRegSave, 0, 0, 0, 0, 0));
     Pause(kAfterSave);
     const bool closed = Send(handle, Command(kRegister, kRegClose, 0, 0, 0, 0, 0));
-    return saved && closed ? 1 : 0;
+    return DevResult(saved && closed);
 }
 
-int FindDev::SendCmd09(int a, int p, int b, int skip) {
+DevResult FindDev::SendCmd09(int a, int p, int b, int skip) {
     if (skip != 0)
-        return 1;
+        return DevResult(true);
     const auto q = static_cast<std::uint8_t>((a + 16 * b + 0x80) & 0xFF);
-    return Send(g_hDevWr.load(), Command(kLevelSelect, static_cast<std::uint8_t>(p & 0xFF), q, 0, 0, 0, 0))
-               ? 1
-               : 0;
+    return DevResult(
+        Send(g_hDevWr.load(), Command(kLevelSelect, static_cast<std::uint8_t>(p & 0xFF), q, 0, 0, 0, 0)));
 }
 
-int FindDev::SendConsumerKey(int usage) {
-    return Send(g_hDevWr.load(), Command(kConsumerKey, High(usage), Low(usage), 0, 0, 0, 0)) ? 1 : 0;
+DevResult FindDev::SendConsumerKey(int usage) {
+    return DevResult(Send(g_hDevWr.load(), Command(kConsumerKey, High(usage), Low(usage), 0, 0, 0, 0)));
 }
 
-int FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n) {
+DevResult FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n) {
     if (n <= 0 || n > kMaxRun || !out || address < 0 || address > 0xFFFF)
-        return 0;
+        return DevResult(false);
     const std::uint8_t aLo = Low(address), aHi = High(address);
     const auto last = static_cast<std::uint8_t>(n - 1);
 
@@ -167,5 +159,5 @@ int FindDev::ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, i
     }
     Pause(kReadStep);
     send(Command(kRegister, kRegClose, 0, 0, 0, 0, 0));
-    return ok ? 1 : 0;
+    return DevResult(ok);
 }

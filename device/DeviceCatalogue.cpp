@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Edition.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/JsonNumber.h"
 #include "platform/win/JsonParse.h"
@@ -176,7 +175,8 @@ bool IsSinglePathComponent(std::wstring_view name) {
     return true;
 }
 
-std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
+std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(const EditionProfile& edition,
+                                                          std::string_view text, std::string* error,
                                                           std::vector<std::string>* warnings) {
     try {
         std::string parseError;
@@ -186,7 +186,7 @@ std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text,
         const json& root = *parsed;
         if (!root.is_object() || !root.contains("NDevice") || !root.at("NDevice").is_array())
             throw CatalogueError("the catalogue must be an object whose \"NDevice\" is an array");
-        const bool wrenfold = IsWrenfold();
+        const bool wrenfold = !edition.readsSingleMouseCatalogueKeys;
         std::vector<DevEntry> entries;
         const json& list = root.at("NDevice");
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -205,7 +205,8 @@ std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text,
     }
 }
 
-std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
+std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const EditionProfile& edition,
+                                                         const std::filesystem::path& file,
                                                          std::string* error,
                                                          std::vector<std::string>* warnings) {
     std::string readError;
@@ -215,5 +216,5 @@ std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::
             *error = "cannot read " + readError;
         return std::nullopt;
     }
-    return ParseDeviceCatalogue(*bytes, error, warnings);
+    return ParseDeviceCatalogue(edition, *bytes, error, warnings);
 }

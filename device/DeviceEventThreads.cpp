@@ -1,6 +1,5 @@
 #include "device/DeviceEventThreads.h"
 
-#include "core/Edition.h"
 #include "core/Log.h"
 #include "device/StateReport.h"
 #include "platform/win/Debug.h"
@@ -85,10 +84,11 @@ DockKeyMap ReadDockKeyMap(const std::filesystem::path& folder, int kind) {
 
 // ---- reader ----
 
-DeviceReader::DeviceReader(ReaderSetup setup, std::shared_ptr<const KeyIndexMap> keyMap, bool invertState,
+DeviceReader::DeviceReader(const EditionProfile& edition, ReaderSetup setup,
+                           std::shared_ptr<const KeyIndexMap> keyMap, bool invertState,
                            DeviceEventQueue& queue, DeviceEventSink& sink)
-    : m_setup(std::move(setup)), m_keyMap(std::move(keyMap)), m_invertState(invertState), m_queue(queue),
-      m_sink(sink) {
+    : m_edition(edition), m_setup(std::move(setup)), m_keyMap(std::move(keyMap)), m_invertState(invertState),
+      m_queue(queue), m_sink(sink) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -121,7 +121,7 @@ void DeviceReader::Run() {
             break; // a newer selection reads another device now
         HandleReport(report.data(), got);
     }
-    if (!IsWrenfold()) {
+    if (m_edition.keepsLog) {
         win::OutputDebugStringA("DEVResponse exit\n");
         LogInfo("DEVResponse exit");
     }
@@ -137,7 +137,7 @@ void DeviceReader::HandleReport(const std::uint8_t* report, std::size_t length) 
         return;
     const int value = report[1];
     const int state = report[2];
-    if (IsWrenfold()) {
+    if (m_edition.readsEveryDevice) {
         WrenfoldReport(value, state);
         return;
     }
@@ -244,8 +244,9 @@ void DeviceReader::LegacyButton(int value, int state, int keyNumber) {
 
 // ---- consumer and selection ----
 
-DeviceEventThreads::DeviceEventThreads(DeviceEventSink& sink, std::size_t capacity)
-    : m_sink(sink), m_queue(capacity) {}
+DeviceEventThreads::DeviceEventThreads(const EditionProfile& edition, DeviceEventSink& sink,
+                                       std::size_t capacity)
+    : m_edition(edition), m_sink(sink), m_queue(capacity) {}
 
 DeviceEventThreads::~DeviceEventThreads() {
     StopAll();
@@ -267,7 +268,7 @@ void DeviceEventThreads::Consume(const DevEvent& event) {
     char line[48];
     std::snprintf(line, sizeof line, "msg.devid===%d\n", event.devId);
     win::OutputDebugStringA(line);
-    if (IsWrenfold()) {
+    if (m_edition.readsEveryDevice) {
         ConsumeWrenfold(event);
         return;
     }
@@ -375,7 +376,7 @@ void DeviceEventThreads::SetReaders(const std::vector<ReaderSetup>& setups) {
         if (setup.devType == kMouse)
             invert = ReloadDeviceFeatureFlags(setup.folder, *map) == 1;
         devices[setup.deviceId] = ReadDevice{setup.devType, map};
-        kept.push_back(std::make_unique<DeviceReader>(setup, map, invert, m_queue, m_sink));
+        kept.push_back(std::make_unique<DeviceReader>(m_edition, setup, map, invert, m_queue, m_sink));
         win::OutputDebugString(L"创建线程\n");
     }
     for (auto& reader : m_readers) {
@@ -406,7 +407,7 @@ void DeviceEventThreads::SelectDevice(const ReaderSetup& setup) {
         m_current->RequestStop();
         m_stopping.push_back(std::move(m_current));
     }
-    m_current = std::make_unique<DeviceReader>(setup, map, invert, m_queue, m_sink);
+    m_current = std::make_unique<DeviceReader>(m_edition, setup, map, invert, m_queue, m_sink);
     win::OutputDebugString(L"创建DEVResponse线程\n");
     LogInfo("创建DEVResponse线程");
 }

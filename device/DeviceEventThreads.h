@@ -17,6 +17,7 @@
 // closed (the device list closes every handle before StopAll).
 #pragma once
 
+#include "core/EditionProfile.h"
 #include "device/DeviceEventQueue.h"
 #include "platform/hid/Hid.h"
 
@@ -93,8 +94,8 @@ struct ReaderSetup {
 // One reader thread (DEVResponse).
 class DeviceReader {
 public:
-    DeviceReader(ReaderSetup setup, std::shared_ptr<const KeyIndexMap> keyMap, bool invertState,
-                 DeviceEventQueue& queue, DeviceEventSink& sink);
+    DeviceReader(const EditionProfile& edition, ReaderSetup setup, std::shared_ptr<const KeyIndexMap> keyMap,
+                 bool invertState, DeviceEventQueue& queue, DeviceEventSink& sink);
     ~DeviceReader(); // RequestStop + Join
     DeviceReader(const DeviceReader&) = delete;
     DeviceReader& operator=(const DeviceReader&) = delete;
@@ -115,6 +116,7 @@ private:
     void WrenfoldReport(int value, int state);
     void LegacyButton(int value, int state, int keyNumber);
 
+    const EditionProfile& m_edition;
     ReaderSetup m_setup;
     std::shared_ptr<const KeyIndexMap> m_keyMap;
     bool m_invertState;
@@ -128,8 +130,9 @@ private:
 // The consumer (MacroSendThd) and the reader of the selected device.
 class DeviceEventThreads {
 public:
-    explicit DeviceEventThreads(DeviceEventSink& sink,
-                                std::size_t capacity = DeviceEventQueue::kDefaultCapacity);
+    // Events read and handled as the program of `edition` does.
+    DeviceEventThreads(const EditionProfile& edition, DeviceEventSink& sink,
+                       std::size_t capacity = DeviceEventQueue::kDefaultCapacity);
     ~DeviceEventThreads(); // StopAll
 
     void StartConsumer();
@@ -172,6 +175,7 @@ private:
         std::shared_ptr<const KeyIndexMap> keyMap;
     };
 
+    const EditionProfile& m_edition;
     DeviceEventSink& m_sink;
     DeviceEventQueue m_queue;
     mutable std::mutex m_mutex; // guards the fields below

@@ -48,13 +48,13 @@ std::array<std::uint8_t, kNameBytes> NameBytes(const DuiLib::CDuiString& name) {
 
 } // namespace
 
-int FindDev::GetDevIdentity(hid::Handle handle, int& productId, int& vendorId) {
+DevResult FindDev::GetDevIdentity(hid::Handle handle, int& productId, int& vendorId) {
     Identity identity;
     if (!ReadIdentity(handle, identity))
-        return 0;
+        return DevResult(false);
     productId = identity.productId;
     vendorId = identity.vendorId;
-    return 1;
+    return DevResult(true);
 }
 
 std::optional<int> FindDev::ReadFeatureWord(hid::Handle handle) {
@@ -65,32 +65,32 @@ std::optional<int> FindDev::ReadFeatureWord(hid::Handle handle) {
     return report[protocol::kReportWordByte] + 256 * report[protocol::kReportWordByte + 1];
 }
 
-int FindDev::ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]) {
+DevResult FindDev::ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]) {
     if (ReadRegisters(handle, kBlockAddress, out, 8))
-        return 1;
+        return DevResult(true);
     std::memset(out, 0, sizeof out);
-    return 0;
+    return DevResult(false);
 }
 
-int FindDev::WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
-                              int vendorId) {
+DevResult FindDev::WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
+                                    int productId, int vendorId) {
     if (address < 0 || address + kNameBytes > 0x10000)
-        return 0;
+        return DevResult(false);
     hid::DeviceLock lock(handle);
     Identity current;
     if (!ReadIdentity(handle, current))
-        return 0;
+        return DevResult(false);
     if (current.product == name.str() && current.productId == productId && current.vendorId == vendorId)
-        return 1;
+        return DevResult(true);
     // Ids never come from anywhere but a read of the same device: a zero id
     // or an empty name would make the device unrecognisable.
     if (!IsId(productId) || !IsId(vendorId) || name.IsEmpty())
-        return 0;
+        return DevResult(false);
 
     const auto bytes = NameBytes(name);
     for (int offset = 0; offset < kNameBytes; offset += kNameRun) {
         if (!WriteBlock(handle, address + offset, bytes.data() + offset, kNameRun))
-            return 0;
+            return DevResult(false);
     }
     const std::uint8_t ids[4] = {
         static_cast<std::uint8_t>(productId & 0xFF), static_cast<std::uint8_t>(productId >> 8),

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/Edition.h"
 #include "core/Log.h"
 #include "device/CommandCodes.h"
 #include "device/DeviceCatalogue.h"
@@ -292,11 +291,12 @@ std::vector<InterfaceAnswer> AskInterfaces() {
 
 // Opens the entry's device among the interfaces asked: 1 when both of its
 // vendor collections are open (its handles, path and caps set), else 0.
-int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces, bool wrenfold);
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces,
+                     const EditionProfile& edition);
 
 } // namespace
 
-FindDev::FindDev() {
+FindDev::FindDev(const EditionProfile& edition) : m_Edition(&edition) {
     UseRegisterDevicesOnSim();
     for (const auto& row : kBuiltInTable) {
         DevEntry entry;
@@ -367,7 +367,7 @@ bool FindDev::UnpackCatalogue() {
 bool FindDev::ReadCatalogue() {
     std::string error;
     std::vector<std::string> warnings;
-    auto entries = ReadDeviceCatalogue(win::ProgramPath(kCatalogueFile), &error, &warnings);
+    auto entries = ReadDeviceCatalogue(Edition(), win::ProgramPath(kCatalogueFile), &error, &warnings);
     for (const auto& warning : warnings)
         win::OutputDebugStringA("Ndevice.json: " + warning + "\n");
     if (!entries) {
@@ -375,10 +375,10 @@ bool FindDev::ReadCatalogue() {
         return false;
     }
 
-    const bool wrenfold = IsWrenfold();
     // The selection records are made once per list: at the process's first
     // scan, and for a list that has none yet.
-    const bool makeRecords = !wrenfold && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
+    const bool makeRecords =
+        Edition().keepsPresentList && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
     m_TypeNames.clear();
     if (makeRecords)
         m_ChipList.clear();
@@ -412,16 +412,16 @@ bool FindDev::ReadCatalogue() {
 void FindDev::InitDevList() {
     UnpackAndReadCatalogue();
 
-    const bool wrenfold = IsWrenfold();
+    const bool keepsPresentList = Edition().keepsPresentList;
     const std::vector<InterfaceAnswer> interfaces = AskInterfaces();
     for (auto& entry : m_QorDeive) {
         if (IsPlaceholder(entry))
             continue;
-        if (OpenOnInterfaces(entry, interfaces, wrenfold) != 1) {
+        if (OpenOnInterfaces(entry, interfaces, Edition()) != 1) {
             MakeAbsent(entry);
             continue;
         }
-        if (!wrenfold && !HasChip(m_PresentList, entry.ChipString))
+        if (keepsPresentList && !HasChip(m_PresentList, entry.ChipString))
             m_PresentList.push_back(entry);
     }
     // In the present list the flag marks a copy as handled by a removal.
@@ -432,7 +432,8 @@ void FindDev::InitDevList() {
 
 namespace {
 
-int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces, bool wrenfold) {
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces,
+                     const EditionProfile& edition) {
     // The two vendor collections are paired per physical device, so two
     // identical devices are never mixed up.
     std::vector<CollectionPair> pairs;
@@ -444,8 +445,9 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
         if (entry.DevCmpStr == 1) {
             if (!answer.product)
                 continue;
-            const bool same = wrenfold ? *answer.product == entry.DevName.str()
-                                       : win::EqualsNoCase(*answer.product, entry.DevName.str());
+            const bool same = edition.exactProductName
+                                  ? *answer.product == entry.DevName.str()
+                                  : win::EqualsNoCase(*answer.product, entry.DevName.str());
             if (!same)
                 continue;
         }
@@ -476,7 +478,7 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
             if (ReadFeature7(write.get(), identity, sizeof identity))
                 reportWord = identity[kReportWordByte] | (identity[kReportWordByte + 1] << 8);
         }
-        if (!wrenfold && !AcceptedByProbe(entry.IsStore, write.get()))
+        if (edition.keepsPresentList && !AcceptedByProbe(entry.IsStore, write.get()))
             continue; // refused: its handles close here; try the next interface
 
         if (reportWord)
@@ -504,37 +506,36 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
 
 } // namespace
 
-int FindDev::OpenDevice(DevEntry& entry) {
-    return OpenOnInterfaces(entry, AskInterfaces(), IsWrenfold());
+DevResult FindDev::OpenDevice(DevEntry& entry) {
+    return DevResult(OpenOnInterfaces(entry, AskInterfaces(), Edition()) == 1);
 }
 
-int FindDev::OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record) {
-    int result = 0;
+DevResult FindDev::OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record) {
     if (event == win::DBT_DEVICEARRIVAL)
-        result = OnDeviceArrival(record);
-    else if (event == win::DBT_DEVICEREMOVECOMPLETE)
-        result = OnDeviceRemove(record);
-    return result != 0 ? 1 : 0;
+        return OnDeviceArrival(record);
+    if (event == win::DBT_DEVICEREMOVECOMPLETE)
+        return OnDeviceRemove(record);
+    return DevResult(false);
 }
 
-int FindDev::OnDeviceArrival(const hid::HotplugEvent& record) {
+DevResult FindDev::OnDeviceArrival(const hid::HotplugEvent& record) {
     const auto ids = IdsOfRecord(record);
     if (!ids)
-        return 0;
+        return DevResult(false);
     findDevID = *ids;
     const auto [vid, pid] = *ids;
 
-    if (IsWrenfold()) {
+    if (!Edition().keepsPresentList) {
         for (auto& entry : m_QorDeive) {
             if (IsPlaceholder(entry) || entry.Exist == 1 || entry.Vid != vid || entry.Pid != pid)
                 continue;
-            if (OpenDevice(entry) == 1)
-                return 1;
+            if (OpenDevice(entry))
+                return DevResult(true);
         }
-        return 0;
+        return DevResult(false);
     }
 
-    int result = 0;
+    bool result = false;
     m_PresentList.clear();
     for (auto& entry : m_QorDeive) {
         if (IsPlaceholder(entry))
@@ -542,32 +543,32 @@ int FindDev::OnDeviceArrival(const hid::HotplugEvent& record) {
         if (entry.Exist == 1) {
             if (!HasChip(m_PresentList, entry.ChipString))
                 m_PresentList.push_back(entry);
-        } else if (entry.Vid == vid && entry.Pid == pid && OpenDevice(entry) == 1) {
-            result = 1;
+        } else if (entry.Vid == vid && entry.Pid == pid && OpenDevice(entry)) {
+            result = true;
             if (!HasChip(m_PresentList, entry.ChipString))
                 m_PresentList.push_back(entry);
         }
     }
     for (auto& copy : m_PresentList)
         copy.Exist = 0;
-    return result;
+    return DevResult(result);
 }
 
-int FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
+DevResult FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
     const auto ids = IdsOfRecord(record);
     if (!ids)
-        return 0;
+        return DevResult(false);
     const auto [vid, pid] = *ids;
-    const bool wrenfold = IsWrenfold();
+    const bool keepsPresentList = Edition().keepsPresentList;
 
-    int result = 0;
+    bool result = false;
     for (std::size_t i = 0; i < m_QorDeive.size(); ++i) {
         DevEntry& entry = m_QorDeive[i];
         if (IsPlaceholder(entry) || entry.Vid != vid || entry.Pid != pid || entry.Exist != 1)
             continue;
-        if (OpenDevice(entry) == 1) {
+        if (OpenDevice(entry)) {
             // Another interface of the device went away; it is still here.
-            if (wrenfold)
+            if (!keepsPresentList)
                 continue;
             for (auto& copy : m_PresentList) {
                 if (copy.ChipString == entry.ChipString && copy.Exist == 0) {
@@ -575,14 +576,14 @@ int FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
                     break;
                 }
             }
-            result = 1;
+            result = true;
             continue;
         }
         // The device is gone.
         MakeAbsent(entry);
-        result = 1;
-        if (wrenfold)
-            return 1;
+        result = true;
+        if (!keepsPresentList)
+            return DevResult(true);
         Log::instance().log("Info ", "remove Device i = %d", static_cast<int>(i));
         for (auto& copy : m_PresentList) {
             if (copy.ChipString == entry.ChipString && copy.Exist == 1) {
@@ -591,7 +592,7 @@ int FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
             }
         }
     }
-    return result;
+    return DevResult(result);
 }
 
 std::pair<int, int> FindDev::GetFindDevID() const {

@@ -1,5 +1,7 @@
 #include "device/DeviceWriter.h"
 
+#include "platform/win/Debug.h"
+
 namespace {
 
 // The command channel as the target of a transfer to one device.
@@ -8,9 +10,9 @@ public:
     DeviceTarget(FindDev& channel, hid::Handle handle) : channel_(channel), handle_(handle) {}
 
     bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
-        return channel_.WriteBlock(handle_, address, data, length) == 1;
+        return static_cast<bool>(channel_.WriteBlock(handle_, address, data, length));
     }
-    bool Save() override { return channel_.SaveConfig(handle_) == 1; }
+    bool Save() override { return static_cast<bool>(channel_.SaveConfig(handle_)); }
 
 private:
     FindDev& channel_;
@@ -51,6 +53,24 @@ ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTrans
     return ApplyResult::DeviceRefused;
 }
 
+ApplyResult WriteIdentityAfterImage(FindDev& channel, hid::Handle handle,
+                                    const IdentityAfterImage& identity) {
+    const IdentityRule& rule = identity.rule;
+    const bool idsRead =
+        identity.idsRead && (!rule.zeroIdsUnread || (identity.productId > 0 && identity.vendorId > 0));
+    if (!idsRead) {
+        if (rule.unreadNote)
+            win::OutputDebugStringA(rule.unreadNote);
+        return ApplyResult::Written;
+    }
+    if (rule.emptyNameSkips && identity.name.IsEmpty())
+        return ApplyResult::Written;
+    return channel.WriteDevIdentity(handle, rule.nameAddress, identity.name, identity.productId,
+                                    identity.vendorId)
+               ? ApplyResult::Written
+               : ApplyResult::DeviceRefused;
+}
+
 ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle handle,
                            const RegisterProgress& progress) {
     const auto fail = [&progress](ApplyResult result) {
@@ -69,6 +89,11 @@ ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle h
     if (const ApplyResult written = writer.Write(channel, handle, built.transfer, progress);
         !Succeeded(written))
         return fail(written);
+    if (const auto identity = writer.IdentityToWrite()) {
+        if (const ApplyResult written = WriteIdentityAfterImage(channel, handle, *identity);
+            !Succeeded(written))
+            return fail(written);
+    }
     if (progress)
         progress(100);
     return ApplyResult::Written;

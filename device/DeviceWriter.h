@@ -9,6 +9,8 @@
 // the worker, which then touches nothing the UI thread owns.
 #pragma once
 
+#include <optional>
+
 #include "device/ApplyProgress.h"
 #include "device/DeviceKind.h"
 #include "device/FindDev.h"
@@ -19,6 +21,28 @@
 struct BuiltImage {
     ApplyResult status = ApplyResult::Written; // anything else: nothing is sent
     ImageTransfer transfer;
+};
+
+// How a kind writes the device's name and ids after a complete image.
+struct IdentityRule {
+    int nameAddress = 0;
+    // Ids of 0 count as not read: the write is skipped.
+    bool zeroIdsUnread = false;
+    // An empty name skips the write; otherwise the device is asked to take
+    // it and the write is refused (unless the device already carries it).
+    bool emptyNameSkips = false;
+    // Debug line when the ids were not read; null for none.
+    const char* unreadNote = nullptr;
+};
+
+// What the identity write after the image takes: the kind's rule, the name
+// and the ids read from this very device at the start of the write.
+struct IdentityAfterImage {
+    IdentityRule rule;
+    DuiLib::CDuiString name;
+    int productId = 0;
+    int vendorId = 0;
+    bool idsRead = false;
 };
 
 class DeviceWriter {
@@ -42,9 +66,13 @@ public:
     [[nodiscard]] virtual ApplyResult Write(FindDev& channel, hid::Handle handle,
                                             const ImageTransfer& transfer, const RegisterProgress& progress);
 
-    // Writes that follow a complete transfer (the device's name and ids);
-    // none by default.
+    // Writes that follow a complete transfer, before the identity; none by
+    // default.
     [[nodiscard]] virtual ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle);
+
+    // The name and ids the device is to carry after a complete write;
+    // nothing for a kind (or program) that writes none.
+    virtual std::optional<IdentityAfterImage> IdentityToWrite() const { return std::nullopt; }
 
     // The short frames that show settings at once without writing the
     // device's memory; none by default. A refused frame is not repeated;
@@ -61,9 +89,15 @@ public:
 [[nodiscard]] ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
                                         const RegisterProgress& progress);
 
+// The identity step after a complete write: the name and ids by the kind's
+// rule. Written when they were written or the rule skips them;
+// DeviceRefused when the device did not take them.
+[[nodiscard]] ApplyResult WriteIdentityAfterImage(FindDev& channel, hid::Handle handle,
+                                                  const IdentityAfterImage& identity);
+
 // One write to one device, on the calling thread, with the device's lock
-// held throughout so no other sender gets between its reports: identity,
-// image, write. The rule for every kind: a failure at any step ends the
+// held throughout so no other sender gets between its reports: identity
+// read, image, write, the identity write. The rule for every kind: a failure at any step ends the
 // write there and reports 0; a complete write reports 100 and gives
 // Written. Without a valid handle nothing is sent (NoDevice).
 [[nodiscard]] ApplyResult RunDeviceWrite(DeviceWriter& writer, FindDev& channel, hid::Handle handle,

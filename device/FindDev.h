@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/EditionProfile.h"
 #include "device/DeviceKind.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/hid/Hid.h"
@@ -64,20 +65,37 @@ struct ChipEntry {
     int Tail = 0;
 };
 
+// What an operation of FindDev gave: done (every report accepted, the
+// device found and opened, its identity read) or not. Checked as a
+// condition: `if (result)`, `if (!result)`.
+class [[nodiscard]] DevResult {
+public:
+    constexpr explicit DevResult(bool done) : m_Done(done) {}
+    constexpr explicit operator bool() const { return m_Done; }
+
+private:
+    bool m_Done;
+};
+
 class FindDev {
 public:
     // ---- device list (DeviceList.cpp) ----
-    FindDev();
+    // The list and the channel as the program of `edition` keeps and drives them.
+    explicit FindDev(const EditionProfile& edition);
     virtual ~FindDev() = default;
+
+    // The program's profile this list and channel follow.
+    const EditionProfile& Edition() const { return *m_Edition; }
 
     // Unpacks and reads the catalogue, then opens every present device.
     void InitDevList();
-    // 1 when the entry's device was found and both handles opened, else 0.
-    int OpenDevice(DevEntry& entry);
-    // event 0x8000 (arrival) or 0x8004 (removal complete); other events give 0.
-    int OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record);
-    int OnDeviceArrival(const hid::HotplugEvent& record);
-    int OnDeviceRemove(const hid::HotplugEvent& record);
+    // Done when the entry's device was found and both handles opened.
+    DevResult OpenDevice(DevEntry& entry);
+    // event 0x8000 (arrival) or 0x8004 (removal complete): done when the
+    // list changed; other events change nothing.
+    DevResult OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record);
+    DevResult OnDeviceArrival(const hid::HotplugEvent& record);
+    DevResult OnDeviceRemove(const hid::HotplugEvent& record);
     // Closes the handles of every entry and marks it absent (the end of the
     // program: readers waiting on a handle wake up).
     void CloseAll();
@@ -98,46 +116,46 @@ public:
 
     // ---- command channel (CommandChannel.cpp) ----
     // Writes one run (1..32 bytes, not crossing a 32-byte boundary) starting
-    // at a register address: staged bytes, commit, close. 1 when every
-    // report was accepted, 0 otherwise (also in Wrenfold, where the close
-    // still follows a refused commit).
-    [[nodiscard]] int WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n);
-    // Makes the written configuration permanent (on g_hDevWr): 1 when the
-    // save report and the closing report were both accepted.
-    [[nodiscard]] int SaveConfig();
+    // at a register address: staged bytes, commit, close, with the
+    // profile's pauses. Done when every report was accepted (also where the
+    // profile sends the close after a refused commit).
+    DevResult WriteBlock(hid::Handle handle, int address, const std::uint8_t* data, int n);
+    // Makes the written configuration permanent (on g_hDevWr): done when
+    // the save report and the closing report were both accepted.
+    DevResult SaveConfig();
     // The same on a given handle: an apply saves on the device its runs went to.
-    [[nodiscard]] int SaveConfig(hid::Handle handle);
+    DevResult SaveConfig(hid::Handle handle);
     // Level select of older devices on g_hDevWr: [07 09 p q], q = a + 16 b + 0x80;
-    // nothing is sent when skip is non-zero. 0 when the report was refused.
-    [[nodiscard]] int SendCmd09(int a, int p, int b, int skip);
-    // The device sends the 16-bit consumer-control usage to the host; the
-    // result of the report.
-    [[nodiscard]] int SendConsumerKey(int usage);
+    // nothing is sent (and done) when skip is non-zero. Not done when the
+    // report was refused.
+    DevResult SendCmd09(int a, int p, int b, int skip);
+    // The device sends the 16-bit consumer-control usage to the host; done
+    // when the report was accepted.
+    DevResult SendConsumerKey(int usage);
     // Reads n (1..32) register bytes at an address into out; every report of
-    // the read is sent even when one fails; 1 on success, 0 when a report
-    // failed.
-    [[nodiscard]] int ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
+    // the read is sent even when one fails; not done when a report failed.
+    DevResult ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
 
     // ---- device identity and register reads (DeviceIdentity.cpp) ----
     // Product id and vendor id of the device behind the handle (its product
-    // string must be readable too); nonzero on success, 0 with both outputs
-    // unchanged otherwise.
-    [[nodiscard]] int GetDevIdentity(hid::Handle handle, int& productId, int& vendorId);
+    // string must be readable too); not done with both outputs unchanged
+    // when they cannot be read.
+    DevResult GetDevIdentity(hid::Handle handle, int& productId, int& vendorId);
     // Bytes 14 and 15 (little-endian) of the 16-byte feature report 7: the
     // base address of the configuration area; nothing when the device does
     // not answer (a base of 0 would put the image over the identity block).
     [[nodiscard]] std::optional<int> ReadFeatureWord(hid::Handle handle);
     // The 8 register bytes at address 24; every report is sent whatever
-    // fails; 1 on success, 0 (out zeroed) when a report failed.
-    [[nodiscard]] int ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
+    // fails; not done (out zeroed) when a report failed.
+    DevResult ReadBlock(hid::Handle handle, std::uint8_t (&out)[8]);
     // Makes the device carry the name (32 bytes at address: UTF-8 cut to 31
     // bytes at a character boundary, then zeros) and the ids (4 bytes at
     // address 3). Nothing is written when the device already carries them.
-    // 1 when the device carries them afterwards; 0 when its identity cannot
-    // be read, an id is 0 or beyond 16 bits, the name is empty, or a report
-    // was refused (the write stops there).
-    [[nodiscard]] int WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name,
-                                       int productId, int vendorId);
+    // Done when the device carries them afterwards; not done when its
+    // identity cannot be read, an id is 0 or beyond 16 bits, the name is
+    // empty, or a report was refused (the write stops there).
+    DevResult WriteDevIdentity(hid::Handle handle, int address, const DuiLib::CDuiString& name, int productId,
+                               int vendorId);
 
     // ---- the device list ----
     std::vector<DevEntry> m_PresentList; // copies of the present devices, one per chip
@@ -147,6 +165,7 @@ public:
     std::pair<int, int> findDevID{-1, -1}; // (VID, PID) of the last arrival
 
 private:
+    const EditionProfile* m_Edition; // one of the two programs' profiles, never null
     // UnpackCatalogue has run and no UnpackAndReadCatalogue since.
     bool m_CatalogueUnpacked = false;
 

@@ -109,7 +109,7 @@ int FlagMask(const std::array<int, 12>& flags) {
 
 } // namespace
 
-KeyboardApply::KeyboardApply() {
+KeyboardApply::KeyboardApply(const EditionProfile& edition) : m_FindDev(edition) {
     m_ColourEnable.fill(1);
 }
 

@@ -62,7 +62,8 @@ struct KeyboardImage {
 
 class KeyboardApply {
 public:
-    KeyboardApply();
+    // The keyboard of the program of `edition`.
+    explicit KeyboardApply(const EditionProfile& edition);
 
     // [Config1] EEP_CAP, WIN_LOCK_SAVE_EN, FN_W_ENB and [Init] RGBLED of
     // "<devDir>/Config/Config.ini".

@@ -21,7 +21,7 @@ RegisterProgress ProgressTo(ApplyProgressSink* sink) {
 } // namespace
 
 ApplyResult KeyboardWriter::ReadIdentity(FindDev& channel, hid::Handle handle) {
-    m_IdentityRead = channel.GetDevIdentity(handle, m_Model.m_Pid, m_Model.m_Vid) != 0;
+    m_IdentityRead = static_cast<bool>(channel.GetDevIdentity(handle, m_Model.m_Pid, m_Model.m_Vid));
     // Without its base the image has nowhere to go: nothing is written.
     const auto base = channel.ReadFeatureWord(handle);
     if (!base)
@@ -46,15 +46,17 @@ BuiltImage KeyboardWriter::BuildImage() {
     return result;
 }
 
-ApplyResult KeyboardWriter::WriteAfterImage(FindDev& channel, hid::Handle handle) {
+ApplyResult KeyboardWriter::WriteAfterImage(FindDev&, hid::Handle) {
     m_Model.KeepWrittenMode();
-    // The ids written are the ones just read from this keyboard, never
-    // stale or zero ones; without a name there is nothing to write.
-    if (m_IdentityRead && !m_Model.m_KBName.IsEmpty() &&
-        !channel.WriteDevIdentity(handle, kKeyboardNameAddress, m_Model.m_KBName, m_Model.m_Pid,
-                                  m_Model.m_Vid))
-        return ApplyResult::DeviceRefused;
     return ApplyResult::Written;
+}
+
+std::optional<IdentityAfterImage> KeyboardWriter::IdentityToWrite() const {
+    // The ids written are the ones just read from this keyboard; without a
+    // name there is nothing to write.
+    constexpr IdentityRule kKeyboardIdentity{kKeyboardNameAddress, false, true, nullptr};
+    return IdentityAfterImage{kKeyboardIdentity, m_Model.m_KBName, m_Model.m_Pid, m_Model.m_Vid,
+                              m_IdentityRead};
 }
 
 void KeyboardApply::KeepWrittenMode() {

@@ -16,9 +16,10 @@ public:
     // An image that does not fit (or a macro that cannot be written) posts
     // WM_MAX_DATA_WARN to the owner window.
     BuiltImage BuildImage() override;
-    // The mode just written carries over to the next image; the keyboard
-    // then carries its name and the ids just read from it.
+    // The mode just written carries over to the next image.
     ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override;
+    // Then the keyboard carries its name and the ids just read from it.
+    std::optional<IdentityAfterImage> IdentityToWrite() const override;
 
     const KeyboardApply& Model() const { return m_Model; }
     KeyboardApply& Model() { return m_Model; }

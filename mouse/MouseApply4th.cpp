@@ -32,7 +32,7 @@ std::uint8_t PollingCode(int rateValue) {
 
 } // namespace
 
-MouseApply4th::MouseApply4th() {
+MouseApply4th::MouseApply4th(const EditionProfile& edition) : m_FindDev(edition) {
     m_DpiCol = {{{0, 0, 15}, {15, 15, 0}, {0, 15, 7}, {15, 0, 15}, {0, 15, 15}, {15, 0, 0}}};
     m_DpiEn.fill(1);
     m_DpiCode.fill(5);

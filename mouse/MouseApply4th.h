@@ -67,8 +67,11 @@ struct MouseImage {
 
 class MouseApply4th : public MouseFeatureFlags {
 public:
-    MouseApply4th();
+    // The model of a mouse of the program of `edition`.
+    explicit MouseApply4th(const EditionProfile& edition);
     ~MouseApply4th();
+
+    const EditionProfile& Edition() const { return m_FindDev.Edition(); }
 
     // ---- settings model (MouseApply4th.cpp) ----
     void LoadFromConfig(MouseConfigData config);

@@ -531,7 +531,7 @@ void PutBytes(RegisterImage& img, int address, const std::vector<std::uint8_t>& 
 
 MouseImage MouseApply4th::BuildImage() const {
     MouseImage result;
-    const bool wrenfold = IsWrenfold();
+    const bool wrenfold = !Edition().fullMouseImageHeader;
 
     // Everything that decides whether the image can be built at all (the
     // texts, the streams, the data end) is worked out before a byte is placed.

@@ -1,6 +1,5 @@
 // Key-map preparation (function kinds to device key codes and consumer
 // usages) and the direct commands of the older device generations.
-#include "core/Edition.h"
 #include "macro/RandomDelay.h"
 #include "mouse/MouseApply4th.h"
 
@@ -71,7 +70,7 @@ const MacroInfo* MouseApply4th::SlotMacro(int p, int k, int kind) const {
         return nullptr;
     // A binding whose macro is gone leaves the slot unbound: it never falls
     // back to another macro.
-    if (kind == 50 || (IsWrenfold() && kind >= 50))
+    if (kind == 50 || (Edition().storeMacroKindsFrom50 && kind >= 50))
         return ByGuid(m_MacroGroups, m_GrpGuid[p][k], m_MacGuid[p][k]);
     if (kind == 60)
         return At(m_LeftMacros, 0);
@@ -93,10 +92,11 @@ void MouseApply4th::PrepareKeyMap() {
         profile.fill(0);
     for (auto& profile : m_KeyCode)
         profile.fill(0);
-    const bool wrenfold = IsWrenfold();
-    const bool randomDelay = !wrenfold && ReadRandomDelaySettings().use;
+    const bool inSoftware = Edition().playsMacrosInSoftware;
+    const bool storeKinds = Edition().storeMacroKindsFrom50;
+    const bool randomDelay = inSoftware && ReadRandomDelaySettings().use;
     const auto software = [&](int p, int k, const MacroInfo& macro) {
-        return !wrenfold && m_LeftValEn[p][k] != 1 && (macro.MacData.rptType == 5 || randomDelay);
+        return inSoftware && m_LeftValEn[p][k] != 1 && (macro.MacData.rptType == 5 || randomDelay);
     };
 
     for (int p = 0; p < kMouseProfiles; ++p) {
@@ -111,7 +111,7 @@ void MouseApply4th::PrepareKeyMap() {
                 usage = ConsumerUsageOfKind(kind);
             } else if (kind >= 40 && kind <= 48) {
                 code = SlotMacro(p, k) ? 13 : 0;
-            } else if (wrenfold && kind >= 50) {
+            } else if (storeKinds && kind >= 50) {
                 if (const MacroInfo* macro = SlotMacro(p, k))
                     code = (macro->MacData.rptType & 3) == 2 ? 14 : 13;
             } else if (kind == 50 || kind == 60 || kind == 100) {
@@ -134,19 +134,19 @@ void MouseApply4th::PrepareKeyMap() {
 }
 
 void MouseApply4th::PrepareShortcutMacros() {
-    const bool wrenfold = IsWrenfold();
-    const bool randomDelay = !wrenfold && ReadRandomDelaySettings().use;
+    const bool inSoftware = Edition().playsMacrosInSoftware;
+    const bool randomDelay = inSoftware && ReadRandomDelaySettings().use;
     for (int p = 0; p < kMouseProfiles; ++p) {
         for (int k = 0; k < kMouseButtons; ++k) {
             const int kind = m_Kind[p][k];
-            if (!(kind == 50 || (wrenfold && kind >= 50)))
+            if (!(kind == 50 || (Edition().storeMacroKindsFrom50 && kind >= 50)))
                 continue;
             const MacroInfo* macro = SlotMacro(p, k);
             int code = 0;
             if (macro && HasSteps(*macro)) {
                 const bool loop2 = macro->MacData.rptType == 2;
                 code = m_LeftValEn[p][k] != 0 ? (loop2 ? 31 : 30) : (loop2 ? 14 : 13);
-                if (!wrenfold && m_LeftValEn[p][k] != 1 && (macro->MacData.rptType == 5 || randomDelay))
+                if (inSoftware && m_LeftValEn[p][k] != 1 && (macro->MacData.rptType == 5 || randomDelay))
                     code = 0;
             }
             m_KeyCode[p][k] = static_cast<std::uint8_t>(code);

@@ -1,6 +1,5 @@
 #include "mouse/MouseWriter.h"
 
-#include "core/Edition.h"
 #include "device/ApplyMessages.h"
 #include "platform/win/MessageQueue.h"
 
@@ -20,26 +19,28 @@ int CustomIdentityFlag(FindDev& channel, hid::Handle handle) {
     return pid == kOwnPid ? (vid != kOwnVid ? 1 : 0) : 1;
 }
 
+// The mouse's identity write: the ids must be real ones (never unread or
+// zero), and without a name nothing is written.
+constexpr IdentityRule kMouseIdentity{kMouseNameAddress, true, true, nullptr};
+
 } // namespace
 
 ApplyResult MouseImageWriter::ReadIdentity(FindDev& channel, hid::Handle handle) {
-    if (!IsWrenfold()) {
+    if (!m_Model.Edition().mouseIdentityAfterImage) {
         m_Model.m_CustomIdEn = CustomIdentityFlag(channel, handle);
         return ApplyResult::Written;
     }
-    // Wrenfold's image carries no identity; the identity write after the
-    // save takes these ids, never unread or zero ones.
+    // The image carries no identity; the identity write after the save
+    // takes these ids.
     m_Model.m_CustomIdEn = 0;
-    m_IdentityRead = channel.GetDevIdentity(handle, m_Pid, m_Vid) != 0 && m_Pid > 0 && m_Vid > 0;
+    m_IdentityRead = static_cast<bool>(channel.GetDevIdentity(handle, m_Pid, m_Vid));
     return ApplyResult::Written;
 }
 
-ApplyResult MouseImageWriter::WriteAfterImage(FindDev& channel, hid::Handle handle) {
-    if (!IsWrenfold() || !m_IdentityRead || m_Model.DEV_STRING.IsEmpty())
-        return ApplyResult::Written;
-    return channel.WriteDevIdentity(handle, kMouseNameAddress, m_Model.DEV_STRING, m_Pid, m_Vid)
-               ? ApplyResult::Written
-               : ApplyResult::DeviceRefused;
+std::optional<IdentityAfterImage> MouseImageWriter::IdentityToWrite() const {
+    if (!m_Model.Edition().mouseIdentityAfterImage)
+        return std::nullopt;
+    return IdentityAfterImage{kMouseIdentity, m_Model.DEV_STRING, m_Pid, m_Vid, m_IdentityRead};
 }
 
 BuiltImage MouseImageWriter::BuildImage() {
@@ -86,13 +87,12 @@ ApplyResult MouseCommandWriter::Write(FindDev& channel, hid::Handle handle, cons
 }
 
 ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyProgressSink* sink) {
-    ApplyJob job;
+    ApplyJob job(model.Edition());
     job.sink = sink;
-    if (IsWrenfold() || entry.IsStore == kRegisterImageGeneration) {
+    if (model.Edition().everyMouseByImage || entry.IsStore == kRegisterImageGeneration) {
         model.PrepareKeyMap();
         model.PrepareShortcutMacros();
         job.writer = std::make_unique<MouseImageWriter>(model);
-        job.handle = entry.Exist == 1 ? entry.hDevWr : hid::kInvalidHandle;
     } else {
         job.writer = std::make_unique<MouseCommandWriter>(model, entry.IsStore);
     }

@@ -21,11 +21,12 @@ public:
     ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override;
     // An image that does not fit posts WM_MAX_DATA_WARN to the main window.
     BuiltImage BuildImage() override;
-    // Wrenfold: after the save, the device's name (the catalogue name the
-    // page copied into the model) and the ids just read from this device.
-    // Nothing is written when the ids could not be read or the name is
-    // empty, and nothing when the device already holds that identity.
-    ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override;
+    // Where the profile writes the mouse's identity after the image: the
+    // device's name (the catalogue name the page copied into the model) and
+    // the ids just read from this device. Nothing is written when the ids
+    // could not be read or the name is empty, and nothing when the device
+    // already holds that identity.
+    std::optional<IdentityAfterImage> IdentityToWrite() const override;
 
     const MouseApply4th& Model() const { return m_Model; }
 

@@ -1,6 +1,5 @@
 #include "mouse/SoftwareMacroPlayer.h"
 
-#include "core/Edition.h"
 #include "core/Log.h"
 #include "macro/PlayMacroStep.h"
 #include "platform/win/Debug.h"
@@ -8,17 +7,17 @@
 #include <algorithm>
 #include <utility>
 
-SoftwareMacroPlayer::SoftwareMacroPlayer(MacroPlayback& playback, PlaybackClock& clock,
-                                         std::function<bool()> playsOnDevice)
+SoftwareMacroPlayer::SoftwareMacroPlayer(const EditionProfile& edition, MacroPlayback& playback,
+                                         PlaybackClock& clock, std::function<bool()> playsOnDevice)
     : m_playback(playback), m_clock(clock), m_playsOnDevice(std::move(playsOnDevice)),
-      m_random(std::random_device{}()) {}
+      m_random(std::random_device{}()), m_deviceInput(edition) {}
 
 SoftwareMacroPlayer::~SoftwareMacroPlayer() {
     Stop();
 }
 
 bool SoftwareMacroPlayer::Start() {
-    if (IsWrenfold() || m_thread.joinable())
+    if (!m_deviceInput.Edition().playsMacrosInSoftware || m_thread.joinable())
         return false;
     m_quit = false;
     m_thread = std::thread([this] { SoftWareMacroSendThd(); });

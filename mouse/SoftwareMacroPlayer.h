@@ -39,13 +39,14 @@ public:
     // `playsOnDevice` tells, when a playback begins, whether the selected
     // device plays macros itself (its entry's IsStore is not 0); it is
     // called on the player's thread.
-    SoftwareMacroPlayer(MacroPlayback& playback, PlaybackClock& clock, std::function<bool()> playsOnDevice);
+    SoftwareMacroPlayer(const EditionProfile& edition, MacroPlayback& playback, PlaybackClock& clock,
+                        std::function<bool()> playsOnDevice);
     ~SoftwareMacroPlayer(); // Stop
     SoftwareMacroPlayer(const SoftwareMacroPlayer&) = delete;
     SoftwareMacroPlayer& operator=(const SoftwareMacroPlayer&) = delete;
 
-    // Starts the thread once; false (nothing starts) in Wrenfold, which has
-    // no software playback, and when it already runs.
+    // Starts the thread once; false (nothing starts) for a program without
+    // software playback, and when it already runs.
     bool Start();
     // Ends a running playback (releasing what it holds), then the thread,
     // and joins it. Safe to call more than once.

@@ -9,7 +9,7 @@ constexpr int kFullWord = 4095;
 
 } // namespace
 
-PadApply::PadApply() = default;
+PadApply::PadApply(const EditionProfile& edition) : m_FindDev(edition) {}
 
 void PadApply::SetSettings(PadConfigData settings) {
     m_Mode = settings.curselmode;

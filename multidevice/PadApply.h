@@ -24,7 +24,8 @@ inline constexpr int kPadNameAddress = 224;
 
 class PadApply {
 public:
-    PadApply();
+    // The pad of the program of `edition`.
+    explicit PadApply(const EditionProfile& edition);
 
     // Takes the settings: colour levels (inverted 4-bit), enable flags and
     // mask, mode, steps, direction and the colour choice.

@@ -1,9 +1,7 @@
 #include "multidevice/PadWriter.h"
 
-#include "platform/win/Debug.h"
-
 ApplyResult PadWriter::ReadIdentity(FindDev& channel, hid::Handle handle) {
-    m_IdentityRead = channel.GetDevIdentity(handle, m_Model.m_Pid, m_Model.m_Vid) != 0;
+    m_IdentityRead = static_cast<bool>(channel.GetDevIdentity(handle, m_Model.m_Pid, m_Model.m_Vid));
     return ApplyResult::Written;
 }
 
@@ -13,15 +11,11 @@ BuiltImage PadWriter::BuildImage() {
     return result;
 }
 
-ApplyResult PadWriter::WriteAfterImage(FindDev& channel, hid::Handle handle) {
+std::optional<IdentityAfterImage> PadWriter::IdentityToWrite() const {
     // The ids come from this pad in this run; without them the name stays.
-    if (!m_IdentityRead) {
-        win::OutputDebugStringA("pad identity not readable; name not checked\n");
-        return ApplyResult::Written;
-    }
-    if (!channel.WriteDevIdentity(handle, kPadNameAddress, m_Model.m_DevName, m_Model.m_Pid, m_Model.m_Vid))
-        return ApplyResult::DeviceRefused;
-    return ApplyResult::Written;
+    constexpr IdentityRule kPadIdentity{kPadNameAddress, false, false,
+                                        "pad identity not readable; name not checked\n"};
+    return IdentityAfterImage{kPadIdentity, m_Model.m_DevName, m_Model.m_Pid, m_Model.m_Vid, m_IdentityRead};
 }
 
 ApplyResult PadApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {

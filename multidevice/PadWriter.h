@@ -16,7 +16,7 @@ public:
     BuiltImage BuildImage() override;
     // The name check with the ids read at the start; skipped when that read
     // failed.
-    ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override;
+    std::optional<IdentityAfterImage> IdentityToWrite() const override;
 
     PadApply& Model() { return m_Model; }
 

@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-PublicLedApply::PublicLedApply() : m_ColourOrder(L"RGB") {
+PublicLedApply::PublicLedApply(const EditionProfile& edition) : m_FindDev(edition), m_ColourOrder(L"RGB") {
     for (int i = 0; i < 6; ++i)
         m_Second[3 * i + 2] = 15;
 }
@@ -85,7 +85,8 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
     m_Word1 = m_Word2 = m_Word3 = kFullWord;
 }
 
-ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings, SharedLightingGate* gate) {
+ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings,
+                                     SharedLightingGate* gate) {
     // Whatever the settings came from, the frames carry what the page could set.
     settings.KeepInRange();
     DeriveFields(settings);

@@ -42,7 +42,8 @@ public:
 
 class PublicLedApply {
 public:
-    PublicLedApply();
+    // The shared lighting of the program of `edition`.
+    explicit PublicLedApply(const EditionProfile& edition);
 
     // One synchronisation on the calling thread with copies of the device
     // list and the settings. A device that refuses a register write has its

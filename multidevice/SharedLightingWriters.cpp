@@ -30,18 +30,14 @@ public:
 
     // The ids written back are the ones read from this very device; the
     // name check is skipped when they cannot be read.
-    ApplyResult WriteAfterImage(FindDev& channel, hid::Handle handle) override {
-        if (!m_IdentityRead)
-            return ApplyResult::Written;
-        return channel.WriteDevIdentity(handle, m_NameAddress, m_Apply.m_DevName, m_Apply.m_Pid,
-                                        m_Apply.m_Vid) == 1
-                   ? ApplyResult::Written
-                   : ApplyResult::DeviceRefused;
+    std::optional<IdentityAfterImage> IdentityToWrite() const override {
+        return IdentityAfterImage{IdentityRule{m_NameAddress, false, false, nullptr}, m_Apply.m_DevName,
+                                  m_Apply.m_Pid, m_Apply.m_Vid, m_IdentityRead};
     }
 
 protected:
     void ReadIds(FindDev& channel, hid::Handle handle) {
-        m_IdentityRead = channel.GetDevIdentity(handle, m_Apply.m_Pid, m_Apply.m_Vid) != 0;
+        m_IdentityRead = static_cast<bool>(channel.GetDevIdentity(handle, m_Apply.m_Pid, m_Apply.m_Vid));
     }
     // The lighting registers are written without a save.
     static BuiltImage Unsaved(RegisterImage image, int writeEnd) {
@@ -70,7 +66,7 @@ public:
         m_Apply.ChooseMouseModeCode(m_Settings.curselmode);
         if (m_Apply.m_MouseModeCode == 2) {
             std::uint8_t block[8] = {};
-            if (channel.ReadBlock(handle, block) == 1)
+            if (channel.ReadBlock(handle, block))
                 m_Apply.TakeBreathingSlot(block, m_Settings.colsel_);
         }
         ReadIds(channel, handle);

@@ -19,7 +19,8 @@ using namespace DuiLib;
 
 MainWindowBase::MainWindowBase(TrayRules rules)
     : m_TrayRules(rules),
-      m_EventThreads(std::make_unique<DeviceEventThreads>(static_cast<DeviceEventSink&>(*this))) {}
+      m_EventThreads(
+          std::make_unique<DeviceEventThreads>(m_FindDev.Edition(), static_cast<DeviceEventSink&>(*this))) {}
 
 // Each program's window ends itself (Shutdown) in its own destructor, while
 // what its event threads call is still there.

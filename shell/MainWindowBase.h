@@ -186,7 +186,7 @@ protected:
     // The program is ending: a close no longer only hides the window.
     bool m_bExitRequested = false;
     std::atomic<bool> m_bShutDown{false};
-    FindDev m_FindDev;
+    FindDev m_FindDev{EditionProfile::Of(CurrentEdition())};
     std::unique_ptr<DeviceEventThreads> m_EventThreads;
     // The update check runs here, off the UI thread.
     UpdateRequests m_Updates;

@@ -38,7 +38,7 @@ LRESULT CK317MainWnd::OnDeviceChange(UINT, WPARAM wParam, LPARAM, bool& bHandled
     if (change->event != win::DBT_DEVICEARRIVAL && change->event != win::DBT_DEVICEREMOVECOMPLETE)
         return 0;
     const bool removal = change->event == win::DBT_DEVICEREMOVECOMPLETE;
-    const int changed = m_FindDev.OnDeviceChange(change->event, change->record);
+    const bool changed = static_cast<bool>(m_FindDev.OnDeviceChange(change->event, change->record));
     const auto [vid, pid] = m_FindDev.GetFindDevID();
     if (!changed) {
         LogInfo(removal ? "WM_DEVICECHANGE else DBT_DEVICEREMOVECOMPLETE"

@@ -57,7 +57,7 @@ void CK317MainWnd::OnWindowInit() {
     m_EventThreads->StartConsumer();
     win::OutputDebugString(L"创建MacroSendThd线程\n");
     LogInfo("创建MacroSendThd线程");
-    m_MacroPlayer = std::make_unique<SoftwareMacroPlayer>(MacroPlayback::Instance(), m_PlaybackClock,
+    m_MacroPlayer = std::make_unique<SoftwareMacroPlayer>(m_FindDev.Edition(), MacroPlayback::Instance(), m_PlaybackClock,
                                                           [this] { return m_SelIsStore.load() != 0; });
     m_MacroPlayer->Start();
 

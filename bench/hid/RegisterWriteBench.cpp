@@ -31,7 +31,7 @@ void BM_RegisterImageWrite(benchmark::State& state) {
     g_hDevWr = handle;
     std::vector<std::uint8_t> image(kImageSize);
     std::iota(image.begin(), image.end(), 0);
-    FindDev dev;
+    FindDev dev{EditionProfile::Of(CurrentEdition())};
 
     double elapsedMs = 0;
     double pausesMs = 0;

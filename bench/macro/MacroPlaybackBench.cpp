@@ -86,7 +86,7 @@ int main() {
 
     MacroPlayback playback;
     SteadyPlaybackClock clock;
-    SoftwareMacroPlayer player(playback, clock, nullptr);
+    SoftwareMacroPlayer player(EditionProfile::Of(CurrentEdition()), playback, clock, nullptr);
     player.Start();
     playback.Load(table);
     playback.Press();

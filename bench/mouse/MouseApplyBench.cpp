@@ -43,7 +43,7 @@ void BM_DemoMouseFullApply(benchmark::State& state) {
     const hid::Handle handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
     g_hDevWr = handle;
 
-    MouseApply4th model;
+    MouseApply4th model{EditionProfile::Of(CurrentEdition())};
     LoadDemoMouse(model);
     const MouseImage built = model.BuildImage();
     const auto runs = CutRegisterRuns(built.image, built.writeEnd);
@@ -51,7 +51,7 @@ void BM_DemoMouseFullApply(benchmark::State& state) {
         static_cast<double>(runs.size()) * (kPauseAfterStagedMs + kPauseAfterCommitMs) + kPauseAfterSaveMs;
 
     MouseImageWriter writer(model);
-    FindDev channel;
+    FindDev channel{EditionProfile::Of(CurrentEdition())};
     double elapsedMs = 0;
     bool ok = true;
     for (auto _ : state) {
@@ -70,7 +70,7 @@ void BM_DemoMouseFullApply(benchmark::State& state) {
 }
 void BM_DemoMouseImageBuild(benchmark::State& state) {
     std::filesystem::current_path(SOURCE_ROOT);
-    MouseApply4th model;
+    MouseApply4th model{EditionProfile::Of(CurrentEdition())};
     LoadDemoMouse(model);
     for (auto _ : state)
         benchmark::DoNotOptimize(model.BuildImage());

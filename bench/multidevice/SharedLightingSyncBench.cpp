@@ -44,7 +44,7 @@ DevEntry Open(testsupport::RegisterSim& sim, const RegisterDeviceSpec& spec, Dev
 void BM_SharedLightingSync(benchmark::State& state) {
     SetEdition(Edition::Wrenfold);
     testsupport::RegisterSim sim;
-    FindDev devices;
+    FindDev devices{EditionProfile::Of(CurrentEdition())};
     RegisterDeviceSpec mouse = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
     mouse.serial = "BENCH-M";
     RegisterDeviceSpec keyboard = RegisterDeviceSpec::Keyboard(0x2351, L"Zel_Qor-LT1");
@@ -56,7 +56,7 @@ void BM_SharedLightingSync(benchmark::State& state) {
     PublicLedConfigData settings;
     settings.SetDefaults();
     settings.curselmode = 2;
-    PublicLedApply writer;
+    PublicLedApply writer{EditionProfile::Of(CurrentEdition())};
 
     double cpuMs = 0;
     double wallMs = 0;

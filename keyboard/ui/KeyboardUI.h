@@ -156,7 +156,7 @@ private:
                                    // "MessageCancel"
     DuiLib::CMenuWnd* m_pKnobMenu = nullptr;
     KBConfigData m_KBConfig;
-    KeyboardApply m_KeyboardApply;
+    KeyboardApply m_KeyboardApply{EditionProfile::Of(CurrentEdition())};
     CPopSetWnd* m_pPopSet = nullptr;
     DuiLib::CDuiString m_JsonWarn, m_Tip, m_MessageOK, m_MessageCancel, m_MaxMacroWarn, m_FullKeyWarn;
     DuiLib::CDuiString m_ApplyErr{L"The settings could not be written to the keyboard."};

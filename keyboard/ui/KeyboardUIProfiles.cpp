@@ -2,6 +2,7 @@
 // save of its settings with the keyboard's macro bindings, and Apply.
 #include <string>
 
+#include "apply/ApplyWindow.h"
 #include "keyboard/KeyboardWriter.h"
 #include "keyboard/ui/KBConfigExchange.h"
 #include "keyboard/ui/KeyboardUI.h"
@@ -10,7 +11,6 @@
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "apply/ApplyWindow.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/SharedLightingTimer.h"
 
@@ -115,7 +115,7 @@ void KeyboardUI::ShowApplyProgress() {
     const ApplyResult outcome = RunApplyWindow(
         m_hMainWnd,
         [model, handle, target](ApplyProgressSink*) {
-            ApplyJob job;
+            ApplyJob job(model.m_FindDev.Edition());
             job.writer = std::make_unique<KeyboardWriter>(model);
             // The handle of the keyboard this page shows, checked against it.
             job.handle = handle;

@@ -290,13 +290,15 @@ void SoundWave::SenderLoop() {
     }
 }
 
-void SoundWave::PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& history, std::uint64_t reads) {
+void SoundWave::PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& history,
+                             std::uint64_t reads) {
     if (!g_SpectrumPresenter.load() || !m_pPaintManager.load() || !m_hNotifyWnd)
         return;
     const SpectrumValues values = calculator.Compute(history);
-    win::PostMessageOwned(m_hNotifyWnd, kSpectrumMessage,
-                          std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
-                          static_cast<win::LPARAM>(m_Run.load()));
+    win::PostMessageOwned(
+        m_hNotifyWnd, kSpectrumMessage,
+        std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
+        static_cast<win::LPARAM>(m_Run.load()));
 }
 
 // ---- stopping, the page's settings and the restore ----
@@ -343,7 +345,8 @@ void SoundWave::Restore() {
     parameters[7] = kRestoreValueLow;
     Send(parameters);
     m_Clock.Pause(kAfterParameters);
-    FindDev channel;
+    // Only the single-mouse program has sound-reactive lighting.
+    FindDev channel(EditionProfile::Of(Edition::Brisling));
     (void)channel.SaveConfig(handle);
 }
 

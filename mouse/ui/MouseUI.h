@@ -297,7 +297,7 @@ private:
     // the key popup opened, taken as the key's name when it binds a macro.
     std::map<std::pair<int, std::wstring>, DuiLib::CDuiString> m_BoundKeyNames;
     DuiLib::CDuiString m_KeyCaptionAtOpen;
-    MouseApply4th m_MouseApply4th;
+    MouseApply4th m_MouseApply4th{EditionProfile::Of(CurrentEdition())};
     int m_Busy = 0;
     bool m_Applying = false;
     bool m_Chinese = false; // the language in use is Simplified Chinese (key names)

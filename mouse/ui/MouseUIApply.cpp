@@ -59,7 +59,7 @@ void MouseUI::ApplyMouseConfig() {
         // device selected elsewhere meanwhile.
         const DevEntry* entry = m_pDevices ? FindTargetEntry(*m_pDevices, PageTarget()) : nullptr;
         if (!entry) {
-            ApplyJob none; // it is gone: the apply ends with an error
+            ApplyJob none(m_MouseApply4th.Edition()); // it is gone: the apply ends with an error
             none.sink = sink;
             return none;
         }

@@ -315,11 +315,12 @@ ApplyResult PadUI::WriteToPad() {
     request.makeJob = [this](ApplyProgressSink* sink) {
         // The pad this page shows, found again when the write starts.
         if (!m_pDevices) {
-            ApplyJob none;
+            ApplyJob none(m_PadApply.m_FindDev.Edition());
             none.sink = sink;
             return none;
         }
-        return MakeTargetedJob(*m_pDevices, m_Target, std::make_unique<PadWriter>(m_PadApply), sink);
+        return MakeTargetedJob(m_PadApply.m_FindDev.Edition(), *m_pDevices, m_Target,
+                               std::make_unique<PadWriter>(m_PadApply), sink);
     };
     request.deviceName = (pad ? pad->UITextName : m_DevName).str();
     request.errorTitle = m_Texts.error.str();

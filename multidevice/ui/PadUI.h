@@ -82,7 +82,7 @@ private:
     void ShowBox(const DuiLib::CDuiString& message);
     ApplyResult WriteToPad();
 
-    PadApply m_PadApply;
+    PadApply m_PadApply{EditionProfile::Of(CurrentEdition())};
     DuiLib::CPaintManagerUI* m_pm = nullptr;
     DuiLib::HWND m_hMainWnd = nullptr;
     Texts m_Texts;

@@ -49,7 +49,8 @@ SharedLightingWorker::~SharedLightingWorker() {
     m_Thread.join();
 }
 
-bool SharedLightingWorker::Start(std::vector<DevEntry> devices, PublicLedConfigData settings, bool persistent) {
+bool SharedLightingWorker::Start(std::vector<DevEntry> devices, PublicLedConfigData settings,
+                                 bool persistent) {
     {
         std::lock_guard lock(m_Mutex);
         if (m_Busy || m_Quit)
@@ -113,7 +114,7 @@ ApplyResult SharedLightingWorker::Synchronise(Job job) {
     };
     TurnGate gate(quitting);
     m_Writer.m_WriteToMemory = persistent ? 1 : 0;
-    FindDev devices;
+    FindDev devices(m_Writer.m_FindDev.Edition());
     devices.m_QorDeive = std::move(job.devices);
     const ApplyResult result = m_Writer.ApplyAll(std::move(devices), std::move(job.settings), &gate);
     if (gate.Refused()) {

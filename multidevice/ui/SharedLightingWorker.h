@@ -61,7 +61,7 @@ private:
     bool m_Busy = false;      // a synchronisation is waiting or runs
     bool m_Quit = false;
     // Touched only by the one synchronisation that runs.
-    PublicLedApply m_Writer;
+    PublicLedApply m_Writer{EditionProfile::Of(CurrentEdition())};
     bool m_PendingPersistent = false; // a register write a pause stopped
     std::thread m_Thread;             // last: starts when the rest is ready
 };

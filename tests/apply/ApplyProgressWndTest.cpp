@@ -7,6 +7,8 @@
 #include <future>
 #include <string>
 
+#include "apply/ApplyProgressWnd.h"
+#include "apply/ApplyWindow.h"
 #include "core/Edition.h"
 #include "device/ApplyMessages.h"
 #include "mouse/MouseFixture.h"
@@ -16,12 +18,11 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "apply/ApplyProgressWnd.h"
-#include "apply/ApplyWindow.h"
-#include "uikit/Language.h"
-#include "uikit/MsgWnd.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
+#include "uikit/Language.h"
+#include "uikit/MsgWnd.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ protected:
     hid::sim::DeviceId id = 0;
     std::vector<DevEntry> devices;
     int selected = 0;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     std::vector<int> seen;
     std::vector<ApplyResult> failures;
     bool recordFailures = true; // false: the window's own error box shows
@@ -293,7 +294,7 @@ TEST_F(ApplyProgressWndTest, AJobWhoseHandleIsNotThePagesDeviceSendsNothing) {
         sim->ClearLog(other);
         sim->ClearLog(twin);
         int calls = 0;
-        ApplyJob job;
+        ApplyJob job{testsupport::CurrentProfile()};
         job.writer = std::make_unique<KindWriter>(calls, c.writerKind);
         job.handle = c.handle;
         job.target = WriteTargetOf(devices[0]);
@@ -371,7 +372,7 @@ TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
     const hid::Handle handle = devices[0].hDevWr;
     const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
         wnd.m_MakeJob = [&](ApplyProgressSink*) {
-            ApplyJob job;
+            ApplyJob job{testsupport::CurrentProfile()};
             job.writer =
                 std::make_unique<ScriptedWriter>(padCalls, std::vector<int>{50}, ApplyResult::Written);
             job.handle = handle;
@@ -390,7 +391,7 @@ TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
     const hid::Handle handle = devices[0].hDevWr;
     const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
         wnd.m_MakeJob = [&](ApplyProgressSink* sink) {
-            ApplyJob job;
+            ApplyJob job{testsupport::CurrentProfile()};
             job.writer =
                 std::make_unique<ScriptedWriter>(calls, std::vector<int>{}, ApplyResult::DeviceRefused, sink);
             job.handle = handle;
@@ -430,7 +431,7 @@ TEST_F(ApplyProgressWndTest, CloseRequestWhileTheWorkerRunsIsIgnoredAndTheOutcom
     bool windowStayed = false;
     const unsigned result = RunApply([&](WatchedProgressWnd& wnd) {
         wnd.m_MakeJob = [&](ApplyProgressSink*) {
-            ApplyJob job;
+            ApplyJob job{testsupport::CurrentProfile()};
             job.writer = std::make_unique<GatedWriter>(gate);
             job.handle = handle;
             return job;

@@ -6,6 +6,7 @@
 
 #include "core/Edition.h"
 #include "device/FindDev.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 
 namespace {
@@ -23,10 +24,7 @@ protected:
         handle = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
         g_hDevWr = handle;
     }
-    ~CommandChannelTest() override {
-        g_hDevWr = hid::kInvalidHandle;
-        SetEdition(Edition::Brisling);
-    }
+    ~CommandChannelTest() override { g_hDevWr = hid::kInvalidHandle; }
 
     std::vector<std::string> Sent() {
         std::vector<std::string> out;
@@ -46,12 +44,12 @@ protected:
     testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
-    FindDev dev;
+    FindDev dev{testsupport::BrislingProfile()};
 };
 
 TEST_F(CommandChannelTest, OneByteRunSendsWriteCommitClose) {
     const std::uint8_t data[] = {0x5A};
-    EXPECT_EQ(dev.WriteBlock(handle, 0x1234, data, 1), 1);
+    EXPECT_TRUE(dev.WriteBlock(handle, 0x1234, data, 1));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"07 18 03 00 34 12 5A 00", "07 18 09 00 34 12 00 00",
                                                 "07 18 00 00 34 12 00 00"}));
     EXPECT_EQ(sim->Memory(id, 0x1234, 1), Bytes{0x5A});
@@ -60,7 +58,7 @@ TEST_F(CommandChannelTest, OneByteRunSendsWriteCommitClose) {
 TEST_F(CommandChannelTest, FullRunAt0x3E0CarriesIndexAddressAndLength) {
     Bytes data(32);
     std::iota(data.begin(), data.end(), 0x40);
-    EXPECT_EQ(dev.WriteBlock(handle, 0x3E0, data.data(), 32), 1);
+    EXPECT_TRUE(dev.WriteBlock(handle, 0x3E0, data.data(), 32));
     const auto writes = Register(0x03);
     ASSERT_EQ(writes.size(), 32u);
     for (std::size_t i = 0; i < writes.size(); ++i)
@@ -72,11 +70,11 @@ TEST_F(CommandChannelTest, FullRunAt0x3E0CarriesIndexAddressAndLength) {
 
 TEST_F(CommandChannelTest, RefusedThirdByteEndsTheRunWithoutCommit) {
     for (Edition edition : {Edition::Brisling, Edition::Wrenfold}) {
-        SetEdition(edition);
+        FindDev channel(EditionProfile::Of(edition));
         sim->ClearLog(id);
         sim->RefuseReport(id, 3);
         const Bytes data = {1, 2, 3, 4, 5};
-        EXPECT_EQ(dev.WriteBlock(handle, 0x100, data.data(), 5), 0);
+        EXPECT_FALSE(channel.WriteBlock(handle, 0x100, data.data(), 5));
         const auto sent = sim->SetReports(id);
         ASSERT_EQ(sent.size(), 3u);
         for (const auto& r : sent)
@@ -92,11 +90,11 @@ TEST_F(CommandChannelTest, RefusedCommitFailsInBothEditions) {
         std::size_t reports;
     };
     for (const Case& c : {Case{Edition::Brisling, 3}, Case{Edition::Wrenfold, 4}}) {
-        SetEdition(c.edition);
+        FindDev channel(EditionProfile::Of(c.edition));
         sim->ClearLog(id);
         sim->RefuseWhen(id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x09; });
         const Bytes data = {9, 8};
-        EXPECT_EQ(dev.WriteBlock(handle, 0x20, data.data(), 2), 0);
+        EXPECT_FALSE(channel.WriteBlock(handle, 0x20, data.data(), 2));
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), c.reports); // Wrenfold still closes the step
         if (c.edition == Edition::Wrenfold) {
@@ -108,12 +106,12 @@ TEST_F(CommandChannelTest, RefusedCommitFailsInBothEditions) {
 
 TEST_F(CommandChannelTest, BadArgumentsSendNothing) {
     const Bytes data(40, 1);
-    EXPECT_EQ(dev.WriteBlock(handle, 0, data.data(), 0), 0);
-    EXPECT_EQ(dev.WriteBlock(handle, 0, data.data(), -1), 0);
-    EXPECT_EQ(dev.WriteBlock(handle, 0, data.data(), 33), 0);
-    EXPECT_EQ(dev.WriteBlock(handle, 0, nullptr, 1), 0);
+    EXPECT_FALSE(dev.WriteBlock(handle, 0, data.data(), 0));
+    EXPECT_FALSE(dev.WriteBlock(handle, 0, data.data(), -1));
+    EXPECT_FALSE(dev.WriteBlock(handle, 0, data.data(), 33));
+    EXPECT_FALSE(dev.WriteBlock(handle, 0, nullptr, 1));
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(dev.WriteBlock(hid::kInvalidHandle, 0, data.data(), 1), 0);
+    EXPECT_FALSE(dev.WriteBlock(hid::kInvalidHandle, 0, data.data(), 1));
 }
 
 TEST_F(CommandChannelTest, PausesOfARunAndOfTheSave) {
@@ -124,17 +122,17 @@ TEST_F(CommandChannelTest, PausesOfARunAndOfTheSave) {
     };
     for (const Case& c : {Case{Edition::Brisling, milliseconds(4), milliseconds(12)},
                           Case{Edition::Wrenfold, milliseconds(2), milliseconds(8)}}) {
-        SetEdition(c.edition);
+        FindDev channel(EditionProfile::Of(c.edition));
         sim->ClearLog(id);
         const Bytes data = {1, 2, 3};
-        ASSERT_EQ(dev.WriteBlock(handle, 0x40, data.data(), 3), 1);
+        ASSERT_TRUE(channel.WriteBlock(handle, 0x40, data.data(), 3));
         const auto log = sim->SetReports(id);
         ASSERT_EQ(log.size(), 5u);
         EXPECT_GE(log[3].time - log[2].time, c.afterStaged);
         EXPECT_GE(log[4].time - log[3].time, c.afterCommit);
     }
     sim->ClearLog(id);
-    EXPECT_EQ(dev.SaveConfig(), 1);
+    EXPECT_TRUE(dev.SaveConfig());
     const auto log = sim->SetReports(id);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(ToHex(log[0].bytes), "07 18 10 00 00 00 00 00");
@@ -144,13 +142,13 @@ TEST_F(CommandChannelTest, PausesOfARunAndOfTheSave) {
 
 TEST_F(CommandChannelTest, WrittenBytesReadBackAndSaveMakesThemPermanent) {
     const Bytes data = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04};
-    ASSERT_EQ(dev.WriteBlock(handle, 0x0818, data.data(), 8), 1);
-    ASSERT_EQ(dev.SaveConfig(), 1);
+    ASSERT_TRUE(dev.WriteBlock(handle, 0x0818, data.data(), 8));
+    ASSERT_TRUE(dev.SaveConfig());
     EXPECT_EQ(sim->SavedMemory(id, 0x0818, 8), data);
 
     sim->ClearLog(id);
     std::uint8_t back[8] = {};
-    ASSERT_EQ(dev.ReadRegisters(handle, 0x0818, back, 8), 1);
+    ASSERT_TRUE(dev.ReadRegisters(handle, 0x0818, back, 8));
     EXPECT_EQ(Bytes(back, back + 8), data);
     EXPECT_EQ(sim->Memory(id, 0x0818, 8), data); // the read's staged zeros are never committed
 
@@ -190,7 +188,7 @@ TEST_F(CommandChannelTest, ReadFailingPartWayStillSendsTheWholeSequence) {
         sim->ClearLog(id);
         sim->RefuseReport(id, c.refused);
         std::uint8_t back[2] = {};
-        EXPECT_EQ(dev.ReadRegisters(handle, 0, back, 2), 0) << c.step;
+        EXPECT_FALSE(dev.ReadRegisters(handle, 0, back, 2)) << c.step;
         const auto log = sim->ReportLog(id);
         ASSERT_EQ(log.size(), 8u) << c.step;
         EXPECT_EQ(log[c.refused - 1].type, c.type) << c.step;
@@ -203,19 +201,19 @@ TEST_F(CommandChannelTest, ReadFailingPartWayStillSendsTheWholeSequence) {
 
 TEST_F(CommandChannelTest, RefusedSaveReportFailsTheSaveAndStillCloses) {
     sim->RefuseWhen(id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x10; });
-    EXPECT_EQ(dev.SaveConfig(handle), 0);
+    EXPECT_FALSE(dev.SaveConfig(handle));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00"}));
 }
 
 TEST_F(CommandChannelTest, ConsumerKeyAndLevelSelect) {
-    EXPECT_EQ(dev.SendConsumerKey(0x223), 1);
-    EXPECT_EQ(dev.SendCmd09(3, 2, 1, 1), 1); // skipped
-    EXPECT_EQ(dev.SendCmd09(3, 0x102, 1, 0), 1);
+    EXPECT_TRUE(dev.SendConsumerKey(0x223));
+    EXPECT_TRUE(dev.SendCmd09(3, 2, 1, 1)); // skipped
+    EXPECT_TRUE(dev.SendCmd09(3, 0x102, 1, 0));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"07 17 02 23 00 00 00 00", "07 09 02 93 00 00 00 00"}));
 
     g_hDevWr = hid::kInvalidHandle;
-    EXPECT_EQ(dev.SendConsumerKey(0xE9), 0);
-    EXPECT_EQ(dev.SaveConfig(), 0);
+    EXPECT_FALSE(dev.SendConsumerKey(0xE9));
+    EXPECT_FALSE(dev.SaveConfig());
 }
 
 TEST(ConsumerUsage, TableMapsFunctionCodes) {
@@ -233,10 +231,10 @@ TEST_F(CommandChannelTest, UnplugMidRunFailsAndLaterRunsFailToo) {
     hid::SetHotplugCallback([&](const hid::HotplugEvent& e) { removals += e.arrival ? 0 : 1; });
     sim->UnplugAtReport(id, 5);
     const Bytes data(8, 0x77);
-    EXPECT_EQ(dev.WriteBlock(handle, 0x200, data.data(), 8), 0);
+    EXPECT_FALSE(dev.WriteBlock(handle, 0x200, data.data(), 8));
     EXPECT_EQ(Register(0x03).size(), 5u);
     EXPECT_TRUE(Register(0x09).empty());
-    EXPECT_EQ(dev.WriteBlock(handle, 0x208, data.data(), 8), 0);
+    EXPECT_FALSE(dev.WriteBlock(handle, 0x208, data.data(), 8));
     EXPECT_EQ(sim->Memory(id, 0x200, 16), Bytes(16, 0));
     EXPECT_EQ(removals, 3);
     hid::SetHotplugCallback(nullptr);
@@ -246,11 +244,11 @@ TEST_F(CommandChannelTest, TransfersOnOneDeviceDoNotInterleave) {
     // Two threads write runs to the same device through two handles; the
     // device lock keeps every run's reports together.
     const hid::Handle other = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
-    FindDev dev2;
+    FindDev dev2{testsupport::BrislingProfile()};
     auto writer = [](FindDev& d, hid::Handle h, int base) {
         const Bytes data(4, static_cast<std::uint8_t>(base >> 8));
         for (int run = 0; run < 3; ++run)
-            EXPECT_EQ(d.WriteBlock(h, base + run * 32, data.data(), 4), 1);
+            EXPECT_TRUE(d.WriteBlock(h, base + run * 32, data.data(), 4));
     };
     std::thread a(writer, std::ref(dev), handle, 0x1000);
     std::thread b(writer, std::ref(dev2), other, 0x2000);

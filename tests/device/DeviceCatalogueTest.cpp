@@ -5,6 +5,7 @@
 
 #include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 std::optional<std::vector<DevEntry>> Parse(const std::string& text, std::string* error = nullptr,
                                            std::vector<std::string>* warnings = nullptr) {
     std::string ignored;
-    return ParseDeviceCatalogue(text, error ? error : &ignored, warnings);
+    return ParseDeviceCatalogue(testsupport::CurrentProfile(), text, error ? error : &ignored, warnings);
 }
 
 TEST(DeviceCatalogueTest, ReadsKeysOverTheDefaults) {
@@ -128,7 +129,7 @@ TEST(DeviceCatalogueTest, HostileCatalogueFilesAreRefused) {
     for (const auto& [text, reason] : cases) {
         const auto file = dir.Write("Ndevice.json", text);
         std::string error;
-        EXPECT_FALSE(ReadDeviceCatalogue(file, &error));
+        EXPECT_FALSE(ReadDeviceCatalogue(testsupport::CurrentProfile(), file, &error));
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }

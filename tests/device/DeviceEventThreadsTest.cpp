@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/DeviceEventThreads.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
@@ -145,7 +146,8 @@ TEST_P(ReaderReports, BecomeTheRightEventsAndActions) {
     setup.devType = 1;
     setup.isStore = c.isStore;
     setup.inputLength = 8;
-    DeviceReader reader(setup, map, c.invert, queue, sink); // no handle: its thread ends at once
+    DeviceReader reader(testsupport::CurrentProfile(), setup, map, c.invert, queue,
+                        sink); // no handle: its thread ends at once
     const std::uint8_t report[8] = {6, static_cast<std::uint8_t>(c.value),
                                     static_cast<std::uint8_t>(c.state)};
     reader.HandleReport(report, sizeof report);
@@ -206,7 +208,7 @@ TEST(DeviceEventConsumer, TurnsEventsIntoMessagesWithTheMappedButton) {
     RecordingSink sink;
     sink.writeHandle = hid::OpenInterface(sim->InterfacePath(mouse, 0xFF01), hid::Access::Write);
     testsupport::ScopedTempDir dir;
-    DeviceEventThreads threads(sink);
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
     ReaderSetup setup; // no read handle: only the key map of the selection matters here
     setup.deviceId = 4;
     setup.folder = WriteFeatureFolder(dir);
@@ -248,7 +250,7 @@ TEST(DeviceEventThreadsSim, AnInjectedReportReachesTheMainWindowAsADpiLevel) {
     testsupport::RegisterSim sim;
     testsupport::ScopedTempDir dir;
     RecordingSink sink;
-    DeviceEventThreads threads(sink);
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
     threads.StartConsumer();
     OpenMouse mouse = Open(sim.bus(), 0, WriteFeatureFolder(dir));
     threads.SelectDevice(mouse.setup);
@@ -265,7 +267,7 @@ TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
     testsupport::ScopedTempDir dir;
     const fs::path folder = WriteFeatureFolder(dir);
     RecordingSink sink;
-    DeviceEventThreads threads(sink);
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
     threads.StartConsumer();
     OpenMouse a = Open(sim.bus(), 0, folder);
     OpenMouse b = Open(sim.bus(), 1, folder);
@@ -340,7 +342,7 @@ TEST(DeviceEventThreadsSim, WrenfoldReadsEveryPresentDeviceWithItsOwnKeyMap) {
     testsupport::ScopedTempDir dir;
     const fs::path folder = WriteFeatureFolder(dir);
     RecordingSink sink;
-    DeviceEventThreads threads(sink);
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
     threads.StartConsumer();
     OpenMouse mouse = Open(sim.bus(), 0, folder);
     sim->SetProfile(mouse.id, 3);

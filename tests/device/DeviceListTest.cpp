@@ -17,6 +17,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 #include "support/VirtualHidraw.h"
@@ -82,7 +83,7 @@ protected:
 
     ScopedTempDir dir{true};
     testsupport::RegisterSim sim;
-    FindDev list;
+    FindDev list{testsupport::CurrentProfile()};
 };
 
 TEST_F(DeviceListTest, ProductStringMatching) {
@@ -107,7 +108,7 @@ TEST_F(DeviceListTest, ProductStringMatching) {
         mouse.cmp = c.cmp;
         WriteCatalogue({mouse});
         const auto id = bus->AddDevice(RegisterDeviceSpec::Mouse(0x1441, c.product));
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         devices.InitDevList();
         ASSERT_EQ(devices.m_QorDeive.size(), 1u);
         const DevEntry& e = devices.m_QorDeive[0];
@@ -139,11 +140,11 @@ TEST_F(DeviceListTest, GenerationProbe) {
         RegisterDeviceSpec spec = RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4");
         spec.generation = c.generation;
         const auto id = bus->AddDevice(spec);
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         DevEntry& e = devices.m_QorDeive[0];
         e.Pid = 0x1441;
         e.IsStore = c.isStore;
-        EXPECT_EQ(devices.OpenDevice(e), c.expected);
+        EXPECT_EQ(static_cast<bool>(devices.OpenDevice(e)), c.expected == 1);
         // A refused device keeps no handle open.
         EXPECT_EQ(bus->OpenHandles(id), 2 * c.expected);
         int probes = 0;
@@ -194,20 +195,20 @@ TEST_F(DeviceListTest, ArrivalNeedsAnInterfaceNameWithIds) {
         L"\\\\?\\HIDVID_30FA&PID_1441#x",
     };
     for (const wchar_t* name : bad) {
-        EXPECT_EQ(list.OnDeviceChange(kArrival, {true, name}), 0) << win::WideToUtf8(name);
+        EXPECT_FALSE(list.OnDeviceChange(kArrival, {true, name})) << win::WideToUtf8(name);
     }
     const std::pair<int, int> unset{-1, -1};
     EXPECT_EQ(list.GetFindDevID(), unset);
     EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
     EXPECT_EQ(sim->OpenHandles(id), 0);
-    EXPECT_EQ(list.OnDeviceChange(0x0007, {true, Name(id, 0xFF00)}), 0);
+    EXPECT_FALSE(list.OnDeviceChange(0x0007, {true, Name(id, 0xFF00)}));
 
-    EXPECT_EQ(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF00)}), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF00)}));
     EXPECT_EQ(list.GetFindDevID(), std::make_pair(0x30FA, 0x1441));
     EXPECT_EQ(list.m_QorDeive[0].Exist, 1);
     ASSERT_EQ(list.m_PresentList.size(), 1u);
     // A second arrival of the same device changes nothing.
-    EXPECT_EQ(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF01)}), 0);
+    EXPECT_FALSE(list.OnDeviceChange(kArrival, {true, Name(id, 0xFF01)}));
     EXPECT_EQ(sim->OpenHandles(id), 2);
 }
 
@@ -229,7 +230,7 @@ TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
     const hid::Handle write = e.hDevWr;
 
     // The ordinary keyboard collection goes away; the vendor ones remain.
-    EXPECT_EQ(list.OnDeviceChange(kRemoval, {false, Name(id, 0x01, 0x06)}), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kRemoval, {false, Name(id, 0x01, 0x06)}));
     EXPECT_EQ(e.Exist, 1);
     EXPECT_EQ(e.hDevRd, read);
     EXPECT_EQ(e.hDevWr, write);
@@ -240,7 +241,7 @@ TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
     hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
     sim->Unplug(id);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kRemoval, events[0]));
     EXPECT_EQ(e.Exist, 0);
     EXPECT_EQ(e.hDevRd, 0);
     EXPECT_EQ(e.hDevWr, 0);
@@ -249,7 +250,7 @@ TEST_F(DeviceListTest, RemovalOfOneInterfaceKeepsTheDevice) {
     EXPECT_EQ(sim->OpenHandles(id), 0);
     EXPECT_EQ(list.m_PresentList[0].Exist, 0);
     for (std::size_t i = 1; i < events.size(); ++i)
-        EXPECT_EQ(list.OnDeviceChange(kRemoval, events[i]), 0);
+        EXPECT_FALSE(list.OnDeviceChange(kRemoval, events[i]));
 }
 
 TEST_F(DeviceListTest, WithoutAUsableCatalogueTheBuiltInTableStays) {
@@ -262,7 +263,7 @@ TEST_F(DeviceListTest, WithoutAUsableCatalogueTheBuiltInTableStays) {
         if (archive == Archive::Malformed)
             WriteCatalogueArchive(R"({"NDevice": [{"Pid": 1441}]})");
         const int before = sim->OpenHandles(id);
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         devices.InitDevList();
         ASSERT_EQ(devices.m_QorDeive.size(), 14u);
         const DevEntry& first = devices.m_QorDeive[0];
@@ -319,6 +320,7 @@ TEST_F(DeviceListTest, PasswordSettingAndReReadCatalogue) {
 
 TEST_F(DeviceListTest, WrenfoldHotPlug) {
     SetEdition(Edition::Wrenfold);
+    list = FindDev(testsupport::WrenfoldProfile());
     Element first;
     first.name = "Zel_Qor-VX1";
     Element second;
@@ -332,7 +334,7 @@ TEST_F(DeviceListTest, WrenfoldHotPlug) {
     ASSERT_FALSE(events.empty());
 
     // The first absent entry with the ids that opens is taken.
-    EXPECT_EQ(list.OnDeviceChange(kArrival, events.back()), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kArrival, events.back()));
     EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
     EXPECT_EQ(list.m_QorDeive[1].Exist, 1);
     EXPECT_TRUE(list.m_PresentList.empty());
@@ -341,10 +343,10 @@ TEST_F(DeviceListTest, WrenfoldHotPlug) {
     events.clear();
     sim->Unplug(id);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kRemoval, events[0]));
     EXPECT_EQ(list.m_QorDeive[1].Exist, 0);
     EXPECT_EQ(sim->OpenHandles(id), 0);
-    EXPECT_EQ(list.OnDeviceChange(kRemoval, events[0]), 0);
+    EXPECT_FALSE(list.OnDeviceChange(kRemoval, events[0]));
 }
 
 // Through hidraw a device replugged on the same port comes back on the same
@@ -370,7 +372,7 @@ TEST_F(DeviceListTest, AReplugOnTheSamePortThroughHidapiGivesTheEntryNewHandles)
     ASSERT_EQ(posted.size(), 6u);
     hid::SetHotplugCallback(nullptr);
     for (const auto& e : posted)
-        list.OnDeviceChange(e.arrival ? kArrival : kRemoval, e);
+        static_cast<void>(list.OnDeviceChange(e.arrival ? kArrival : kRemoval, e));
 
     EXPECT_EQ(entry.Exist, 1);
     EXPECT_NE(entry.hDevWr, oldWrite);
@@ -398,7 +400,7 @@ TEST_F(DeviceListTest, CollectionsArePairedPerPhysicalDevice) {
     EXPECT_EQ(sim->OpenHandles(first), 0);
 
     // The device stays present when its twin goes away.
-    EXPECT_EQ(list.OnDeviceChange(kRemoval, {false, Name(first, 0xFF00)}), 1);
+    EXPECT_TRUE(list.OnDeviceChange(kRemoval, {false, Name(first, 0xFF00)}));
     EXPECT_EQ(e.Exist, 1);
 }
 
@@ -409,12 +411,12 @@ TEST_F(DeviceListTest, OnlyTheFirstHundredInterfacesAreVisited) {
             bus->AddDevice(RegisterDeviceSpec::Mouse(0x0001, L"Filler")); // three collections each
         const auto id =
             bus->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1")); // vendor collections only
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         DevEntry& e = devices.m_QorDeive[9];
         ASSERT_EQ(e.Pid, 0x3031);
         // 33 fillers: the read collection is the 100th interface, the
         // write collection the 101st.
-        EXPECT_EQ(devices.OpenDevice(e), fillers == 33 ? 0 : 1) << fillers;
+        EXPECT_EQ(static_cast<bool>(devices.OpenDevice(e)), fillers != 33) << fillers;
         EXPECT_EQ(bus->OpenHandles(id), fillers == 33 ? 0 : 2) << fillers;
     }
 }
@@ -484,7 +486,7 @@ TEST_F(DeviceListTest, AScanAsksEachInterfaceOnceForAllEntries) {
         auto counter = std::make_unique<QueryCounter>(hid::SetTransport(nullptr));
         QueryCounter& counted = *counter;
         hid::SetTransport(std::move(counter));
-        FindDev devices;
+        FindDev devices{testsupport::CurrentProfile()};
         devices.InitDevList();
         const int queries = counted.queries;
         const auto restored = hid::SetTransport(nullptr);
@@ -558,7 +560,7 @@ TEST_F(DeviceListTest, ALaterStartLeavesTheUnpackedCatalogueInPlaceAndMendsWhatC
     const std::string picture = testsupport::ScopedTempDir::Read(image);
 
     // Nothing changed: no file is written again.
-    FindDev again;
+    FindDev again{testsupport::CurrentProfile()};
     ASSERT_TRUE(again.UnpackAndReadCatalogue());
     EXPECT_EQ(inodes(), first);
     EXPECT_EQ(again.m_QorDeive.size(), list.m_QorDeive.size());
@@ -566,7 +568,7 @@ TEST_F(DeviceListTest, ALaterStartLeavesTheUnpackedCatalogueInPlaceAndMendsWhatC
     // A damaged picture and an edited catalogue are unpacked again; the rest stays.
     std::ofstream(image, std::ios::binary | std::ios::trunc) << "not a picture";
     std::ofstream(kCatalogueFile, std::ios::binary | std::ios::app) << " ";
-    FindDev mended;
+    FindDev mended{testsupport::CurrentProfile()};
     ASSERT_TRUE(mended.UnpackAndReadCatalogue());
     EXPECT_EQ(testsupport::ScopedTempDir::Read(image), picture);
     EXPECT_EQ(testsupport::ScopedTempDir::Read(kCatalogueFile), catalogue);

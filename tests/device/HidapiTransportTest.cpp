@@ -14,6 +14,7 @@
 #include "device/FindDev.h"
 #include "device/VirtualDevicesFile.h"
 #include "device/VirtualRegisterDevice.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/VirtualHidraw.h"
 
@@ -71,7 +72,7 @@ TEST(HidapiTransport, TheDemoLineEnumeratesAsOnTheSim) {
 // Writes the same register image, identity and save through whichever
 // transport is installed, to the device's vendor write collection.
 void ApplyImage(const std::string& writePath) {
-    FindDev channel;
+    FindDev channel{testsupport::CurrentProfile()};
     const hid::Handle handle = hid::OpenInterface(writePath, hid::Access::Write);
     ASSERT_TRUE(hid::IsValid(handle));
     ImageTransfer transfer;
@@ -80,7 +81,7 @@ void ApplyImage(const std::string& writePath) {
     for (int address : {0x3E0, 0x3E1, 0x3FF})
         PutRegister(transfer.image, address, address & 0xFF);
     transfer.writeEnd = 0x400;
-    ASSERT_EQ(channel.WriteDevIdentity(handle, 0x20, L"Zel_Qor-VX4", 0x1441, 0x30FA), 1);
+    ASSERT_TRUE(channel.WriteDevIdentity(handle, 0x20, L"Zel_Qor-VX4", 0x1441, 0x30FA));
     ASSERT_EQ(TransferImage(channel, handle, transfer, {}), ApplyResult::Written);
     hid::CloseHandle(handle);
 }

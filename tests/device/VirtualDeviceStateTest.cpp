@@ -10,6 +10,7 @@
 #include "device/VirtualDeviceState.h"
 #include "platform/hid/sim/SimTransport.h"
 #include "platform/win/AtomicFile.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedSim.h"
 #include "support/ScopedTempDir.h"
 #include "support/SimRun.h"
@@ -33,11 +34,11 @@ protected:
 
     // Writes bytes at an address through the command channel; saved or not.
     static void Write(SimRun& run, const std::string& serial, int address, const Bytes& bytes, bool save) {
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         const hid::Handle h = hid::OpenInterface(run.WritePath(serial), hid::Access::Write);
-        ASSERT_EQ(channel.WriteBlock(h, address, bytes.data(), static_cast<int>(bytes.size())), 1);
+        ASSERT_TRUE(channel.WriteBlock(h, address, bytes.data(), static_cast<int>(bytes.size())));
         if (save) {
-            ASSERT_EQ(channel.SaveConfig(h), 1);
+            ASSERT_TRUE(channel.SaveConfig(h));
         }
         hid::CloseHandle(h);
     }
@@ -70,10 +71,10 @@ TEST_F(VirtualDeviceStateTest, WhatADeviceSavedIsThereAfterARestartAndWhatItDidN
     EXPECT_EQ(keyboard.Spec().profile, 2);
 
     // The program reads it back through the transport as before.
-    FindDev channel;
+    FindDev channel{testsupport::CurrentProfile()};
     const hid::Handle h = hid::OpenInterface(again.WritePath("LT1"), hid::Access::Write);
     std::uint8_t ids[4] = {};
-    ASSERT_EQ(channel.ReadRegisters(h, 3, ids, 4), 1);
+    ASSERT_TRUE(channel.ReadRegisters(h, 3, ids, 4));
     EXPECT_EQ(Bytes(ids, ids + 4), (Bytes{0x51, 0x23, 0xFA, 0x30}));
     EXPECT_EQ(channel.ReadFeatureWord(h), reportWord);
     hid::CloseHandle(h);

@@ -6,6 +6,7 @@
 #include "keyboard/KeyboardApply.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Text.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using DuiLib::CDuiString;
@@ -52,7 +53,7 @@ TEST(DemoKeyboardTest, EveryKeySitsInTheMatrixAndTheFilesAgree) {
 }
 
 TEST(DemoKeyboardTest, DeviceFlagsAndImage) {
-    KeyboardApply apply;
+    KeyboardApply apply{testsupport::CurrentProfile()};
     apply.ReadDevConfig(kDemoDir);
     EXPECT_EQ(apply.m_Capacity, 2047);
     EXPECT_EQ(apply.m_RGBLED, CDuiString(L"GRB"));

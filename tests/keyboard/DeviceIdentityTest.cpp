@@ -6,6 +6,7 @@
 
 #include "KeyboardTestSupport.h"
 #include "device/FindDev.h"
+#include "support/EditionProfiles.h"
 
 using kbtest::IsCommand;
 using kbtest::ReportAddress;
@@ -23,9 +24,9 @@ std::vector<int> CommitAddresses(SimKeyboard& device) {
 
 TEST(DeviceIdentityTest, ReadsIdsAndBaseAddress) {
     SimKeyboard device(0x1F3, L"DemoKeyboard", 0x4321);
-    FindDev dev;
+    FindDev dev{testsupport::CurrentProfile()};
     int pid = 0, vid = 0;
-    EXPECT_EQ(dev.GetDevIdentity(device.handle, pid, vid), 1);
+    EXPECT_TRUE(dev.GetDevIdentity(device.handle, pid, vid));
     EXPECT_EQ(pid, 0x4321);
     EXPECT_EQ(vid, 0x30FA);
     EXPECT_EQ(dev.ReadFeatureWord(device.handle), 0x1F3);
@@ -37,7 +38,7 @@ TEST(DeviceIdentityTest, ReadsIdsAndBaseAddress) {
     // A device that is gone leaves the ids as they were.
     device.bus().Unplug(device.id);
     pid = vid = 7;
-    EXPECT_EQ(dev.GetDevIdentity(device.handle, pid, vid), 0);
+    EXPECT_FALSE(dev.GetDevIdentity(device.handle, pid, vid));
     EXPECT_EQ(pid, 7);
     EXPECT_EQ(vid, 7);
 }
@@ -45,9 +46,9 @@ TEST(DeviceIdentityTest, ReadsIdsAndBaseAddress) {
 TEST(DeviceIdentityTest, ReadBlockReadsEightBytesAtAddress24) {
     SimKeyboard device(0);
     device.bus().SetMemory(device.id, 24, {1, 2, 3, 4, 5, 6, 7, 8});
-    FindDev dev;
+    FindDev dev{testsupport::CurrentProfile()};
     std::uint8_t out[8] = {};
-    EXPECT_EQ(dev.ReadBlock(device.handle, out), 1);
+    EXPECT_TRUE(dev.ReadBlock(device.handle, out));
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -66,9 +67,9 @@ TEST(DeviceIdentityTest, ReadBlockSendsEveryReportWhateverFails) {
         SimKeyboard device(0);
         device.bus().SetMemory(device.id, 24, {1, 2, 3, 4, 5, 6, 7, 8});
         device.bus().RefuseReport(device.id, c.refused);
-        FindDev dev;
+        FindDev dev{testsupport::CurrentProfile()};
         std::uint8_t out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-        EXPECT_EQ(dev.ReadBlock(device.handle, out), 0) << c.step;
+        EXPECT_FALSE(dev.ReadBlock(device.handle, out)) << c.step;
         EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8), std::vector<std::uint8_t>(8, 0)) << c.step;
         const auto log = device.bus().ReportLog(device.id);
         ASSERT_EQ(log.size(), 26u) << c.step;
@@ -89,8 +90,8 @@ TEST(DeviceIdentityTest, ReadBlockSendsEveryReportWhateverFails) {
 
 TEST(DeviceIdentityTest, MatchingIdentityIsNotWritten) {
     SimKeyboard device(0, L"DemoKeyboard", 0x1234);
-    FindDev dev;
-    EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, L"DemoKeyboard", 0x1234, 0x30FA), 1);
+    FindDev dev{testsupport::CurrentProfile()};
+    EXPECT_TRUE(dev.WriteDevIdentity(device.handle, 224, L"DemoKeyboard", 0x1234, 0x30FA));
     EXPECT_TRUE(device.Sent().empty());
 }
 
@@ -104,8 +105,8 @@ TEST(DeviceIdentityTest, NameRunsGoToTheKindsAddresses) {
     };
     for (const auto& c : cases) {
         SimKeyboard device(0, L"Other", 0x1234);
-        FindDev dev;
-        EXPECT_EQ(dev.WriteDevIdentity(device.handle, c.address, L"Wanted", 0x5678, 0x30FA), 1);
+        FindDev dev{testsupport::CurrentProfile()};
+        EXPECT_TRUE(dev.WriteDevIdentity(device.handle, c.address, L"Wanted", 0x5678, 0x30FA));
         EXPECT_EQ(CommitAddresses(device), c.commits);
         EXPECT_EQ(device.bus().Memory(device.id, static_cast<std::uint16_t>(c.address), 7),
                   (std::vector<std::uint8_t>{'W', 'a', 'n', 't', 'e', 'd', 0}));
@@ -143,18 +144,18 @@ TEST(DeviceIdentityTest, LongNamesAreCutAtACharacterBoundary) {
     for (const auto& c : cases) {
         SimKeyboard device(0, L"Other", 0x1234);
         device.bus().SetMemory(device.id, 224, std::vector<std::uint8_t>(32, 0xEE));
-        FindDev dev;
-        EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, DuiLib::CDuiString(c.name), 0x1234, 0x30FA), 1);
+        FindDev dev{testsupport::CurrentProfile()};
+        EXPECT_TRUE(dev.WriteDevIdentity(device.handle, 224, DuiLib::CDuiString(c.name), 0x1234, 0x30FA));
         EXPECT_EQ(device.bus().Memory(device.id, 224, 32), c.bytes);
     }
 }
 
 TEST(DeviceIdentityTest, ZeroIdsAndEmptyNamesAreNeverWritten) {
     SimKeyboard device(0, L"Other", 0x1234);
-    FindDev dev;
-    EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0, 0), 0);
-    EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0x1234, 0), 0);
-    EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, L"", 0x1234, 0x30FA), 0);
+    FindDev dev{testsupport::CurrentProfile()};
+    EXPECT_FALSE(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0, 0));
+    EXPECT_FALSE(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0x1234, 0));
+    EXPECT_FALSE(dev.WriteDevIdentity(device.handle, 224, L"", 0x1234, 0x30FA));
     EXPECT_TRUE(device.Sent().empty());
 }
 
@@ -163,8 +164,8 @@ TEST(DeviceIdentityTest, RefusedNameRunStopsTheIdentityWrite) {
     device.bus().RefuseWhen(device.id, [](const std::vector<std::uint8_t>& report) {
         return IsCommand(report, 0x03) && ReportAddress(report) == 232;
     });
-    FindDev dev;
-    EXPECT_EQ(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0x1234, 0x30FA), 0);
+    FindDev dev{testsupport::CurrentProfile()};
+    EXPECT_FALSE(dev.WriteDevIdentity(device.handle, 224, L"Wanted", 0x1234, 0x30FA));
     EXPECT_EQ(CommitAddresses(device), std::vector<int>{224});
 }
 

@@ -8,6 +8,7 @@
 #include "KeyboardTestSupport.h"
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/KeyboardImageLayout.h"
+#include "support/EditionProfiles.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::vector<int> Values(const DecodedFields& fields, const char* name) {
 }
 
 TEST(KeyboardImageLayout, TheDeviceObjectsSettingsDecodeBackAtAnyBase) {
-    KeyboardApply kb;
+    KeyboardApply kb{testsupport::CurrentProfile()};
     kb.m_RGBLED = L"GRB";
     for (int i = 0; i < kKBColourSlots; ++i) {
         kb.m_Red[i] = static_cast<std::uint8_t>(i);

@@ -7,6 +7,7 @@
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/KeyboardMacroBody.h"
 #include "platform/win/Text.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using DuiLib::CDuiString;
@@ -37,7 +38,7 @@ protected:
     }
 
     testsupport::ScopedTempDir dir;
-    KeyboardApply apply;
+    KeyboardApply apply{testsupport::CurrentProfile()};
 };
 
 TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
@@ -114,7 +115,7 @@ TEST_F(KeyboardImageTest, CapacityFromConfigIni) {
     } cases[] = {{"0", 511},   {"1", 1023}, {"2", 2047}, {"3", 4095},    {"4", 8191},
                  {"5", 16383}, {"9", 2047}, {"x", 511},  {"12345", 2047}};
     for (const auto& c : cases) {
-        KeyboardApply fresh;
+        KeyboardApply fresh{testsupport::CurrentProfile()};
         dir.Write("Config/Config.ini", std::string("[Config1]\nEEP_CAP=") + c.value + "\n");
         fresh.ReadDevConfig(CDuiString(win::Utf8ToWide(dir.path().string())));
         EXPECT_EQ(fresh.m_Capacity, c.capacity) << c.value;

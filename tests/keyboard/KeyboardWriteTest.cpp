@@ -12,6 +12,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
+#include "support/EditionProfiles.h"
 
 using kbtest::AddStep;
 using kbtest::Bind;
@@ -67,7 +68,7 @@ protected:
     }
 
     std::unique_ptr<SimKeyboard> keyboard;
-    KeyboardApply apply;
+    KeyboardApply apply{testsupport::CurrentProfile()};
     RecordingSink sink;
 };
 
@@ -113,7 +114,8 @@ TEST_F(KeyboardWriteTest, ImageReachesTheKeyboardInBlockRunsThenSaveAndIdentity)
     std::vector<std::pair<int, int>> identity(commits.end() - 5, commits.end());
     EXPECT_EQ(identity, (std::vector<std::pair<int, int>>{{224, 8}, {232, 8}, {240, 8}, {248, 8}, {3, 4}}));
     for (std::size_t i = save + 1; i < sent.size(); ++i)
-        EXPECT_FALSE(IsCommand(sent[i], 0x03) && ReportAddress(sent[i]) >= kImageBase) << "image after the save";
+        EXPECT_FALSE(IsCommand(sent[i], 0x03) && ReportAddress(sent[i]) >= kImageBase)
+            << "image after the save";
 
     EXPECT_EQ(keyboard->bus().Memory(keyboard->id, 224, 13),
               (std::vector<std::uint8_t>{'D', 'e', 'm', 'o', 'K', 'e', 'y', 'b', 'o', 'a', 'r', 'd', 0}));

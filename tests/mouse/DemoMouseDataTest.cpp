@@ -14,6 +14,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Text.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
     names.LoadKeyNames(nlohmann::json::parse(*language));
     EXPECT_EQ(std::wstring(names.GetKeyName(34).GetData()), L"Previous Track");
 
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.LoadMacroPresets();
     EXPECT_EQ(model.m_PresetMacros.size(), 9u);
     EXPECT_EQ(model.m_LeftMacros.size(), 1u);
@@ -94,7 +95,7 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseShowsAndWritesTheSameDpiInBothPrograms) 
         MouseConfigData cfg;
         cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)));
         EXPECT_TRUE(LoadMouseConfigFile(cfg, base + file));
-        MouseApply4th model;
+        MouseApply4th model{testsupport::CurrentProfile()};
         model.LoadFromConfig(cfg);
         Seen out;
         for (std::size_t i = 0; i < cfg.DpiList.size(); ++i) {

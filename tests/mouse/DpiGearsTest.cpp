@@ -2,6 +2,7 @@
 // shows and writes its gears alike in Brisling and Wrenfold; Wrenfold falls
 // back to the line's DPI codes only for a mouse without one.
 #include "mouse/DpiGears.h"
+#include "support/EditionProfiles.h"
 
 #include "core/Edition.h"
 #include "mouse/MouseApply4th.h"
@@ -50,7 +51,7 @@ TEST_P(DpiGearsTest, TheModelWritesTheSameRegisterCodesInBothPrograms) {
     MouseConfigData config = WithGearMap();
     config.DpiList[0] = {1, 3, 0}; // 3200
     config.DpiList[1] = {1, 2, 0}; // 800
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.LoadFromConfig(config);
     EXPECT_EQ(model.m_DpiCode[0], 15);
     EXPECT_EQ(model.m_DpiCode[1], 5);

@@ -15,6 +15,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 #include "support/SimRun.h"
@@ -84,9 +85,9 @@ protected:
     DevEntry entry;
     std::vector<DevEntry> devices;
     int selected = 0;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     RecordingSink sink;
-    ApplyJob job;
+    ApplyJob job{testsupport::CurrentProfile()};
 };
 
 TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
@@ -120,9 +121,8 @@ TEST_F(MouseApplyTest, FixtureImageLandsInTheDeviceMemoryAndIsSaved) {
     }
     for (const RegisterRun* run : {&runs.front(), &runs.back()}) {
         std::vector<std::uint8_t> back(run->bytes.size());
-        ASSERT_EQ(model.m_FindDev.ReadRegisters(entry.hDevWr, run->address, back.data(),
-                                                static_cast<int>(back.size())),
-                  1);
+        ASSERT_TRUE(model.m_FindDev.ReadRegisters(entry.hDevWr, run->address, back.data(),
+                                                  static_cast<int>(back.size())));
         EXPECT_EQ(back, run->bytes);
     }
     EXPECT_EQ(sim->Memory(id, 2, 1), std::vector<std::uint8_t>{0});
@@ -237,6 +237,31 @@ TEST_F(MouseApplyTest, SaveGoesToTheDeviceTheRunsWentTo) {
     EXPECT_TRUE(sim->SetReports(other).empty());
 }
 
+// Both programs' mouse writes in one process, with no edition set: each
+// model writes as its own program's profile says, one after the other on
+// the same mouse.
+TEST_F(MouseApplyTest, BothProgramsWriteTheirOwnWayInOneProcess) {
+    struct Case {
+        Edition edition;
+        std::uint8_t signature; // byte 0 of the image
+        bool nameAfterSave;
+    };
+    for (const Case& c : {Case{Edition::Brisling, 0x5A, false}, Case{Edition::Wrenfold, 0x00, true},
+                          Case{Edition::Brisling, 0x5A, false}}) {
+        SCOPED_TRACE(c.edition == Edition::Wrenfold ? "Wrenfold" : "Brisling");
+        sim->SetMemory(id, 0, std::vector<std::uint8_t>(8, 0));
+        sim->SetMemory(id, 4000, std::vector<std::uint8_t>(12, 0));
+        model = MouseApply4th(EditionProfile::Of(c.edition));
+        model.m_Kind[0][0] = 1;
+        model.DEV_STRING = L"Zel VX4 Pro";
+        ASSERT_EQ(Apply(), ApplyResult::Written);
+        EXPECT_EQ(sim->Memory(id, 0, 1), std::vector<std::uint8_t>{c.signature});
+        const std::vector<std::uint8_t> name = sim->Memory(id, 4000, 11);
+        EXPECT_EQ(std::string(name.begin(), name.end()) == "Zel VX4 Pro", c.nameAfterSave);
+    }
+    EXPECT_EQ(CurrentEdition(), Edition::Brisling);
+}
+
 class ForeignIdApplyTest : public MouseApplyTest {
 protected:
     ForeignIdApplyTest() : MouseApplyTest(0x1441) {}
@@ -344,13 +369,14 @@ private:
 
 TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterItIsHanded) {
     SetEdition(Edition::Wrenfold);
+    model = MouseApply4th(testsupport::WrenfoldProfile());
     model.m_Kind[0][0] = 1;
     EXPECT_EQ(Apply(), ApplyResult::Written);
     EXPECT_EQ(sink.progress.back(), 100);
     EXPECT_EQ(sim->Memory(id, 0, 2), (std::vector<std::uint8_t>{0x00, 0x23})); // no 0x5A in Wrenfold
 
     int padCalls = 0;
-    ApplyJob pad;
+    ApplyJob pad{testsupport::CurrentProfile()};
     pad.writer = std::make_unique<RefusingPadWriter>(padCalls);
     pad.handle = entry.hDevWr;
     pad.sink = &sink;
@@ -365,6 +391,7 @@ TEST_F(MouseApplyTest, WrenfoldWorkerRunsTheWriterItIsHanded) {
 // this mouse, and leaves a mouse that already holds them untouched.
 TEST_F(MouseApplyTest, WrenfoldWritesTheCatalogueNameAfterTheSaveOnly) {
     SetEdition(Edition::Wrenfold);
+    model = MouseApply4th(testsupport::WrenfoldProfile());
     struct Case {
         const wchar_t* name;
         bool written;
@@ -411,7 +438,7 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
         entry.Exist = 1;
         entry.IsStore = 4;
         entry.hDevWr = hid::OpenInterface(run.WritePath("M1"), hid::Access::Write);
-        MouseApply4th model;
+        MouseApply4th model{testsupport::CurrentProfile()};
         mousefixture::Fill(model);
         RecordingSink sink;
         ApplyJob job = MakeMouseApplyJob(model, entry, &sink);
@@ -421,7 +448,7 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
         EXPECT_EQ(run.Device("M1").Memory(0, protocol::kRegisterSpace), saved);
         // Written after the apply, never saved.
         const std::uint8_t late[] = {0xEE, 0xEE};
-        ASSERT_EQ(model.m_FindDev.WriteBlock(entry.hDevWr, 0x20, late, 2), 1);
+        ASSERT_TRUE(model.m_FindDev.WriteBlock(entry.hDevWr, 0x20, late, 2));
         EXPECT_NE(run.Device("M1").Memory(0x20, 2),
                   std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
         const auto word = model.m_FindDev.ReadFeatureWord(entry.hDevWr);
@@ -434,9 +461,9 @@ TEST(VirtualMouseAcrossRuns, HoldsWhatTheApplySavedAndForgetsWhatWasNotSaved) {
     EXPECT_EQ(again.Device("M1").Memory(0, protocol::kRegisterSpace), saved);
     EXPECT_EQ(again.Device("M1").SavedMemory(0, protocol::kRegisterSpace), saved);
     const hid::Handle h = hid::OpenInterface(again.WritePath("M1"), hid::Access::Write);
-    FindDev channel;
+    FindDev channel{testsupport::CurrentProfile()};
     std::uint8_t back[2] = {};
-    ASSERT_EQ(channel.ReadRegisters(h, 0x20, back, 2), 1);
+    ASSERT_TRUE(channel.ReadRegisters(h, 0x20, back, 2));
     EXPECT_EQ(std::vector<std::uint8_t>(back, back + 2),
               std::vector<std::uint8_t>(saved.begin() + 0x20, saved.begin() + 0x22));
     EXPECT_EQ(channel.ReadFeatureWord(h), identityWord);

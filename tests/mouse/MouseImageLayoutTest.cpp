@@ -8,6 +8,7 @@
 #include "MouseFixture.h"
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseImageLayout.h"
+#include "support/EditionProfiles.h"
 
 namespace mouseimagelayouttest {
 
@@ -39,7 +40,7 @@ struct FieldRow {
 };
 
 TEST(MouseImageLayout, TheFixturesImageDecodesToItsSettings) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     const MouseImage built = ImageOfTheFixture(model);
     ASSERT_EQ(built.status, MouseImageStatus::Ok);
     const DecodedFields fields = DecodeMouseImage(built.image);
@@ -90,7 +91,7 @@ TEST(MouseImageLayout, TheFixturesImageDecodesToItsSettings) {
 }
 
 TEST(MouseImageLayout, TheFieldsCoverExactlyTheHeaderAndTailBytesOfTheImage) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     const MouseImage built = ImageOfTheFixture(model);
     ASSERT_EQ(built.status, MouseImageStatus::Ok);
     std::set<int> covered = CoveredAddresses(mi::HeaderLayout());
@@ -114,7 +115,7 @@ TEST(MouseImageLayout, TheFieldsCoverExactlyTheHeaderAndTailBytesOfTheImage) {
 }
 
 TEST(MouseImageLayout, BuildingLeavesTheModelAsItWas) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     mousefixture::Fill(model);
     model.PrepareKeyMap();
     model.PrepareShortcutMacros();

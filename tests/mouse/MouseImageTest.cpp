@@ -10,6 +10,7 @@
 #include "device/RegisterImage.h"
 #include "device/RunDiscipline.h"
 #include "mouse/MouseApply4th.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -53,7 +54,7 @@ MouseImage BuildFixture(MouseApply4th& model) {
 }
 
 TEST(MouseImage, GoldenImageOfTheFixture) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     const MouseImage built = BuildFixture(model);
     ASSERT_EQ(built.status, MouseImageStatus::Ok);
     EXPECT_EQ(built.writeEnd, 4040);
@@ -113,7 +114,7 @@ TEST(MouseImage, GoldenImageOfTheFixture) {
 }
 
 TEST(MouseImage, IdentityBytesOnlyWithTheCustomIdentityFlag) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     mousefixture::Fill(model);
     model.m_CustomIdEn = 0;
     MouseImage built = model.BuildImage();
@@ -129,7 +130,7 @@ TEST(MouseImage, IdentityBytesOnlyWithTheCustomIdentityFlag) {
 }
 
 TEST(MouseImage, EmptyDeviceNameIsWrittenAsUsbGamingMouseAndLongNamesAreRefused) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     mousefixture::Fill(model);
     model.DEV_STRING = L"";
     MouseImage built = model.BuildImage();
@@ -145,7 +146,7 @@ TEST(MouseImage, EmptyDeviceNameIsWrittenAsUsbGamingMouseAndLongNamesAreRefused)
 }
 
 TEST(MouseImage, EmptyImageHasDataEnd1024AndBlockStartsFromCounts) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.m_CfgLed[0][0] = 2;
     model.m_CfgLed[1][0] = 200; // more groups than a block holds: 16
     const MouseImage built = model.BuildImage();
@@ -161,7 +162,7 @@ TEST(MouseImage, EmptyImageHasDataEnd1024AndBlockStartsFromCounts) {
 
 TEST(MouseImage, WrenfoldLeavesOutTheBrislingOnlyAddresses) {
     SetEdition(Edition::Wrenfold);
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     mousefixture::Fill(model);
     const MouseImage built = model.BuildImage();
     SetEdition(Edition::Brisling);
@@ -174,7 +175,7 @@ TEST(MouseImage, WrenfoldLeavesOutTheBrislingOnlyAddresses) {
 // ---- delays, loop modes and stream lengths ----
 
 Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.m_PresetMacros = {macro};
     model.m_Kind[0][0] = 40;
     model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
@@ -243,7 +244,7 @@ TEST(MouseImage, StepEncodings) {
 
 TEST(MouseImage, EachGunKeyPlaysItsOwnGun) {
     using mousefixture::Macro;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.CFG_LED_TYPE = 1; // no lighting blocks after the streams
     model.m_GunMacros = {Macro(L"G0", 0, 1, {{0xF1, 1, 0, 0, 5}}),
                          Macro(L"G1", 0, 2, {{0xF1, 1, 0, 0, 7}, {0xF1, 2, 0, 0, 9}})};
@@ -269,7 +270,7 @@ TEST(MouseImage, EachGunKeyPlaysItsOwnGun) {
 }
 
 TEST(MouseImage, DataBeyondTheLimitIsRefused) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     mousefixture::BindOversizedMacro(model);
     model.PrepareKeyMap();
     const MouseImage built = model.BuildImage();
@@ -296,7 +297,7 @@ MacroInfo LightingMacro(const wchar_t* guid, int firstRecordCount, int secondRec
 }
 
 TEST(MouseImage, LightingSubBlocksFollowTheirStreamAndMoveTheDataEnd) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.m_PresetMacros = {LightingMacro(L"A", 1, 2), LightingMacro(L"B", 2, 1)};
     model.m_Kind[0][0] = 40;
     model.m_Kind[0][1] = 41;
@@ -349,7 +350,7 @@ TEST(MouseImage, LightingSubBlocksFollowTheirStreamAndMoveTheDataEnd) {
 
 TEST(MouseImage, LightingSubBlocksCountTowardsTheDataLimit) {
     // The streams alone fit the data area; with their sub-blocks they do not.
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.CFG_LED_TYPE = 1;
     model.m_PresetMacros = {LightingMacro(L"A", 16, 16)};
     for (int k = 0; k < kMouseButtons; ++k)
@@ -372,7 +373,7 @@ TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {
                           {35, 15, 0xB5},  {36, 15, 0xE2},  {37, 15, 0xCD}, {38, 15, 0x192}, {39, 15, 0xB7},
                           {40, 13, 0},     {41, 0, 0},      {49, 0, 0},     {51, 0, 0},      {99, 0, 0},
                           {150, 30, 0},    {160, 0, 0}}; // kind 160 is gun 10: none, unbound
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.m_PresetMacros = {mousefixture::Macro(L"p", 0, 1, {{4, 1, 0, 0, 1}})};
     model.m_GunMacros = model.m_PresetMacros;
     for (const Case& c : cases) {
@@ -386,7 +387,7 @@ TEST(MouseKeyMap, FunctionKindsToDeviceCodesAndConsumerUsages) {
 
 TEST(MouseKeyMap, BoundMacrosByLoopModeLeftButtonAndRandomDelay) {
     using mousefixture::Macro;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     MacroGroup group;
     group.GrpGuid = L"g";
     group.Macros = {Macro(L"once", 0, 1, {{4, 1, 0, 0, 1}}), Macro(L"held", 2, 0, {{4, 1, 0, 0, 1}}),
@@ -429,7 +430,7 @@ TEST(MouseKeyMap, BoundMacrosByLoopModeLeftButtonAndRandomDelay) {
 
 TEST(MouseImage, FixtureImageCutsIntoDisciplinedRuns) {
     using registertest::ExpectRunDiscipline;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     const MouseImage built = BuildFixture(model);
     ExpectRunDiscipline(built.image, built.writeEnd, CutRegisterRuns(built.image, built.writeEnd));
 }

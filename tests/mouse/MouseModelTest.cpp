@@ -11,6 +11,7 @@
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseConfigData.h"
 #include "mouse/MouseConfigFile.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -163,10 +164,10 @@ TEST_F(FeatureFileTest, WrenfoldSkipsTheBrislingOnlyKeysButReadsTheGearMap) {
 // the image carries.
 TEST_F(FeatureFileTest, TheModelTakesTheFlagsAsReadWithOneSetOfDefaults) {
     EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(Cfg()) ==
-                static_cast<const MouseFeatureFlags&>(MouseApply4th()));
+                static_cast<const MouseFeatureFlags&>(MouseApply4th(testsupport::CurrentProfile())));
     const Cfg cfg = Read("[Config]\nCFGB_EN=5\nLED_NUM=7\nSEN_ANG=3\nLOG_LED_MODE=1\n");
     EXPECT_EQ(cfg.POR_MODEA_EN, 0);
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.TakeFeatures(cfg);
     EXPECT_TRUE(static_cast<const MouseFeatureFlags&>(model) == static_cast<const MouseFeatureFlags&>(cfg));
     const MouseImage built = model.BuildImage();
@@ -185,7 +186,7 @@ TEST(MouseModel, PollingCodesFromTheSavedRate) {
     for (auto [rate, code] : cases) {
         Cfg cfg;
         cfg.RateUsbValue = rate;
-        MouseApply4th model;
+        MouseApply4th model{testsupport::CurrentProfile()};
         model.LoadFromConfig(cfg);
         EXPECT_EQ(model.m_RateCode, code) << rate;
     }
@@ -199,7 +200,7 @@ TEST(MouseModel, ColoursBecomeInvertedNibblesAndEnablesAMask) {
     for (int c = 0; c < kMouseLedColours; ++c)
         cfg.ColList[c] = {c % 2, 0xFF0000};
     cfg.ColList[6].Enable = 2; // adds arithmetically
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.LoadFromConfig(cfg);
     EXPECT_EQ(model.m_DpiCol[0], (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(model.m_DpiCol[1], (std::array<int, 3>{15, 15, 15}));
@@ -223,7 +224,7 @@ TEST(MouseModel, KeysGoToTheirMappedSlots) {
     key(1, 2).LeftValEn = 1;
     key(1, 2).MacCorIndex = 5;
     key(2, 3).Code = 7; // UI index 3 is not below KeyNum
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.LoadFromConfig(cfg);
     EXPECT_EQ(model.m_Kind[0][0], 60);
     EXPECT_EQ(model.m_Kind[1][2], 34);
@@ -241,7 +242,7 @@ TEST(MouseModel, DpiCodeFromTheGearMap) {
     cfg.DpiList[3] = {0, 7, 0xFF0000};
     cfg.DpiList[4] = {1, 8, 0}; // no register code: the default stays
     cfg.DpiList[5] = {1, 99, 0};
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     model.LoadFromConfig(cfg);
     EXPECT_EQ(model.m_DpiEn[3], 0);
     EXPECT_EQ(model.m_DpiCode[3], 12);
@@ -257,7 +258,7 @@ TEST(MouseModel, SetRegValueTable) {
     const Case cases[] = {
         {0, 3, 0, 0, 3}, {11, 2, 11, 0, 2}, {12, 4, 1, 1, 4}, {13, 4, 9, 0, 7}, {14, 4, 9, 1, 5}};
     for (const Case& c : cases) {
-        MouseApply4th model;
+        MouseApply4th model{testsupport::CurrentProfile()};
         model.m_LedModeReg = 9;
         model.m_Mode12 = 1;
         model.m_SpeedOr7 = 5;

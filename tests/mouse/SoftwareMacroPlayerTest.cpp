@@ -12,6 +12,7 @@
 #include "platform/hid/Hid.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/SyntheticInput.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -67,7 +68,7 @@ protected:
     ManualPlaybackClock clock;
     MacroPlayback playback;
     bool onDevice = false;
-    SoftwareMacroPlayer player{playback, clock, [this] { return onDevice; }};
+    SoftwareMacroPlayer player{testsupport::CurrentProfile(), playback, clock, [this] { return onDevice; }};
 };
 
 struct LoopCase {
@@ -230,7 +231,7 @@ struct DeviceStep {
 };
 
 TEST_F(DevicePlayerTest, KeySlotsButtonsAndMoves) {
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     const DeviceStep steps[] = {
         {4, 1, 0, 0, {7, 0x15, 4, 0, 0, 0, 0, 0}},
         {5, 1, 0, 0, {7, 0x15, 4, 5, 0, 0, 0, 0}},
@@ -315,7 +316,7 @@ protected:
 TEST_F(SoftwareMacroPlayerThread, AStartAfterABurstOfStartsAndStopsIsPlayed) {
     // Loop mode 3: each start plays one pass.
     playback.Load(Table(3, 0, {{kUsageA, 1, 0, 0, 0}, {kUsageA, 2, 0, 0, 1}}));
-    SoftwareMacroPlayer player(playback, clock, nullptr);
+    SoftwareMacroPlayer player(testsupport::CurrentProfile(), playback, clock, nullptr);
     ASSERT_TRUE(player.Start());
     for (int round = 0; round < 20; ++round) {
         std::thread starter([&] {
@@ -341,7 +342,7 @@ TEST_F(SoftwareMacroPlayerThread, StopEndsAPlaybackAndReleasesWhatItHolds) {
     // Held key, then a delay far longer than the test.
     playback.Load(Table(kLoopCount, 1, {{kUsageA, 1, 0, 0, 10000}, {kUsageA, 2, 0, 0, 0}}));
     {
-        SoftwareMacroPlayer player(playback, clock, nullptr);
+        SoftwareMacroPlayer player(testsupport::CurrentProfile(), playback, clock, nullptr);
         ASSERT_TRUE(player.Start());
         playback.Press();
         ASSERT_TRUE(input->WaitFor(1));

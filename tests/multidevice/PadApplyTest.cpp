@@ -7,6 +7,7 @@
 
 #include "SimDevices.h"
 #include "multidevice/PadApply.h"
+#include "support/EditionProfiles.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(PadImage, BytesForTheSettings) {
         settings.singlecycle = c.singlecycle;
         settings.colsel = c.colsel;
         settings.brightnessvalue = c.brightness;
-        PadApply pad;
+        PadApply pad{testsupport::CurrentProfile()};
         pad.SetSettings(settings);
         const RegisterImage image = pad.BuildImage();
         ASSERT_EQ(image.size(), 26u) << c.what;
@@ -66,7 +67,7 @@ TEST(PadImage, ColoursEnablesAndDirection) {
     settings.directionsel = 3;
     settings.issysmetry = true;
     settings.frequencyvalue = 5;
-    PadApply pad;
+    PadApply pad{testsupport::CurrentProfile()};
     pad.SetSettings(settings);
     const RegisterImage image = pad.BuildImage();
     EXPECT_EQ(image.at(283), 0xF0);
@@ -90,7 +91,7 @@ protected:
 
     WrenfoldSim sim;
     OpenDevice pad;
-    PadApply writer;
+    PadApply writer{testsupport::CurrentProfile()};
     RecordingSink sink;
 };
 

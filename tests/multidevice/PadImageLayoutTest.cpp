@@ -6,11 +6,12 @@
 
 #include "multidevice/PadApply.h"
 #include "multidevice/PadImageLayout.h"
+#include "support/EditionProfiles.h"
 
 namespace {
 
 TEST(PadImageLayout, TheSettingsDecodeBackAndTheFieldsCoverTheImage) {
-    PadApply pad;
+    PadApply pad{testsupport::CurrentProfile()};
     for (int i = 0; i < kPadColourSlots; ++i) {
         pad.m_Red[i] = static_cast<std::uint8_t>(i);
         pad.m_Green[i] = static_cast<std::uint8_t>(7 + i);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SimDevices.h"
+#include "support/EditionProfiles.h"
 #include <nlohmann/json.hpp>
 
 #include "multidevice/PublicLedApply.h"
@@ -44,7 +45,7 @@ protected:
     testsupport::ScopedTempDir dir{true};
     WrenfoldSim sim;
     OpenDevice mouse, keyboard, pad;
-    FindDev devices;
+    FindDev devices{testsupport::CurrentProfile()};
     PublicLedConfigData settings;
 };
 
@@ -76,7 +77,7 @@ TEST_F(SharedLighting, LiveFramesByDeviceKindAndMode) {
         settings.led_num = c.ledNum;
         settings.directionsel = c.direction;
         ClearLogs();
-        PublicLedApply writer;
+        PublicLedApply writer{testsupport::CurrentProfile()};
         EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
         EXPECT_EQ(Sent(mouse), c.mouseFrames) << "mode " << c.mode << " leds " << c.ledNum;
         const std::vector<std::string> dock{"07 18 10 00 00 00 00 00", "07 18 00 00 00 00 00 00", c.dockLast};
@@ -112,7 +113,7 @@ TEST_F(SharedLighting, SettingsFromAPartialFileNeverSendALengthOrSpeedOfZero) {
     for (const bool fromFile : {true, false}) {
         const PublicLedConfigData& given = fromFile ? read : made;
         ClearLogs();
-        PublicLedApply writer;
+        PublicLedApply writer{testsupport::CurrentProfile()};
         writer.m_WriteToMemory = 1;
         EXPECT_EQ(writer.ApplyAll(devices, given), ApplyResult::Written);
         // Mode 0 on the mouse: speed byte 0 (speed 1), length 12 or 1, never
@@ -135,7 +136,7 @@ TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
     const hid::Handle selected = keyboard.handle;
     g_hDevWr = selected;
 
-    PublicLedApply writer;
+    PublicLedApply writer{testsupport::CurrentProfile()};
     writer.m_WriteToMemory = 1;
     EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     EXPECT_EQ(g_hDevWr.load(), selected);
@@ -185,9 +186,9 @@ TEST_F(SharedLighting, TheKeyboardsLightingFollowsItsRegisterBase) {
         spec.reportWord = static_cast<std::uint16_t>(base);
         const OpenDevice board = AddOpen(bus, spec);
         bus.SetMemory(board.id, 0, Bytes(512, 0xA5));
-        FindDev list;
+        FindDev list{testsupport::CurrentProfile()};
         list.m_QorDeive = {Entry(DeviceKind::Keyboard, board, L"Zel_Qor-LT1", L"DemoKeyboard")};
-        PublicLedApply writer;
+        PublicLedApply writer{testsupport::CurrentProfile()};
         writer.m_WriteToMemory = 1;
         ASSERT_EQ(writer.ApplyAll(list, settings), ApplyResult::Written);
 
@@ -211,7 +212,7 @@ TEST_F(SharedLighting, PadAloneWithDirectionZero) {
     settings.directionsel = 0;
     settings.colsel_ = -1;
     settings.curselmode = 1; // mode code 2 keeps the colour choice, which is 0 here
-    PublicLedApply writer;
+    PublicLedApply writer{testsupport::CurrentProfile()};
     writer.m_WriteToMemory = 1;
     EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     const Bytes padImage = sim.bus().Memory(pad.id, 281, 26);
@@ -225,7 +226,7 @@ TEST_F(SharedLighting, PadAloneWithDirectionZero) {
 TEST_F(SharedLighting, IdentityComesFromTheDeviceItself) {
     devices.m_QorDeive[2].DevName = L"Wrenfold Pad";
     devices.m_QorDeive[1].Exist = 0; // an absent keyboard gets nothing
-    PublicLedApply writer;
+    PublicLedApply writer{testsupport::CurrentProfile()};
     writer.m_WriteToMemory = 1;
     EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
     const std::string name = "Wrenfold Pad";
@@ -239,7 +240,7 @@ TEST_F(SharedLighting, IdentityComesFromTheDeviceItself) {
 TEST_F(SharedLighting, RefusedRunSkipsTheRestOfThatDeviceOnly) {
     devices.m_QorDeive[2].DevName = L"Wrenfold Pad";
     sim.bus().RefuseWhen(pad.id, [](const Bytes& b) { return b[1] == 0x18 && b[2] == 0x09 && b[4] == 0x20; });
-    PublicLedApply writer;
+    PublicLedApply writer{testsupport::CurrentProfile()};
     writer.m_WriteToMemory = 1;
     // The refusal reaches the caller, not only the debug output.
     EXPECT_EQ(writer.ApplyAll(devices, settings), ApplyResult::DeviceRefused);
@@ -273,7 +274,7 @@ TEST_F(SharedLighting, LedCountAndColourOrderFromTheDeviceFiles) {
             dir.Write(folder + "/Config/DeviceFeature.ini", c.featureIni);
         if (c.configIni)
             dir.Write(folder + "/Config/Config.ini", c.configIni);
-        PublicLedApply writer;
+        PublicLedApply writer{testsupport::CurrentProfile()};
         EXPECT_EQ(writer.ReadLedNum(folder, DeviceKind::Mouse), c.leds) << folder;
         writer.ReadLedNum(folder, DeviceKind::Keyboard);
         EXPECT_EQ(writer.m_ColourOrder.str(), c.order) << folder;

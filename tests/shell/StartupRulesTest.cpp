@@ -6,6 +6,7 @@
 #include "device/FindDev.h"
 #include "platform/win/Profile.h"
 #include "shell/StartupRules.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -15,7 +16,7 @@ using testsupport::ScopedTempDir;
 // A device list of three entries (keys A, B, C; which ones are present is
 // per case) with one selection record per key.
 FindDev ListOf(const std::vector<bool>& present) {
-    FindDev devices;
+    FindDev devices{testsupport::CurrentProfile()};
     devices.m_QorDeive.clear();
     devices.m_ChipList.clear();
     int i = 0;

@@ -6,6 +6,7 @@
 // the program's macro file, a key event of the keyboard reaches the shared
 // lighting, and a language switch reaches the page's texts.
 #include "WrenfoldTestSupport.h"
+#include "support/EditionProfiles.h"
 
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/ui/KeyboardPage.h"
@@ -101,7 +102,7 @@ protected:
     // Every register of the keyboard holds the image the model builds from
     // the page's settings, and every other register is as it was.
     void ExpectKeyboardHoldsOnlyThePagesImage(hid::sim::DeviceId keyboard) {
-        KeyboardApply model;
+        KeyboardApply model{testsupport::CurrentProfile()};
         model.ReadDevConfig(Page().DevDir());
         model.SetSettings(Page().Config(), *macroPage->GetMacroStore());
         const KeyboardImage expected = model.BuildImage(DemoSpec(kLT1).reportWord);
@@ -183,7 +184,8 @@ TEST_F(WrenfoldKeyboardTest, KeysAssignedOnThePageReachTheKeyboardAndNothingElse
     win::ClientToScreen(w->GetHWND(), &applyTop);
     win::ClientToScreen(w->GetHWND(), &applyBottom);
     RECT overlap{};
-    EXPECT_FALSE(win::IntersectRect(&overlap, tipRect, RECT{applyTop.x, applyTop.y, applyBottom.x, applyBottom.y}));
+    EXPECT_FALSE(
+        win::IntersectRect(&overlap, tipRect, RECT{applyTop.x, applyTop.y, applyBottom.x, applyBottom.y}));
     auto* fnKeys = static_cast<CComboUI*>(w->PM().FindControl(L"btn_KB_SelFnKey"));
     auto* fnFuncs = static_cast<CComboUI*>(w->PM().FindControl(L"btn_KB_SelFnFunc"));
     fnKeys->SelectItem(1, false, true);

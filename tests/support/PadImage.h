@@ -8,11 +8,12 @@
 
 #include "multidevice/PadApply.h"
 #include "multidevice/PadConfigData.h"
+#include "support/EditionProfiles.h"
 
 namespace testsupport {
 
 inline std::vector<std::uint8_t> PadImageOf(const PadConfigData& settings) {
-    PadApply apply;
+    PadApply apply{testsupport::CurrentProfile()};
     apply.SetSettings(settings);
     std::vector<std::uint8_t> bytes;
     for (const auto& [address, value] : apply.BuildImage())

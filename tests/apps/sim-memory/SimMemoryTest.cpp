@@ -6,6 +6,7 @@
 
 #include "apps/sim-memory/SimMemory.h"
 #include "device/FindDev.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 #include "support/SimRun.h"
 
@@ -44,13 +45,13 @@ protected:
 
 // "ADDR BYTE" lines of a range as the program reads it back through the bus.
 std::string ReadThroughTheBus(testsupport::SimRun& run, const std::string& serial, int address, int n) {
-    FindDev channel;
+    FindDev channel{testsupport::CurrentProfile()};
     const hid::Handle h = hid::OpenInterface(run.WritePath(serial), hid::Access::Write);
     std::string lines;
     for (int at = address; at < address + n; at += 32) {
         const int count = std::min(32, address + n - at);
         std::uint8_t bytes[32] = {};
-        EXPECT_EQ(channel.ReadRegisters(h, at, bytes, count), 1);
+        EXPECT_TRUE(channel.ReadRegisters(h, at, bytes, count));
         for (int i = 0; i < count; ++i) {
             char line[16];
             std::snprintf(line, sizeof line, "%04X %02X\n", at + i, bytes[i]);
@@ -75,11 +76,11 @@ TEST_F(SimMemoryTest, PrintsTheBytesTheBusReadsForAMouseAKeyboardAndAPad) {
     std::vector<std::string> throughTheBus;
     {
         testsupport::SimRun run(devices, State());
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         for (const Case& c : cases) {
             const hid::Handle h = hid::OpenInterface(run.WritePath(c.serial), hid::Access::Write);
-            ASSERT_EQ(channel.WriteBlock(h, c.address, c.bytes.data(), static_cast<int>(c.bytes.size())), 1);
-            ASSERT_EQ(channel.SaveConfig(h), 1);
+            ASSERT_TRUE(channel.WriteBlock(h, c.address, c.bytes.data(), static_cast<int>(c.bytes.size())));
+            ASSERT_TRUE(channel.SaveConfig(h));
             hid::CloseHandle(h);
             throughTheBus.push_back(
                 ReadThroughTheBus(run, c.serial, c.address - 2, static_cast<int>(c.bytes.size()) + 2));
@@ -132,11 +133,11 @@ TEST_F(SimMemoryTest, FieldsNameTheSavedSettingsOfEachKindOfDevice) {
     };
     {
         testsupport::SimRun run(devices, State());
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         for (const Write& w : writes) {
             const hid::Handle h = hid::OpenInterface(run.WritePath(w.serial), hid::Access::Write);
-            ASSERT_EQ(channel.WriteBlock(h, w.address, w.bytes.data(), static_cast<int>(w.bytes.size())), 1);
-            ASSERT_EQ(channel.SaveConfig(h), 1);
+            ASSERT_TRUE(channel.WriteBlock(h, w.address, w.bytes.data(), static_cast<int>(w.bytes.size())));
+            ASSERT_TRUE(channel.SaveConfig(h));
             hid::CloseHandle(h);
         }
     }
@@ -168,11 +169,11 @@ TEST_F(SimMemoryTest, FieldsNameTheSavedSettingsOfEachKindOfDevice) {
 TEST_F(SimMemoryTest, ACorruptStateFileIsReportedAndTheDeviceStartsFresh) {
     {
         testsupport::SimRun run(devices, State());
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         const hid::Handle h = hid::OpenInterface(run.WritePath("DEMO-LT1"), hid::Access::Write);
         const std::uint8_t bytes[] = {0x11, 0x22};
-        ASSERT_EQ(channel.WriteBlock(h, 0x40, bytes, 2), 1);
-        ASSERT_EQ(channel.SaveConfig(h), 1);
+        ASSERT_TRUE(channel.WriteBlock(h, 0x40, bytes, 2));
+        ASSERT_TRUE(channel.SaveConfig(h));
         hid::CloseHandle(h);
     }
     const fs::path file = dir.path() / "state" / "DEMO-LT1.state";
@@ -244,10 +245,10 @@ TEST_F(SimMemoryTest, FindsWhatEitherProgramSaved) {
     const fs::path brisling = dir.path() / "brisling/sim", wrenfold = dir.path() / "wrenfold/sim";
     const auto save = [&](const fs::path& folder, const char* serial, std::uint8_t value) {
         testsupport::SimRun run(devices, folder.string());
-        FindDev channel;
+        FindDev channel{testsupport::CurrentProfile()};
         const hid::Handle h = hid::OpenInterface(run.WritePath(serial), hid::Access::Write);
-        ASSERT_EQ(channel.WriteBlock(h, 0x0100, &value, 1), 1);
-        ASSERT_EQ(channel.SaveConfig(h), 1);
+        ASSERT_TRUE(channel.WriteBlock(h, 0x0100, &value, 1));
+        ASSERT_TRUE(channel.SaveConfig(h));
         hid::CloseHandle(h);
     };
     save(wrenfold, "DEMO-LT1", 0x5A);

@@ -47,10 +47,10 @@ int IniFiles(const std::uint8_t* data, std::size_t size) {
         WriteScratch("Dock/Config/DeviceFeature.ini", input.file);
         MouseConfigData config;
         if (config.ReadDeviceFeature(WidePath(dock))) {
-            MouseApply4th model;
+            MouseApply4th model{EditionProfile::Of(CurrentEdition())};
             model.LoadFromConfig(config);
         }
-        PublicLedApply shared;
+        PublicLedApply shared{EditionProfile::Of(CurrentEdition())};
         shared.ReadLedNum(dock, DeviceKind::Mouse);
         break;
     }
@@ -71,7 +71,7 @@ int IniFiles(const std::uint8_t* data, std::size_t size) {
         WriteScratch("Dock/Config/Setup.ini", input.file);
         WriteScratch("Dock/Config/Config.ini", input.file);
         PadConfigData::ReadBrightMax(dock);
-        PublicLedApply shared;
+        PublicLedApply shared{EditionProfile::Of(CurrentEdition())};
         shared.ReadLedNum(dock, DeviceKind::Keyboard);
         break;
     }

@@ -30,7 +30,7 @@ void MouseSettings(std::string_view text) {
     const auto config = ScratchFolder() / "MouseConfig.json";
     MouseConfigData record;
     LoadMouseConfigFile(record, source);
-    MouseApply4th model;
+    MouseApply4th model{EditionProfile::Of(CurrentEdition())};
     model.LoadFromConfig(record);
     MouseConfigData imported;
     if (ImportMouseConfigFile(imported, source, config))
@@ -71,8 +71,9 @@ void LightingSettings(std::string_view text) {
 void Catalogue(std::string_view text) {
     std::string error;
     std::vector<std::string> warnings;
-    ParseDeviceCatalogue(text, &error, &warnings);
-    ReadDeviceCatalogue(WriteScratch("Ndevice.json", text), &error, &warnings);
+    ParseDeviceCatalogue(EditionProfile::Of(CurrentEdition()), text, &error, &warnings);
+    ReadDeviceCatalogue(EditionProfile::Of(CurrentEdition()), WriteScratch("Ndevice.json", text), &error,
+                        &warnings);
 }
 
 void KeyNames(std::string_view text) {

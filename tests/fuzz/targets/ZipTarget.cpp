@@ -10,7 +10,8 @@
 namespace fuzztargets {
 
 int IconArchive(const std::uint8_t* data, std::size_t size) {
-    const auto archive = WriteScratch("Ndevice.zip", std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto archive =
+        WriteScratch("Ndevice.zip", std::string_view(reinterpret_cast<const char*>(data), size));
     const auto root = ScratchFolder() / "Icons";
     std::filesystem::create_directories(root);
     if (HZIP zip = OpenZipFile(archive, CatalogueArchivePassword())) {
@@ -24,7 +25,7 @@ int IconArchive(const std::uint8_t* data, std::size_t size) {
         }
         CloseZipFile(zip);
         std::string error;
-        ReadDeviceCatalogue(root / "Ndevice.json", &error);
+        ReadDeviceCatalogue(EditionProfile::Of(CurrentEdition()), root / "Ndevice.json", &error);
     }
     ClearScratch();
     return 0;

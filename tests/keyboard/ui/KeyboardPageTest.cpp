@@ -24,10 +24,11 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
-#include "uikit/BrislingMessages.h"
-#include "uikit/Language.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedEdition.h"
 #include "support/ScopedTempDir.h"
+#include "uikit/BrislingMessages.h"
+#include "uikit/Language.h"
 
 namespace {
 
@@ -632,7 +633,7 @@ TEST_F(KeyboardPageTest, AListWithNothingChosenLeavesTheKeyAsItWas) {
 // compared byte for byte with the image the model builds from them.
 void ExpectKeyboardHolds(kbtest::SimKeyboard& keyboard, KeyboardUI& page, const fs::path& devDir,
                          std::uint16_t base) {
-    KeyboardApply model;
+    KeyboardApply model{testsupport::CurrentProfile()};
     model.ReadDevConfig(CDuiString(win::Utf8ToWide(devDir.string())));
     model.m_KBName = L"Demo Keyboard";
     model.SetSettings(page.Config(), page.PageMacroStore());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dui/gtk/GtkTestSupport.h"
+#include "support/EditionProfiles.h"
 
 #include "macro/MacroPlayback.h"
 #include "macro/PlaybackClock.h"
@@ -109,7 +110,7 @@ TEST_F(SoftwareMacroPlaybackDisplay, AMacroTypesIntoAnEditOfOurWindow) {
         AddTap(table, usage);
     MacroPlayback playback;
     SteadyPlaybackClock clock;
-    SoftwareMacroPlayer player(playback, clock, nullptr);
+    SoftwareMacroPlayer player(testsupport::CurrentProfile(), playback, clock, nullptr);
     ASSERT_TRUE(player.Start());
     playback.Load(table);
     playback.Press();

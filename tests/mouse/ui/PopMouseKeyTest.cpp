@@ -3,6 +3,7 @@
 // the only-left-click rule, macros and their bound-key counts, recorded key
 // combinations and gun macros.
 #include "KeyPanelHost.h"
+#include "support/EditionProfiles.h"
 
 #include "device/ApplyThread.h"
 #include "mouse/MouseWriter.h"
@@ -403,7 +404,7 @@ TEST_F(PopMouseKeyTest, AssignedMacroShortcutAndGunLandInTheMouse) {
     device.IsStore = 4;
     device.hDevWr = hid::OpenInterface(sim->InterfacePath(id, 0xFF01), hid::Access::Write);
     g_hDevWr = device.hDevWr;
-    MouseApply4th model;
+    MouseApply4th model{testsupport::CurrentProfile()};
     config.MacroGroups = store.m_MacroGroups;
     model.LoadFromConfig(config);
     model.m_ShortcutMacros = panel.RecordedShortcuts();

@@ -15,6 +15,7 @@
 #include "macro/ui/MacroPage.h"
 #include "mouse/ui/MousePage.h"
 #include "platform/win/Timers.h"
+#include "support/EditionProfiles.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     // Whether every register of the keyboard's image of the page's settings
     // holds its byte.
     bool KeyboardHoldsThePage() {
-        KeyboardApply model;
+        KeyboardApply model{testsupport::CurrentProfile()};
         KeyboardUI& page = keyboardPage->UI();
         model.ReadDevConfig(page.DevDir());
         model.SetSettings(page.Config(), *macroPage->GetMacroStore());

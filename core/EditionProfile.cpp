@@ -1,0 +1,28 @@
+#include "core/EditionProfile.h"
+
+namespace {
+
+constexpr EditionProfile kBrisling{};
+
+constexpr EditionProfile kWrenfold{
+    .edition = Edition::Wrenfold,
+    .pauseAfterStaged = 2,
+    .pauseAfterCommit = 8,
+    .closesAfterRefusedCommit = true,
+    .keepsPresentList = false,
+    .exactProductName = true,
+    .readsSingleMouseCatalogueKeys = false,
+    .readsEveryDevice = true,
+    .keepsLog = false,
+    .playsMacrosInSoftware = false,
+    .storeMacroKindsFrom50 = true,
+    .fullMouseImageHeader = false,
+    .everyMouseByImage = true,
+    .mouseIdentityAfterImage = true,
+};
+
+} // namespace
+
+const EditionProfile& EditionProfile::Of(Edition edition) {
+    return edition == Edition::Wrenfold ? kWrenfold : kBrisling;
+}

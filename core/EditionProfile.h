@@ -1,0 +1,57 @@
+// What differs between the two programs below their windows, as one value:
+// the command channel's pauses and its rule for a refused commit, how the
+// device list and the event threads follow devices, what the writers do
+// around an image, and the differences of the settings and macro files.
+// Each program takes its profile once at start from its edition and hands
+// it to the device and model code it makes; that code asks the profile,
+// never the process's edition, so both programs' device paths can run in
+// one process.
+#pragma once
+
+#include "core/Edition.h"
+
+struct EditionProfile {
+    Edition edition = Edition::Brisling;
+
+    // ---- command channel ----
+    // Pauses of a register run, in ms: after the staged bytes, after the commit.
+    int pauseAfterStaged = 4;
+    int pauseAfterCommit = 12;
+    // A refused commit still gets its close (the run fails all the same).
+    bool closesAfterRefusedCommit = false;
+
+    // ---- device list and events ----
+    // One tile per chip: the present list and its selection records, the
+    // generation probe on opening, arrivals that rebuild the present list.
+    bool keepsPresentList = true;
+    // Product strings compared exactly (otherwise without case).
+    bool exactProductName = false;
+    // Catalogue keys that only the single-mouse program reads.
+    bool readsSingleMouseCatalogueKeys = true;
+    // A reader for every present device, events of every kind.
+    bool readsEveryDevice = false;
+    // The device and apply steps go to the log.
+    bool keepsLog = true;
+
+    // Macros bound to buttons may be played in software (synthetic input):
+    // loop mode 5 and random delays leave such a button to the program.
+    bool playsMacrosInSoftware = true;
+    // Every button kind from 50 on binds a macro of the store by its GUID
+    // (otherwise kind 50 alone does).
+    bool storeMacroKindsFrom50 = false;
+    // The mouse image with the full header: the signature byte, the sensor
+    // switches, the custom identity, the text pointers and the random word;
+    // device names longer than 32 bytes are refused.
+    bool fullMouseImageHeader = true;
+
+    // ---- writers ----
+    // Every mouse is written as a register image, whatever its generation
+    // (no direct commands).
+    bool everyMouseByImage = false;
+    // The mouse's name and ids are written after its image, and the image
+    // carries no custom-identity flag.
+    bool mouseIdentityAfterImage = false;
+
+    // Brisling's or Wrenfold's profile; the same object for every call.
+    static const EditionProfile& Of(Edition edition);
+};
