@@ -23,17 +23,14 @@ inline constexpr F kWinLockSave{.name = "WIN_LOCK_SAVE_EN", .address = 0, .shift
 inline constexpr F kAltF4Off{.name = "Alt+F4 off", .address = 0, .shift = 6, .bits = 1};
 inline constexpr F kHeaderFlag{.name = "header flag", .address = 0, .shift = 7, .bits = 1};
 
-// ---- colour levels in the keyboard's channel order, mode nibbles, masks ----
-inline constexpr F kFirstLevels{.name = "first channel levels",
-                                .address = 1,
-                                .shift = 4,
-                                .bits = 4,
-                                .count = kKBColourSlots,
-                                .stride = 2};
+// ---- colour levels in the keyboard's channel order, each stored as
+//      15 - level; mode nibbles, masks ----
+inline constexpr F kFirstLevels{
+    .name = "15 - first channel", .address = 1, .shift = 4, .bits = 4, .count = kKBColourSlots, .stride = 2};
 inline constexpr F kLastLevels{
-    .name = "last channel levels", .address = 1, .bits = 4, .count = kKBColourSlots, .stride = 2};
+    .name = "15 - last channel", .address = 1, .bits = 4, .count = kKBColourSlots, .stride = 2};
 inline constexpr F kMiddleLevels{
-    .name = "middle channel levels", .address = 2, .bits = 4, .count = kKBColourSlots, .stride = 2};
+    .name = "15 - middle channel", .address = 2, .bits = 4, .count = kKBColourSlots, .stride = 2};
 inline constexpr F kModeNibbles{
     .name = "mode nibbles", .address = 2, .shift = 4, .bits = 4, .count = 3, .stride = 2};
 // Bits 8..11 of the three masks; their low bytes follow at 27, 19 and 23.

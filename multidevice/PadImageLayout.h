@@ -11,14 +11,14 @@ namespace padimage {
 using F = RegisterField;
 inline constexpr FieldShow kHex = FieldShow::Hex;
 
-// Colour slot i: red (high) and blue (low) nibbles at 281 + 2i, green in
-// the low nibble of the byte after.
+// Colour slot i, each level stored as 15 - level: red (high) and blue
+// (low) nibbles at 281 + 2i, green in the low nibble of the byte after.
 inline constexpr F kRed{
-    .name = "red levels", .address = 281, .shift = 4, .bits = 4, .count = kPadColourSlots, .stride = 2};
+    .name = "15 - red", .address = 281, .shift = 4, .bits = 4, .count = kPadColourSlots, .stride = 2};
 inline constexpr F kBlue{
-    .name = "blue levels", .address = 281, .bits = 4, .count = kPadColourSlots, .stride = 2};
+    .name = "15 - blue", .address = 281, .bits = 4, .count = kPadColourSlots, .stride = 2};
 inline constexpr F kGreen{
-    .name = "green levels", .address = 282, .bits = 4, .count = kPadColourSlots, .stride = 2};
+    .name = "15 - green", .address = 282, .bits = 4, .count = kPadColourSlots, .stride = 2};
 inline constexpr F kSlotCode{
     .name = "slot code 0..2", .address = 282, .shift = 4, .bits = 4, .count = 3, .stride = 2}; // 5
 // Bits 8..11 of the three words; the low bytes of words 2 and 3 follow at

@@ -61,9 +61,9 @@ TEST(KeyboardImageLayout, TheDeviceObjectsSettingsDecodeBackAtAnyBase) {
             {"Alt+F4 off", {1}},
             {"header flag", {1}},
             // GRB: green first, red in the middle, blue last.
-            {"first channel levels", {8, 9, 10, 11, 12, 13, 14}},
-            {"middle channel levels", {0, 1, 2, 3, 4, 5, 6}},
-            {"last channel levels", {15, 14, 13, 12, 11, 10, 9}},
+            {"15 - first channel", {8, 9, 10, 11, 12, 13, 14}},
+            {"15 - middle channel", {0, 1, 2, 3, 4, 5, 6}},
+            {"15 - last channel", {15, 14, 13, 12, 11, 10, 9}},
             {"mode nibbles", {3, 5, 9}},
             {"mask 1 bits 8..11", {0xA}},
             {"mask 1 bits 0..7", {0xBC}},

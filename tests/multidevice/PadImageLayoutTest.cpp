@@ -36,9 +36,9 @@ TEST(PadImageLayout, TheSettingsDecodeBackAndTheFieldsCoverTheImage) {
         std::vector<int> values;
     };
     const Row rows[] = {
-        {"red levels", {0, 1, 2, 3, 4, 5, 6}},
-        {"blue levels", {15, 14, 13, 12, 11, 10, 9}},
-        {"green levels", {7, 8, 9, 10, 11, 12, 13}},
+        {"15 - red", {0, 1, 2, 3, 4, 5, 6}},
+        {"15 - blue", {15, 14, 13, 12, 11, 10, 9}},
+        {"15 - green", {7, 8, 9, 10, 11, 12, 13}},
         {"slot code 0..2", {5, 5, 5}},
         {"words 1..3 bits 8..11", {0xA, 0x1, 0xF}},
         {"eighth enable", {1}},
