@@ -38,6 +38,19 @@ struct RegisterField {
     constexpr int LastAddress() const { return address + (count - 1) * stride + ByteCount() - 1; }
 };
 
+// One field of a record that repeats `count` times every `stride` bytes from
+// `base` (a directory entry, a key slot's descriptor).
+constexpr RegisterField RecordField(std::string_view name, int base, int stride, int count, int byte,
+                                    int shift = 0, int bits = 8, FieldShow show = FieldShow::Number) {
+    return RegisterField{.name = name,
+                         .address = base + byte,
+                         .shift = shift,
+                         .bits = bits,
+                         .count = count,
+                         .stride = stride,
+                         .show = show};
+}
+
 // A layout: its fields and the address span they lie in.
 struct RegisterLayout {
     std::span<const RegisterField> fields;

@@ -76,13 +76,7 @@ inline constexpr int kDirectoryOffset = 248;
 inline constexpr int kEntryBytes = 5;
 inline constexpr F EntryField(std::string_view name, int byte, int shift = 0, int bits = 8,
                               FieldShow show = FieldShow::Number) {
-    return F{.name = name,
-             .address = kDirectoryOffset + byte,
-             .shift = shift,
-             .bits = bits,
-             .count = kKBMacroSlots,
-             .stride = kEntryBytes,
-             .show = show};
+    return RecordField(name, kDirectoryOffset, kEntryBytes, kKBMacroSlots, byte, shift, bits, show);
 }
 inline constexpr F kEntrySize = EntryField("macro entry size", 0);
 inline constexpr F kEntryCount = EntryField("macro steps bits 0..6", 1, 0, 7);

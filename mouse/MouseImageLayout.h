@@ -132,13 +132,7 @@ inline constexpr int kDescriptors = 160;
 inline constexpr int kDescriptorBytes = 10;
 inline constexpr F DescriptorField(std::string_view name, int byte, int shift = 0, int bits = 8,
                                    FieldShow show = FieldShow::Number) {
-    return F{.name = name,
-             .address = kDescriptors + byte,
-             .shift = shift,
-             .bits = bits,
-             .count = kSlots,
-             .stride = kDescriptorBytes,
-             .show = show};
+    return RecordField(name, kDescriptors, kDescriptorBytes, kSlots, byte, shift, bits, show);
 }
 inline constexpr F kDescDelayUnit = DescriptorField("slot delay unit - 1", 0);
 inline constexpr F kSteps = DescriptorField("slot steps bits 0..6", 1, 0, 7);

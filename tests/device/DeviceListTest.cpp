@@ -18,6 +18,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "support/EditionProfiles.h"
+#include "support/ForwardingTransport.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
 #include "support/VirtualHidraw.h"
@@ -422,36 +423,15 @@ TEST_F(DeviceListTest, OnlyTheFirstHundredInterfacesAreVisited) {
 }
 
 // Counts the interfaces opened for a query, passing every call on.
-class QueryCounter : public hid::Transport {
+class QueryCounter : public testsupport::ForwardingTransport {
 public:
-    explicit QueryCounter(std::unique_ptr<hid::Transport> inner) : inner_(std::move(inner)) {}
+    using ForwardingTransport::ForwardingTransport;
     int queries = 0;
 
-    std::unique_ptr<hid::Transport> Release() { return std::move(inner_); }
-    const char* Name() const override { return inner_->Name(); }
-    std::vector<hid::InterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
     hid::Handle Open(const std::string& path, hid::Access access) override {
         queries += access == hid::Access::Query ? 1 : 0;
-        return inner_->Open(path, access);
+        return ForwardingTransport::Open(path, access);
     }
-    void Close(hid::Handle h) override { inner_->Close(h); }
-    bool SetFeature(hid::Handle h, const std::uint8_t* data, std::size_t length) override {
-        return inner_->SetFeature(h, data, length);
-    }
-    bool GetFeature(hid::Handle h, std::uint8_t* data, std::size_t length) override {
-        return inner_->GetFeature(h, data, length);
-    }
-    bool ReadInput(hid::Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
-        return inner_->ReadInput(h, data, length, got);
-    }
-    void SetHotplugCallback(hid::HotplugCallback cb) override { inner_->SetHotplugCallback(std::move(cb)); }
-    std::string DeviceKeyOf(hid::Handle h) override { return inner_->DeviceKeyOf(h); }
-    bool InterfaceOf(hid::Handle h, hid::InterfaceInfo* info) override {
-        return inner_->InterfaceOf(h, info);
-    }
-
-private:
-    std::unique_ptr<hid::Transport> inner_;
 };
 
 // A start with many devices: the scan asks each interface once, whatever the

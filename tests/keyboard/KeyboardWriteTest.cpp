@@ -13,6 +13,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "support/EditionProfiles.h"
+#include "support/ForwardingTransport.h"
 
 using kbtest::AddStep;
 using kbtest::Bind;
@@ -191,29 +192,10 @@ TEST_F(KeyboardWriteTest, ProgressWindowSeesPercentagesEndingAt100) {
 
 // The sim, except that the identity of a device (product string and ids)
 // cannot be read.
-class NoIdentityTransport : public hid::Transport {
+class NoIdentityTransport : public testsupport::ForwardingTransport {
 public:
-    explicit NoIdentityTransport(std::unique_ptr<hid::Transport> inner) : inner_(std::move(inner)) {}
-    const char* Name() const override { return inner_->Name(); }
-    std::vector<hid::InterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
-    hid::Handle Open(const std::string& path, hid::Access access) override {
-        return inner_->Open(path, access);
-    }
-    void Close(hid::Handle h) override { inner_->Close(h); }
-    bool SetFeature(hid::Handle h, const std::uint8_t* d, std::size_t n) override {
-        return inner_->SetFeature(h, d, n);
-    }
-    bool GetFeature(hid::Handle h, std::uint8_t* d, std::size_t n) override {
-        return inner_->GetFeature(h, d, n);
-    }
-    bool ReadInput(hid::Handle h, std::uint8_t* d, std::size_t n, std::size_t* got) override {
-        return inner_->ReadInput(h, d, n, got);
-    }
-    void SetHotplugCallback(hid::HotplugCallback cb) override { inner_->SetHotplugCallback(std::move(cb)); }
-    std::string DeviceKeyOf(hid::Handle h) override { return inner_->DeviceKeyOf(h); }
-
-private:
-    std::unique_ptr<hid::Transport> inner_;
+    using ForwardingTransport::ForwardingTransport;
+    bool InterfaceOf(hid::Handle, hid::InterfaceInfo*) override { return false; }
 };
 
 TEST_F(KeyboardWriteTest, IdentityIsWrittenOnlyWhenItWasReadInTheSameApply) {
