@@ -17,6 +17,9 @@ constexpr EditionProfile kWrenfold{
     .playsMacrosInSoftware = false,
     .storeMacroKindsFrom50 = true,
     .fullMouseImageHeader = false,
+    .dpiCodesWithoutGearMap = true,
+    .soundAndRandomInMouseConfig = false,
+    .readsSingleMouseFeatureKeys = false,
     .everyMouseByImage = true,
     .mouseIdentityAfterImage = true,
 };

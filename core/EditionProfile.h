@@ -44,6 +44,18 @@ struct EditionProfile {
     // device names longer than 32 bytes are refused.
     bool fullMouseImageHeader = true;
 
+    // A mouse without a gear map in its DeviceFeature.ini stores the line's
+    // DPI codes (its slider runs over the code table); otherwise it has no
+    // gears.
+    bool dpiCodesWithoutGearMap = false;
+    // MouseConfig.json keeps the sound-reactive lighting settings
+    // ("soundwave") and the image's random word ("random").
+    bool soundAndRandomInMouseConfig = true;
+    // The DeviceFeature.ini keys only the single-mouse program reads: the
+    // mouse's name, its four profile configurations, the sensor angle and
+    // the manufacturer and device strings (otherwise they stay empty or off).
+    bool readsSingleMouseFeatureKeys = true;
+
     // ---- writers ----
     // Every mouse is written as a register image, whatever its generation
     // (no direct commands).

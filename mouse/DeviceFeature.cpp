@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/Edition.h"
+#include "core/EditionProfile.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
@@ -55,7 +55,7 @@ std::vector<DuiLib::CDuiString> SplitAtComma(const std::wstring& text) {
 
 } // namespace
 
-bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
+bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder, const EditionProfile& profile) {
     const std::string base = win::WideToUtf8(folder.GetData());
     const FeatureFile ini(std::filesystem::path(base + "/Config/DeviceFeature.ini"));
     if (!ini.ini().readable()) {
@@ -64,9 +64,9 @@ bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
             "DeviceFeature.ini cannot be read, the features stay as they were: " + ini.ini().error() + "\n");
         return false;
     }
-    const bool wrenfold = IsWrenfold();
+    const bool singleMouseKeys = profile.readsSingleMouseFeatureKeys;
 
-    if (!wrenfold)
+    if (singleMouseKeys)
         MouseName = DuiLib::CDuiString(ini.Text(L"Init", L"MouseName").c_str());
 
     for (int i = 0; i < kMouseMappedKeys; ++i) {
@@ -77,16 +77,16 @@ bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     }
     KeyNum = std::clamp(ini.Int(L"KEYMAP", L"KeyNum"), 0, kMouseMappedKeys);
 
-    // Wrenfold's models have no profile configurations of their own: the
-    // four switches are not read and stay off.
-    CFGA_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGA_EN");
-    CFGB_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGB_EN");
-    CFGC_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGC_EN");
-    CFGD_EN = wrenfold ? 0 : ini.Int(L"Config", L"CFGD_EN");
+    // Models of the many-device program have no profile configurations of
+    // their own: the four switches are not read and stay off.
+    CFGA_EN = singleMouseKeys ? ini.Int(L"Config", L"CFGA_EN") : 0;
+    CFGB_EN = singleMouseKeys ? ini.Int(L"Config", L"CFGB_EN") : 0;
+    CFGC_EN = singleMouseKeys ? ini.Int(L"Config", L"CFGC_EN") : 0;
+    CFGD_EN = singleMouseKeys ? ini.Int(L"Config", L"CFGD_EN") : 0;
     BIG_MODE_EN = ini.Int(L"Config", L"BIG_MODE_EN");
     BIG_MODE_SW_LOC = ini.Int(L"Config", L"BIG_MODE_SW_LOC");
     POR_MODEA_EN = ini.Int(L"Config", L"POR_MODEA_EN");
-    if (!wrenfold)
+    if (singleMouseKeys)
         SEN_ANG = ini.Int(L"Config", L"SEN_ANG");
     MODE_INDICATOR_EN = ini.Int(L"Config", L"MODE_INDICATOR_EN");
     DPI_LHOLD_CFG_CHG_EN = ini.Int(L"Config", L"DPI_LHOLD_CFG_CHG_EN");
@@ -95,7 +95,7 @@ bool MouseConfigData::ReadDeviceFeature(DuiLib::CDuiString folder) {
     LED_MODE_SW_EN = ini.Int(L"Config", L"LED_MODE_SW_EN");
     DPI_K4K5DPI_LED_STYLE_CHG_EN = ini.Int(L"Config", L"DPI_K4K5DPI_LED_STYLE_CHG_EN");
     DPI_K4K5DPI_LED_TYPE = ini.Int(L"Config", L"DPI_K4K5DPI_LED_TYPE");
-    if (!wrenfold) {
+    if (singleMouseKeys) {
         DEV_STRING_EN = ini.Int(L"Config", L"DEV_STRING_EN");
         MANU_STRING_EN = ini.Int(L"Config", L"MANU_STRING_EN");
         ManuString = DuiLib::CDuiString(ini.Text(L"Config", L"MANU_STRING").c_str());

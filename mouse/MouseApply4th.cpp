@@ -86,7 +86,7 @@ void MouseApply4th::LoadFromConfig(MouseConfigData config) {
     for (int i = 0; i < kMouseDpiLevels && i < static_cast<int>(config.DpiList.size()); ++i) {
         const MouseDpiLevel& level = config.DpiList[i];
         m_DpiEn[i] = level.Enable != 0 ? 1 : 0;
-        m_DpiCode[i] = DpiGearCode(config, level.Value);
+        m_DpiCode[i] = DpiGearCode(config, Edition(), level.Value);
         m_DpiCol[i] = ColourNibbles(level.Colour);
     }
 

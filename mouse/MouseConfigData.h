@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/EditionProfile.h"
 #include "macro/MacroRecords.h"
 #include "mouse/MouseFeatureFlags.h"
 #include "platform/dui/string/CDuiString.h"
@@ -69,7 +70,8 @@ public:
     // kept within range. A file that exists but cannot be read (no regular
     // file, too large, no permission) is reported on the debugger output and
     // changes nothing: false.
-    bool ReadDeviceFeature(DuiLib::CDuiString folder);
+    // The profile says which of the file's keys the program reads.
+    bool ReadDeviceFeature(DuiLib::CDuiString folder, const EditionProfile& profile);
 
     std::array<LedBlock, kMouseProfiles> CfgLed{};
     LedBlock BootLed{};
@@ -83,14 +85,16 @@ public:
     std::array<int, kMouseMappedKeys> K_DEF{};
 
     // ---- saved settings (MouseConfigFile.cpp) ----
-    void ToJson(nlohmann::json& doc) const;
+    // The profile says which of the optional members the file holds.
+    void ToJson(nlohmann::json& doc, const EditionProfile& profile) const;
     // Reads the document into the record. A JSON error ends the read there:
     // what was read keeps its new value, the rest its old one; the error
     // text goes to the debugger output and false is returned.
-    bool FromJson(const nlohmann::json& doc);
+    bool FromJson(const nlohmann::json& doc, const EditionProfile& profile);
     // Whether a document has every path FromJson reads, with the right
     // types; *error says what is wrong.
-    static bool IsValidConfigJson(const nlohmann::json& doc, std::string* error = nullptr);
+    static bool IsValidConfigJson(const nlohmann::json& doc, const EditionProfile& profile,
+                                  std::string* error = nullptr);
 
     std::array<MouseKeyList, kMouseProfiles> KeyLists;
     std::vector<MouseDpiLevel> DpiList;  // 6 levels

@@ -43,7 +43,7 @@ void SetError(std::string* error, std::string text) {
 
 } // namespace
 
-void MouseConfigData::ToJson(json& doc) const {
+void MouseConfigData::ToJson(json& doc, const EditionProfile& profile) const {
     json& root = doc["mouseconfig"];
     json keys = json::object(), leftMac = json::object(), macro = json::object();
     for (const auto& [name, ignored] : KeyLists[0]) {
@@ -81,7 +81,7 @@ void MouseConfigData::ToJson(json& doc) const {
                              .issysmetry = IsSymmetry,
                              .directionsel = DirectionSel});
     led["BLedForCfgEn"] = BLedForCfgEn;
-    if (!IsWrenfold() && SoundOptVisible)
+    if (profile.soundAndRandomInMouseConfig && SoundOptVisible)
         led["soundwave"] = {
             {"curTabType", CurTabType}, {"curStartFlag", CurStartFlag}, {"curSoundMode", CurSoundMode}};
     for (int i = 0; i < kMouseLedColours && i < static_cast<int>(ColList.size()); ++i)
@@ -90,11 +90,11 @@ void MouseConfigData::ToJson(json& doc) const {
     json& main = root["mousemain"];
     main["ver"] = Version;
     main["curporfile"] = CurProfile;
-    if (!IsWrenfold())
+    if (profile.soundAndRandomInMouseConfig)
         main["random"] = Random;
 }
 
-bool MouseConfigData::FromJson(const json& doc) {
+bool MouseConfigData::FromJson(const json& doc, const EditionProfile& profile) {
     try {
         const json& root = doc.at("mouseconfig");
         const auto forEachKey = [&](const char* table, auto&& apply) {
@@ -147,7 +147,7 @@ bool MouseConfigData::FromJson(const json& doc) {
         DirectionSel = Int(led.at("directionsel"));
         if (led.contains("BLedForCfgEn"))
             BLedForCfgEn = Int(led.at("BLedForCfgEn"));
-        if (!IsWrenfold() && led.contains("soundwave")) {
+        if (profile.soundAndRandomInMouseConfig && led.contains("soundwave")) {
             const json& sound = led.at("soundwave");
             CurTabType = sound.at("curTabType").get<bool>();
             CurStartFlag = sound.at("curStartFlag").get<bool>();
@@ -157,7 +157,7 @@ bool MouseConfigData::FromJson(const json& doc) {
         const json& main = root.at("mousemain");
         Version = Int(main.at("ver"));
         CurProfile = Int(main.at("curporfile"));
-        if (!IsWrenfold() && main.contains("random"))
+        if (profile.soundAndRandomInMouseConfig && main.contains("random"))
             Random = win::JsonNumberAs<std::uint16_t>(main.at("random"));
         return true;
     } catch (const std::exception& e) {
@@ -166,7 +166,7 @@ bool MouseConfigData::FromJson(const json& doc) {
     }
 }
 
-bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
+bool MouseConfigData::IsValidConfigJson(const json& doc, const EditionProfile& profile, std::string* error) {
     // A scratch record reads the whole document; any error means invalid.
     MouseConfigData scratch;
     try {
@@ -181,7 +181,7 @@ bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
         SetError(error, e.what());
         return false;
     }
-    if (!scratch.FromJson(doc)) {
+    if (!scratch.FromJson(doc, profile)) {
         SetError(error, "the settings document is incomplete or has wrong types");
         return false;
     }
@@ -196,7 +196,8 @@ bool MouseConfigData::IsValidConfigJson(const json& doc, std::string* error) {
     return true;
 }
 
-bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file, std::string* error) {
+bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
+                         const EditionProfile& profile, std::string* error) {
     std::string parseError;
     const auto doc = settingsfile::ReadJsonFile(file, &parseError);
     if (!doc) {
@@ -208,7 +209,7 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
         }
         return false;
     }
-    if (!record.FromJson(*doc)) {
+    if (!record.FromJson(*doc, profile)) {
         SetError(error, "settings file read up to an error: " + file.string());
         return false;
     }
@@ -216,42 +217,43 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 }
 
 bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
-                         std::string* error) {
+                         const EditionProfile& profile, std::string* error) {
     json doc;
-    record.ToJson(doc);
+    record.ToJson(doc, profile);
     return settingsfile::WriteJsonFile(file, doc, error);
 }
 
 bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
-                           const std::filesystem::path& configFile, std::string* error) {
+                           const std::filesystem::path& configFile, const EditionProfile& profile,
+                           std::string* error) {
     std::string parseError;
     const auto doc = settingsfile::ReadJsonFile(source, &parseError);
     if (!doc) {
         SetError(error, parseError.empty() ? "cannot read " + source.string() : parseError);
         return false;
     }
-    if (!MouseConfigData::IsValidConfigJson(*doc, error))
+    if (!MouseConfigData::IsValidConfigJson(*doc, profile, error))
         return false;
     // The settings file is written from the record the import fills, so it
     // holds the members of the format only: whatever else the imported file
     // carries is not kept.
     MouseConfigData imported = record;
-    imported.FromJson(*doc);
+    imported.FromJson(*doc, profile);
     // Sound settings the file holds are written back whatever the page
     // shows now (a save writes them only while the page shows them).
-    if (!IsWrenfold() && doc->at("mouseconfig").at("mouseled").contains("soundwave"))
+    if (profile.soundAndRandomInMouseConfig && doc->at("mouseconfig").at("mouseled").contains("soundwave"))
         imported.SoundOptVisible = 1;
-    if (!SaveMouseConfigFile(imported, configFile, error))
+    if (!SaveMouseConfigFile(imported, configFile, profile, error))
         return false;
     record = std::move(imported);
     return true;
 }
 
-bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b) {
+bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b, const EditionProfile& profile) {
     json first;
     json second;
-    a.ToJson(first);
-    b.ToJson(second);
+    a.ToJson(first, profile);
+    b.ToJson(second, profile);
     return first == second;
 }
 

@@ -11,12 +11,12 @@
 // unchanged; a malformed one is read up to the first error (see FromJson).
 // False when the file is missing or not fully read; *error says why.
 bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
-                         std::string* error = nullptr);
+                         const EditionProfile& profile, std::string* error = nullptr);
 
 // Writes the record's settings (indent 4) atomically; a failed write keeps
 // the old file and returns false.
 [[nodiscard]] bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
-                                       std::string* error = nullptr);
+                                       const EditionProfile& profile, std::string* error = nullptr);
 
 // Takes an outside settings file (an import, or the reset file): it is read
 // and validated whole first (numbers included: one an int cannot hold makes
@@ -27,10 +27,10 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 // the record and `configFile` untouched.
 [[nodiscard]] bool ImportMouseConfigFile(MouseConfigData& record, const std::filesystem::path& source,
                                          const std::filesystem::path& configFile,
-                                         std::string* error = nullptr);
+                                         const EditionProfile& profile, std::string* error = nullptr);
 
 // Whether two records hold the same settings, as the settings file would.
-bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b);
+bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b, const EditionProfile& profile);
 
 // The mark beside a settings file ("MouseConfig.unapplied" beside
 // "MouseConfig.json") that the file holds settings the mouse may not hold:

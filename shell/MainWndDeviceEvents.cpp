@@ -46,14 +46,16 @@ bool CK317MainWnd::LoadDeviceConfig(int device) {
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
     if (entry.DevType != DeviceKind::Mouse || entry.DevFolder.IsEmpty())
         return false;
-    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()));
-    return LoadMouseConfigFile(*record, MouseConfigPath(device));
+    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()),
+                              EditionProfile::Of(CurrentEdition()));
+    return LoadMouseConfigFile(*record, MouseConfigPath(device), EditionProfile::Of(CurrentEdition()));
 }
 
 void CK317MainWnd::SaveDeviceConfig(int device) {
     MouseConfigData* record = DeviceConfig(device);
     std::string error;
-    if (record && !SaveMouseConfigFile(*record, MouseConfigPath(device), &error))
+    if (record &&
+        !SaveMouseConfigFile(*record, MouseConfigPath(device), EditionProfile::Of(CurrentEdition()), &error))
         LogError(("MouseConfig.json not saved: " + error).c_str());
     if (device == m_SelDevice)
         PublishDeviceSnapshot();

@@ -40,8 +40,9 @@ bool CMainWnd::LoadMouseRecord(int device) {
     const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)];
     if (entry.DevFolder.IsEmpty())
         return false;
-    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()));
-    return LoadMouseConfigFile(*record, MouseConfigFile(entry));
+    record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()),
+                              EditionProfile::Of(CurrentEdition()));
+    return LoadMouseConfigFile(*record, MouseConfigFile(entry), EditionProfile::Of(CurrentEdition()));
 }
 
 void CMainWnd::LoadKeyboardRecord(int device) {
@@ -61,7 +62,7 @@ void CMainWnd::SaveMouseRecord(int device) {
     std::string error;
     if (record &&
         !SaveMouseConfigFile(*record, MouseConfigFile(m_FindDev.m_QorDeive[static_cast<std::size_t>(device)]),
-                             &error))
+                             EditionProfile::Of(CurrentEdition()), &error))
         win::OutputDebugStringA("MouseConfig.json not saved: " + error + "\n");
 }
 
@@ -90,9 +91,9 @@ void CMainWnd::ShowDpiPush(int device, int level) {
     const int gear = record->DpiList[static_cast<std::size_t>(level)].Value;
     DpiPushInfo info;
     info.nLevel = level + 1;
-    info.strValue = CDuiString(DpiGearText(*record, gear));
+    info.strValue = CDuiString(DpiGearText(*record, EditionProfile::Of(CurrentEdition()), gear));
     info.strDevName = m_FindDev.m_QorDeive[static_cast<std::size_t>(device)].UITextName;
-    info.nSliderValue = DpiGearPosition(*record, gear);
+    info.nSliderValue = DpiGearPosition(*record, EditionProfile::Of(CurrentEdition()), gear);
     push->SetDpiCaption(LanguageText(L"Mouse", L"Current DPI Position"));
     push->ShowDpiChange(info);
 }

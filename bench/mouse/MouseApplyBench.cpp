@@ -23,8 +23,9 @@ constexpr double kPauseAfterSaveMs = 5;
 void LoadDemoMouse(MouseApply4th& model) {
     const std::string base = "./res/MouseDock/DemoMouseV4";
     MouseConfigData cfg;
-    cfg.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"));
-    LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json");
+    cfg.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"),
+                          EditionProfile::Of(CurrentEdition()));
+    LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json", EditionProfile::Of(CurrentEdition()));
     model.LoadMacroPresets();
     model.TakeFeatures(cfg);
     model.LoadFromConfig(cfg);

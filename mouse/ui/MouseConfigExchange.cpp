@@ -19,7 +19,8 @@ int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib:
                                     // what it leaves out keeps its value; the page reloads
                                     // the settings file afterwards.
                                     MouseConfigData scratch = current;
-                                    return ImportMouseConfigFile(scratch, file.path, configFile, error);
+                                    return ImportMouseConfigFile(scratch, file.path, configFile,
+                                                                 EditionProfile::Of(CurrentEdition()), error);
                                 });
 }
 

@@ -284,7 +284,7 @@ void MouseUI::FillPage(const MouseConfigData* edits) {
     MouseConfigData fresh;
     fresh.KeyNames = std::move(m_MouseConfig.KeyNames);
     m_MouseConfig = std::move(fresh);
-    m_MouseConfig.ReadDeviceFeature(m_DevicePath);
+    m_MouseConfig.ReadDeviceFeature(m_DevicePath, m_MouseApply4th.Edition());
     LoadMouseConfig(m_DevicePath);
     if (edits) {
         MouseConfigData kept = *edits;
@@ -309,7 +309,8 @@ void MouseUI::FillPage(const MouseConfigData* edits) {
 }
 
 void MouseUI::KeepUnsavedEdits() {
-    if (m_Device.index < 0 || m_Device.key.IsEmpty() || SameMouseSettings(m_MouseConfig, m_SavedConfig))
+    if (m_Device.index < 0 || m_Device.key.IsEmpty() ||
+        SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
         return;
     m_UnsavedEdits[m_Device.key.str()] = m_MouseConfig;
 }
@@ -374,14 +375,14 @@ static void KeepSettingsInRange(MouseConfigData& config) {
 void MouseUI::LoadMouseConfig(const CDuiString& folder) {
     const std::filesystem::path file = PathOf(folder) / "Config" / "MouseConfig.json";
     std::string error;
-    if (!LoadMouseConfigFile(m_MouseConfig, file, &error) && !error.empty())
+    if (!LoadMouseConfigFile(m_MouseConfig, file, m_MouseApply4th.Edition(), &error) && !error.empty())
         win::OutputDebugStringA("MouseConfig.json: " + error + "\n");
     KeepSettingsInRange(m_MouseConfig);
 }
 
 bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file) {
     std::string error;
-    if (SaveMouseConfigFile(config, file, &error))
+    if (SaveMouseConfigFile(config, file, m_MouseApply4th.Edition(), &error))
         return true;
     win::OutputDebugStringA("MouseConfig.json not saved: " + error + "\n");
     ShowMsgBoxModeless(m_hMainWnd, m_Texts.tip, m_Texts.saveErr, m_Texts.messageOK, m_Texts.messageCancel);

@@ -75,7 +75,8 @@ void MouseUI::ApplyMouseConfig() {
     m_Applying = true;
     const ApplyResult result = m_ApplyWindow(std::move(request));
     m_Applying = false;
-    if (result == ApplyResult::Written && SameMouseSettings(m_MouseConfig, m_SavedConfig))
+    if (result == ApplyResult::Written &&
+        SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
         ClearUnappliedMark(ConfigFile());
     ShowUnappliedHint();
     // Whatever the device bar put off while the apply ran comes after it.

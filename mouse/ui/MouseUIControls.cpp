@@ -69,23 +69,23 @@ void MouseUI::ShowJsonWarning() {
 }
 
 CDuiString MouseUI::GearText(int gear) const {
-    return CDuiString(DpiGearText(m_MouseConfig, gear));
+    return CDuiString(DpiGearText(m_MouseConfig, m_MouseApply4th.Edition(), gear));
 }
 
 int MouseUI::DpiSliderMax() const {
-    return DpiGearPositions(m_MouseConfig);
+    return DpiGearPositions(m_MouseConfig, m_MouseApply4th.Edition());
 }
 
 int MouseUI::DpiSliderPositionOf(int gear) const {
-    return DpiGearPosition(m_MouseConfig, gear);
+    return DpiGearPosition(m_MouseConfig, m_MouseApply4th.Edition(), gear);
 }
 
 int MouseUI::DpiGearAt(int position) const {
-    return DpiGearAtPosition(m_MouseConfig, position);
+    return DpiGearAtPosition(m_MouseConfig, m_MouseApply4th.Edition(), position);
 }
 
 int MouseUI::HeldDpiGear(int gear) const {
-    return ::HeldDpiGear(m_MouseConfig, gear);
+    return ::HeldDpiGear(m_MouseConfig, m_MouseApply4th.Edition(), gear);
 }
 
 // ---- led.json ----

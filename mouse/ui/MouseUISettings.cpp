@@ -52,7 +52,7 @@ bool LayoutPlaces(const std::filesystem::path& layoutFile, const char* name) {
 bool CopyResetSettings(const std::filesystem::path& resetFile, const std::filesystem::path& configFile,
                        std::string* error) {
     MouseConfigData scratch;
-    if (!LoadMouseConfigFile(scratch, resetFile, error)) {
+    if (!LoadMouseConfigFile(scratch, resetFile, EditionProfile::Of(CurrentEdition()), error)) {
         if (error && error->empty())
             *error = "missing";
         return false;
@@ -142,7 +142,7 @@ void MouseUI::SaveMouseSettings() {
             presetsSaved &= MacroStore::SaveComboMacros(
                 CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"), m_MouseApply4th.m_ShortcutMacros);
     }
-    if (!SameMouseSettings(m_MouseConfig, m_SavedConfig))
+    if (!SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
         MarkSettingsUnapplied(); // before the file holds what the mouse does not
     const bool configSaved = SaveMouseConfig(m_MouseConfig, ConfigFile()); // tells the user itself
     if (configSaved)

@@ -44,13 +44,17 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
         SCOPED_TRACE(folder);
         const std::string base = std::string("./res/MouseDock/") + folder;
         MouseConfigData cfg;
-        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)));
+        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)), testsupport::CurrentProfile());
         EXPECT_GT(cfg.KeyNum, 0);
         EXPECT_EQ(cfg.DpiGearNum, 8);
         std::string error;
-        ASSERT_TRUE(LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json", &error)) << error;
+        ASSERT_TRUE(LoadMouseConfigFile(cfg, base + "/Config/MouseConfig.json", testsupport::CurrentProfile(),
+                                        &error))
+            << error;
         MouseConfigData reset = cfg;
-        ASSERT_TRUE(LoadMouseConfigFile(reset, base + "/Config/ResetMouseConfig.json", &error)) << error;
+        ASSERT_TRUE(LoadMouseConfigFile(reset, base + "/Config/ResetMouseConfig.json",
+                                        testsupport::CurrentProfile(), &error))
+            << error;
         for (const char* file : {"/Config/led.json", "/Config/DpiColor.json", "/Config/ComboMac.json"})
             EXPECT_NO_THROW(nlohmann::json::parse(*win::ReadFileBytes(base + file))) << file;
 
@@ -66,8 +70,9 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
     // The register-image mouse binds a media key, a preset, a recorded
     // combination, a gun macro and the left-button macro.
     MouseConfigData v4;
-    v4.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"));
-    ASSERT_TRUE(LoadMouseConfigFile(v4, "./res/MouseDock/DemoMouseV4/Config/MouseConfig.json"));
+    v4.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"), testsupport::CurrentProfile());
+    ASSERT_TRUE(LoadMouseConfigFile(v4, "./res/MouseDock/DemoMouseV4/Config/MouseConfig.json",
+                                    testsupport::CurrentProfile()));
     model.LoadFromConfig(v4);
     model.m_ShortcutMacros =
         MacroStore::LoadComboMacros(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4/Config/ComboMac.json"));
@@ -93,13 +98,13 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseShowsAndWritesTheSameDpiInBothPrograms) 
     const auto seen = [](Edition edition, const std::string& base, const char* file) {
         SetEdition(edition);
         MouseConfigData cfg;
-        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)));
-        EXPECT_TRUE(LoadMouseConfigFile(cfg, base + file));
+        cfg.ReadDeviceFeature(DuiLib::CDuiString(win::Utf8ToWide(base)), testsupport::CurrentProfile());
+        EXPECT_TRUE(LoadMouseConfigFile(cfg, base + file, testsupport::CurrentProfile()));
         MouseApply4th model{testsupport::CurrentProfile()};
         model.LoadFromConfig(cfg);
         Seen out;
         for (std::size_t i = 0; i < cfg.DpiList.size(); ++i) {
-            out.texts.push_back(DpiGearText(cfg, cfg.DpiList[i].Value));
+            out.texts.push_back(DpiGearText(cfg, testsupport::CurrentProfile(), cfg.DpiList[i].Value));
             out.codes.push_back(model.m_DpiCode[i]);
         }
         SetEdition(Edition::Brisling);

@@ -29,7 +29,7 @@ protected:
 
 TEST_P(DpiGearsTest, AMouseWithAGearMapShowsAndWritesItsGearsInBothPrograms) {
     const MouseConfigData config = WithGearMap();
-    EXPECT_FALSE(UsesLineDpiCodes(config));
+    EXPECT_FALSE(UsesLineDpiCodes(config, testsupport::CurrentProfile()));
     const struct {
         int gear;
         const wchar_t* text;
@@ -37,14 +37,15 @@ TEST_P(DpiGearsTest, AMouseWithAGearMapShowsAndWritesItsGearsInBothPrograms) {
     } cases[] = {{1, L"400", 3}, {2, L"800", 5}, {3, L"3200", 15}, {4, L"6400", 5}, {9, L"", 5}, {0, L"", 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gear);
-        EXPECT_EQ(DpiGearText(config, c.gear), c.text);
-        EXPECT_EQ(DpiGearCode(config, c.gear), c.code);
+        EXPECT_EQ(DpiGearText(config, testsupport::CurrentProfile(), c.gear), c.text);
+        EXPECT_EQ(DpiGearCode(config, testsupport::CurrentProfile(), c.gear), c.code);
     }
-    EXPECT_EQ(DpiGearPositions(config), 4);
-    EXPECT_EQ(DpiGearPosition(config, 3), 3);
-    EXPECT_EQ(DpiGearAtPosition(config, 3), 3);
-    EXPECT_EQ(HeldDpiGear(config, 13), 4); // a code stored by an older Wrenfold
-    EXPECT_EQ(HeldDpiGear(config, 0), 1);
+    EXPECT_EQ(DpiGearPositions(config, testsupport::CurrentProfile()), 4);
+    EXPECT_EQ(DpiGearPosition(config, testsupport::CurrentProfile(), 3), 3);
+    EXPECT_EQ(DpiGearAtPosition(config, testsupport::CurrentProfile(), 3), 3);
+    EXPECT_EQ(HeldDpiGear(config, testsupport::CurrentProfile(), 13),
+              4); // a code stored by an older Wrenfold
+    EXPECT_EQ(HeldDpiGear(config, testsupport::CurrentProfile(), 0), 1);
 }
 
 TEST_P(DpiGearsTest, TheModelWritesTheSameRegisterCodesInBothPrograms) {
@@ -65,18 +66,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, DpiGearsTest, ::testing::Values(Edition::Bris
 
 TEST(DpiGearsWithoutGearMap, WrenfoldUsesTheLinesCodesAndBrislingHasNoGears) {
     MouseConfigData config;
-    SetEdition(Edition::Wrenfold);
-    EXPECT_TRUE(UsesLineDpiCodes(config));
-    EXPECT_EQ(DpiGearText(config, 13), L"3200");
-    EXPECT_EQ(DpiGearCode(config, 13), 13);
-    EXPECT_EQ(DpiGearCode(config, 11), 10); // no step: the nearest one
-    EXPECT_EQ(DpiGearPositions(config), 23);
-    EXPECT_EQ(DpiGearPosition(config, 12), 11);
-    SetEdition(Edition::Brisling);
-    EXPECT_FALSE(UsesLineDpiCodes(config));
-    EXPECT_EQ(DpiGearText(config, 13), L"");
-    EXPECT_EQ(DpiGearCode(config, 13), 5);
-    EXPECT_EQ(DpiGearPositions(config), 0);
+    const EditionProfile& wrenfold = testsupport::WrenfoldProfile();
+    EXPECT_TRUE(UsesLineDpiCodes(config, wrenfold));
+    EXPECT_EQ(DpiGearText(config, wrenfold, 13), L"3200");
+    EXPECT_EQ(DpiGearCode(config, wrenfold, 13), 13);
+    EXPECT_EQ(DpiGearCode(config, wrenfold, 11), 10); // no step: the nearest one
+    EXPECT_EQ(DpiGearPositions(config, wrenfold), 23);
+    EXPECT_EQ(DpiGearPosition(config, wrenfold, 12), 11);
+    const EditionProfile& brisling = testsupport::BrislingProfile();
+    EXPECT_FALSE(UsesLineDpiCodes(config, brisling));
+    EXPECT_EQ(DpiGearText(config, brisling, 13), L"");
+    EXPECT_EQ(DpiGearCode(config, brisling, 13), 5);
+    EXPECT_EQ(DpiGearPositions(config, brisling), 0);
 }
 
 } // namespace

@@ -34,7 +34,8 @@ protected:
     Cfg Read(const std::string& ini) {
         dir.Write("Dev/Config/DeviceFeature.ini", ini);
         Cfg cfg;
-        cfg.ReadDeviceFeature(DuiLib::CDuiString((dir.path() / "Dev").wstring()));
+        cfg.ReadDeviceFeature(DuiLib::CDuiString((dir.path() / "Dev").wstring()),
+                              testsupport::CurrentProfile());
         return cfg;
     }
     ScopedTempDir dir;
@@ -98,12 +99,12 @@ TEST_F(FeatureFileTest, StartupBlockFollowsTheLightingFlags) {
     Cfg cfg;
     cfg.BootLed[0] = 77;
     const DuiLib::CDuiString folder((dir.path() / "Dev").wstring());
-    cfg.ReadDeviceFeature(folder);
+    cfg.ReadDeviceFeature(folder, testsupport::CurrentProfile());
     EXPECT_EQ(cfg.BootLed[0], 77);
     // An empty LED_DATA takes profile block 3 as it was before the read.
     dir.Write("Dev/Config/DeviceFeature.ini",
               "[Config]\nCFG_LED_TYPE=0\n[BOOT_LED]\nLED_DATA=\n[CFG_LED]\n3=008\n");
-    cfg.ReadDeviceFeature(folder);
+    cfg.ReadDeviceFeature(folder, testsupport::CurrentProfile());
     EXPECT_EQ(cfg.BootLed[0], 4);
     EXPECT_EQ(cfg.CfgLed[3][0], 8);
 }
@@ -131,7 +132,7 @@ TEST_F(FeatureFileTest, UnreadableFileIsReportedAndChangesNothing) {
         std::filesystem::remove_all(file);
         c.make();
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(cfg.ReadDeviceFeature(folder)) << c.what;
+        EXPECT_FALSE(cfg.ReadDeviceFeature(folder, testsupport::CurrentProfile())) << c.what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("DeviceFeature.ini cannot be read"), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
@@ -140,7 +141,8 @@ TEST_F(FeatureFileTest, UnreadableFileIsReportedAndChangesNothing) {
         EXPECT_EQ(cfg.CfgLed[0][0], 9) << c.what;
     }
     std::filesystem::remove_all(file);
-    EXPECT_TRUE(cfg.ReadDeviceFeature(folder)); // a missing file reads as zeros
+    EXPECT_TRUE(
+        cfg.ReadDeviceFeature(folder, testsupport::CurrentProfile())); // a missing file reads as zeros
     EXPECT_EQ(cfg.KeyNum, 0);
 }
 
@@ -337,9 +339,9 @@ void ExpectSameSettings(const Cfg& a, const Cfg& b) {
 TEST(MouseConfigFile, RoundTripThroughTheFile) {
     ScopedTempDir dir;
     const Cfg saved = FilledRecord();
-    ASSERT_TRUE(SaveMouseConfigFile(saved, dir.path() / "MouseConfig.json"));
+    ASSERT_TRUE(SaveMouseConfigFile(saved, dir.path() / "MouseConfig.json", testsupport::CurrentProfile()));
     Cfg loaded;
-    ASSERT_TRUE(LoadMouseConfigFile(loaded, dir.path() / "MouseConfig.json"));
+    ASSERT_TRUE(LoadMouseConfigFile(loaded, dir.path() / "MouseConfig.json", testsupport::CurrentProfile()));
     ExpectSameSettings(saved, loaded);
     const auto doc = nlohmann::json::parse(ScopedTempDir::Read(dir.path() / "MouseConfig.json"));
     EXPECT_EQ(doc["mouseconfig"]["mousekey"]["btn_MouseKey_Click3"].size(), 4u);
@@ -348,7 +350,7 @@ TEST(MouseConfigFile, RoundTripThroughTheFile) {
 
 TEST(MouseConfigFile, OptionalMembersKeepTheirOldValuesAndShortArraysChangeFirstProfiles) {
     nlohmann::json doc;
-    FilledRecord().ToJson(doc);
+    FilledRecord().ToJson(doc, testsupport::CurrentProfile());
     auto& root = doc["mouseconfig"];
     root["mouseled"].erase("soundwave");
     root["mouseled"].erase("BLedForCfgEn");
@@ -360,7 +362,7 @@ TEST(MouseConfigFile, OptionalMembersKeepTheirOldValuesAndShortArraysChangeFirst
     cfg.Random = 5;
     cfg.CurSoundMode = 3;
     cfg.KeyLists[1].at(L"btn_MouseKey_Click0").Code = 42;
-    ASSERT_TRUE(cfg.FromJson(doc));
+    ASSERT_TRUE(cfg.FromJson(doc, testsupport::CurrentProfile()));
     EXPECT_EQ(cfg.Random, 5);
     EXPECT_EQ(cfg.CurSoundMode, 3);
     EXPECT_EQ(cfg.BLedForCfgEn, 0);
@@ -371,10 +373,10 @@ TEST(MouseConfigFile, OptionalMembersKeepTheirOldValuesAndShortArraysChangeFirst
 
 TEST(MouseConfigFile, ReadStopsAtTheFirstErrorKeepingWhatWasRead) {
     nlohmann::json doc;
-    FilledRecord().ToJson(doc);
+    FilledRecord().ToJson(doc, testsupport::CurrentProfile());
     doc["mouseconfig"]["mouseled"]["curselmode"] = "three";
     Cfg cfg;
-    EXPECT_FALSE(cfg.FromJson(doc));
+    EXPECT_FALSE(cfg.FromJson(doc, testsupport::CurrentProfile()));
     EXPECT_EQ(cfg.FireValue, 800);     // before the error
     EXPECT_EQ(cfg.ColList.size(), 7u); // lists stay whole
     EXPECT_EQ(cfg.CurProfile, 0);      // after the error
@@ -384,17 +386,17 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     ScopedTempDir dir;
     const auto config = dir.path() / "MouseConfig.json";
     Cfg cfg = FilledRecord();
-    ASSERT_TRUE(SaveMouseConfigFile(cfg, config));
+    ASSERT_TRUE(SaveMouseConfigFile(cfg, config, testsupport::CurrentProfile()));
     const std::string before = ScopedTempDir::Read(config);
 
     nlohmann::json partial;
-    FilledRecord().ToJson(partial);
+    FilledRecord().ToJson(partial, testsupport::CurrentProfile());
     partial["mouseconfig"]["mousemain"].erase("curporfile");
     // Numbers the record's fields cannot hold are refused, never wrapped
     // into range or converted with undefined results.
     const auto with = [](const char* table, const char* member, const nlohmann::json& value) {
         nlohmann::json doc;
-        FilledRecord().ToJson(doc);
+        FilledRecord().ToJson(doc, testsupport::CurrentProfile());
         doc["mouseconfig"][table][member] = value;
         return doc.dump();
     };
@@ -410,7 +412,8 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
         const auto source = dir.Write("in.Mouse.Config", text);
         Cfg copy = cfg;
         std::string error;
-        EXPECT_FALSE(ImportMouseConfigFile(copy, source, config, &error)) << text;
+        EXPECT_FALSE(ImportMouseConfigFile(copy, source, config, testsupport::CurrentProfile(), &error))
+            << text;
         EXPECT_FALSE(error.empty());
         ExpectSameSettings(cfg, copy);
         EXPECT_EQ(ScopedTempDir::Read(config), before);
@@ -419,11 +422,11 @@ TEST(MouseConfigFile, MalformedImportLeavesRecordAndFileUnchanged) {
     Cfg other;
     other.FireValue = 1600;
     const auto good = dir.path() / "good.Mouse.Config";
-    ASSERT_TRUE(SaveMouseConfigFile(other, good));
-    ASSERT_TRUE(ImportMouseConfigFile(cfg, good, config));
+    ASSERT_TRUE(SaveMouseConfigFile(other, good, testsupport::CurrentProfile()));
+    ASSERT_TRUE(ImportMouseConfigFile(cfg, good, config, testsupport::CurrentProfile()));
     EXPECT_EQ(cfg.FireValue, 1600);
     Cfg reread;
-    ASSERT_TRUE(LoadMouseConfigFile(reread, config));
+    ASSERT_TRUE(LoadMouseConfigFile(reread, config, testsupport::CurrentProfile()));
     EXPECT_EQ(reread.FireValue, 1600);
 }
 
@@ -434,17 +437,17 @@ TEST(MouseConfigFile, ImportWritesOnlyTheMembersOfTheFormat) {
     nlohmann::json doc;
     Cfg other = FilledRecord();
     other.FireValue = 1200;
-    other.ToJson(doc);
+    other.ToJson(doc, testsupport::CurrentProfile());
     doc["junk"] = nlohmann::json::parse(std::string(60, '[') + std::string(60, ']'));
     doc["mouseconfig"]["extra"] = std::string(1000, 'x');
     doc["mouseconfig"]["mousekey"]["btn_NoSuchKey"] = {1, 2, 3, 4};
     const auto source = dir.Write("in.Mouse.Config", doc.dump());
 
     Cfg cfg;
-    ASSERT_TRUE(ImportMouseConfigFile(cfg, source, config));
+    ASSERT_TRUE(ImportMouseConfigFile(cfg, source, config, testsupport::CurrentProfile()));
     EXPECT_EQ(cfg.FireValue, 1200);
     nlohmann::json expected;
-    cfg.ToJson(expected);
+    cfg.ToJson(expected, testsupport::CurrentProfile());
     EXPECT_EQ(nlohmann::json::parse(ScopedTempDir::Read(config)), expected);
 }
 

@@ -7,6 +7,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/SyntheticInput.h"
+#include "support/EditionProfiles.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/MsgWnd.h"
 
@@ -314,7 +315,7 @@ TEST_P(DeviceMacroButtons, PlayTheMacroTheButtonStandsFor) {
 
     const fs::path file = fs::path("res/MouseDock") / c.folder / "Config/MouseConfig.json";
     MouseConfigData record;
-    ASSERT_TRUE(LoadMouseConfigFile(record, file));
+    ASSERT_TRUE(LoadMouseConfigFile(record, file, testsupport::CurrentProfile()));
     record.CurProfile = 0;
     const auto bind = [&](const wchar_t* button, int code, const CDuiString& macro, int leftMacro) {
         MouseKeyRecord& key = record.KeyLists[0][CDuiString(button)];
@@ -325,7 +326,7 @@ TEST_P(DeviceMacroButtons, PlayTheMacroTheButtonStandsFor) {
     };
     bind(L"btn_MouseKey_Click3", c.code, copy, c.leftMacro);
     bind(L"btn_MouseKey_Click4", 50, paste, 0);
-    ASSERT_TRUE(SaveMouseConfigFile(record, file));
+    ASSERT_TRUE(SaveMouseConfigFile(record, file, testsupport::CurrentProfile()));
 
     const auto ids = AddDevices({c.device});
     CK317MainWnd* w = StartWithProgramPages();
@@ -404,18 +405,18 @@ TEST_P(DeviceDpiFunctions, StepToTheNextEnabledLevelAndTellTheDevice) {
     const auto ids = AddDevices({kVX0});
     const fs::path file = "res/MouseDock/DemoMouseV0/Config/MouseConfig.json";
     MouseConfigData record;
-    ASSERT_TRUE(LoadMouseConfigFile(record, file));
+    ASSERT_TRUE(LoadMouseConfigFile(record, file, testsupport::CurrentProfile()));
     for (int i = 0; i < 6; ++i)
         record.DpiList[static_cast<std::size_t>(i)].Enable = c.enabled[static_cast<std::size_t>(i)];
     record.CurSelDpi = c.current;
-    ASSERT_TRUE(SaveMouseConfigFile(record, file));
+    ASSERT_TRUE(SaveMouseConfigFile(record, file, testsupport::CurrentProfile()));
     CK317MainWnd* w = Start();
     ASSERT_EQ(w->GetSelDevice(), 3);
     sim->ClearLog(ids[0]);
     win::PostMessage(w->GetHWND(), brisling::WM_DEV_CONFIG_CHANGED, static_cast<WPARAM>(c.code), 3);
     host->RunUntilIdle();
     MouseConfigData saved;
-    ASSERT_TRUE(LoadMouseConfigFile(saved, file));
+    ASSERT_TRUE(LoadMouseConfigFile(saved, file, testsupport::CurrentProfile()));
     EXPECT_EQ(saved.CurSelDpi, c.stored) << c.name;
     EXPECT_EQ(pages->Has("SelectDpiLevel " + std::to_string(c.stored)), c.selected) << c.name;
     const auto reports = sim->SetReports(ids[0]);

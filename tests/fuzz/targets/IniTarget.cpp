@@ -46,7 +46,7 @@ int IniFiles(const std::uint8_t* data, std::size_t size) {
     case 1: {
         WriteScratch("Dock/Config/DeviceFeature.ini", input.file);
         MouseConfigData config;
-        if (config.ReadDeviceFeature(WidePath(dock))) {
+        if (config.ReadDeviceFeature(WidePath(dock), EditionProfile::Of(CurrentEdition()))) {
             MouseApply4th model{EditionProfile::Of(CurrentEdition())};
             model.LoadFromConfig(config);
         }

@@ -29,12 +29,12 @@ void MouseSettings(std::string_view text) {
     const auto source = WriteScratch("in.Mouse.Config", text);
     const auto config = ScratchFolder() / "MouseConfig.json";
     MouseConfigData record;
-    LoadMouseConfigFile(record, source);
+    LoadMouseConfigFile(record, source, EditionProfile::Of(CurrentEdition()));
     MouseApply4th model{EditionProfile::Of(CurrentEdition())};
     model.LoadFromConfig(record);
     MouseConfigData imported;
-    if (ImportMouseConfigFile(imported, source, config))
-        LoadMouseConfigFile(imported, config);
+    if (ImportMouseConfigFile(imported, source, config, EditionProfile::Of(CurrentEdition())))
+        LoadMouseConfigFile(imported, config, EditionProfile::Of(CurrentEdition()));
 }
 
 void KeyboardSettings(std::string_view text) {

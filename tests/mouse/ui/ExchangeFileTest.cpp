@@ -14,6 +14,7 @@
 #include "platform/dui/headless/HeadlessHost.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "support/EditionProfiles.h"
 #include "support/ExchangeFileFixture.h"
 #include "support/ScopedEdition.h"
 
@@ -35,7 +36,7 @@ protected:
     // The page's record: the settings file as loaded.
     MouseConfigData Current() {
         MouseConfigData record;
-        EXPECT_TRUE(LoadMouseConfigFile(record, config));
+        EXPECT_TRUE(LoadMouseConfigFile(record, config, testsupport::CurrentProfile()));
         return record;
     }
 };
@@ -101,7 +102,7 @@ TEST_F(ExchangeFileTest, ImportTakesOnlyAValidFileOfTheSameDevice) {
     ASSERT_TRUE(ExportMouseConfig(texts, nullptr, L"Mouse A", config));
     auto document = nlohmann::json::parse(Read(exported));
     MouseConfigData original;
-    ASSERT_TRUE(LoadMouseConfigFile(original, config));
+    ASSERT_TRUE(LoadMouseConfigFile(original, config, testsupport::CurrentProfile()));
 
     struct Case {
         const char* what;
@@ -145,7 +146,7 @@ TEST_F(ExchangeFileTest, ImportTakesOnlyAValidFileOfTheSameDevice) {
             EXPECT_EQ(Read(config), before);
         } else {
             MouseConfigData imported;
-            ASSERT_TRUE(LoadMouseConfigFile(imported, config));
+            ASSERT_TRUE(LoadMouseConfigFile(imported, config, testsupport::CurrentProfile()));
             EXPECT_EQ(imported.CurProfile, original.CurProfile);
         }
         for (HWND h : win::EnumWindows())

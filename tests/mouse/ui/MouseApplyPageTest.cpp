@@ -19,6 +19,7 @@
 #include "mouse/ui/SoundWaveEngine.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
+#include "support/EditionProfiles.h"
 #include "support/MouseImageCheck.h"
 #include "support/ScopedSimAudio.h"
 #include "support/ScopedTempDir.h"
@@ -141,8 +142,9 @@ protected:
     }
     MouseConfigData FileSettings(const char* mouse) {
         MouseConfigData config;
-        config.ReadDeviceFeature(page->DevicePath());
-        EXPECT_TRUE(LoadMouseConfigFile(config, Config(mouse) / "MouseConfig.json"));
+        config.ReadDeviceFeature(page->DevicePath(), testsupport::CurrentProfile());
+        EXPECT_TRUE(
+            LoadMouseConfigFile(config, Config(mouse) / "MouseConfig.json", testsupport::CurrentProfile()));
         return config;
     }
     // The register image the page's model builds equals the mouse's memory.
@@ -427,8 +429,9 @@ TEST_F(MouseApplyPage, ResetWithoutASelectedKeyWritesTheFactorySettings) {
         testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "ResetMouseConfig.json");
     EXPECT_EQ(testsupport::ScopedTempDir::Read(Config("DemoMouseV4") / "MouseConfig.json"), factory);
     MouseConfigData expected;
-    expected.ReadDeviceFeature(page->DevicePath());
-    ASSERT_TRUE(LoadMouseConfigFile(expected, Config("DemoMouseV4") / "ResetMouseConfig.json"));
+    expected.ReadDeviceFeature(page->DevicePath(), testsupport::CurrentProfile());
+    ASSERT_TRUE(LoadMouseConfigFile(expected, Config("DemoMouseV4") / "ResetMouseConfig.json",
+                                    testsupport::CurrentProfile()));
     EXPECT_EQ(page->Config().CurSelDpi, expected.CurSelDpi);
     EXPECT_TRUE(Option(L"chk_MouseAdv_SelDPI" + std::to_wstring(expected.CurSelDpi))->IsSelected());
     EXPECT_EQ(applies, 1);

@@ -13,6 +13,7 @@
 #include "mouse/ui/MouseUI.h"
 #include "platform/win/Window.h"
 #include "shell/BrislingTestSupport.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 #include "uikit/DpiColorFile.h"
 #include "uikit/PopColorWnd.h"
@@ -97,8 +98,9 @@ TEST_P(EachDemoMouse, ShowsItsSettings) {
                   (dir.path() / "res/MouseDock" / c.folder).string());
         // The settings as the device's files hold them.
         MouseConfigData files;
-        files.ReadDeviceFeature(page->DevicePath());
-        ASSERT_TRUE(LoadMouseConfigFile(files, Folder(c.folder) / "MouseConfig.json"));
+        files.ReadDeviceFeature(page->DevicePath(), testsupport::CurrentProfile());
+        ASSERT_TRUE(
+            LoadMouseConfigFile(files, Folder(c.folder) / "MouseConfig.json", testsupport::CurrentProfile()));
         const MouseConfigData& shown = page->Config();
         EXPECT_EQ(shown.CurProfile, files.CurProfile);
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "apply/ApplyWindow.h"
 #include "macro/ui/MacroPage.h"
 #include "mouse/DpiValueText.h"
 #include "mouse/MouseConfigFile.h"
@@ -17,7 +18,7 @@
 #include "platform/win/Window.h"
 #include "shell/WrenfoldMainWnd.h"
 #include "shell/WrenfoldTestSupport.h"
-#include "apply/ApplyWindow.h"
+#include "support/EditionProfiles.h"
 #include "support/MouseImageCheck.h"
 
 namespace {
@@ -471,10 +472,10 @@ TEST_F(WrenfoldMousePage, WithoutAGearMapALevelThatHoldsNoStepShowsTheNearestSte
     DropVX4GearMap();
     const fs::path file = dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
     MouseConfigData config;
-    ASSERT_TRUE(LoadMouseConfigFile(config, file));
+    ASSERT_TRUE(LoadMouseConfigFile(config, file, testsupport::CurrentProfile()));
     config.DpiList[0].Value = 11; // no step
     config.DpiList[1].Value = 40; // beyond the table
-    ASSERT_TRUE(SaveMouseConfigFile(config, file));
+    ASSERT_TRUE(SaveMouseConfigFile(config, file, testsupport::CurrentProfile()));
     Open();
     ShowTab(1);
     EXPECT_EQ(Find(L"chk_MouseAdv_SelDPI0")->GetText().str(), L"2000");
@@ -514,8 +515,9 @@ TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddres
     EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);
     // The files hold what was applied.
     MouseConfigData saved;
-    saved.ReadDeviceFeature(page->DevicePath());
-    ASSERT_TRUE(LoadMouseConfigFile(saved, dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json"));
+    saved.ReadDeviceFeature(page->DevicePath(), testsupport::CurrentProfile());
+    ASSERT_TRUE(LoadMouseConfigFile(saved, dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json",
+                                    testsupport::CurrentProfile()));
     EXPECT_EQ(saved.KeyLists[static_cast<std::size_t>(saved.CurProfile)]
                   .at(CDuiString(L"btn_MouseKey_Click2"))
                   .Code,
