@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "macro/MacroText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
+#include "platform/win/FreeMemory.h"
 #include "platform/win/JsonParse.h"
 #include "platform/win/ProgramPaths.h"
 #include "platform/win/Text.h"
@@ -143,13 +145,14 @@ bool MacroStore::LoadMacroConfig() {
     const std::filesystem::path file(ToNarrow(m_ConfigPath));
     // The file as the programs write it is read straight into the records;
     // any other form goes through the parsed tree below.
-    if (const auto bytes = win::ReadFileBytes(file, win::kMaxJsonBytes)) {
+    if (auto bytes = win::ReadFileBytes(file, win::kMaxJsonBytes)) {
         std::vector<MacroGroup> groups;
         MacroConfigRest rest;
         if (ReadMacroConfigText(*bytes, groups, rest)) {
             m_MacroGroups = std::move(groups);
             m_ScratchMacros.clear();
             m_ConfigRest = std::move(rest);
+            PrefillTexts(std::move(*bytes));
             return true;
         }
     }
@@ -166,6 +169,40 @@ bool MacroStore::LoadMacroConfig() {
     const bool read = ReadMacroGroups(*tree, m_MacroGroups, &m_ConfigRest);
     tree.reset(); // the records hold it now
     return read;
+}
+
+void MacroStore::PrefillTexts(std::string bytes) {
+    m_TextCache.Prefill([bytes = std::move(bytes)](std::stop_token stop) {
+        MacroTextCache::Prefilled texts;
+        {
+            // The same reading gives the same records the store now holds.
+            std::vector<MacroGroup> groups;
+            MacroConfigRest rest;
+            if (!ReadMacroConfigText(bytes, groups, rest))
+                return texts;
+            for (MacroGroup& group : groups) {
+                for (MacroInfo& macro : group.Macros) {
+                    if (stop.stop_requested())
+                        return MacroTextCache::Prefilled();
+                    try {
+                        auto text = std::make_shared<const std::string>(MacroText(macro));
+                        texts.emplace_back(std::make_shared<const MacroInfo>(std::move(macro)),
+                                           std::move(text));
+                    } catch (const std::exception&) {
+                        // Left to the save, which reports it.
+                    }
+                }
+                group.Macros = {};
+            }
+        }
+        // What the reading took and gave back goes back to the system.
+        win::ReturnFreedMemory();
+        return texts;
+    });
+}
+
+bool MacroStore::TextsPrepared() const {
+    return m_TextCache.PrefillDone();
 }
 
 bool MacroStore::SaveMacroConfig() {

@@ -128,6 +128,9 @@ public:
     // thread (MacroConfigWriter) and the result says only whether it could
     // be made; a failed write is then reported to the given function.
     [[nodiscard]] bool SaveMacroConfig();
+    // Whether the texts of the macros last read are made (made on a thread
+    // of their own after a load; until then a save makes what it needs).
+    bool TextsPrepared() const;
     // From now on SaveMacroConfig returns before the file is written.
     // `onFailure` is called on the writer's thread with the reason when a
     // write fails; the records keep the change and the next save writes
@@ -238,9 +241,12 @@ private:
 
     // Copies the current macro into (group, macro) and writes it back.
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
-    nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings) const;
+    static nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings);
     // MacroObject(macro, true) as compact text, written directly.
-    std::string MacroText(const MacroInfo& macro) const;
+    static std::string MacroText(const MacroInfo& macro);
+    // Makes the texts of the macros of `bytes` (the file just read) on a
+    // thread of their own, for the cache.
+    void PrefillTexts(std::string bytes);
     // The group's object without its macros; GroupTree: with them.
     nlohmann::json GroupObject(const MacroGroup& group) const;
     nlohmann::json GroupTree(const MacroGroup& group) const;

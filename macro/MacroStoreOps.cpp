@@ -398,7 +398,7 @@ void AppendPairs(std::string& out, const decltype(MacroStepTable::extVal)& pairs
 
 } // namespace
 
-std::string MacroStore::MacroText(const MacroInfo& macro) const {
+std::string MacroStore::MacroText(const MacroInfo& macro) {
     // Members kept from the file mix with the known ones in the library's
     // order: such a macro is written through the library.
     if (!macro.UnknownMembers.empty())
@@ -451,7 +451,7 @@ std::string MacroStore::MacroText(const MacroInfo& macro) const {
     return out;
 }
 
-nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings) const {
+nlohmann::json MacroStore::MacroObject(const MacroInfo& macro, bool withBindings) {
     nlohmann::json object = KeptMembers(macro.UnknownMembers);
     object["MacroGuid"] = ToNarrow(macro.MacroGuid);
     object["MacroName"] = TextToJsonUnits(macro.MacroName);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -80,6 +81,8 @@ public:
         Pump([this] { return m_frames->framesShown > 0; });
         Click(L"btn_Mac", true);
         Settle();
+        // As a person finds it: the texts of the loaded store are made.
+        Pump([this] { return m_page->GetMacroStore()->TextsPrepared(); });
     }
     ~Session() {
         m_frames.reset();
@@ -150,11 +153,16 @@ public:
         const auto start = Clock::now();
         act();
         busyMs = Ms(Clock::now() - start);
-        Pump(
+        const bool done = Pump(
             [&] {
                 return MacroConfigWriter::Instance().WritesDone() > writes && m_frames->framesShown > frames;
             },
             std::chrono::seconds(60), &busyMs);
+        if (!done) {
+            // An action that saves nothing would time the limit: no figure.
+            std::printf("bench_macro_store_cost: an action was not saved and shown within 60 s\n");
+            std::exit(1);
+        }
         return Ms(Clock::now() - start);
     }
 
@@ -205,11 +213,11 @@ void MeasureActions(Session& s, std::map<std::string, OpFigures>& figures, int r
     del.busy.push_back(busy);
     s.Settle();
 
+    // The macro plays a number of times (as the file has it): the edit
+    // changes that, so every round saves.
     s.SelectRow(1);
     OpFigures& edits = figures["edit"];
-    edits.ms.push_back(s.Timed(
-        [&] { s.Click(round % 2 == 0 ? L"opt_Macro_CycleUntilClick" : L"opt_Macro_CycleTimes", true); },
-        busy));
+    edits.ms.push_back(s.Timed([&] { s.Click(L"opt_Macro_CycleUntilClick", true); }, busy));
     edits.busy.push_back(busy);
     s.Settle();
 }
