@@ -22,6 +22,12 @@ constexpr EditionProfile kWrenfold{
     .readsSingleMouseFeatureKeys = false,
     .everyMouseByImage = true,
     .mouseIdentityAfterImage = true,
+    .protectedMacroGroups = false,
+    .importsPasswordGroupFiles = false,
+    .delayStepsCountAsMoves = false,
+    .keepsEveryLegacyRecord = true,
+    .fixedMacroPromptTexts = true,
+    .hungarianKeyTable = false,
 };
 
 } // namespace

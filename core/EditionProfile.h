@@ -1,7 +1,8 @@
 // What differs between the two programs below their windows, as one value:
 // the command channel's pauses and its rule for a refused commit, how the
 // device list and the event threads follow devices, what the writers do
-// around an image, and the differences of the settings and macro files.
+// around an image, the differences of the settings and macro files, and
+// the macro store's limits and prompts.
 // Each program takes its profile once at start from its edition and hands
 // it to the device and model code it makes; that code asks the profile,
 // never the process's edition, so both programs' device paths can run in
@@ -63,6 +64,32 @@ struct EditionProfile {
     // The mouse's name and ids are written after its image, and the image
     // carries no custom-identity flag.
     bool mouseIdentityAfterImage = false;
+
+    // ---- macro store ----
+    // Macro groups can be protected: a group of macroConfig.json carries
+    // bEncrypt (a new group takes the marker of the last legacy file read),
+    // and groups are exported to and imported from "*.Macro.Config.Encrypt"
+    // files as protected ones. Otherwise groups have no bEncrypt: a file's
+    // member is kept like any unknown one and none is written.
+    bool protectedMacroGroups = true;
+    // A group can be imported from a password-protected file, decrypted in
+    // the password window.
+    bool importsPasswordGroupFiles = true;
+    // Delay steps (code 253) count against the limit of 50 moves as move
+    // steps (code 246) do, and an inserted one raises numXY.
+    bool delayStepsCountAsMoves = true;
+    // A legacy macro file's records are all kept, whatever their moves
+    // (otherwise one of more than 50 move steps is dropped).
+    bool keepsEveryLegacyRecord = false;
+    // The store's prompts with their fixed English texts: the step and move
+    // limits in system boxes (" More than limit!", "  MAC_XY_MAX -  More
+    // than limit!") and the empty group's delete as " DeleteMacro  !";
+    // otherwise the limits are the program's boxes with the language's
+    // texts and the delete reads "DeleteMacro  !".
+    bool fixedMacroPromptTexts = false;
+    // Language index 26 converts virtual keys through the Hungarian table
+    // (otherwise its keys stay unchanged).
+    bool hungarianKeyTable = true;
 
     // Brisling's or Wrenfold's profile; the same object for every call.
     static const EditionProfile& Of(Edition edition);

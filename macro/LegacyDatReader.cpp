@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/Debug.h"
@@ -108,9 +107,9 @@ bool MacroStore::ParseDatMacros(const DuiLib::CDuiString& path) {
                 table.ledRecords[r][b] = Field(record, kLedFieldBase + r * kMacroLedRecordBytes + b);
         static_assert(kLedFieldBase + kMacroLedRecordCount * kMacroLedRecordBytes <= kFieldCount);
 
-        // A record with more than 50 move steps is not taken (Wrenfold keeps
-        // every record).
-        if (moves > kMacroMaxMoveSteps && !IsWrenfold())
+        // A record with more than 50 move steps is not taken, unless the
+        // profile keeps every record.
+        if (moves > kMacroMaxMoveSteps && !m_Profile->keepsEveryLegacyRecord)
             m_DatMacros.pop_back();
     }
     return true;

@@ -23,5 +23,5 @@ public:
     std::uint8_t VkToHid_nlbe(std::uint32_t vk) const; // Belgian Dutch
     std::uint8_t VkToHid_da(std::uint32_t vk) const;
     std::uint8_t VkToHid_sl(std::uint32_t vk) const;
-    std::uint8_t VkToHid_hun(std::uint32_t vk) const; // Brisling only
+    std::uint8_t VkToHid_hun(std::uint32_t vk) const; // EditionProfile::hungarianKeyTable
 };

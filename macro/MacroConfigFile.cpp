@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Edition.h"
 #include "core/SettingsFile.h"
 #include "macro/MacroConfigReader.h"
 #include "macro/MacroStore.h"
@@ -43,9 +42,9 @@ std::string TextOf(const nlohmann::json& other) {
     return other.empty() ? std::string() : other.dump();
 }
 
-std::string UnknownGroupMembers(const nlohmann::json& group) {
-    // Wrenfold does not use bEncrypt: it is kept like any other member.
-    if (IsWrenfold())
+std::string UnknownGroupMembers(const nlohmann::json& group, const EditionProfile& profile) {
+    // Without protected groups bEncrypt is kept like any other member.
+    if (!profile.protectedMacroGroups)
         return TextOf(OtherMembers(group, {"GrpName", "GrpGuid", "MacroInfo"}));
     return TextOf(OtherMembers(group, {"GrpName", "GrpGuid", "MacroInfo", "bEncrypt"}));
 }
@@ -80,7 +79,8 @@ MacroBindingMap ReadMacroBindings(const nlohmann::json& bindKeysInfo) {
     return bindings;
 }
 
-bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups, MacroConfigRest* rest) {
+bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups,
+                     const EditionProfile& profile, MacroConfigRest* rest) {
     if (rest)
         *rest = MacroConfigRest{};
     if (!tree.is_object())
@@ -100,7 +100,7 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
             group.GrpName = groupJson.contains("GrpName") ? JsonUnitsToText(groupJson.at("GrpName"))
                                                           : DuiLib::CDuiString();
             group.GrpGuid = FromNarrow(groupJson.at("GrpGuid").get<std::string>());
-            if (!IsWrenfold() && groupJson.contains("bEncrypt"))
+            if (profile.protectedMacroGroups && groupJson.contains("bEncrypt"))
                 group.bEncrypt = static_cast<std::int32_t>(JsonNumber(groupJson.at("bEncrypt")));
 
             if (groupJson.contains("MacroInfo")) {
@@ -119,7 +119,7 @@ bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups
                 }
             }
             group.ListsNoMacros = groupJson.contains("MacroInfo");
-            group.UnknownMembers = UnknownGroupMembers(groupJson);
+            group.UnknownMembers = UnknownGroupMembers(groupJson, profile);
             groups.push_back(std::move(group));
         }
     } catch (const std::exception& error) {
@@ -148,7 +148,7 @@ bool MacroStore::LoadMacroConfig() {
     if (auto bytes = win::ReadFileBytes(file, win::kMaxJsonBytes)) {
         std::vector<MacroGroup> groups;
         MacroConfigRest rest;
-        if (ReadMacroConfigText(*bytes, groups, rest)) {
+        if (ReadMacroConfigText(*bytes, groups, rest, *m_Profile)) {
             m_MacroGroups = std::move(groups);
             m_ScratchMacros.clear();
             m_ConfigRest = std::move(rest);
@@ -166,7 +166,7 @@ bool MacroStore::LoadMacroConfig() {
     }
     m_MacroGroups.clear();
     m_ScratchMacros.clear();
-    const bool read = ReadMacroGroups(*tree, m_MacroGroups, &m_ConfigRest);
+    const bool read = ReadMacroGroups(*tree, m_MacroGroups, *m_Profile, &m_ConfigRest);
     tree.reset(); // the records hold it now
     return read;
 }

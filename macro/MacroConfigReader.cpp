@@ -13,7 +13,6 @@
 #include <string>
 #include <utility>
 
-#include "core/Edition.h"
 #include "macro/MacroText.h"
 #include "platform/win/JsonParse.h"
 
@@ -420,7 +419,7 @@ void ReadMacro(TextReader& in, MacroInfo& macro) {
     macro.UnknownMembers = TextOf(other);
 }
 
-// Wrenfold does not use bEncrypt: it is kept like any other member.
+// Without protected groups bEncrypt is kept like any other member.
 constexpr std::array<std::string_view, 4> kGroupKeys = {"GrpName", "GrpGuid", "MacroInfo", "bEncrypt"};
 
 // How many macros the text can hold at most: every macro this reader takes
@@ -436,12 +435,12 @@ std::size_t MacroCountBound(std::string_view text) {
 // `macrosLeft` bounds the macros of this group and those after it: the
 // group's list is made that large at once, not grown (and moved) step by
 // step, and then fitted.
-void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft) {
+void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft, const EditionProfile& profile) {
     KnownKeys keys;
     Json other;
-    const bool wrenfold = IsWrenfold();
+    const bool encryptUnknown = !profile.protectedMacroGroups;
     in.Members([&](std::string_view key) {
-        const int known = wrenfold && key == kGroupKeys[3] ? -1 : keys.Find(key, kGroupKeys);
+        const int known = encryptUnknown && key == kGroupKeys[3] ? -1 : keys.Find(key, kGroupKeys);
         switch (known) {
         case 0: group.GrpName = ReadUnits(in); break;
         case 1: group.GrpGuid = AsciiText(in.PlainString()); break;
@@ -466,7 +465,8 @@ constexpr std::array<std::string_view, 1> kListKeys = {"MacroInfo"};
 
 } // namespace
 
-bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups, MacroConfigRest& rest) {
+bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups, MacroConfigRest& rest,
+                         const EditionProfile& profile) {
     if (text.size() > win::kMaxJsonBytes)
         return false;
     std::vector<MacroGroup> read;
@@ -478,7 +478,7 @@ bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups,
         std::size_t macrosLeft = MacroCountBound(text);
         in.Members([&](std::string_view key) {
             if (keys.Find(key, kTopKeys) == 0)
-                in.Elements([&](std::size_t) { ReadGroup(in, read.emplace_back(), macrosLeft); });
+                in.Elements([&](std::size_t) { ReadGroup(in, read.emplace_back(), macrosLeft, profile); });
             else
                 KeepMember(other, key, in);
         });

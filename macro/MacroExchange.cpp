@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "core/Edition.h"
 #include "core/SettingsFile.h"
 #include "macro/MacroExchangeFile.h"
 #include "macro/MacroGuid.h"
@@ -122,7 +121,7 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
     }
     group.GrpName = UniqueGroupName(group.GrpName);
     group.GrpGuid = FreeGuid(DuiLib::CDuiString(), taken);
-    if (IsWrenfold())
+    if (!m_Profile->protectedMacroGroups)
         group.bEncrypt = 0;
     group.UnknownMembers.clear();
     group.ListsNoMacros = true;
@@ -138,7 +137,7 @@ std::optional<int> MacroStore::AddImportedGroup(MacroGroup group, int position) 
     const nlohmann::json tree = ConfigTreeOf(next);
     std::vector<MacroGroup> records;
     MacroConfigRest rest;
-    if (!ReadMacroGroups(tree, records, &rest)) {
+    if (!ReadMacroGroups(tree, records, *m_Profile, &rest)) {
         ShowImportError("the configuration does not read back");
         return std::nullopt;
     }
@@ -185,7 +184,7 @@ std::optional<int> MacroStore::ImportExchangeText(const std::string& text, int p
         ShowImportError(why);
         return std::nullopt;
     }
-    std::optional<ImportedGroup> imported = ReadImportedGroup(*document, &why);
+    std::optional<ImportedGroup> imported = ReadImportedGroup(*document, *m_Profile, &why);
     if (!imported) {
         ShowImportError(why);
         return std::nullopt;
@@ -235,11 +234,12 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
     group.GrpName = FromWide(name);
     for (MacroStepTable& table : m_DatMacros) {
         // The file keeps no move counter: it is counted, within the limit.
-        // The reader has dropped a record with more moves in Brisling;
-        // Wrenfold keeps it (the writers refuse what does not fit).
-        table.numXY = static_cast<std::uint16_t>(std::min(CountMoveSteps(table), kMacroMaxMoveSteps));
+        // The reader has dropped a record with more moves unless the
+        // profile keeps every record (the writers refuse what does not fit).
+        table.numXY =
+            static_cast<std::uint16_t>(std::min(CountMoveSteps(table, *m_Profile), kMacroMaxMoveSteps));
         std::string why;
-        if (!CheckStepTable(table, &why, !IsWrenfold())) {
+        if (!CheckStepTable(table, *m_Profile, &why, !m_Profile->keepsEveryLegacyRecord)) {
             ShowImportError("record " + std::to_string(group.Macros.size()) + ": " + why);
             return std::nullopt;
         }
@@ -253,7 +253,7 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
 
 std::optional<int> MacroStore::ImportMacroGroup(int position) {
     std::vector<std::pair<std::wstring, std::wstring>> filters{kConfigFilter};
-    if (!IsWrenfold())
+    if (m_Profile->protectedMacroGroups)
         filters.push_back(kEncryptFilter);
     filters.push_back(kDatFilter);
     const std::optional<std::wstring> chosen = win::GetOpenFileName(DialogRequest(false, std::move(filters)));
@@ -275,12 +275,12 @@ std::optional<int> MacroStore::ImportMacroGroup(int position) {
     // A protected group's file ends in ".Macro.Config.Encrypt", its
     // ".Encrypt" written exactly so.
     const bool encryptName = EndsWithNoCase(name, kEncryptExtension) && name.ends_with(kEncryptMark);
-    const std::int32_t encrypt = !IsWrenfold() && encryptName ? 1 : 0;
+    const std::int32_t encrypt = m_Profile->protectedMacroGroups && encryptName ? 1 : 0;
     return ImportExchangeText(*text, position, encrypt);
 }
 
 std::optional<int> MacroStore::ImportEncryptedMacroGroup(int position) {
-    if (IsWrenfold())
+    if (!m_Profile->importsPasswordGroupFiles)
         return std::nullopt;
     const std::optional<std::wstring> chosen = win::GetOpenFileName(DialogRequest(false, {kEncryptFilter}));
     if (!chosen || chosen->empty())
@@ -353,5 +353,5 @@ bool MacroStore::ExportMacroGroup(int group) {
 }
 
 bool MacroStore::ExportEncryptedMacroGroup(int group) {
-    return !IsWrenfold() && ExportGroup(group, true);
+    return m_Profile->protectedMacroGroups && ExportGroup(group, true);
 }

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "core/Edition.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/JsonNumber.h"
@@ -141,8 +140,8 @@ nlohmann::json ExportCopy(const nlohmann::json& groupEntry, bool encrypt) {
     return copy;
 }
 
-int CountMoveSteps(const MacroStepTable& table) {
-    const bool delaysCount = !IsWrenfold();
+int CountMoveSteps(const MacroStepTable& table, const EditionProfile& profile) {
+    const bool delaysCount = profile.delayStepsCountAsMoves;
     int moves = 0;
     for (int s = 0; s < table.num && s < kMacroMaxSteps; ++s)
         if (table.macVal[s] == kStepMove || (delaysCount && table.macVal[s] == kStepDelay))
@@ -150,10 +149,12 @@ int CountMoveSteps(const MacroStepTable& table) {
     return moves;
 }
 
-bool CheckStepTable(const MacroStepTable& table, std::string* why, bool limitMoves) {
+bool CheckStepTable(const MacroStepTable& table, const EditionProfile& profile, std::string* why,
+                    bool limitMoves) {
     if (table.num > kMacroMaxSteps)
         return Fail(why, "more than 275 steps");
-    if (table.numXY > kMacroMaxMoveSteps || (limitMoves && CountMoveSteps(table) > kMacroMaxMoveSteps))
+    if (table.numXY > kMacroMaxMoveSteps ||
+        (limitMoves && CountMoveSteps(table, profile) > kMacroMaxMoveSteps))
         return Fail(why, "more than 50 moves");
     if (table.numLed > kMacroLedRecordCount)
         return Fail(why, "more than five lighting records");
@@ -166,7 +167,8 @@ bool CheckStepTable(const MacroStepTable& table, std::string* why, bool limitMov
     return true;
 }
 
-std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, std::string* why) {
+std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, const EditionProfile& profile,
+                                               std::string* why) {
     const auto refuse = [&](std::string text) -> std::optional<ImportedGroup> {
         Fail(why, std::move(text));
         return std::nullopt;
@@ -203,7 +205,7 @@ std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, s
         // The raw counts, before the reader's own capping.
         macro.MacData.num = *win::CheckedJsonNumber<std::uint16_t>(object.at("macData").at("num"));
         macro.MacData.numXY = *win::CheckedJsonNumber<std::uint16_t>(object.at("macData").at("numXY"));
-        if (!CheckStepTable(macro.MacData, &problem))
+        if (!CheckStepTable(macro.MacData, profile, &problem))
             return refuse(which + problem);
         group.macros.push_back(std::move(macro));
     }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/EditionProfile.h"
 #include "core/FileExtension.h"
 #include "macro/MacroRecords.h"
 #include "platform/dui/string/CDuiString.h"
@@ -38,9 +39,11 @@ struct ImportedGroup {
 // Reads a parsed exchange file: an object with "GrpName" (code units) and
 // optionally "MacroInfo", each macro with "macData" whose numbers all fit
 // their fields and whose counts and record indexes stay within the step
-// table (CheckStepTable). Only the format's members are taken; key bindings
-// are not. Nothing, with *why, for anything else.
-std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, std::string* why);
+// table (CheckStepTable, moves counted as the profile says). Only the
+// format's members are taken; key bindings are not. Nothing, with *why, for
+// anything else.
+std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, const EditionProfile& profile,
+                                               std::string* why);
 
 // The macros an exchange file's text holds (the objects of its top-level
 // "MacroInfo" array), counted without building the document; counting
@@ -49,16 +52,17 @@ std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, s
 std::size_t CountExchangeMacros(std::string_view text, std::size_t enough);
 
 // Checks the counts and record indexes of an imported step table: at most
-// 275 steps, at most 50 moves (numXY and the move steps among the used ones;
-// Brisling counts delay steps of code 253 too), at most five lighting
-// records, and every lighting or record step pointing at a record that
-// exists.
-// Without `limitMoves` the move count is not checked (Wrenfold keeps every
-// record of a legacy file, whatever its moves).
-bool CheckStepTable(const MacroStepTable& table, std::string* why, bool limitMoves = true);
+// 275 steps, at most 50 moves (numXY and the move steps among the used ones,
+// CountMoveSteps), at most five lighting records, and every lighting or
+// record step pointing at a record that exists.
+// Without `limitMoves` the move steps are not counted (a profile that keeps
+// every record of a legacy file, whatever its moves).
+bool CheckStepTable(const MacroStepTable& table, const EditionProfile& profile, std::string* why,
+                    bool limitMoves = true);
 
-// The number of steps that count against the move limit among the used ones.
-int CountMoveSteps(const MacroStepTable& table);
+// The number of steps that count against the move limit among the used
+// ones: the move steps, and the delay steps when the profile counts them.
+int CountMoveSteps(const MacroStepTable& table, const EditionProfile& profile);
 
 // True for the text of a GUID as the store writes them (36 characters,
 // hexadecimal digits with dashes at 8, 13, 18 and 23).

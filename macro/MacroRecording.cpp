@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Edition.h"
 #include "macro/KeyCodes.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Messages.h"
@@ -144,7 +143,7 @@ std::uint8_t MacroStore::VkToHidUsage(std::uint32_t vk) const {
     case 22:
         return k.VkToHid_sl(vk);
     case 26:
-        if (!IsWrenfold())
+        if (m_Profile->hungarianKeyTable)
             return k.VkToHid_hun(vk);
         return static_cast<std::uint8_t>(vk);
     default:

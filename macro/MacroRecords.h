@@ -122,7 +122,7 @@ struct MacroInfo {
 struct MacroGroup {
     DuiLib::CDuiString GrpGuid;
     DuiLib::CDuiString GrpName;
-    std::int32_t bEncrypt = 0;     // 1 marks a protected group (Brisling only)
+    std::int32_t bEncrypt = 0;     // 1 marks a protected group (EditionProfile::protectedMacroGroups)
     std::vector<MacroInfo> Macros; // in file order
     // Whether the group's object lists its macros when it has none (an
     // empty "MacroInfo"); a new group's does not.

@@ -75,7 +75,7 @@ bool MacroStore::ResetMacroConfig() {
     }
     std::vector<MacroGroup> groups;
     MacroConfigRest rest;
-    if (!ReadMacroGroups(next, groups, &rest))
+    if (!ReadMacroGroups(next, groups, *m_Profile, &rest))
         return false;
 
     if (!KeepBackup(config, *this))

@@ -3,7 +3,8 @@
 #include "platform/win/Debug.h"
 #include "platform/win/ProgramPaths.h"
 
-MacroStore::MacroStore() : m_BasePath(win::ProgramPathW(L"./res/MacroDock/MacroData/")) {}
+MacroStore::MacroStore(const EditionProfile& profile)
+    : m_BasePath(win::ProgramPathW(L"./res/MacroDock/MacroData/")), m_Profile(&profile) {}
 
 MacroStore::~MacroStore() = default;
 

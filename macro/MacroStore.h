@@ -7,9 +7,11 @@
 // Every change is made in the records, and the file is then written whole
 // from them (ConfigTree).
 //
-// In Wrenfold (the program's edition, core/Edition.h) the store takes its
-// Wrenfold form: no bEncrypt, system boxes for the limits, only code 246
-// counts against the move limit, every legacy record kept.
+// The store follows the program profile it was made with
+// (core/EditionProfile.h), never the process's edition: whether groups
+// carry bEncrypt, which steps count against the move limit, the limits'
+// boxes, which legacy records are kept and the key tables. Copies keep the
+// profile of the store they copy.
 #pragma once
 
 #include <array>
@@ -24,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/EditionProfile.h"
 #include "macro/MacVkAndText.h"
 #include "macro/MacroConfigWriter.h"
 #include "macro/MacroPrompts.h"
@@ -58,7 +61,7 @@ inline constexpr int kMacroMaxRecordedPresses = 100;
 
 class MacroStore {
 public:
-    MacroStore();
+    explicit MacroStore(const EditionProfile& profile);
     ~MacroStore();
     MacroStore(const MacroStore& other);
     MacroStore& operator=(const MacroStore& other);
@@ -167,18 +170,20 @@ public:
     // cancelled or the file was refused (the import-error box over the
     // owner window then says so), and then nothing has changed.
     // ImportMacroGroup takes "*.Macro.Config", "*.Macro.Config.Encrypt" (the
-    // group is then protected; Brisling) and legacy "*.dat" files, by the
-    // chosen name's real extension.
+    // group is then protected, where the profile has protected groups) and
+    // legacy "*.dat" files, by the chosen name's real extension.
     std::optional<int> ImportMacroGroup(int position);
-    // Brisling: a password-protected group file, decrypted in the password
-    // window (m_Prompts); the group is not protected.
+    // A password-protected group file, decrypted in the password window
+    // (m_Prompts), where the profile imports them; the group is not
+    // protected.
     std::optional<int> ImportEncryptedMacroGroup(int position);
     // Writes group `group` to a "*.Macro.Config" file the user picks (its
     // key bindings left out). False when the dialog was cancelled or the
     // file could not be written (the user is told; nothing partial stays).
     [[nodiscard]] bool ExportMacroGroup(int group);
-    // Brisling: the same as "*.Macro.Config.Encrypt" with bEncrypt 1. The
-    // text is plain JSON; nothing in it is enciphered.
+    // Where the profile has protected groups: the same as
+    // "*.Macro.Config.Encrypt" with bEncrypt 1. The text is plain JSON;
+    // nothing in it is enciphered.
     [[nodiscard]] bool ExportEncryptedMacroGroup(int group);
 
     // ---- Mouse-dock macro lists (they touch neither the groups nor the file)
@@ -234,6 +239,7 @@ public:
     int Prompt(const MacroPrompt& prompt) const;
 
 private:
+    const EditionProfile* m_Profile; // never null; the program's, outliving the store
     // Saves hand their text to the writer's thread (SaveInBackground).
     std::function<void(const std::string&)> m_OnSaveFailed;
     bool m_SaveInBackground = false;
@@ -269,11 +275,11 @@ private:
 };
 
 // Reads the groups of a parsed macroConfig.json tree (appended to
-// `groups`); false when a JSON error ended the reading (the groups read
-// before it stay, the one being read is dropped). With `rest`, what the
-// groups do not hold is put there.
+// `groups`), bEncrypt as the profile says; false when a JSON error ended
+// the reading (the groups read before it stay, the one being read is
+// dropped). With `rest`, what the groups do not hold is put there.
 bool ReadMacroGroups(const nlohmann::json& tree, std::vector<MacroGroup>& groups,
-                     MacroConfigRest* rest = nullptr);
+                     const EditionProfile& profile, MacroConfigRest* rest = nullptr);
 
 // The last key event accepted by recording is remembered process-wide (a new
 // recording whose first event repeats it has that event refused); this

@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/Edition.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
@@ -65,7 +64,7 @@ bool MacroStore::NewGroup(int after, const DuiLib::CDuiString& name) {
     MacroGroup group;
     group.GrpGuid = guid;
     group.GrpName = name;
-    group.bEncrypt = IsWrenfold() ? 0 : static_cast<std::int32_t>(m_DatMarker);
+    group.bEncrypt = m_Profile->protectedMacroGroups ? static_cast<std::int32_t>(m_DatMarker) : 0;
     int index = 0;
     if (!m_MacroGroups.empty())
         index = std::clamp(after + 1, 0, static_cast<int>(m_MacroGroups.size()));
@@ -80,7 +79,7 @@ bool MacroStore::AddGroup(const DuiLib::CDuiString& guid, const DuiLib::CDuiStri
         m_MacroGroups[static_cast<std::size_t>(at)].GrpGuid != guid) {
         MacroGroup group;
         group.GrpGuid = guid;
-        group.bEncrypt = IsWrenfold() ? 0 : static_cast<std::int32_t>(m_DatMarker);
+        group.bEncrypt = m_Profile->protectedMacroGroups ? static_cast<std::int32_t>(m_DatMarker) : 0;
         m_MacroGroups.insert(m_MacroGroups.begin() + at, std::move(group));
     }
     MacroGroup& record = m_MacroGroups[static_cast<std::size_t>(at)];
@@ -181,7 +180,7 @@ bool MacroStore::DeleteMacro(int group, int macro) {
         MacroPrompt prompt;
         prompt.kind = MacroPromptKind::SystemBox;
         prompt.title = kSystemBoxCaption;
-        prompt.text = IsWrenfold() ? L" DeleteMacro  !" : L"DeleteMacro  !";
+        prompt.text = m_Profile->fixedMacroPromptTexts ? L" DeleteMacro  !" : L"DeleteMacro  !";
         Prompt(prompt);
         return false;
     }
@@ -218,7 +217,8 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     const int n = t.num;
 
     MacroPrompt limit;
-    if (IsWrenfold()) {
+    const bool fixedTexts = m_Profile->fixedMacroPromptTexts;
+    if (fixedTexts) {
         limit.kind = MacroPromptKind::SystemBox;
         limit.title = kSystemBoxCaption;
     } else {
@@ -229,14 +229,15 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     }
     if (n >= kMacroMaxSteps) {
         limit.textKey = L"Exceed";
-        limit.text = IsWrenfold() ? DuiLib::CDuiString(L" More than limit!") : m_strExceed;
+        limit.text = fixedTexts ? DuiLib::CDuiString(L" More than limit!") : m_strExceed;
         Prompt(limit);
         return false;
     }
-    const bool countsAsMove = step.code == kStepMove || (!IsWrenfold() && step.code == kStepDelay);
+    const bool countsAsMove =
+        step.code == kStepMove || (m_Profile->delayStepsCountAsMoves && step.code == kStepDelay);
     if (countsAsMove && t.numXY + 1 > kMacroMaxMoveSteps) {
         limit.textKey = L"XYWarnStr";
-        limit.text = IsWrenfold() ? DuiLib::CDuiString(L"  MAC_XY_MAX -  More than limit!") : m_strXYWarn;
+        limit.text = fixedTexts ? DuiLib::CDuiString(L"  MAC_XY_MAX -  More than limit!") : m_strXYWarn;
         Prompt(limit);
         return false;
     }
@@ -310,7 +311,7 @@ nlohmann::json MacroStore::GroupObject(const MacroGroup& group) const {
     nlohmann::json object = KeptMembers(group.UnknownMembers);
     object["GrpName"] = TextToJsonUnits(group.GrpName);
     object["GrpGuid"] = ToNarrow(group.GrpGuid);
-    if (!IsWrenfold())
+    if (m_Profile->protectedMacroGroups)
         object["bEncrypt"] = group.bEncrypt;
     return object;
 }

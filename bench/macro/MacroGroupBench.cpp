@@ -29,6 +29,7 @@
 #include "BenchProgram.h"
 #include "MacroBenchSupport.h"
 #include "core/Edition.h"
+#include "core/EditionProfile.h"
 #include "device/FindDev.h"
 #include "keyboard/ui/KeyboardPage.h"
 #include "macro/MacroStore.h"
@@ -76,7 +77,7 @@ std::size_t HeapInUse() {
 std::size_t StoreHeap(const fs::path& folder, const std::string& text) {
     WriteConfig(folder, text);
     const std::size_t before = HeapInUse();
-    MacroStore store;
+    MacroStore store{EditionProfile::Of(CurrentEdition())};
     store.LoadMacroConfig();
     return HeapInUse() - before;
 }

@@ -162,7 +162,7 @@ private:
     DuiLib::CDuiString m_ApplyErr{L"The settings could not be written to the keyboard."};
     KBFunctionTable m_KBFunctionTable;
     MacroStore* m_pMacroStore = nullptr; // the program's store, living as long as the page
-    MacroStore m_OwnMacroStore;          // when the program gives none
+    MacroStore m_OwnMacroStore{EditionProfile::Of(CurrentEdition())}; // when the program gives none
     DuiLib::CDuiString m_KBName;
     DuiLib::CDuiString m_DevName;
     DuiLib::CDuiString m_EditCtrlName;

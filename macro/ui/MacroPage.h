@@ -177,7 +177,7 @@ private:
     // ---- members
     std::vector<DuiLib::CDuiString> m_CtrlNames;
     CContainerAttributes m_Layout;
-    MacroStore m_Store;
+    MacroStore m_Store{EditionProfile::Of(CurrentEdition())};
     std::shared_ptr<MacroPromptsMsgBox> m_Prompts;
     DuiLib::CTreeNodeUI* m_pRenameNode = nullptr;
     std::optional<NodeRef> m_RenameRef;

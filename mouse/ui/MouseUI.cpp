@@ -48,7 +48,7 @@ MacroStore& MouseUI::Macros() {
     if (m_pMacroStore)
         return *m_pMacroStore;
     if (!m_OwnMacroStore)
-        m_OwnMacroStore = std::make_unique<MacroStore>();
+        m_OwnMacroStore = std::make_unique<MacroStore>(EditionProfile::Of(CurrentEdition()));
     return *m_OwnMacroStore;
 }
 

@@ -58,7 +58,7 @@ TEST(DemoKeyboardTest, DeviceFlagsAndImage) {
     EXPECT_EQ(apply.m_Capacity, 2047);
     EXPECT_EQ(apply.m_RGBLED, CDuiString(L"GRB"));
     EXPECT_EQ(apply.WIN_LOCK_SAVE_EN, 1);
-    apply.SetSettings(LoadDemo(), MacroStore());
+    apply.SetSettings(LoadDemo(), MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(256);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
     // The extra key writes the keyboard code it stands for (row 5, column 11).

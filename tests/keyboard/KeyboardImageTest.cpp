@@ -60,7 +60,7 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
     other.at(L"btn_KB_AltF4En").value = 2;
     other.at(L"btn_KB_WinAppEn").value = 7;
     other.at(L"btn_KB_AllKeyEn").value = 1;
-    apply.SetSettings(config, MacroStore());
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
 
     const KeyboardImage built = apply.BuildImage(kBase);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
@@ -103,7 +103,7 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
 TEST_F(KeyboardImageTest, DefaultColourOrderIsRgb) {
     KBConfigData config = MakeConfig({});
     config.m_Colours[0].colour = 0xFF10E0F0u; // red 14, green 1, blue 0
-    apply.SetSettings(config, MacroStore());
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
     EXPECT_EQ(Bytes(built.image, 1, 2), (std::vector<int>{0xE0, 0x11}));
 }
@@ -125,7 +125,7 @@ TEST_F(KeyboardImageTest, CapacityFromConfigIni) {
 
 TEST_F(KeyboardImageTest, CapacityLimitsTheDataEnd) {
     WriteDevConfig("[Config1]\nEEP_CAP=0\n");
-    apply.SetSettings(MakeConfig({}), MacroStore());
+    apply.SetSettings(MakeConfig({}), MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage fits = apply.BuildImage(91);
     EXPECT_EQ(fits.status, KeyboardImageStatus::Ok);
     EXPECT_EQ(fits.end, 439);
@@ -308,7 +308,7 @@ TEST_F(KeyboardImageTest, FnRowKeysAboveByteRangeTakeTheExtraKeysMapByte) {
     };
     for (const Case& c : cases)
         config.m_OtherKeys[0].at(c.key).value = c.value;
-    apply.SetSettings(config, MacroStore());
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Bytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
@@ -319,7 +319,7 @@ TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
     Key(config, L"btn_KBKey_Esc", 2).code = 58;
     config.m_OtherKeys[2].at(L"FN_F12").value = 0xCB;
     config.curporfile = 2;
-    apply.SetSettings(config, MacroStore());
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
     EXPECT_EQ(Bytes(built.image, 72, 1), std::vector<int>{58});
     EXPECT_EQ(Bytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});

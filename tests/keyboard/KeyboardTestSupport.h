@@ -11,6 +11,7 @@
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"
 #include "platform/hid/Hid.h"
+#include "support/EditionProfiles.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedEdition.h"
 
@@ -52,7 +53,7 @@ inline void AddStep(MacroStepTable& table, int code, int state, int delay, int x
 
 // A store with one group "{G}" holding the given macros "{M0}", "{M1}", ...
 inline MacroStore StoreWith(const std::vector<MacroStepTable>& tables) {
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     MacroGroup group;
     group.GrpGuid = L"{G}";
     for (std::size_t i = 0; i < tables.size(); ++i) {

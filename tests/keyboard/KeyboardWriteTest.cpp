@@ -154,7 +154,7 @@ TEST_F(KeyboardWriteTest, ImageThatDoesNotFitSendsNothingAndWarnsTheOwner) {
     apply.m_Capacity = 511;
     MessageWindow owner(L"main");
     apply.m_hOwner = owner.hwnd;
-    apply.SetSettings(MakeConfig({}), MacroStore());
+    apply.SetSettings(MakeConfig({}), MacroStore(testsupport::CurrentProfile()));
 
     EXPECT_EQ(apply.ApplyAll(keyboard->handle, &sink), ApplyResult::TooLarge);
     EXPECT_TRUE(keyboard->Sent().empty());

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "MacroTestSupport.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using namespace macrotest;
@@ -161,7 +162,7 @@ TEST_F(ConfigFile, SaveThenLoadGivesTheSameStore) {
     store.m_MacroGroups[0].Macros[0].BindKeysInfo[L"Pad \u00fc"] = {{L"MouseProfile1", L"Left"}};
     ASSERT_TRUE(store.SaveMacroConfig());
 
-    MacroStore loaded;
+    MacroStore loaded{testsupport::CurrentProfile()};
     ASSERT_TRUE(loaded.LoadMacroConfig());
     EXPECT_EQ(loaded.ConfigTree(), store.ConfigTree());
     ASSERT_EQ(loaded.m_MacroGroups.size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(ConfigFile, FailedSaveKeepsTheOldFile) {
     store.m_MacroGroups[0].Macros.assign(1000, macro);
     ASSERT_TRUE(store.SaveMacroConfig());
     {
-        MacroStore loaded;
+        MacroStore loaded{testsupport::CurrentProfile()};
         ASSERT_TRUE(loaded.LoadMacroConfig());
         ASSERT_EQ(loaded.m_MacroGroups.size(), 1u);
         EXPECT_EQ(loaded.m_MacroGroups[0].Macros.size(), 1000u);
@@ -231,7 +232,7 @@ TEST_F(ConfigFile, ShippedFilesLoad) {
     for (const char* shipped :
          {"res/MacroDock/MacroData/macroConfig.json", "res/MacroDock/MacroDataReset/macroReset.json"}) {
         WriteText(testsupport::ScopedTempDir::Read(std::filesystem::path(SOURCE_ROOT) / shipped));
-        MacroStore loaded;
+        MacroStore loaded{testsupport::CurrentProfile()};
         ASSERT_TRUE(loaded.LoadMacroConfig()) << shipped;
         ASSERT_FALSE(loaded.m_MacroGroups.empty()) << shipped;
         for (const MacroGroup& group : loaded.m_MacroGroups) {

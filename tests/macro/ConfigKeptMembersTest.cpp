@@ -10,7 +10,7 @@
 #include "MacroTestSupport.h"
 #include "core/SettingsFile.h"
 #include "macro/MacroText.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -74,7 +74,7 @@ TEST_F(KeptMembers, AFileAsTheProgramWritesItComesBackByteForByte) {
     tree["MacroGrpInfo"].push_back(Group("G-3", L"New", nullptr));
     WriteConfig(tree);
     const std::string written = ReadConfig();
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     ASSERT_TRUE(store.LoadMacroConfig());
     ASSERT_TRUE(store.SaveMacroConfig());
     EXPECT_EQ(ReadConfig(), written);
@@ -84,7 +84,7 @@ TEST_F(KeptMembers, AFileAsTheProgramWritesItComesBackByteForByte) {
 TEST_F(KeptMembers, UnknownMembersAtEveryLevelSurviveEveryKindOfChange) {
     const json original = FileWithUnknownMembers();
     WriteConfig(original);
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     ASSERT_TRUE(store.LoadMacroConfig());
     // The records hold no tree: only the members the program does not use.
     EXPECT_EQ(json::parse(store.m_MacroGroups[0].UnknownMembers), json({{"Icon", "star.png"}}));
@@ -119,7 +119,7 @@ TEST_F(KeptMembers, UnknownMembersAtEveryLevelSurviveEveryKindOfChange) {
     EXPECT_FALSE(file["MacroGrpInfo"][2].contains("Icon"));
 
     // What is written reads back to the same records.
-    MacroStore again;
+    MacroStore again{testsupport::CurrentProfile()};
     ASSERT_TRUE(again.LoadMacroConfig());
     EXPECT_EQ(again.m_MacroGroups, store.m_MacroGroups);
 }
@@ -130,7 +130,7 @@ TEST_F(KeptMembers, GroupsAfterOneThatDoesNotReadAreWrittenBackAfterTheGroups) {
     json tree = {{"MacroGrpInfo", {Group("G-0", L"Good", {Macro("M-0", L"One")}), bad,
                                    Group("G-2", L"After", nullptr)}}};
     WriteConfig(tree);
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     EXPECT_FALSE(store.LoadMacroConfig());
     ASSERT_EQ(store.m_MacroGroups.size(), 1u);
 
@@ -146,11 +146,10 @@ TEST_F(KeptMembers, GroupsAfterOneThatDoesNotReadAreWrittenBackAfterTheGroups) {
 }
 
 TEST_F(KeptMembers, WrenfoldKeepsTheProtectionMarkItDoesNotUse) {
-    testsupport::ScopedEdition edition(Edition::Wrenfold);
     json tree = {{"MacroGrpInfo", {Group("G-0", L"Mine", {Macro("M-0", L"One")})}}};
     tree["MacroGrpInfo"][0]["bEncrypt"] = 1;
     WriteConfig(tree);
-    MacroStore store;
+    MacroStore store{testsupport::WrenfoldProfile()};
     ASSERT_TRUE(store.LoadMacroConfig());
     EXPECT_EQ(store.m_MacroGroups[0].bEncrypt, 0);
     ASSERT_TRUE(store.NewGroup(0, L"Second"));

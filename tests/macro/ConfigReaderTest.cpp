@@ -13,7 +13,7 @@
 #include "macro/MacroConfigReader.h"
 #include "macro/MacroText.h"
 #include "platform/win/JsonParse.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -224,7 +224,7 @@ MacroGroup Earlier() {
 }
 
 // What the tree reader makes of the text, from a store that held Earlier().
-Outcome ThroughTheTree(const std::string& text) {
+Outcome ThroughTheTree(const std::string& text, const EditionProfile& profile) {
     Outcome outcome;
     const auto tree = win::ParseJsonText(text);
     if (!tree) {
@@ -232,17 +232,20 @@ Outcome ThroughTheTree(const std::string& text) {
         outcome.rest.unknownMembers = "{\"earlier\":1}";
         return outcome;
     }
-    outcome.loaded = ReadMacroGroups(*tree, outcome.groups, &outcome.rest);
+    outcome.loaded = ReadMacroGroups(*tree, outcome.groups, profile, &outcome.rest);
     return outcome;
 }
 
 class ConfigReader : public ::testing::TestWithParam<bool> {
 protected:
+    const EditionProfile& Profile() const {
+        return GetParam() ? testsupport::WrenfoldProfile() : testsupport::BrislingProfile();
+    }
     void Check(const Case& c) {
         SCOPED_TRACE(c.name);
         std::vector<MacroGroup> direct = {Earlier()};
         MacroConfigRest directRest{"{\"earlier\":1}", ""};
-        EXPECT_EQ(ReadMacroConfigText(c.text, direct, directRest), c.direct);
+        EXPECT_EQ(ReadMacroConfigText(c.text, direct, directRest, Profile()), c.direct);
         if (!c.direct) {
             // Nothing changed: the tree reader reads it.
             EXPECT_EQ(direct, std::vector<MacroGroup>{Earlier()});
@@ -250,11 +253,11 @@ protected:
         }
 
         dir.Write(kConfigFile, c.text);
-        MacroStore store;
+        MacroStore store{Profile()};
         store.m_MacroGroups = {Earlier()};
         store.m_ConfigRest.unknownMembers = "{\"earlier\":1}";
         const bool loaded = store.LoadMacroConfig();
-        const Outcome expected = ThroughTheTree(c.text);
+        const Outcome expected = ThroughTheTree(c.text, Profile());
         EXPECT_EQ(loaded, expected.loaded);
         EXPECT_EQ(store.m_MacroGroups, expected.groups);
         EXPECT_EQ(store.m_ConfigRest, expected.rest);
@@ -266,7 +269,6 @@ protected:
 } // namespace
 
 TEST_P(ConfigReader, EveryTextLoadsAsTheTreeReaderReadsIt) {
-    testsupport::ScopedEdition edition(GetParam() ? Edition::Wrenfold : Edition::Brisling);
     for (const Case& c : Cases())
         Check(c);
 }
@@ -280,7 +282,7 @@ TEST(ConfigReaderRecords, TheWrittenFileGivesItsRecords) {
     // the tree reader says (which the table above compares them with).
     std::vector<MacroGroup> groups;
     MacroConfigRest rest;
-    ASSERT_TRUE(ReadMacroConfigText(File().dump(4), groups, rest));
+    ASSERT_TRUE(ReadMacroConfigText(File().dump(4), groups, rest, testsupport::CurrentProfile()));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(macrotest::Str(groups[0].GrpName), L"Games");
     EXPECT_EQ(groups[0].bEncrypt, 1);

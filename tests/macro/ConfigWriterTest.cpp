@@ -12,6 +12,7 @@
 
 #include "MacroTestSupport.h"
 #include "macro/MacroText.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using namespace macrotest;
@@ -87,7 +88,7 @@ TEST_F(ConfigWriter, TheFileIsTheConfigurationIndentedAfterEveryKindOfChange) {
     store.m_MacroGroups[0].Macros[1].BindKeysInfo[L"Mouse"] = {{L"MouseProfile1", L"Left"}};
     ASSERT_TRUE(store.SaveMacroConfig());
     EXPECT_EQ(ReadConfig(), store.ConfigTree().dump(4));
-    MacroStore reread;
+    MacroStore reread{testsupport::CurrentProfile()};
     ASSERT_TRUE(reread.LoadMacroConfig());
     EXPECT_EQ(reread.m_MacroGroups, store.m_MacroGroups);
 
@@ -118,10 +119,10 @@ TEST_F(ConfigWriter, TheFileIsTheConfigurationIndentedAfterEveryKindOfChange) {
 TEST_F(ConfigWriter, BothFormsReadTheSame) {
     const std::string indented = store.ConfigTree().dump(4);
     dir.Write(kConfigFile, store.ConfigTree().dump());
-    MacroStore compact;
+    MacroStore compact{testsupport::CurrentProfile()};
     ASSERT_TRUE(compact.LoadMacroConfig());
     dir.Write(kConfigFile, indented);
-    MacroStore pretty;
+    MacroStore pretty{testsupport::CurrentProfile()};
     ASSERT_TRUE(pretty.LoadMacroConfig());
     EXPECT_EQ(compact.m_MacroGroups, pretty.m_MacroGroups);
     EXPECT_EQ(compact.m_ConfigRest, pretty.m_ConfigRest);
@@ -141,7 +142,7 @@ TEST_F(ConfigWriter, InTheBackgroundEachChangeIsWrittenOnceAndTheLastOneStays) {
 
     for (int count = 1; count <= 20; ++count)
         ASSERT_TRUE(store.SetLoopMode(0, 1, kLoopCount, static_cast<std::uint16_t>(count)));
-    MacroStore reread; // its load waits for the writer
+    MacroStore reread{testsupport::CurrentProfile()}; // its load waits for the writer
     ASSERT_TRUE(reread.LoadMacroConfig());
     EXPECT_EQ(reread.m_MacroGroups[0].Macros[1].MacData.macRpt, 20);
     EXPECT_EQ(ReadConfig(), store.ConfigTree().dump(4));
@@ -180,7 +181,7 @@ TEST_F(ConfigWriter, AFailedWriteIsReportedAndTheNextSaveWritesTheChange) {
     store.SelectMacro(0, 0);
     ASSERT_TRUE(store.SetLoopMode(0, 0, kLoopCount, 2));
     ASSERT_TRUE(MacroStore::FlushMacroConfig());
-    MacroStore reread;
+    MacroStore reread{testsupport::CurrentProfile()};
     ASSERT_TRUE(reread.LoadMacroConfig());
     ASSERT_EQ(reread.m_MacroGroups[0].Macros.size(), 4u);
     EXPECT_EQ(Str(reread.m_MacroGroups[0].Macros[3].MacroName), L"Kept");

@@ -16,10 +16,11 @@
 #include "macro/PasswordDecryptor.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Text.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::DatFile;
+using macrotest::DialogAnswers;
 using macrotest::kConfigFile;
 using macrotest::Record;
 using macrotest::Str;
@@ -28,27 +29,6 @@ using nlohmann::json;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the file dialogs in order (an empty answer cancels) and keeps
-// the requests.
-class DialogAnswers : public win::DesktopServices {
-public:
-    win::POINT GetCursorPos() override { return {}; }
-    win::RECT GetWorkArea() override { return {0, 0, 1920, 1080}; }
-    win::UINT GetDoubleClickTime() override { return 500; }
-    std::optional<std::wstring> FileDialog(const win::FileDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    int MessageBox(win::HWND, const std::wstring&, const std::wstring&, win::UINT) override { return 1; }
-
-    std::deque<std::optional<std::wstring>> answers;
-    std::vector<win::FileDialogRequest> requests;
-};
 
 // The password window's stand-in: tries the passwords in order with the
 // real decryptor and gives up (cancel) when none is left.
@@ -149,7 +129,7 @@ protected:
     }
     // The store and the file agree (the file read by a store of its own).
     void ExpectFileMatchesStore() {
-        MacroStore fresh;
+        MacroStore fresh{testsupport::CurrentProfile()};
         ASSERT_TRUE(fresh.LoadMacroConfig());
         ASSERT_EQ(fresh.m_MacroGroups.size(), store.m_MacroGroups.size());
         for (std::size_t g = 0; g < fresh.m_MacroGroups.size(); ++g) {
@@ -175,7 +155,7 @@ protected:
     testsupport::ScopedTempDir dir{true};
     std::shared_ptr<DialogAnswers> dialogs = std::make_shared<DialogAnswers>();
     std::shared_ptr<PasswordPrompts> prompts = std::make_shared<PasswordPrompts>();
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
 };
 
 } // namespace
@@ -734,12 +714,11 @@ TEST(ExchangeLegacyMoves, ARecordWithMoreThan50MovesIsDroppedInBrislingAndKeptIn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ScopedEdition edition(c.edition);
         testsupport::ScopedTempDir dir{true};
         dir.Write(kConfigFile, Configuration().dump(4));
         auto dialogs = std::make_shared<DialogAnswers>();
         win::SetDesktopServices(dialogs);
-        MacroStore store;
+        MacroStore store{EditionProfile::Of(c.edition)};
         ASSERT_TRUE(store.LoadMacroConfig());
         dir.Write("Moves.dat", DatFile("", 2, {key.Text(), moves(c.moves)}, 3));
         dialogs->answers = {win::Utf8ToWide((dir.path() / "Moves.dat").string())};
@@ -758,12 +737,11 @@ TEST(ExchangeLegacyMoves, ARecordWithMoreThan50MovesIsDroppedInBrislingAndKeptIn
 }
 
 TEST(ExchangeWrenfold, NoProtectedFilesAndNoFlag) {
-    testsupport::ScopedEdition wrenfold(Edition::Wrenfold);
     testsupport::ScopedTempDir dir{true};
     dir.Write(kConfigFile, Configuration().dump(4));
     auto dialogs = std::make_shared<DialogAnswers>();
     win::SetDesktopServices(dialogs);
-    MacroStore store;
+    MacroStore store{testsupport::WrenfoldProfile()};
     ASSERT_TRUE(store.LoadMacroConfig());
     dir.Write("w.Macro.Config.Encrypt", Configuration().at("MacroGrpInfo").at(0).dump());
     dialogs->answers = {win::Utf8ToWide((dir.path() / "w.Macro.Config.Encrypt").string())};

@@ -6,7 +6,7 @@
 #include "MacroTestSupport.h"
 #include "macro/KeyCodes.h"
 #include "macro/MacVkAndText.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 
 using macrotest::Str;
 
@@ -198,9 +198,8 @@ TEST(LayoutTables, LayoutIndexChoosesTheTable) {
         {-1, false, 'A', 65},
     };
     for (const Case& c : cases) {
-        MacroStore store;
+        MacroStore store{c.wrenfold ? testsupport::WrenfoldProfile() : testsupport::BrislingProfile()};
         store.m_LayoutIndex = c.index;
-        const testsupport::ScopedEdition edition(c.wrenfold ? Edition::Wrenfold : Edition::Brisling);
         EXPECT_EQ(store.VkToHidUsage(c.vk), c.usage) << c.index;
     }
 }

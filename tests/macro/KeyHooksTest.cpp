@@ -3,6 +3,7 @@
 #include "macro/MacroKeyHooks.h"
 #include "macro/MacroStore.h"
 #include "platform/win/Messages.h"
+#include "support/EditionProfiles.h"
 
 TEST(KeyHooks, EventsBecomeMessages) {
     struct Case {
@@ -37,7 +38,7 @@ TEST(KeyHooks, EventsBecomeMessages) {
 TEST(KeyHooks, CaptureSwallowsAndForwardsToItsTarget) {
     std::vector<MacroHookMessage> posted;
     SetPopSetHookTarget([&](const MacroHookMessage& m) { posted.push_back(m); });
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     store.InstallPopSetHook();
     const int id = store.m_hPopSetHook;
     store.InstallPopSetHook(); // installed once only

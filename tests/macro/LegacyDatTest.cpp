@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "MacroTestSupport.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::DatFile;
@@ -22,7 +22,7 @@ TEST(LegacyDat, FieldsFillTheStepTable) {
     text.replace(63 * 3, 3, "+3x"); // digits end at the first non-digit
     const auto file = dir.Write("old.dat", DatFile("MacMd5", 1, {text}));
 
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     store.m_LayoutIndex = 2; // French: 'A' is 0x14
     ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
     EXPECT_EQ(store.m_DatMarker, 1u);
@@ -63,18 +63,16 @@ TEST(LegacyDat, MarkerMoveLimitAndCounts) {
     // macroNum claims more records than the file holds.
     const auto file = dir.Write("old.dat", DatFile("macmd5", 30000, {fifty.Text(), fiftyOne.Text(), text}));
 
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
     EXPECT_EQ(store.m_DatMarker, 0u);
     ASSERT_EQ(store.m_DatMacros.size(), 2u);
     EXPECT_EQ(store.m_DatMacros[0].macVal[49], 246);
     EXPECT_EQ(store.m_DatMacros[1].num, 275);
 
-    {
-        const testsupport::ScopedEdition wrenfold(Edition::Wrenfold);
-        ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
-        EXPECT_EQ(store.m_DatMacros.size(), 3u);
-    }
+    MacroStore wrenfold{testsupport::WrenfoldProfile()};
+    ASSERT_TRUE(wrenfold.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
+    EXPECT_EQ(wrenfold.m_DatMacros.size(), 3u);
 
     EXPECT_FALSE(store.ParseDatMacros(L"/nonexistent/old.dat"));
     EXPECT_TRUE(store.m_DatMacros.empty());
@@ -91,7 +89,7 @@ TEST(LegacyDat, ManyRecordsAreReadInOnePass) {
         text += std::to_string(n) + "=" + std::to_string(n % 10) + "\n";
     text += "12=099\n"; // a second key of a name does not count
     const auto file = dir.Write("many.dat", text);
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     ASSERT_TRUE(store.ParseDatMacros(DuiLib::CDuiString(file.wstring())));
     EXPECT_EQ(store.m_DatMarker, 1u);
     ASSERT_EQ(store.m_DatMacros.size(), 32767u);

@@ -1,11 +1,13 @@
-// Helpers of the macro tests: a prompt recorder, small JSON fixtures and a
-// store in a program folder of its own.
+// Helpers of the macro tests: a prompt recorder, a file-dialog answerer,
+// small JSON fixtures and a store in a program folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 
 #include "macro/MacroPrompts.h"
 #include "macro/MacroStore.h"
+#include "platform/win/Desktop.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace macrotest {
@@ -26,6 +30,27 @@ public:
     }
     std::vector<MacroPrompt> shown;
     int answer = 1;
+};
+
+// Answers the file dialogs in order (an empty answer cancels) and keeps
+// the requests.
+class DialogAnswers : public win::DesktopServices {
+public:
+    win::POINT GetCursorPos() override { return {}; }
+    win::RECT GetWorkArea() override { return {0, 0, 1920, 1080}; }
+    win::UINT GetDoubleClickTime() override { return 500; }
+    std::optional<std::wstring> FileDialog(const win::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    int MessageBox(win::HWND, const std::wstring&, const std::wstring&, win::UINT) override { return 1; }
+
+    std::deque<std::optional<std::wstring>> answers;
+    std::vector<win::FileDialogRequest> requests;
 };
 
 // A macData object of an empty step table.
@@ -64,7 +89,7 @@ protected:
     std::string ReadConfig() const { return Read(kConfigFile); }
 
     testsupport::ScopedTempDir dir{true};
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
 };
 
 // One legacy macro record: 8883 fields of three characters.

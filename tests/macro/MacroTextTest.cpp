@@ -2,6 +2,7 @@
 
 #include "MacroTestSupport.h"
 #include "macro/MacroText.h"
+#include "support/EditionProfiles.h"
 
 using macrotest::Str;
 
@@ -54,7 +55,7 @@ TEST(WideToMultiByte, FitsOrFails) {
 namespace {
 
 MacroStore StoreWithGroups(std::initializer_list<const wchar_t*> names) {
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     for (const wchar_t* name : names) {
         MacroGroup group;
         group.GrpName = name;

@@ -2,6 +2,7 @@
 
 #include "MacroTestSupport.h"
 #include "platform/win/Messages.h"
+#include "support/EditionProfiles.h"
 
 using macrotest::Str;
 
@@ -25,7 +26,7 @@ protected:
     }
     const MacroStepTable& steps() const { return store.m_CurMacro.MacData; }
 
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     std::uint32_t now = 0;
 };
 

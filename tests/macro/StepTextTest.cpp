@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MacroTestSupport.h"
+#include "support/EditionProfiles.h"
 
 using macrotest::Str;
 
@@ -45,7 +46,7 @@ TEST(FormatStepText, DescribesEveryKindOfStep) {
         {0x52, 1, 0, 0, L"\u2191"},
     };
     for (const StepCase& c : cases) {
-        MacroStore store;
+        MacroStore store{testsupport::CurrentProfile()};
         store.m_CurMacro.MacData.macVal[5] = c.code;
         store.m_CurMacro.MacData.macSta[5] = c.state;
         store.m_CurMacro.MacData.extVal[5] = {c.first, c.second};
@@ -59,7 +60,7 @@ TEST(FormatStepText, DescribesEveryKindOfStep) {
 }
 
 TEST(FormatStepText, CountsPressAndReleaseStepsOfKeysAndButtons) {
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     auto& t = store.m_CurMacro.MacData;
     const std::pair<std::uint8_t, std::uint8_t> steps[] = {{0x04, 1}, {241, 2}, {243, 1}, {246, 3}, {253, 1}};
     for (int i = 0; i < 5; ++i) {
@@ -72,7 +73,7 @@ TEST(FormatStepText, CountsPressAndReleaseStepsOfKeysAndButtons) {
 }
 
 TEST(FormatStepText, StepOutsideTheTableGivesAnEmptyView) {
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     EXPECT_TRUE(store.FormatStepText(275).text.IsEmpty());
     EXPECT_TRUE(store.FormatStepText(-1).text.IsEmpty());
 }

@@ -6,7 +6,7 @@
 #include "MacroTestSupport.h"
 #include "macro/MacroGuid.h"
 #include "macro/MacroText.h"
-#include "support/ScopedEdition.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -37,7 +37,16 @@ protected:
 
     testsupport::ScopedTempDir dir{true};
     std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
+};
+
+// The same, with a store of Wrenfold's profile.
+class WrenfoldStoreOps : public StoreOps {
+protected:
+    void SetUp() override {
+        store = MacroStore(testsupport::WrenfoldProfile());
+        StoreOps::SetUp();
+    }
 };
 
 MacroStepInput Key(int usage, std::uint8_t state = 1) {
@@ -157,8 +166,7 @@ TEST_F(StoreOps, TheFiftyFirstMoveIsRefused) {
     EXPECT_EQ(cur().numXY, 49);
 }
 
-TEST_F(StoreOps, WrenfoldCountsOnlyMovesAndUsesSystemBoxes) {
-    const testsupport::ScopedEdition wrenfold(Edition::Wrenfold);
+TEST_F(WrenfoldStoreOps, CountsOnlyMovesAndUsesSystemBoxes) {
     cur().numXY = 50;
     EXPECT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
     EXPECT_FALSE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));

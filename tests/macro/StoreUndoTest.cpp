@@ -4,6 +4,7 @@
 
 #include "MacroTestSupport.h"
 #include "macro/MacroStoreUndo.h"
+#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 using macrotest::kConfigFile;
@@ -31,7 +32,7 @@ protected:
     }
 
     testsupport::ScopedTempDir dir{true};
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
 };
 
 struct UndoCase {

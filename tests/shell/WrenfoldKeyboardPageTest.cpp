@@ -198,7 +198,7 @@ TEST_F(WrenfoldKeyboardTest, KeysAssignedOnThePageReachTheKeyboardAndNothingElse
     ExpectKeyboardHoldsOnlyThePagesImage(keyboard);
 
     // The binding went into the program's macro file (WM_RELOAD_MACROS).
-    MacroStore saved;
+    MacroStore saved{testsupport::CurrentProfile()};
     ASSERT_TRUE(saved.LoadMacroConfig());
     ASSERT_EQ(saved.m_MacroGroups.size(), 2u);
     const MacroInfo& bound = saved.m_MacroGroups[1].Macros.at(0);

@@ -76,7 +76,7 @@ void MacroGroup(const std::string& name, std::string_view bytes, MacroImport kin
     WriteScratch("res/MacroDock/MacroData/macroConfig.json", kConfiguration);
     const auto file = WriteScratch(name, bytes);
     const InScratch here;
-    MacroStore store;
+    MacroStore store{EditionProfile::Of(CurrentEdition())};
     store.m_Prompts = std::make_shared<PasswordPrompts>();
     store.LoadMacroConfig();
     Answer(file);

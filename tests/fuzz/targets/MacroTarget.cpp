@@ -14,7 +14,7 @@ constexpr const char* kConfigFile = "res/MacroDock/MacroData/macroConfig.json";
 void MacroConfig(std::string_view text) {
     WriteScratch(kConfigFile, text);
     const InScratch here;
-    MacroStore store;
+    MacroStore store{EditionProfile::Of(CurrentEdition())};
     store.LoadMacroConfig();
     const MacroStore copy = store; // the keyboard apply takes a copy
     // The step texts of the first macros, as the editor lists them.
@@ -41,7 +41,7 @@ void Combinations(std::string_view text) {
 }
 
 void LegacyFile(std::string_view text) {
-    MacroStore store;
+    MacroStore store{EditionProfile::Of(CurrentEdition())};
     store.ParseDatMacros(WidePath(WriteScratch("Macros.dat", text)));
 }
 

@@ -103,7 +103,7 @@ protected:
     }
     static CDuiString Wide(const fs::path& p) { return CDuiString(win::Utf8ToWide(p.string())); }
     static MacroStore Store() {
-        MacroStore store;
+        MacroStore store{testsupport::CurrentProfile()};
         MacroGroup group;
         group.GrpGuid = L"G1";
         group.GrpName = L"Group";

@@ -11,6 +11,7 @@
 #include "macro/ui/MacroStepPopups.h"
 #include "platform/win/JsonParse.h"
 #include "platform/win/Window.h"
+#include "support/EditionProfiles.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/Language.h"
 
@@ -65,7 +66,7 @@ protected:
     }
     // The tree the file describes, in the same form.
     static std::vector<std::wstring> FileRows() {
-        MacroStore store;
+        MacroStore store{testsupport::CurrentProfile()};
         EXPECT_TRUE(store.LoadMacroConfig());
         std::vector<std::wstring> rows;
         for (const MacroGroup& g : store.m_MacroGroups) {
@@ -77,7 +78,7 @@ protected:
     }
     // The file holds what the page's store holds, and the tree shows it.
     void ExpectFileMatchesPage() {
-        MacroStore store;
+        MacroStore store{testsupport::CurrentProfile()};
         ASSERT_TRUE(store.LoadMacroConfig());
         const auto& mine = page->Store().m_MacroGroups;
         ASSERT_EQ(store.m_MacroGroups.size(), mine.size());

@@ -7,6 +7,7 @@
 #include "mouse/ui/KeyCombination.h"
 #include "mouse/ui/KeyEntries.h"
 #include "mouse/ui/KeyPages.h"
+#include "support/EditionProfiles.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
     static KeyChoice Plain(int code) { return KeyChoice{code, L"x", {}, {}}; }
 
     MouseConfigData config;
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
 };
 
 TEST_F(KeyEntriesFixture, BoundCountsFollowTheEntriesOverRepeatedCommitsAndDeletes) {

@@ -8,6 +8,7 @@
 #include "mouse/ui/KeyPages.h"
 #include "mouse/ui/KeyPanelControls.h"
 #include "mouse/ui/PopMouseKeySel.h"
+#include "support/EditionProfiles.h"
 
 namespace keypaneltest {
 namespace {
@@ -71,7 +72,7 @@ protected:
     }
 
     MouseConfigData config;
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     PopMouseKey parentPanel;
     PanelHostWindow* parent = nullptr;
     PopMouseKeySel* popup = nullptr;

@@ -107,7 +107,7 @@ protected:
     }
 
     MouseConfigData config;
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     std::vector<MacroInfo> guns;
     PopMouseKey panel;
     CButtonUI button;

@@ -297,7 +297,7 @@ TEST_F(WrenfoldMousePage, AMacroBindingIsNamedAsTheKeysRowReadBeforeAndKeepsThat
     ASSERT_EQ(Key(6).MacGuid, CDuiString(kDemoMacro));
 
     const auto savedPairs = [] {
-        MacroStore saved;
+        MacroStore saved{testsupport::CurrentProfile()};
         EXPECT_TRUE(saved.LoadMacroConfig());
         for (const MacroGroup& group : saved.m_MacroGroups)
             for (const MacroInfo& macro : group.Macros)

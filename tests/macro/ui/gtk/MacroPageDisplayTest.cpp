@@ -12,6 +12,7 @@
 #include "platform/win/Timers.h"
 #include "shell/K317MainWnd.h"
 #include "support/DisplayTestSupport.h"
+#include "support/EditionProfiles.h"
 
 #include <X11/keysym.h>
 
@@ -86,7 +87,7 @@ TEST_F(MacroPageOnDisplay, KeysTypedThroughXTestAreRecorded) {
     EXPECT_EQ(saved.MacData.macSta[1], kStateRelease);
     EXPECT_EQ(saved.MacData.macVal[4], 0x2B); // Tab
     // The file holds the recording.
-    MacroStore file;
+    MacroStore file{testsupport::CurrentProfile()};
     ASSERT_TRUE(file.LoadMacroConfig());
     EXPECT_EQ(file.m_MacroGroups[0].Macros[1].MacData.num, 6);
 

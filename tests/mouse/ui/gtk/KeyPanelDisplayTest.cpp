@@ -19,6 +19,7 @@
 #include "platform/dui/gtk/GtkTestSupport.h"
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
+#include "support/EditionProfiles.h"
 #include "uikit/Language.h"
 
 // X11 last: its macros would spoil the names above.
@@ -135,7 +136,7 @@ protected:
     std::shared_ptr<DuiLib::gtk::CGtkHost> host;
     std::shared_ptr<win::x11::X11Display> probe;
     MouseConfigData config;
-    MacroStore store;
+    MacroStore store{testsupport::CurrentProfile()};
     PopMouseKey panel;
     CButtonUI button;
     PanelHostWindow* window = nullptr;
