@@ -172,13 +172,13 @@ bool MacroStore::LoadMacroConfig() {
 }
 
 void MacroStore::PrefillTexts(std::string bytes) {
-    m_TextCache.Prefill([bytes = std::move(bytes)](std::stop_token stop) {
+    m_TextCache.Prefill([bytes = std::move(bytes), profile = m_Profile](std::stop_token stop) {
         MacroTextCache::Prefilled texts;
         {
             // The same reading gives the same records the store now holds.
             std::vector<MacroGroup> groups;
             MacroConfigRest rest;
-            if (!ReadMacroConfigText(bytes, groups, rest))
+            if (!ReadMacroConfigText(bytes, groups, rest, *profile))
                 return texts;
             for (MacroGroup& group : groups) {
                 for (MacroInfo& macro : group.Macros) {
