@@ -11,6 +11,7 @@
 #include "core/Edition.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
+#include "uikit/MenuItems.h"
 
 using namespace DuiLib;
 
@@ -272,16 +273,8 @@ void MacroPage::OpenTreeMenu(CTreeNodeUI* node) {
     if (!menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kMenuAlignment))
         return;
     // Wrenfold has no protected group files.
-    if (group && IsWrenfold()) {
-        if (CMenuUI* items = menu->GetMenuUI())
-            for (int i = 0; i < items->GetCount(); ++i) {
-                CControlUI* item = items->GetItemAt(i);
-                const CDuiString name = item->GetName();
-                if (name == L"group_export_encryption" || name == L"group_import_decryption")
-                    item->SetVisible(false);
-            }
-        menu->ResizeMenu();
-    }
+    if (group && IsWrenfold())
+        HideMenuItems(*menu, {L"group_export_encryption", L"group_import_decryption"});
 }
 
 // ---- renaming --------------------------------------------------------------------
