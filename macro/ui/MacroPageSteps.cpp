@@ -12,6 +12,7 @@
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/Language.h"
+#include "uikit/MenuItems.h"
 
 using namespace DuiLib;
 
@@ -216,6 +217,10 @@ void MacroPage::OpenInsertMenu() {
     // A menu that cannot be made deletes itself.
     if (!menu->Init(nullptr, kInsertMenuSkin, pt, m_pm, nullptr, kMenuAlignment))
         return;
+    // Wrenfold has no delay popup: a delay is edited on any step in the
+    // step popup, so its menu offers no delay step.
+    if (IsWrenfold())
+        HideMenuItems(*menu, {L"menu_Macro_InsertDelay"});
     if (m_InsertPos != kInsertBefore)
         m_InsertPos = kInsertAfter;
     const wchar_t* chosen = m_InsertPos == kInsertBefore ? L"opt_InsertBefor" : L"opt_InsertAfter";
