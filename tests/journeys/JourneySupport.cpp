@@ -353,6 +353,20 @@ std::optional<UiControl> Journey::Control(const std::string& windowClass, const 
     return control ? std::optional<UiControl>(*control) : std::nullopt;
 }
 
+std::optional<UiControl> Journey::TextRow(const std::string& text) {
+    std::optional<UiControl> row;
+    WaitFor([&](const UiTree& t) {
+        if (const UiWindow* main = t.Window(MainClass()))
+            for (const UiControl& c : main->controls)
+                if (c.visible && c.text == text && c.cls.find("Edit") == std::string::npos) {
+                    row = c;
+                    return true;
+                }
+        return false;
+    });
+    return row;
+}
+
 std::string Journey::MessageBoxText() {
     std::string text;
     WaitFor([&](const UiTree& t) {

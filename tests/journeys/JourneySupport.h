@@ -171,6 +171,9 @@ protected:
     // first visible window of the class.
     std::optional<UiControl> Control(const std::string& name);
     std::optional<UiControl> Control(const std::string& windowClass, const std::string& name);
+    // Waits for the first visible control of the main window showing the
+    // text and not an edit (a tree or list row); nothing when none came.
+    std::optional<UiControl> TextRow(const std::string& text);
     // Polls until pred holds (true) or the limit passes (false; also when
     // the program has ended).
     bool WaitFor(const std::function<bool(const UiTree&)>& pred, std::chrono::milliseconds limit = 90s);

@@ -17,32 +17,17 @@ using nlohmann::json;
 
 class InsertMenuJourney : public Journey {
 protected:
-    // The first visible tree row showing the text (not an edit).
-    std::optional<UiControl> Row(const std::string& text) {
-        std::optional<UiControl> row;
-        WaitFor([&](const UiTree& t) {
-            if (const UiWindow* main = t.Window(MainClass()))
-                for (const UiControl& c : main->controls)
-                    if (c.visible && c.text == text && c.cls.find("Edit") == std::string::npos) {
-                        row = c;
-                        return true;
-                    }
-            return false;
-        });
-        return row;
-    }
-
     // On the macro page, selects the macro "Copy" of the group "Office" and
     // opens the insert menu under its button.
     void OpenInsertMenuOnCopy() {
         ASSERT_TRUE(Click("btn_Mac"));
-        const std::optional<UiControl> group = Row("Office");
+        const std::optional<UiControl> group = TextRow("Office");
         ASSERT_TRUE(group) << "the group is not shown";
         if (!Tree().ShowsText("Copy")) {
             // The folder arrow, just before the group's name, opens the group.
             ASSERT_TRUE(ClickAt(group->rect.left - 8, group->rect.CentreY()));
         }
-        const std::optional<UiControl> macro = Row("Copy");
+        const std::optional<UiControl> macro = TextRow("Copy");
         ASSERT_TRUE(macro) << "the macro is not shown";
         ASSERT_TRUE(ClickAt(macro->rect.CentreX(), macro->rect.CentreY()));
         ASSERT_TRUE(WaitFor([&] { return Control("list_Macro_KeyDisplay").has_value(); }));

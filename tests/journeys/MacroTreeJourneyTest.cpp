@@ -29,23 +29,7 @@ void PrintTo(const Rename& r, std::ostream* os) {
     *os << r.node << " renamed through " << r.edit;
 }
 
-class RenameJourney : public Journey, public ::testing::WithParamInterface<Rename> {
-protected:
-    // The first visible tree row showing the text (not an edit).
-    std::optional<UiControl> Row(const std::string& text) {
-        std::optional<UiControl> row;
-        WaitFor([&](const UiTree& t) {
-            if (const journey::UiWindow* main = t.Window(MainClass()))
-                for (const UiControl& c : main->controls)
-                    if (c.visible && c.text == text && c.cls.find("Edit") == std::string::npos) {
-                        row = c;
-                        return true;
-                    }
-            return false;
-        });
-        return row;
-    }
-};
+class RenameJourney : public Journey, public ::testing::WithParamInterface<Rename> {};
 
 // Rename opens an edit over the row with its whole name selected, and shows
 // it so; typing replaces the name, a space included, and Enter keeps it.
@@ -58,13 +42,13 @@ TEST_P(RenameJourney, TheNameIsShownSelectedAndEnterKeepsTheNameTyped) {
     const json before = json::parse(ProgramFile(kMacroConfig));
     const journey::Memories memories = SavedMemories();
     ASSERT_TRUE(Click("btn_Mac"));
-    std::optional<UiControl> group = Row("Office");
+    std::optional<UiControl> group = TextRow("Office");
     ASSERT_TRUE(group) << "the group is not shown";
     if (std::string(c.node) != "Office") {
         // The folder arrow, just before the group's name, opens the group.
         ASSERT_TRUE(ClickAt(group->rect.left - 8, group->rect.CentreY()));
     }
-    std::optional<UiControl> row = Row(c.node);
+    std::optional<UiControl> row = TextRow(c.node);
     ASSERT_TRUE(row) << c.node << " is not shown";
     ASSERT_TRUE(ClickAt(row->rect.CentreX(), row->rect.CentreY(), 3));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("MenuWnd"); }));
