@@ -442,9 +442,22 @@ int main(int argc, char** argv) {
 
     Series demoSeries;
     Series series[kCases];
+    // Each round runs its starts in an order of its own: a start that always
+    // followed the same other one would pay (or be spared) what that one
+    // left behind, such as a first start right after the seeded start of
+    // the same binary. The order is drawn from a fixed seed, so two runs
+    // of the bench start the same sequence.
+    std::mt19937 shuffler(20261215);
+    std::vector<int> order{-1}; // -1: the demo window
+    for (int c = 0; c < kCases; ++c)
+        order.push_back(c);
     for (int round = 0; round < rounds; ++round) {
-        demoSeries.Add(Run(demo, demoFolders));
-        for (int c = 0; c < kCases; ++c) {
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const int c : order) {
+            if (c < 0) {
+                demoSeries.Add(Run(demo, demoFolders));
+                continue;
+            }
             const Program& p = programs[c];
             if (p.seeded) {
                 series[c].Add(Run(p, seededFolders(p)));
