@@ -1,8 +1,8 @@
 #include "macro/MacroConfigWriter.h"
 
-#include <algorithm>
 #include <utility>
 
+#include "macro/CompactJsonIndenter.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/JsonParse.h"
@@ -64,9 +64,10 @@ void MacroConfigWriter::Run() {
 }
 
 bool MacroConfigWriter::Write(const Job& job) {
-    const std::string text = TextOf(job.pieces, job.indent, win::kMaxJsonBytes);
+    const Form form = FormOf(job.pieces, job.indent, win::kMaxJsonBytes);
+    const auto text = [&](const win::ByteSink& sink) { return WriteText(job.pieces, form.indented, sink); };
     std::string why;
-    if (win::WriteFileAtomicIfChanged(job.file, text, &why)) {
+    if (win::WriteFileAtomicIfChanged(job.file, form.size, text, &why)) {
         std::lock_guard lock(m_Lock);
         ++m_Writes;
         return true;
@@ -77,66 +78,43 @@ bool MacroConfigWriter::Write(const Job& job) {
     return false;
 }
 
-std::string MacroConfigWriter::TextOf(const MacroConfigPieces& pieces, bool indent, std::size_t limit) {
-    std::string compact;
-    std::size_t size = 0;
+MacroConfigWriter::Form MacroConfigWriter::FormOf(const MacroConfigPieces& pieces, bool indent,
+                                                  std::size_t limit) {
+    Form compact;
     for (const auto& piece : pieces)
-        size += piece->size();
-    compact.reserve(size);
-    for (const auto& piece : pieces)
-        compact += *piece;
-    if (indent)
-        if (std::optional<std::string> indented = IndentCompactJson(compact, 4, limit))
-            return std::move(*indented);
-    return compact;
+        compact.size += piece->size();
+    if (!indent)
+        return compact;
+    // The indented text is only counted, and only up to the limit.
+    Form indented{true, 0};
+    const bool fits = WriteText(pieces, true, [&](std::string_view block) {
+        indented.size += block.size();
+        return indented.size <= limit;
+    });
+    return fits ? indented : compact;
 }
 
-std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit) {
-    std::string out;
-    out.reserve(std::min(limit, compact.size() * 4));
-    std::size_t depth = 0;
-    const auto newline = [&](std::size_t level) {
-        out += '\n';
-        out.append(level * static_cast<std::size_t>(indent), ' ');
-    };
-    for (std::size_t i = 0; i < compact.size(); ++i) {
-        const char c = compact[i];
-        switch (c) {
-        case '{':
-        case '[':
-            if (i + 1 < compact.size() && compact[i + 1] == (c == '{' ? '}' : ']')) {
-                out += c;
-                out += compact[++i];
-            } else {
-                out += c;
-                newline(++depth);
-            }
-            break;
-        case '}':
-        case ']':
-            newline(depth > 0 ? --depth : 0);
-            out += c;
-            break;
-        case ',':
-            out += ',';
-            newline(depth);
-            break;
-        case ':':
-            out += ": ";
-            break;
-        case '"': {
-            // A string as it stands, escapes and all.
-            const std::size_t start = i++;
-            while (i < compact.size() && compact[i] != '"')
-                i += compact[i] == '\\' ? 2 : 1;
-            out.append(compact.substr(start, std::min(i, compact.size() - 1) - start + 1));
-            break;
-        }
-        default:
-            out += c;
-        }
-        if (out.size() > limit)
-            return std::nullopt;
+bool MacroConfigWriter::WriteText(const MacroConfigPieces& pieces, bool indented, const win::ByteSink& sink) {
+    if (!indented) {
+        for (const auto& piece : pieces)
+            if (!sink(*piece))
+                return false;
+        return true;
     }
-    return out;
+    CompactJsonIndenter indenter(4, sink);
+    for (const auto& piece : pieces)
+        if (!indenter.Feed(*piece))
+            return false;
+    return indenter.Finish();
+}
+
+std::string MacroConfigWriter::TextOf(const MacroConfigPieces& pieces, bool indent, std::size_t limit) {
+    const Form form = FormOf(pieces, indent, limit);
+    std::string text;
+    text.reserve(form.size);
+    WriteText(pieces, form.indented, [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
 }

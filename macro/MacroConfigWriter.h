@@ -6,6 +6,10 @@
 // over while an older one still waits replaces that one (the file then
 // skips a state nobody will read). What is waiting is written before the
 // writer ends, at the latest when the process ends.
+//
+// The text goes to the file (and is compared with what the file holds) in
+// blocks, never made whole: a store of thousands of macros would otherwise
+// leave the writer's thread holding memory of several times the file's size.
 #pragma once
 
 #include <condition_variable>
@@ -16,9 +20,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/win/AtomicFile.h"
 
 // The whole text of the file in its compact form, as a list of pieces that
 // the store keeps (the text of one macro is made once and reused until the
@@ -60,6 +65,15 @@ public:
     static std::string TextOf(const MacroConfigPieces& pieces, bool indent, std::size_t limit);
 
 private:
+    // Whether the pieces are written indented, and the size of their text.
+    struct Form {
+        bool indented = false;
+        std::size_t size = 0;
+    };
+    static Form FormOf(const MacroConfigPieces& pieces, bool indent, std::size_t limit);
+    // Hands the text of the pieces in that form to `sink`; false when the
+    // sink refused a piece.
+    static bool WriteText(const MacroConfigPieces& pieces, bool indented, const win::ByteSink& sink);
     void Run();
     bool Write(const Job& job);
 
@@ -73,8 +87,3 @@ private:
     std::uint64_t m_Writes = 0;
     std::thread m_Thread;
 };
-
-// Compact JSON text (as the JSON library writes it without indent) written
-// again indented by `indent` blanks, as the library writes it with that
-// indent; nothing when the result would be larger than `limit` bytes.
-std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit);

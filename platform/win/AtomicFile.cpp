@@ -1,5 +1,6 @@
 #include "platform/win/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,50 @@ timespec ToTimespec(std::chrono::system_clock::time_point t) {
         --ts.tv_sec;
     }
     return ts;
+}
+
+// Whether `file` is a regular file of `size` bytes that are the bytes
+// `source` makes; read block by block, up to the first difference.
+bool FileHolds(const std::filesystem::path& file, std::size_t size, const ByteSource& source) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != size)
+        return false;
+    // Non-blocking open, so that a FIFO put in the file's place cannot hang us.
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    char buffer[65536];
+    std::size_t have = 0, at = 0, compared = 0;
+    // The next bytes of the file into the buffer; false at its end or on an error.
+    const auto refill = [&] {
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            have = static_cast<std::size_t>(n);
+            at = 0;
+            return true;
+        }
+    };
+    const bool same = source([&](std::string_view piece) {
+        while (!piece.empty()) {
+            if (at == have && !refill())
+                return false;
+            const std::size_t n = std::min(piece.size(), have - at);
+            if (std::memcmp(piece.data(), buffer + at, n) != 0)
+                return false;
+            at += n;
+            compared += n;
+            piece.remove_prefix(n);
+        }
+        return true;
+    });
+    // Nothing may follow in the file.
+    return same && compared == size && at == have && !refill();
 }
 
 } // namespace
@@ -163,15 +208,37 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
 }
 
 bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-    // Only a regular file of the same size is read back to be compared.
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) == bytes.size()) {
-        const std::optional<std::string> current = ReadFileBytes(file, bytes.size());
-        if (current && *current == bytes)
-            return true;
-    }
-    return WriteFileAtomic(file, bytes, error);
+    return WriteFileAtomicIfChanged(
+        file, bytes.size(), [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+}
+
+bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::size_t size, const ByteSource& source,
+                              std::string* error) {
+    if (FileHolds(file, size, source))
+        return true;
+    AtomicFileWriter writer(file);
+    // Small pieces are gathered into blocks of this size before they are
+    // written; larger ones are written as they come.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string block;
+    const bool made = source([&](std::string_view piece) {
+        if (block.size() + piece.size() > kBlock) {
+            writer.Write(block);
+            block.clear();
+        }
+        if (piece.size() >= kBlock)
+            return writer.Write(piece);
+        if (block.capacity() < kBlock)
+            block.reserve(kBlock);
+        block.append(piece);
+        return writer.ok();
+    });
+    writer.Write(block);
+    if (made && writer.Commit())
+        return true;
+    if (error)
+        *error = writer.ok() ? file.string() + ": the text to write could not be made" : writer.error();
+    return false;
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,

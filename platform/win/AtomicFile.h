@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,19 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
 // bytes it is left as it is (no new file, no flush to disk) and the call
 // succeeds. Any other file, or one that cannot be read, is written.
 bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::string_view bytes,
+                              std::string* error = nullptr);
+
+// Bytes made piece by piece: a source hands its pieces to the sink in
+// order, stops once the sink returns false and then returns false itself.
+using ByteSink = std::function<bool(std::string_view)>;
+using ByteSource = std::function<bool(const ByteSink&)>;
+
+// The same for `size` bytes that `source` makes piece by piece, so that the
+// whole text is never held at once: the file is compared as it is read
+// and written as the pieces come. The source runs at most twice (compare,
+// then write) and must give the same bytes each time; when it stops part-way
+// while writing, the old file stays and the call fails.
+bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::size_t size, const ByteSource& source,
                               std::string* error = nullptr);
 
 // The largest file ReadFileBytes takes unless told otherwise. Every file the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MacroTestSupport.h"
+#include "macro/CompactJsonIndenter.h"
 #include "macro/MacroText.h"
 #include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
@@ -37,6 +38,46 @@ TEST(IndentCompactJson, GivesTheLibrarysIndentedText) {
         ASSERT_TRUE(indented) << document.dump();
         EXPECT_EQ(*indented, document.dump(4)) << document.dump();
     }
+}
+
+// The compact text may come in pieces split anywhere (inside a string, an
+// escape, between the brackets of an empty array) and the indented one
+// goes out in blocks: the text is the same.
+TEST(IndentCompactJson, TheTextIsTheSameWhereverTheCompactTextIsSplit) {
+    const auto indentInPieces = [](const std::vector<std::string_view>& pieces) {
+        std::string out;
+        std::size_t blocks = 0;
+        CompactJsonIndenter indenter(4, [&](std::string_view block) {
+            out.append(block);
+            ++blocks;
+            return true;
+        });
+        for (std::string_view piece : pieces)
+            EXPECT_TRUE(indenter.Feed(piece));
+        EXPECT_TRUE(indenter.Finish());
+        return std::make_pair(out, blocks);
+    };
+    const json small = {{"a", json::array()},
+                        {"b", {{"c", json::object()}}},
+                        {"t", "x\\\"y,{[:]}"},
+                        {"n", {1, -2.5, nullptr, true}}};
+    const std::string compact = small.dump();
+    for (std::size_t at = 0; at <= compact.size(); ++at) {
+        const std::string_view text(compact);
+        EXPECT_EQ(indentInPieces({text.substr(0, at), text.substr(at)}).first, small.dump(4))
+            << "split at " << at;
+    }
+    // Far more than a block of indented text, fed in pieces of seven bytes.
+    json big = json::array();
+    for (int i = 0; i < 5000; ++i)
+        big.push_back({{"i", i}, {"s", "a\"b"}, {"e", json::array()}});
+    const std::string bigCompact = big.dump();
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at < bigCompact.size(); at += 7)
+        pieces.push_back(std::string_view(bigCompact).substr(at, 7));
+    const auto [text, blocks] = indentInPieces(pieces);
+    EXPECT_EQ(text, big.dump(4));
+    EXPECT_GT(blocks, 2u);
 }
 
 TEST(IndentCompactJson, GivesNothingPastTheLimitAndTheWriterThenKeepsTheCompactText) {

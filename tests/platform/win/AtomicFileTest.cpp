@@ -137,13 +137,82 @@ TEST(AtomicFile, WriteIfChangedLeavesAFileThatHoldsTheBytesAlready) {
         std::string error;
         EXPECT_TRUE(win::WriteFileAtomicIfChanged(file, c.written, &error)) << error;
         EXPECT_EQ(win::ReadFileBytes(file), c.written);
-        EXPECT_EQ(inode(file) != before, c.replaced) << (c.before ? c.before : "(none)") << " -> " << c.written;
+        EXPECT_EQ(inode(file) != before, c.replaced)
+            << (c.before ? c.before : "(none)") << " -> " << c.written;
         EXPECT_EQ(EntriesIn(dir.path()), 1u);
     }
     // A write that fails still says why.
     std::string error;
     EXPECT_FALSE(win::WriteFileAtomicIfChanged(dir.path() / "no" / "x.json", "{}", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Bytes made in pieces are compared and written as they come, in pieces
+// of any size, also far beyond one block of the file: a file that holds
+// them stays; any other is replaced, and a source that stops part-way
+// leaves the old file.
+TEST(AtomicFile, WriteIfChangedTakesTheBytesPieceByPiece) {
+    ScopedTempDir dir;
+    const auto file = dir.path() / "macroConfig.json";
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "{\"n\":" + std::to_string(i) + "},";
+    // The bytes in pieces of `size` bytes.
+    const auto inPieces = [](const std::string& bytes, std::size_t size) {
+        return [&bytes, size](const win::ByteSink& sink) {
+            for (std::size_t at = 0; at < bytes.size(); at += size)
+                if (!sink(std::string_view(bytes).substr(at, size)))
+                    return false;
+            return true;
+        };
+    };
+    std::string otherEnd = text;
+    otherEnd.back() = ';';
+    struct Case {
+        const char* what;
+        const std::string* before;
+        const std::string* written;
+        std::size_t pieceSize;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the same bytes in pieces of one byte", &text, &text, 1, false},
+        {"the same bytes in pieces larger than a block", &text, &text, 100000, false},
+        {"the last byte differs", &text, &otherEnd, 4096, true},
+        {"the first byte differs", &otherEnd, &text, 3, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        dir.Write("macroConfig.json", *c.before);
+        const ino_t before = inode();
+        std::string error;
+        EXPECT_TRUE(
+            win::WriteFileAtomicIfChanged(file, c.written->size(), inPieces(*c.written, c.pieceSize), &error))
+            << c.what << ": " << error;
+        EXPECT_TRUE(win::ReadFileBytes(file) == *c.written) << c.what;
+        EXPECT_EQ(inode() != before, c.replaced) << c.what;
+        EXPECT_EQ(EntriesIn(dir.path()), 1u) << c.what;
+    }
+    // Bytes that begin the file, but fewer, replace it.
+    const std::string start = text.substr(0, 1000);
+    EXPECT_TRUE(win::WriteFileAtomicIfChanged(file, start.size(), inPieces(start, 64)));
+    EXPECT_TRUE(win::ReadFileBytes(file) == start);
+    // A source that stops part-way while writing leaves the old file.
+    std::string error;
+    EXPECT_FALSE(win::WriteFileAtomicIfChanged(
+        file, text.size(),
+        [&](const win::ByteSink& sink) {
+            sink(std::string_view(text).substr(0, 100));
+            return false;
+        },
+        &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(win::ReadFileBytes(file) == start);
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 TEST(AtomicFile, ReadFailsForMissingFilesAndFolders) {

@@ -1,0 +1,124 @@
+#include "macro/CompactJsonIndenter.h"
+
+#include <utility>
+
+namespace {
+
+// Indented text is handed over in blocks of this size.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+} // namespace
+
+CompactJsonIndenter::CompactJsonIndenter(int indent, win::ByteSink sink)
+    : m_Indent(static_cast<std::size_t>(indent)), m_Sink(std::move(sink)) {
+    m_Block.reserve(kBlockBytes + 256);
+}
+
+bool CompactJsonIndenter::Feed(std::string_view compact) {
+    std::size_t i = 0;
+    while (i < compact.size() && m_Ok) {
+        // Characters that are copied as they stand go over in runs: inside
+        // a string up to a quote or an escape, outside up to the next
+        // character that shapes the text.
+        if (!m_Escaped && !m_Open) {
+            const std::size_t end = compact.find_first_of(m_InString ? "\"\\" : "{}[],:\"", i);
+            const std::size_t stop = end == std::string_view::npos ? compact.size() : end;
+            m_Block.append(compact.substr(i, stop - i));
+            i = stop;
+            if (i == compact.size())
+                break;
+        }
+        Take(compact[i++]);
+        if (m_Block.size() >= kBlockBytes)
+            Flush();
+    }
+    if (m_Block.size() >= kBlockBytes)
+        Flush();
+    return m_Ok;
+}
+
+bool CompactJsonIndenter::Finish() {
+    if (m_Open) {
+        // The text ended right after an opening bracket.
+        Put(std::exchange(m_Open, 0));
+        Newline(++m_Depth);
+    }
+    Flush();
+    return m_Ok;
+}
+
+void CompactJsonIndenter::Take(char c) {
+    if (m_InString) {
+        // A string as it stands, escapes and all.
+        Put(c);
+        if (m_Escaped)
+            m_Escaped = false;
+        else if (c == '\\')
+            m_Escaped = true;
+        else if (c == '"')
+            m_InString = false;
+        return;
+    }
+    if (m_Open) {
+        const char open = std::exchange(m_Open, 0);
+        Put(open);
+        if (c == (open == '{' ? '}' : ']')) {
+            Put(c); // an empty object or array stays on its line
+            return;
+        }
+        Newline(++m_Depth);
+    }
+    switch (c) {
+    case '{':
+    case '[':
+        m_Open = c;
+        break;
+    case '}':
+    case ']':
+        Newline(m_Depth > 0 ? --m_Depth : 0);
+        Put(c);
+        break;
+    case ',':
+        Put(',');
+        Newline(m_Depth);
+        break;
+    case ':':
+        Put(':');
+        Put(' ');
+        break;
+    case '"':
+        Put(c);
+        m_InString = true;
+        break;
+    default:
+        Put(c);
+    }
+}
+
+void CompactJsonIndenter::Put(char c) {
+    m_Block += c;
+}
+
+void CompactJsonIndenter::Newline(std::size_t level) {
+    m_Block += '\n';
+    m_Block.append(level * m_Indent, ' ');
+}
+
+void CompactJsonIndenter::Flush() {
+    if (m_Ok && !m_Block.empty())
+        m_Ok = m_Sink(m_Block);
+    m_Block.clear();
+}
+
+std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit) {
+    std::string out;
+    CompactJsonIndenter indenter(indent, [&](std::string_view block) {
+        if (block.size() > limit - out.size())
+            return false;
+        out.append(block);
+        return true;
+    });
+    if (!indenter.Feed(compact) || !indenter.Finish())
+        return std::nullopt;
+    return out;
+}

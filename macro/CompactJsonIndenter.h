@@ -1,0 +1,42 @@
+// Compact JSON text (as the JSON library writes it without indent) written
+// again indented, exactly as the library writes it with that indent. The
+// compact text may come in pieces split anywhere; the indented text goes
+// out in blocks, so that neither is ever held whole.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win/AtomicFile.h"
+
+class CompactJsonIndenter {
+public:
+    CompactJsonIndenter(int indent, win::ByteSink sink);
+
+    // False once the sink refused a block; nothing more is taken then.
+    bool Feed(std::string_view compact);
+    // Hands over the rest; false when the sink refused a block.
+    bool Finish();
+
+private:
+    void Take(char c);
+    void Put(char c);
+    void Newline(std::size_t level);
+    // Hands the block over (the first refusal ends all further output).
+    void Flush();
+
+    std::size_t m_Indent;
+    win::ByteSink m_Sink;
+    std::string m_Block;
+    std::size_t m_Depth = 0;
+    char m_Open = 0; // '{' or '[' whose next character decides whether it is empty
+    bool m_InString = false;
+    bool m_Escaped = false;
+    bool m_Ok = true;
+};
+
+// The indented text of a whole compact text; nothing when it would be
+// larger than `limit` bytes.
+std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit);
