@@ -186,8 +186,7 @@ void MacroStore::PrefillTexts(std::string bytes) {
                         return MacroTextCache::Prefilled();
                     try {
                         auto text = std::make_shared<const std::string>(MacroText(macro));
-                        texts.emplace_back(std::make_shared<const MacroInfo>(std::move(macro)),
-                                           std::move(text));
+                        texts.push_back({macro.MacroGuid.str(), MacroSnapshot(macro), std::move(text)});
                     } catch (const std::exception&) {
                         // Left to the save, which reports it.
                     }

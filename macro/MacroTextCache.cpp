@@ -12,11 +12,11 @@ void MacroTextCache::EndRound() {
 std::shared_ptr<const std::string> MacroTextCache::TextOf(const MacroInfo& macro,
                                                           const std::function<std::string()>& make) {
     Entry& entry = m_Entries[macro.MacroGuid.str()];
-    if (!entry.text || !entry.source || !(*entry.source == macro)) {
+    if (!entry.text || !entry.source.Matches(macro)) {
         // Made first: a text that cannot be made leaves the entry empty.
         entry.text.reset();
         auto text = std::make_shared<const std::string>(make());
-        entry.source = std::make_shared<const MacroInfo>(macro);
+        entry.source = MacroSnapshot(macro);
         entry.text = std::move(text);
     }
     entry.round = m_Round;
@@ -56,14 +56,14 @@ void MacroTextCache::TakePrefilled() {
     m_Box.reset();
     m_Worker = std::jthread(); // it has finished: joins at once
     // A text a save made since is newer than the file's: it stays.
-    for (auto& [macro, text] : texts) {
-        if (!macro || !text)
+    for (PrefilledText& prefilled : texts) {
+        if (!prefilled.text)
             continue;
-        auto [at, added] = m_Entries.try_emplace(macro->MacroGuid.str());
+        auto [at, added] = m_Entries.try_emplace(std::move(prefilled.guid));
         if (!added)
             continue;
-        at->second.source = std::move(macro);
-        at->second.text = std::move(text);
+        at->second.source = std::move(prefilled.source);
+        at->second.text = std::move(prefilled.text);
         at->second.round = m_Round;
     }
 }

@@ -1,7 +1,8 @@
 // The compact JSON text of each macro as macroConfig.json last held it,
 // kept so that a save writes again only the macros that changed. A text is
 // found by the macro's GUID and used only while the macro still equals the
-// record it was made from; a copy of a cache starts empty.
+// record it was made from (a MacroSnapshot of it is kept, not the record);
+// a copy of a cache starts empty.
 //
 // After a file is read, the texts of its macros can be made on a thread of
 // their own (Prefill), so that the first save after a load does not make
@@ -21,12 +22,17 @@
 #include <vector>
 
 #include "macro/MacroRecords.h"
+#include "macro/MacroSnapshot.h"
 
 class MacroTextCache {
 public:
-    // Macros with their texts, made away from the UI thread.
-    using Prefilled =
-        std::vector<std::pair<std::shared_ptr<const MacroInfo>, std::shared_ptr<const std::string>>>;
+    // A macro's text made away from the UI thread, with what it was made from.
+    struct PrefilledText {
+        std::wstring guid;
+        MacroSnapshot source;
+        std::shared_ptr<const std::string> text;
+    };
+    using Prefilled = std::vector<PrefilledText>;
 
     MacroTextCache() = default;
     MacroTextCache(const MacroTextCache&) {}
@@ -56,7 +62,7 @@ public:
 
 private:
     struct Entry {
-        std::shared_ptr<const MacroInfo> source;
+        MacroSnapshot source;
         std::shared_ptr<const std::string> text;
         std::uint64_t round = 0;
     };

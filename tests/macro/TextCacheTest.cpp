@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -25,8 +26,8 @@ MacroInfo Macro(const wchar_t* guid, std::uint16_t firstDelay) {
 MacroTextCache::Prefilled Texts(std::initializer_list<std::pair<MacroInfo, const char*>> entries) {
     MacroTextCache::Prefilled texts;
     for (const auto& [macro, text] : entries)
-        texts.emplace_back(std::make_shared<const MacroInfo>(macro),
-                           std::make_shared<const std::string>(text));
+        texts.push_back(
+            {macro.MacroGuid.str(), MacroSnapshot(macro), std::make_shared<const std::string>(text)});
     return texts;
 }
 
@@ -67,6 +68,91 @@ TEST(MacroTextCache, PrefilledTextsServeTheUnchangedMacrosOnly) {
     const Round second = Save(cache, {Macro(L"A", 1), Macro(L"B", 20), Macro(L"D", 4)});
     EXPECT_EQ(second.made, 0);
     EXPECT_EQ(cache.size(), 3u);
+}
+
+// A recorded macro the cases below change: three steps in use, a move, a
+// binding, members kept from the file.
+MacroInfo Recorded() {
+    MacroInfo macro = Macro(L"R", 40);
+    MacroStepTable& t = macro.MacData;
+    t.num = 3;
+    t.macRpt = 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        t.macSta[i] = kStatePress;
+        t.macVal[i] = static_cast<std::uint8_t>(4 + i);
+        t.macDly[i] = static_cast<std::uint16_t>(40 + i);
+    }
+    t.macVal[1] = kStepMove;
+    t.macSta[1] = kStateMoveRightDown;
+    t.extVal[1] = {5, 7};
+    t.numXY = 1;
+    macro.MacroName = L"Recorded";
+    macro.BindKeys = 1;
+    macro.BindKeysInfo[L"Mouse"] = {{L"MouseProfile1", L"Left"}};
+    macro.UnknownMembers = R"({"Extra":1})";
+    return macro;
+}
+
+// The text is kept for as long as the macro is the same in every field, in
+// every entry of its step arrays and record tables (also those past the
+// steps in use, which the file holds too) and in every text; any change
+// makes it again.
+TEST(MacroTextCache, AnyChangeOfAMacroMakesItsTextAgainAndAnUnchangedOneReusesIt) {
+    struct Change {
+        const char* what;
+        std::function<void(MacroInfo&)> apply;
+    };
+    const Change changes[] = {
+        {"a delay past the steps in use", [](MacroInfo& m) { m.MacData.macDly[200] = 1; }},
+        {"the last state of the step array", [](MacroInfo& m) { m.MacData.macSta[kMacroMaxSteps - 1] = 1; }},
+        {"a code past the steps in use", [](MacroInfo& m) { m.MacData.macVal[3] = 4; }},
+        {"the high byte of an extra value", [](MacroInfo& m) { m.MacData.extVal[100][1] = 256; }},
+        {"a step in use set to zero", [](MacroInfo& m) { m.MacData.macDly[2] = 0; }},
+        {"a move's amount", [](MacroInfo& m) { m.MacData.extVal[1][0] = 6; }},
+        {"the last byte of a lighting record", [](MacroInfo& m) { m.MacData.ledRecords[4][67] = 9; }},
+        {"a record of the second table", [](MacroInfo& m) { m.MacData.extRecords[0][0] = 1; }},
+        {"the reserved head", [](MacroInfo& m) { m.MacData.reservedHead[59] = 1; }},
+        {"the reserved tail", [](MacroInfo& m) { m.MacData.reservedTail[0] = 1; }},
+        {"the loop mode", [](MacroInfo& m) { m.MacData.rptType = kLoopUntilClick; }},
+        {"the repeat count", [](MacroInfo& m) { m.MacData.macRpt = 2; }},
+        {"the steps in use", [](MacroInfo& m) { m.MacData.num = 4; }},
+        {"the move counter", [](MacroInfo& m) { m.MacData.numXY = 0; }},
+        {"the lighting counter", [](MacroInfo& m) { m.MacData.numLed = 1; }},
+        {"the counter of the second table", [](MacroInfo& m) { m.MacData.numExt = 1; }},
+        {"YStep", [](MacroInfo& m) { m.MacData.YStep = 1; }},
+        {"the name", [](MacroInfo& m) { m.MacroName = L"Recorder"; }},
+        {"the binding count", [](MacroInfo& m) { m.BindKeys = 2; }},
+        {"the bound device",
+         [](MacroInfo& m) {
+             m.BindKeysInfo = {{L"Mouse2", {{L"MouseProfile1", L"Left"}}}};
+         }},
+        {"a binding's profile", [](MacroInfo& m) { m.BindKeysInfo[L"Mouse"][0].first = L"MouseProfile2"; }},
+        {"a binding's key", [](MacroInfo& m) { m.BindKeysInfo[L"Mouse"][0].second = L"Right"; }},
+        // The same characters, split otherwise between the two texts.
+        {"a binding's texts split otherwise",
+         [](MacroInfo& m) {
+             m.BindKeysInfo[L"Mouse"][0] = {L"MouseProfile", L"1Left"};
+         }},
+        {"one more binding",
+         [](MacroInfo& m) {
+             m.BindKeysInfo[L"Mouse"].push_back({L"MouseProfile1", L"Right"});
+         }},
+        {"no bindings", [](MacroInfo& m) { m.BindKeysInfo.clear(); }},
+        {"the kept members", [](MacroInfo& m) { m.UnknownMembers = R"({"Extra":2})"; }},
+        {"no kept members", [](MacroInfo& m) { m.UnknownMembers.clear(); }},
+    };
+    for (const Change& change : changes) {
+        MacroTextCache cache;
+        EXPECT_EQ(Save(cache, {Recorded()}).made, 1) << change.what;
+        EXPECT_EQ(Save(cache, {Recorded()}).made, 0) << change.what << ": an equal macro reuses the text";
+        MacroInfo changed = Recorded();
+        change.apply(changed);
+        ASSERT_NE(changed, Recorded()) << change.what;
+        EXPECT_EQ(Save(cache, {changed}).made, 1) << change.what;
+        EXPECT_EQ(Save(cache, {changed}).made, 0) << change.what;
+    }
+    // What is kept of a macro is a small part of the record.
+    EXPECT_LT(MacroSnapshot(Recorded()).size(), sizeof(MacroStepTable) / 8);
 }
 
 TEST(MacroTextCache, ATextASaveMadeBeforeThePrefillWasTakenStays) {
