@@ -7,10 +7,12 @@
 //      macro (aims: at most 3 x with 1,000, at most 5 x with 4,000), and
 //      the longest the UI thread was busy at one go meanwhile (aim: at most
 //      50 ms); medians of interleaved rounds;
-//  (b) memory kept after an edit: what resident memory grew by at the
-//      first edit with 1,000 and 4,000 macros, per stored macro (aim: at
-//      most 20 KB), and for context all the program holds per stored macro
-//      then (resident memory less the same with one macro);
+//  (b) memory kept after an edit: all the program holds per stored macro
+//      after the first edit with 1,000 and 4,000 macros (resident memory
+//      then, less the same with one macro; aim: at most 20 KB), and for
+//      context what resident memory grew by at that edit (the texts of a
+//      loaded store are made right after the load, so most of what a big
+//      store costs is there before the first edit);
 //  (c) opening the group of 4,000 macros in the tree until GTK has painted
 //      it (aim: at most 100 ms).
 #include <malloc.h>
@@ -299,13 +301,13 @@ int main() {
         }
     }
     for (int n : {1000, 4000}) {
-        const double perMacro = editKb[n] / n;
+        const double perMacro = (keptKb[n] - keptKb[1]) / (n - 1);
         std::printf(
-            "Memory kept after the first edit with %d macros: %.1f KB per stored macro (resident after it "
-            "%.0f MB; all the program holds per stored macro, its open tree rows included, %.1f KB) | aim "
-            "<= 20 KB | reference 1 macro %.0f MB resident | %s\n",
-            n, perMacro, keptKb[n] / 1024.0, (keptKb[n] - keptKb[1]) / (n - 1), keptKb[1] / 1024.0,
-            Verdict(perMacro <= 20.0));
+            "Memory kept after the first edit with %d macros: %.1f KB per stored macro (all the program "
+            "holds, "
+            "its open tree rows included: resident after the edit %.0f MB less %.0f MB with one macro; grown "
+            "at the edit %.1f KB per stored macro) | aim <= 20 KB | %s\n",
+            n, perMacro, keptKb[n] / 1024.0, keptKb[1] / 1024.0, editKb[n] / n, Verdict(perMacro <= 20.0));
     }
     std::printf("Opening a group of 4,000 macros until painted: %.1f ms | aim <= 100 ms | %s\n", openMs,
                 Verdict(openMs <= 100.0));
