@@ -10,27 +10,43 @@ win::Mutex& ApplyMutex() {
     return mutex;
 }
 
+namespace {
+
+// The device settles this long after the write before the outcome goes out
+// (and before another apply may begin).
+constexpr int kSettleMs = 20;
+
+} // namespace
+
 ApplyResult RunApply(ApplyJob& job) {
     win::MutexLock lock(ApplyMutex());
+    // What the worker tells the log and the progress window goes out in
+    // the channel's pauses, in its order: handing it over wakes another
+    // thread, which would keep the transfer waiting.
+    FindDev channel(job.edition);
     // Only a program that keeps a log logs its applies.
     const bool logged = job.edition.get().keepsLog;
-    if (logged)
-        LogInfo("ApplyThd start");
+    const auto log = [&channel, logged](std::string line) {
+        if (logged)
+            channel.DuringNextPause([line = std::move(line)] { LogInfo(line.c_str()); });
+    };
+    log("ApplyThd start");
     ApplyResult result = ApplyResult::NoDevice;
     if (job.writer && job.target && !HandleReaches(job.handle, *job.target, job.writer->Kind())) {
-        LogError("apply refused: the handle is not the write collection of the page's device");
+        channel.DuringNextPause(
+            [] { LogError("apply refused: the handle is not the write collection of the page's device"); });
         result = ApplyResult::WrongDevice;
     } else if (job.writer) {
-        if (logged)
-            LogInfo(("hDevWr=" + std::to_string(job.handle)).c_str());
-        FindDev channel(job.edition);
-        result = RunDeviceWrite(*job.writer, channel, job.handle, SinkProgress(job.sink));
+        log("hDevWr=" + std::to_string(job.handle));
+        const RegisterProgress told = SinkProgress(job.sink);
+        result = RunDeviceWrite(*job.writer, channel, job.handle, [&channel, told](int percent) {
+            channel.DuringNextPause([told, percent] { told(percent); });
+        });
     }
-    if (logged)
-        LogInfo("ApplyThd end");
-    // The device settles 20 ms after the write before the outcome goes out
-    // (and before another apply may begin).
-    win::Sleep(20);
+    log("ApplyThd end");
+    // The settling counts from the end of the write; whatever is left to
+    // tell goes out meanwhile, before the outcome.
+    channel.Pause(kSettleMs);
     if (job.sink)
         job.sink->OnApplyFinished(result);
     return result;

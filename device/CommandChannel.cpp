@@ -44,10 +44,6 @@ constexpr std::array<ConsumerUsage, 11> kConsumerUsages{{
     {39, 0xB7},
 }};
 
-void Pause(int ms) {
-    win::SleepAtLeast(std::chrono::milliseconds(ms));
-}
-
 using Report = std::array<std::uint8_t, kCommandLength>;
 
 Report Command(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5,
@@ -67,6 +63,27 @@ std::uint8_t High(int address) {
 }
 
 } // namespace
+
+void FindDev::DuringNextPause(std::function<void()> work) {
+    m_PauseWork.push_back(std::move(work));
+}
+
+void FindDev::Pause(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    RunPauseWork();
+    win::SleepUntil(end);
+}
+
+void FindDev::RunPauseWork() {
+    // Senders that hand nothing over (every channel but an apply's) only
+    // look at the empty list.
+    if (m_PauseWork.empty())
+        return;
+    const std::vector<std::function<void()>> work = std::move(m_PauseWork);
+    m_PauseWork.clear();
+    for (const auto& w : work)
+        w();
+}
 
 int ConsumerUsageForFunction(int functionCode) {
     for (const ConsumerUsage& c : kConsumerUsages)

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -135,6 +136,18 @@ public:
     // Reads n (1..32) register bytes at an address into out; every report of
     // the read is sent even when one fails; not done when a report failed.
     DevResult ReadRegisters(hid::Handle handle, int address, std::uint8_t* out, int n);
+    // Hands work to the next pause of this channel (after staged bytes, a
+    // commit, a save, a read step, or Pause): the pause fixes its end
+    // first, then runs the work in the order it was handed over, so the
+    // work costs the transfer nothing while it is shorter than the pause.
+    // An apply tells its progress and its log lines this way: waking the
+    // thread that takes them keeps the sender busy for a while. For a
+    // channel that one thread sends on.
+    void DuringNextPause(std::function<void()> work);
+    // A pause of at least ms from now that runs the work handed to it.
+    void Pause(int ms);
+    // Runs the work that no pause has taken yet.
+    void RunPauseWork();
 
     // ---- device identity and register reads (DeviceIdentity.cpp) ----
     // Product id and vendor id of the device behind the handle (its product
@@ -168,6 +181,7 @@ private:
     const EditionProfile* m_Edition; // one of the two programs' profiles, never null
     // UnpackCatalogue has run and no UnpackAndReadCatalogue since.
     bool m_CatalogueUnpacked = false;
+    std::vector<std::function<void()>> m_PauseWork; // for the next pause, in order
 
 public:
     // Sends one 8-byte command report [07 b1 .. b7] on a handle; false when

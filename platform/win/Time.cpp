@@ -18,13 +18,16 @@ void Sleep(std::uint32_t ms) {
 }
 
 void SleepAtLeast(std::chrono::microseconds duration) {
+    SleepUntil(std::chrono::steady_clock::now() + duration);
+}
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
     using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC
     // The spin is shorter than the slice a precise sleeper asks for: a
     // thread that spins past its slice on a busy machine is put behind the
     // other runnable threads and wakes a whole slice of theirs late.
     constexpr auto kSpin = std::chrono::microseconds(80);
-    const auto deadline = Clock::now() + duration;
-    if (duration > kSpin) {
+    if (deadline - Clock::now() > kSpin) {
         const auto wakeAt = deadline - kSpin;
         const auto ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt.time_since_epoch()).count();

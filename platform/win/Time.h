@@ -11,6 +11,9 @@ void Sleep(std::uint32_t ms);
 // protocol demands: an absolute monotonic sleep to just before the end,
 // then a short spin to it. Signals do not cut it short.
 void SleepAtLeast(std::chrono::microseconds duration);
+// The same up to a moment of the monotonic clock fixed beforehand, so that
+// what the caller does before it sleeps falls inside the pause.
+void SleepUntil(std::chrono::steady_clock::time_point end);
 // For the calling thread only, so that it wakes close to the end of its
 // sleeps: the smallest timer slack (1 us instead of 50 us) and a short
 // scheduler slice request, which lets a waking thread take a busy core

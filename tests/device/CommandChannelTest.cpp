@@ -140,6 +140,33 @@ TEST_F(CommandChannelTest, PausesOfARunAndOfTheSave) {
     EXPECT_GE(log[1].time - log[0].time, milliseconds(5));
 }
 
+// Work handed to the channel runs on the sending thread in its next pause,
+// in the order handed over: after a run's staged bytes, before its commit.
+// What no pause took runs at RunPauseWork, once.
+TEST_F(CommandChannelTest, WorkHandedToTheNextPauseRunsInItInOrder) {
+    std::vector<std::pair<int, std::size_t>> ran; // the work's number, reports the device had then
+    const auto work = [&](int n) {
+        return [&ran, this, n] { ran.emplace_back(n, sim->SetReports(id).size()); };
+    };
+    dev.DuringNextPause(work(1));
+    dev.DuringNextPause(work(2));
+    const Bytes data = {1, 2, 3};
+    ASSERT_TRUE(dev.WriteBlock(handle, 0x40, data.data(), 3));
+    EXPECT_EQ(ran, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {2, 3}}));
+
+    dev.DuringNextPause(work(3));
+    EXPECT_EQ(ran.size(), 2u);
+    dev.RunPauseWork();
+    dev.RunPauseWork();
+    EXPECT_EQ(ran, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {2, 3}, {3, 5}}));
+
+    // The save's pause takes it too, between the save and its close.
+    dev.DuringNextPause(work(4));
+    ASSERT_TRUE(dev.SaveConfig(handle));
+    EXPECT_EQ(ran.back(), (std::pair<int, std::size_t>{4, 6}));
+    EXPECT_EQ(Sent().back(), "07 18 00 00 00 00 00 00");
+}
+
 TEST_F(CommandChannelTest, WrittenBytesReadBackAndSaveMakesThemPermanent) {
     const Bytes data = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04};
     ASSERT_TRUE(dev.WriteBlock(handle, 0x0818, data.data(), 8));

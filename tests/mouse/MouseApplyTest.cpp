@@ -36,12 +36,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         result = r;
         ++finished;
+        finishedAt = std::chrono::steady_clock::now();
     }
     std::mutex mutex;
     std::vector<int> progress;
     std::function<void(int)> onProgress;
     ApplyResult result = ApplyResult::NoDevice;
     int finished = 0;
+    std::chrono::steady_clock::time_point finishedAt;
 };
 
 class MouseApplyTest : public ::testing::Test {
@@ -180,6 +182,40 @@ TEST_F(MouseApplyTest, TheWorkerKeepsEveryReportInOrderAndNoPauseShorter) {
             EXPECT_GE(log[i + 1].time - log[i].time, expected[i].pauseAfter) << "after report " << i;
         }
     }
+}
+
+// The worker tells its progress while the device pauses: a percentage
+// reaches the sink only once the run it counts is on the device (its close
+// sent), one for each run and then 100; the outcome comes last, no sooner
+// than the 20 ms the device settles after its last report.
+TEST_F(MouseApplyTest, ProgressFollowsTheRunsAndTheOutcomeTheDevicesSettling) {
+    mousefixture::Fill(model);
+    const auto closes = [&] {
+        std::size_t n = 0;
+        for (const auto& r : sim->SetReports(id))
+            n += r.bytes[1] == 0x18 && r.bytes[2] == 0x00 ? 1 : 0;
+        return n;
+    };
+    std::vector<std::size_t> closedWhenTold;
+    sink.onProgress = [&](int) { closedWhenTold.push_back(closes()); };
+    ASSERT_EQ(Apply(), ApplyResult::Written);
+
+    const auto log = sim->SetReports(id);
+    std::size_t runs = 0; // the image's runs: the closes before the save
+    for (const auto& r : log) {
+        if (r.bytes[1] == 0x18 && r.bytes[2] == 0x10)
+            break;
+        runs += r.bytes[1] == 0x18 && r.bytes[2] == 0x00 ? 1 : 0;
+    }
+    ASSERT_GT(runs, 1u);
+    ASSERT_EQ(sink.progress.size(), runs + 1);
+    EXPECT_EQ(sink.progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(sink.progress.begin(), sink.progress.end()));
+    for (std::size_t i = 0; i < runs; ++i)
+        EXPECT_GE(closedWhenTold[i], i + 1) << "progress " << i << " told before its run ended";
+    EXPECT_EQ(closedWhenTold.back(), closes()); // 100 once the device has everything
+    EXPECT_EQ(sink.finished, 1);
+    EXPECT_GE(sink.finishedAt - log.back().time, std::chrono::milliseconds(20));
 }
 
 TEST_F(MouseApplyTest, UnplugMidWriteReportsFailureWithoutSave) {

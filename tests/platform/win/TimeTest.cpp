@@ -32,6 +32,11 @@ TEST(SleepAtLeast, NeverReturnsEarlyEvenWhenSignalsInterruptIt) {
         const auto start = std::chrono::steady_clock::now();
         win::SleepAtLeast(pause);
         EXPECT_GE(std::chrono::steady_clock::now() - start, pause) << pause.count();
+        // The same to an end fixed before, also one already past.
+        const auto end = std::chrono::steady_clock::now() + pause;
+        win::SleepUntil(end);
+        EXPECT_GE(std::chrono::steady_clock::now(), end) << pause.count();
+        win::SleepUntil(start);
     }
 
     itimerval off{};
