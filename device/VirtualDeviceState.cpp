@@ -190,8 +190,8 @@ bool WriteDeviceState(const std::filesystem::path& folder, const SavedDevice& de
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return win::WriteFileAtomic(StateFileOf(folder, device.identity.serial), EncodeDeviceState(device),
-                                error);
+    return win::WriteFileAtomic(StateFileOf(folder, device.identity.serial), EncodeDeviceState(device), error,
+                                win::Durability::Remade);
 }
 
 std::vector<std::string> StateSerials(const std::filesystem::path& folder) {

@@ -44,7 +44,12 @@ struct StateRead {
 StateRead ReadDeviceState(const std::filesystem::path& folder, std::string_view serial);
 
 // Writes the device's file atomically, creating the folder; false with the
-// reason when it cannot (the old file then stays).
+// reason when it cannot (the old file then stays). The file is replaced at
+// once and reaches the disk with the system's own write-back, not flushed
+// by the writer: a device answers its save report while it writes, and the
+// flush would hold the sender far longer than the hardware's save does. A
+// crash of the system may lose the last save: the device then starts with
+// the save before, or fresh when the file it finds is damaged.
 bool WriteDeviceState(const std::filesystem::path& folder, const SavedDevice& device, std::string* error);
 
 // Serials of the state files in the folder, sorted.
