@@ -263,10 +263,10 @@ std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile) {
     return mark;
 }
 
-bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error) {
+bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error, win::Durability durability) {
     if (IsMarkedUnapplied(configFile))
         return true;
-    return win::WriteFileAtomic(UnappliedMarkOf(configFile), "1\n", error);
+    return win::WriteFileAtomic(UnappliedMarkOf(configFile), "1\n", error, durability);
 }
 
 void ClearUnappliedMark(const std::filesystem::path& configFile) {

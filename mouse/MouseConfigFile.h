@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mouse/MouseConfigData.h"
+#include "platform/win/AtomicFile.h"
 
 // Reads a settings file into the record. A missing file leaves the record
 // unchanged; a malformed one is read up to the first error (see FromJson).
@@ -36,8 +37,13 @@ bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b, const
 // "MouseConfig.json") that the file holds settings the mouse may not hold:
 // settings saved and not yet written, or an Apply that did not end well
 // (refused, or the program ended during it). It is made before the file
-// takes such settings and removed once an Apply has written them.
+// takes such settings and removed once an Apply has written them. A mark
+// made before the file changes is flushed to the disk, so that a crash of
+// the system does not hide it; one made as an Apply begins while the file
+// holds what the mouse was last given (Remade) only has to outlast the
+// program: the mouse keeps its saved settings until the Apply's save.
 std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile);
-[[nodiscard]] bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error = nullptr);
+[[nodiscard]] bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error = nullptr,
+                                 win::Durability durability = win::Durability::Flushed);
 void ClearUnappliedMark(const std::filesystem::path& configFile);
 bool IsMarkedUnapplied(const std::filesystem::path& configFile);

@@ -315,11 +315,11 @@ void MouseUI::KeepUnsavedEdits() {
     m_UnsavedEdits[m_Device.key.str()] = m_MouseConfig;
 }
 
-void MouseUI::MarkSettingsUnapplied() {
+void MouseUI::MarkSettingsUnapplied(win::Durability durability) {
     if (m_DevicePath.IsEmpty())
         return;
     std::string error;
-    if (!MarkUnapplied(ConfigFile(), &error))
+    if (!MarkUnapplied(ConfigFile(), &error, durability))
         win::OutputDebugStringA("settings not marked as unapplied: " + error + "\n");
     ShowUnappliedHint();
 }

@@ -31,6 +31,7 @@
 #include "mouse/ui/MouseKeyPanel.h"
 #include "mouse/ui/MouseSoundEngine.h"
 #include "platform/dui/UIlib.h"
+#include "platform/win/AtomicFile.h"
 #include "uikit/DevicePages.h"
 #include "uikit/Language.h"
 
@@ -194,8 +195,9 @@ private:
     // or with `edits` made of them earlier.
     void FillPage(const MouseConfigData* edits);
     // The settings file is about to take settings the mouse does not hold
-    // (yet): it is marked so first, and the page says so.
-    void MarkSettingsUnapplied();
+    // (yet): it is marked so first, and the page says so. An Apply that
+    // begins marks with Remade (MarkUnapplied).
+    void MarkSettingsUnapplied(win::Durability durability = win::Durability::Flushed);
     // The hint beside Apply shows while the settings file is marked.
     void ShowUnappliedHint();
     // The shown device's edits that its settings file does not hold are

@@ -70,8 +70,11 @@ void MouseUI::ApplyMouseConfig() {
     request.errorText = m_Texts.applyErr.str();
     request.errorConfirm = m_Texts.messageOK.str();
     // Until the mouse has taken them, the settings file holds what the
-    // mouse may not: a program ended during the write finds it marked.
-    MarkSettingsUnapplied();
+    // mouse may not: a program ended during the write finds it marked. A
+    // file with settings the mouse was not given is marked already (saving
+    // or importing them marked it, flushed); otherwise the mark only has to
+    // outlast the program, and waiting for the disk would hold up the write.
+    MarkSettingsUnapplied(win::Durability::Remade);
     m_Applying = true;
     const ApplyResult result = m_ApplyWindow(std::move(request));
     m_Applying = false;

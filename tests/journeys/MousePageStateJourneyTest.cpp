@@ -46,6 +46,16 @@ bool Shows(const UiTree& t, const std::string& name) {
     return main && main->Find(name);
 }
 
+// The VX4 and the VX0; with `stall` the VX4 hangs on its first register
+// write, as a device that stops answering part-way.
+std::string WithStall(bool stall) {
+    std::string json = R"({"devices": [
+        {"pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4, "serial": "DEMO-VX4"%s},
+        {"pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0, "serial": "DEMO-VX0"}]})";
+    json.replace(json.find("%s"), 2, stall ? R"(, "stallWrites": true)" : "");
+    return json;
+}
+
 class MousePageStateJourney : public Journey {
 protected:
     // Clicks the tile of the mouse shown as `name` and waits for its page.
@@ -131,16 +141,8 @@ TEST_F(MousePageStateJourney, BrislingJourneyKeepsAMousesUnappliedEditWhileAnoth
 // next start shows the page with the settings the user wanted and says
 // they are not on the mouse; an Apply writes them and the hint goes.
 TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsAreNotOnTheMouse) {
-    const std::string devices = R"({"devices": [
-        {"pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4, "serial": "DEMO-VX4"%s},
-        {"pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0, "serial": "DEMO-VX0"}]})";
-    const auto withStall = [&](bool stall) {
-        std::string json = devices;
-        json.replace(json.find("%s"), 2, stall ? R"(, "stallWrites": true)" : "");
-        return json;
-    };
     WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
-    UseDevices(withStall(true));
+    UseDevices(WithStall(true));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     const Memories before = SavedMemories();
     ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
@@ -155,7 +157,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
     const std::string saved = ProgramFile(kVx4Config);
     EXPECT_NE(saved, configBefore) << "the settings file was not saved for the Apply";
 
-    UseDevices(withStall(false));
+    UseDevices(WithStall(false));
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
     const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
@@ -175,6 +177,40 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
     ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
     EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
     ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The same with nothing edited: the settings file already holds what the
+// mouse was last given, and the Apply the program is killed in still leaves
+// the next start saying the mouse may not hold them, until an Apply ends.
+TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplyOfUnchangedSettingsSaysSoToo) {
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+    UseDevices(WithStall(true));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    const Memories before = SavedMemories();
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
+    KillNow();
+    // The page's settings as the Apply saved them, in the program's own form.
+    const std::string saved = ProgramFile(kVx4Config);
+
+    UseDevices(WithStall(false));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
+    ASSERT_FALSE(hint.empty());
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, "label_Mouse_Unapplied") == hint; }))
+        << "no hint that the mouse may not hold the settings";
+    Screenshot("journey-killed-unchanged-apply-hint.png");
+    EXPECT_EQ(SavedMemories(), before) << "a device changed without an Apply";
+    EXPECT_EQ(ProgramFile(kVx4Config), saved);
+
+    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
+    EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
+    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    EXPECT_EQ(ProgramFile(kVx4Config), saved);
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
