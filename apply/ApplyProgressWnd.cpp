@@ -11,8 +11,9 @@ constexpr win::UINT kCloseResult = 8;
 
 CapplyProgressWnd::CapplyProgressWnd() = default;
 
-// Normally the worker was joined when it reported; a window destroyed while
-// its worker still runs waits for it here, before any member goes away.
+// The worker has reported by now and only unwinds; a window destroyed
+// while its worker still runs waits for it here too, before any member
+// goes away.
 CapplyProgressWnd::~CapplyProgressWnd() {
     m_Worker.Join();
 }
@@ -70,8 +71,9 @@ void CapplyProgressWnd::FinishApply(ApplyResult result) {
     m_Result = result;
     if (m_pOutcome)
         *m_pOutcome = result;
-    // The worker posted this as its last act: the join returns at once.
-    m_Worker.Join();
+    // The worker posted this as its last act: all it has left is to unwind,
+    // which the window's end waits for (the destructor joins it) once the
+    // window has left the screen.
     m_Running = false;
     if (!Succeeded(m_Result)) {
         SetProgress(0);

@@ -9,8 +9,9 @@
 // The worker reaches the window only by posting to its handle (progress,
 // then WM_APPLY_DONE with the outcome). A close request from the window
 // manager while the worker runs is ignored: the window closes when the
-// worker is done, after joining it, so the UI thread never waits on a
-// worker that is still writing. While the window exists the shared-lighting
+// worker has reported its outcome, and its end joins the worker (which then
+// only unwinds), so the UI thread never waits on a worker that is still
+// writing. While the window exists the shared-lighting
 // synchronisation is paused, so no live frame lands inside the transfer.
 #pragma once
 
@@ -60,7 +61,8 @@ private:
     void SetProgress(int percent);
     // Has the job made and hands it to the worker.
     void StartApply();
-    // The worker is done: join it, tell a failure, close with result 8.
+    // The worker has reported: tell a failure, close with result 8 (the
+    // window's end joins the worker).
     void FinishApply(ApplyResult result);
 
     Poster m_Poster;

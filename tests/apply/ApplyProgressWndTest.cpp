@@ -3,9 +3,12 @@
 // what became of the write. The window and the box load the shipped skins.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "apply/ApplyProgressWnd.h"
 #include "apply/ApplyWindow.h"
@@ -383,6 +386,40 @@ TEST_F(ApplyProgressWndTest, WrenfoldWindowStartsItsWorkerAtOnce) {
     EXPECT_EQ(padCalls, 1);
     EXPECT_EQ(seen, (std::vector<int>{50, 100}));
     EXPECT_TRUE(failures.empty());
+}
+
+// The window closes once the worker has reported its outcome; by the time
+// the modal loop returns, the worker has ended too (the window's end joins
+// it), so nothing of the job outlives the window. The writer takes a while
+// to go away, as a large model does.
+TEST_F(ApplyProgressWndTest, TheWorkerHasEndedWhenTheWindowIsGone) {
+    class SlowToReleaseWriter : public KindWriter {
+    public:
+        SlowToReleaseWriter(int& calls, std::atomic<bool>& released)
+            : KindWriter(calls, DeviceKind::Mouse), released_(released) {}
+        ~SlowToReleaseWriter() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            released_ = true;
+        }
+
+    private:
+        std::atomic<bool>& released_;
+    };
+    int calls = 0;
+    std::atomic<bool> released{false};
+    const hid::Handle handle = devices[0].hDevWr;
+    EXPECT_EQ(RunApply([&](WatchedProgressWnd& wnd) {
+                  wnd.m_MakeJob = [&](ApplyProgressSink*) {
+                      ApplyJob job{testsupport::CurrentProfile()};
+                      job.writer = std::make_unique<SlowToReleaseWriter>(calls, released);
+                      job.handle = handle;
+                      return job;
+                  };
+              }),
+              8u);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(seen.back(), 100);
 }
 
 TEST_F(ApplyProgressWndTest, AFailureReportedTwiceShowsOneError) {
