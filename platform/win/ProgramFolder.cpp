@@ -1,13 +1,18 @@
 #include "platform/win/ProgramFolder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +56,11 @@ std::function<bool(const fs::path&)>& SeedingStop() {
 struct SeedFailure {
     std::string what;
 };
+
+// A first start's files are copied on up to this many threads, one more
+// for every this many files.
+constexpr std::size_t kCopyThreads = 4;
+constexpr std::size_t kFilesPerThread = 32;
 // The test seam stopped the seeding: what was written stays, as after a kill.
 struct SeedStopped : SeedFailure {};
 
@@ -137,19 +147,66 @@ bool CopyNewFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
+// One file to copy: from the shipped tree to the temporary folder.
+struct CopyJob {
+    fs::path from;
+    fs::path to;
+    fs::path relative;
+};
+
+// Copies the jobs, each once, on a few threads: a first start copies a few
+// hundred small files, and most of that time is the file system making
+// each new file, which goes on side by side. Returns, per job, whether it
+// was copied (false: a folder of an earlier tree holds its place); throws
+// the first failure once every thread has ended.
+std::vector<char> CopyAll(const std::vector<CopyJob>& jobs) {
+    std::vector<char> copied(jobs.size(), 0);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureLock;
+    std::optional<SeedFailure> failure;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size() && !failed; i = next++) {
+            if (CopyNewFile(jobs[i].from, jobs[i].to)) {
+                copied[i] = 1;
+                continue;
+            }
+            if (errno == EEXIST)
+                continue; // a folder of an earlier tree holds its place
+            const std::error_code ec(errno, std::generic_category());
+            std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = SeedFailure{"cannot copy " + jobs[i].from.string() + ": " + ec.message()};
+            failed = true;
+        }
+    };
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min({cores, kCopyThreads, jobs.size() / kFilesPerThread + 1}) - 1;
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+        work();
+    }
+    if (failure)
+        throw *failure;
+    return copied;
+}
+
 // Copies into `staging` every file of the shipped trees that `wanted`
 // accepts (by its path relative to the tree), the earlier tree first.
 // Returns the relative paths copied, in order.
 std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::path>& shipped,
                                const std::function<bool(const fs::path&, const fs::path&)>& wanted) {
-    std::vector<fs::path> copied;
+    std::vector<CopyJob> jobs;
     std::set<fs::path> earlier; // a file of an earlier tree hides the later trees' one
     for (const fs::path& tree : shipped) {
         std::error_code ec;
         fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, ec);
         if (ec)
             Fail("cannot read " + tree.string(), ec);
-        // A folder is met before what it holds: each is made once, here.
+        // A folder is met before what it holds: each is made once, here,
+        // before any file is copied.
         for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
                 Fail("cannot read " + tree.string(), ec);
@@ -163,16 +220,28 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
             }
             if (!it->is_regular_file(ec) || !earlier.insert(relative).second || !wanted(relative, it->path()))
                 continue;
-            if (!CopyNewFile(it->path(), to)) {
-                if (errno == EEXIST)
-                    continue; // a folder of an earlier tree holds its place
-                Fail("cannot copy " + it->path().string(), std::error_code(errno, std::generic_category()));
-            }
-            copied.push_back(relative);
-            if (const auto& stop = SeedingStop(); stop && !stop(to))
-                throw SeedStopped{{"seeding stopped after " + to.string()}};
+            jobs.push_back({it->path(), to, relative});
         }
     }
+    std::vector<fs::path> copied;
+    if (const auto& stop = SeedingStop(); stop) {
+        // The test seam: one file at a time, in order, asked after each.
+        for (const CopyJob& job : jobs) {
+            if (!CopyNewFile(job.from, job.to)) {
+                if (errno == EEXIST)
+                    continue;
+                Fail("cannot copy " + job.from.string(), std::error_code(errno, std::generic_category()));
+            }
+            copied.push_back(job.relative);
+            if (!stop(job.to))
+                throw SeedStopped{{"seeding stopped after " + job.to.string()}};
+        }
+        return copied;
+    }
+    const std::vector<char> done = CopyAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (done[i])
+            copied.push_back(jobs[i].relative);
     return copied;
 }
 

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -133,14 +135,18 @@ TEST(ProgramFolder, AFirstStartStoppedPartWayLeavesNoFolderAndTheNextStartComple
 // large"), not a generic "Input/output error", and nothing half-copied is
 // left in place, on a first start as on one that fills in a file.
 TEST(ProgramFolder, AWriteThatFailsPartWayIsNamedByItsOwnCauseAndLeavesNothingHalfCopied) {
-    for (const bool seeded : {false, true}) {
-        SCOPED_TRACE(seeded ? "filling in a seeded folder" : "first start");
+    // A tree of a few hundred files is copied on several threads at once.
+    for (const auto& [seeded, others] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 300}}) {
+        SCOPED_TRACE(std::string(seeded ? "filling in a seeded folder" : "first start") + ", " +
+                     std::to_string(others) + " other files");
         ScopedTempDir dir;
         dir.Write("shipped/Set.ini", "[Set]\nLanguage=1\n");
+        for (int i = 0; i < others; ++i)
+            dir.Write("shipped/Other" + std::to_string(i % 7) + "/" + std::to_string(i) + ".ini", "[Set]\n");
         dir.Write("shipped/Home/Icons/Ndevice.zip", std::string(64 * 1024, 'z'));
         const fs::path folder = dir.path() / "home" / "brisling";
         if (seeded) {
-            ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 2);
+            ASSERT_EQ(win::SeedProgramFolder(folder, dir.path() / "shipped"), 2 + others);
             fs::remove(folder / "res/Home/Icons/Ndevice.zip");
         }
         std::string error;
