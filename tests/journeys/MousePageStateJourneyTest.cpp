@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -83,6 +84,40 @@ protected:
             << " did not save\n"
             << Stderr();
     }
+    // Brisling on a VX4 that hangs in its first register write; `edit` runs
+    // on the VX4's page, then Apply is clicked and the program is killed
+    // while the progress window shows. `before` gets the devices' saved
+    // memories at the start, `saved` the settings file as the Apply left it.
+    // The next start, on a VX4 that answers, shows the VX4's page with the
+    // hint that the mouse may not hold its settings.
+    void KillDuringAnApplyAndStartAgain(const std::function<void()>& edit, Memories& before,
+                                        std::string& saved) {
+        WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+        UseDevices(WithStall(true));
+        ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+        before = SavedMemories();
+        ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+        EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
+        ASSERT_NO_FATAL_FAILURE(edit());
+        ASSERT_TRUE(Click("btn_Mouse_Apply"));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
+        KillNow();
+        saved = ProgramFile(kVx4Config);
+
+        UseDevices(WithStall(false));
+        ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+        ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+        const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
+        ASSERT_FALSE(hint.empty());
+        EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, "label_Mouse_Unapplied") == hint; }))
+            << "no hint that the mouse may not hold the settings";
+    }
+    // An Apply that ends writes the VX4 alone and takes the hint away.
+    void ApplyEndsTheHint(const Memories& before) {
+        ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
+        EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
+        ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    }
 };
 
 // An edit of the VX4 not applied, a look at the VX2 Pro, back to the VX4:
@@ -141,29 +176,18 @@ TEST_F(MousePageStateJourney, BrislingJourneyKeepsAMousesUnappliedEditWhileAnoth
 // next start shows the page with the settings the user wanted and says
 // they are not on the mouse; an Apply writes them and the hint goes.
 TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsAreNotOnTheMouse) {
-    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
-    UseDevices(WithStall(true));
-    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
-    const Memories before = SavedMemories();
-    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
-    EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
-    ASSERT_TRUE(Click("opt_mouse_adv"));
-    ASSERT_TRUE(WaitFor([&] { return Control("opt_MouseAdv_Rate1").has_value(); }));
-    ASSERT_TRUE(Click("opt_MouseAdv_Rate1"));
-    const std::string configBefore = ProgramFile(kVx4Config);
-    ASSERT_TRUE(Click("btn_Mouse_Apply"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
-    KillNow();
-    const std::string saved = ProgramFile(kVx4Config);
+    Memories before;
+    std::string configBefore;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(KillDuringAnApplyAndStartAgain(
+        [&] {
+            ASSERT_TRUE(Click("opt_mouse_adv"));
+            ASSERT_TRUE(WaitFor([&] { return Control("opt_MouseAdv_Rate1").has_value(); }));
+            ASSERT_TRUE(Click("opt_MouseAdv_Rate1"));
+            configBefore = ProgramFile(kVx4Config);
+        },
+        before, saved));
     EXPECT_NE(saved, configBefore) << "the settings file was not saved for the Apply";
-
-    UseDevices(WithStall(false));
-    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
-    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
-    const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
-    ASSERT_FALSE(hint.empty());
-    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, "label_Mouse_Unapplied") == hint; }))
-        << "no hint that the mouse does not hold the settings";
     ASSERT_TRUE(Click("opt_mouse_adv"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) {
         const UiWindow* main = t.Window(kBrislingMain);
@@ -174,9 +198,7 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
     EXPECT_EQ(SavedMemories(), before) << "a device changed without an Apply";
     EXPECT_EQ(ProgramFile(kVx4Config), saved);
 
-    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
-    EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
-    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    ASSERT_NO_FATAL_FAILURE(ApplyEndsTheHint(before));
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
@@ -184,32 +206,14 @@ TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplySaysTheSettingsA
 // mouse was last given, and the Apply the program is killed in still leaves
 // the next start saying the mouse may not hold them, until an Apply ends.
 TEST_F(MousePageStateJourney, BrislingJourneyKilledDuringAnApplyOfUnchangedSettingsSaysSoToo) {
-    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
-    UseDevices(WithStall(true));
-    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
-    const Memories before = SavedMemories();
-    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
-    EXPECT_FALSE(Shows(Tree(), "label_Mouse_Unapplied"));
-    ASSERT_TRUE(Click("btn_Mouse_Apply"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }));
-    KillNow();
-    // The page's settings as the Apply saved them, in the program's own form.
-    const std::string saved = ProgramFile(kVx4Config);
-
-    UseDevices(WithStall(false));
-    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
-    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
-    const std::string hint = ShippedText("lan_en.ini", "MouseUI", "unapplied_hint");
-    ASSERT_FALSE(hint.empty());
-    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return TextOf(t, "label_Mouse_Unapplied") == hint; }))
-        << "no hint that the mouse may not hold the settings";
+    Memories before;
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(KillDuringAnApplyAndStartAgain([] {}, before, saved));
     Screenshot("journey-killed-unchanged-apply-hint.png");
     EXPECT_EQ(SavedMemories(), before) << "a device changed without an Apply";
     EXPECT_EQ(ProgramFile(kVx4Config), saved);
 
-    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("DEMO-VX4"));
-    EXPECT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "label_Mouse_Unapplied"); }));
-    ExpectOnlyChanged(before, SavedMemories(), "DEMO-VX4");
+    ASSERT_NO_FATAL_FAILURE(ApplyEndsTheHint(before));
     EXPECT_EQ(ProgramFile(kVx4Config), saved);
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
