@@ -18,19 +18,11 @@
 using DuiLib::CDuiString;
 using kbtest::AddStep;
 using kbtest::Bind;
+using kbtest::ImageBytes;
 using kbtest::MakeConfig;
 using kbtest::StoreWith;
 
 namespace {
-
-std::vector<int> ImageBytes(const RegisterImage& image, int from, int count) {
-    std::vector<int> bytes;
-    for (int a = from; a < from + count; ++a) {
-        const auto found = image.find(static_cast<std::uint16_t>(a));
-        bytes.push_back(found == image.end() ? -1 : found->second);
-    }
-    return bytes;
-}
 
 class KeyboardVariants : public ::testing::Test {
 protected:
