@@ -242,6 +242,11 @@ struct OlderMouseCase {
     std::vector<std::string> keys;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const OlderMouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OlderMouseMacroJourney : public DeviceEventsJourney,
                                public ::testing::WithParamInterface<OlderMouseCase> {};
 

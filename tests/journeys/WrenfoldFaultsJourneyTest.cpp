@@ -284,6 +284,11 @@ struct WordingCase {
     const char* single;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const WordingCase& c, std::ostream* os) {
+    *os << (c.language == 0 ? "Chinese" : "English");
+}
+
 class LightingWordsJourney : public FaultJourney, public ::testing::WithParamInterface<WordingCase> {};
 
 TEST_P(LightingWordsJourney, TheThreeLightingPanelsShareTheirWords) {

@@ -13,6 +13,7 @@
 using DuiLib::CDuiString;
 using kbtest::AddStep;
 using kbtest::Bind;
+using kbtest::ImageBytes;
 using kbtest::Key;
 using kbtest::MakeConfig;
 using kbtest::StoreWith;
@@ -20,15 +21,6 @@ using kbtest::StoreWith;
 namespace {
 
 constexpr int kBase = 261; // 0x105: not a multiple of 8
-
-std::vector<int> Bytes(const RegisterImage& image, int from, int count) {
-    std::vector<int> bytes;
-    for (int a = from; a < from + count; ++a) {
-        const auto found = image.find(static_cast<std::uint16_t>(a));
-        bytes.push_back(found == image.end() ? -1 : found->second);
-    }
-    return bytes;
-}
 
 class KeyboardImageTest : public ::testing::Test {
 protected:
@@ -80,13 +72,13 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
         0xFD, 0x01,       // macro directory at base + 248
         0x95,             // knobs 9 and 5
     };
-    EXPECT_EQ(Bytes(built.image, kBase, 33), header);
-    EXPECT_EQ(Bytes(built.image, kBase + 33, 39), std::vector<int>(39, -1));
+    EXPECT_EQ(ImageBytes(built.image, kBase, 33), header);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 33, 39), std::vector<int>(39, -1));
 
     // Matrix column-major: [r][c] at base + 72 + 8c + r.
-    EXPECT_EQ(Bytes(built.image, kBase + 72, 1), std::vector<int>{41});
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 8 + 3, 1), std::vector<int>{4});
-    EXPECT_EQ(Bytes(built.image, kBase + 232, 16),
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72, 1), std::vector<int>{41});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 8 + 3, 1), std::vector<int>{4});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 232, 16),
               (std::vector<int>{0xD7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // No bound macro: every slot points at the first body start, base + 348
@@ -94,7 +86,7 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
     std::vector<int> directory;
     for (int k = 0; k < 20; ++k)
         directory.insert(directory.end(), {8, 0, 0x68, 0x02, 0});
-    EXPECT_EQ(Bytes(built.image, kBase + 248, 100), directory);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 248, 100), directory);
     EXPECT_EQ(built.end, kBase + 348);
     EXPECT_EQ(built.image.size(), 33u + 160u + 16u + 100u);
     EXPECT_EQ(built.image.rbegin()->first, kBase + 347);
@@ -105,7 +97,7 @@ TEST_F(KeyboardImageTest, DefaultColourOrderIsRgb) {
     config.m_Colours[0].colour = 0xFF10E0F0u; // red 14, green 1, blue 0
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
-    EXPECT_EQ(Bytes(built.image, 1, 2), (std::vector<int>{0xE0, 0x11}));
+    EXPECT_EQ(ImageBytes(built.image, 1, 2), (std::vector<int>{0xE0, 0x11}));
 }
 
 TEST_F(KeyboardImageTest, CapacityFromConfigIni) {
@@ -211,8 +203,8 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
     const KeyboardImage built = apply.BuildImage(kBase);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
 
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 8 + 2, 1), std::vector<int>{165});
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 16 + 2, 1), std::vector<int>{185});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 8 + 2, 1), std::vector<int>{165});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 16 + 2, 1), std::vector<int>{185});
 
     std::vector<int> body0 = {3, 0, 0xDF, 4, 127, 0, 95, 4};
     for (int i = 0; i < 8; ++i)
@@ -222,14 +214,14 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
         body0.insert(body0.end(), {127, 0});
     body0.insert(body0.end(), {1, 246, 0xFB, 0xFF, 2, 0, 1, 4});
     ASSERT_EQ(body0.size(), 50u);
-    EXPECT_EQ(Bytes(built.image, 616, 50), body0);
+    EXPECT_EQ(ImageBytes(built.image, 616, 50), body0);
 
     // Slot 12 starts right after slot 0; its lighting sub-record right after
     // its entries (678 = 0x2A6), and the data ends after the sub-record.
     std::vector<int> body1 = {1, 0, 127, 249, 0xA6, 0x42, 127, 0, 0, 0, 0x81, 5, 1};
     for (int i = 1; i <= 11; ++i)
         body1.push_back(0xA0 + i);
-    EXPECT_EQ(Bytes(built.image, 666, 24), body1);
+    EXPECT_EQ(ImageBytes(built.image, 666, 24), body1);
     EXPECT_EQ(built.end, 690);
 
     std::vector<int> directory = {8, 22, 0x68, 0x02, 0};
@@ -238,7 +230,7 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
     directory.insert(directory.end(), {8, 4, 0x9A, 0xC2, 0});
     for (int k = 13; k < 20; ++k)
         directory.insert(directory.end(), {8, 0, 0xB2, 0xC2, 0});
-    EXPECT_EQ(Bytes(built.image, kBase + 248, 100), directory);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 248, 100), directory);
 
     // Every region is complete and none shares an address with another.
     EXPECT_EQ(built.image.size(), 33u + 160u + 16u + 100u + 50u + 24u);
@@ -282,7 +274,7 @@ TEST_F(KeyboardMacroImageTest, KeysThatCannotBeWrittenAsTheyAre) {
     const KeyboardImage built = apply.BuildImage(0);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
 
-    auto cell = [&](int r, int c) { return Bytes(built.image, 72 + 8 * c + r, 1).at(0); };
+    auto cell = [&](int r, int c) { return ImageBytes(built.image, 72 + 8 * c + r, 1).at(0); };
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 5);
     EXPECT_EQ(cell(1, 1), 26);
@@ -311,7 +303,7 @@ TEST_F(KeyboardImageTest, FnRowKeysAboveByteRangeTakeTheExtraKeysMapByte) {
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(Bytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
+        EXPECT_EQ(ImageBytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
 }
 
 TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
@@ -321,8 +313,8 @@ TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
     config.curporfile = 2;
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
-    EXPECT_EQ(Bytes(built.image, 72, 1), std::vector<int>{58});
-    EXPECT_EQ(Bytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});
+    EXPECT_EQ(ImageBytes(built.image, 72, 1), std::vector<int>{58});
+    EXPECT_EQ(ImageBytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});
 }
 
 } // namespace

@@ -207,6 +207,42 @@ TEST_F(SharedLighting, TheKeyboardsLightingFollowsItsRegisterBase) {
     }
 }
 
+// Two mice, two keyboards and a pad in one list, written one after another
+// by one writer: each mouse gets its own LED count, each keyboard its own
+// colour order at its own base; from the first keyboard on the words are
+// the keyboard's (high nibbles 0 at 288, 290 and 292).
+TEST_F(SharedLighting, EachDeviceOfAListGetsItsOwnCountOrderAndBase) {
+    const OpenDevice secondMouse = AddOpen(sim.bus(), RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
+    RegisterDeviceSpec spec = RegisterDeviceSpec::Keyboard(0x2352, L"Zel_Qor-LT2");
+    spec.reportWord = 300;
+    const OpenDevice secondKeyboard = AddOpen(sim.bus(), spec);
+    // The second mouse's feature file names no LED count; the second
+    // keyboard has no Config.ini.
+    dir.Write("res/MouseDock/DemoMouseV0/Config/DeviceFeature.ini", "[Config]\r\nCFGA_EN=1\r\n");
+    devices.m_QorDeive = {Entry(DeviceKind::Mouse, mouse, L"Zel_Qor-VX4", L"DemoMouseV4"),
+                          Entry(DeviceKind::Keyboard, keyboard, L"Zel_Qor-LT1", L"DemoKeyboard"),
+                          Entry(DeviceKind::Mouse, secondMouse, L"Zel_Qor-VX0", L"DemoMouseV0"),
+                          Entry(DeviceKind::Keyboard, secondKeyboard, L"Zel_Qor-LT2", L"OtherKeyboard"),
+                          Entry(DeviceKind::Pad, pad, L"Zel_Qor-MAT1", L"DemoPad")};
+    PublicLedApply writer{testsupport::CurrentProfile()};
+    writer.m_WriteToMemory = 1;
+    ASSERT_EQ(writer.ApplyAll(devices, settings), ApplyResult::Written);
+
+    // Direction 1: 0x10, then the LED count - 1: 8 and 12 (none given).
+    EXPECT_EQ(sim.bus().Memory(mouse.id, 58, 1), (Bytes{0x17}));
+    EXPECT_EQ(sim.bus().Memory(secondMouse.id, 58, 1), (Bytes{0x1B}));
+    // Colour 0 is red 14, green 13, blue 12: GRB gives DC and 5E, RGB EC and 5D.
+    EXPECT_EQ(sim.bus().Memory(keyboard.id, 281, 2), (Bytes{0xDC, 0x5E}));
+    EXPECT_EQ(sim.bus().Memory(secondKeyboard.id, 301, 2), (Bytes{0xEC, 0x5D}));
+    EXPECT_EQ(sim.bus().Memory(secondKeyboard.id, 281, 2), (Bytes{0x00, 0x00})); // below its base
+    EXPECT_EQ(sim.bus().Memory(pad.id, 281, 2), (Bytes{0xEC, 0x5D}));
+    const std::pair<hid::sim::DeviceId, int> words[] = {{keyboard.id, 288}, {secondKeyboard.id, 308}, {pad.id, 288}};
+    for (const auto& [device, first] : words)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sim.bus().Memory(device, static_cast<std::uint16_t>(first + 2 * i), 1)[0] & 0xF0, 0x00)
+                << "device " << device << " word " << i;
+}
+
 TEST_F(SharedLighting, PadAloneWithDirectionZero) {
     devices.m_QorDeive.erase(devices.m_QorDeive.begin(), devices.m_QorDeive.begin() + 2);
     settings.directionsel = 0;

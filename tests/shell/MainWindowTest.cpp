@@ -7,6 +7,7 @@
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/SyntheticInput.h"
+#include "platform/win/Text.h"
 #include "support/EditionProfiles.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/MsgWnd.h"
@@ -43,6 +44,11 @@ struct BarCase {
     bool choiceShown;
     bool noDevice;
 };
+
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DeviceBarTest : public BrislingTest, public ::testing::WithParamInterface<BarCase> {};
 
@@ -170,6 +176,12 @@ struct PlayerCase {
     bool synthetic;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const PlayerCase& c, std::ostream* os) {
+    static const char* const names[] = {"VX4", "VX2C", "VX2P", "VX0", "LT1", "MAT1"};
+    *os << names[c.device];
+}
+
 class MainWindowPlayer : public BrislingTest, public ::testing::WithParamInterface<PlayerCase> {};
 
 TEST_P(MainWindowPlayer, PlaysOnTheDeviceOrAsSyntheticInput) {
@@ -289,6 +301,11 @@ struct DeviceMacroCase {
                                      // or synthetic keys, virtual key and "+" down or "-" up
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const DeviceMacroCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Keys reports of one playback of Ctrl + a key on the device: pressed,
 // released, and the release of everything at the end.
 std::vector<std::string> DeviceChord(const std::string& key) {
@@ -398,6 +415,11 @@ struct DpiCase {
     bool selected; // the page was asked to select the stored level
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const DpiCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeviceDpiFunctions : public BrislingTest, public ::testing::WithParamInterface<DpiCase> {};
 
 TEST_P(DeviceDpiFunctions, StepToTheNextEnabledLevelAndTellTheDevice) {
@@ -498,6 +520,11 @@ struct SilentCase {
     const wchar_t* hide;
     bool visible;
 };
+
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << "command line '" << win::WideToUtf8(c.commandLine) << "' open " << win::WideToUtf8(c.open) << " hide " << win::WideToUtf8(c.hide);
+}
 
 class SilentStartWindow : public BrislingTest, public ::testing::WithParamInterface<SilentCase> {};
 

@@ -82,6 +82,11 @@ struct ModeCase {
     bool colours, enables, brightness, speed, symmetry, twoway, cover, bar, choices;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "mode " << c.mode;
+}
+
 class PadModes : public PadPageTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(PadModes, ShowTheirControls) {

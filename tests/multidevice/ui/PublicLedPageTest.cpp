@@ -27,6 +27,11 @@ struct PeriodCase {
     unsigned period;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const PeriodCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class SyncPeriodTable : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(SyncPeriodTable, FollowsTheEffectsCycle) {
