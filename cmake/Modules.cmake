@@ -8,6 +8,10 @@
 #   library of their own). The repository root is the include root, so
 #   headers are included as "platform/win/Text.h".
 #
+# compile_together(<target> <sources>...)
+#   With UNITY on, the files of a folder compile a few at a time as one unit
+#   (see below); add_module and add_module_tests call it for their targets.
+#
 # add_module_tests(<target> [DEPS <libs>...] [ENVIRONMENT <var>=<value>...])
 #   One GoogleTest executable from the .cpp files of the calling folder,
 #   registered with CTest test by test. Every test runs on the sim HID
@@ -25,6 +29,31 @@ function(add_optional_subdirectory dir)
   endif()
 endfunction()
 
+# Most of a file's compile is the headers and the templates it shares with
+# the other files of its folder (the standard library, nlohmann-json,
+# GoogleTest, the UI library), so a unit of several files costs little more
+# than one of them. A file that sees X11's headers (directly or through the
+# display helpers) compiles alone: X11's macros (None, Bool, Status, ...)
+# would spoil the names of the files after it. Files of one unit share one
+# scope: helpers in anonymous namespaces need names of their own in their
+# folder, and a fixture in an anonymous namespace of an included file is no
+# fault in a unit made of whole files (-Wno-subobject-linkage).
+function(compile_together target)
+  if(NOT UNITY)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${UNITY_BATCH_SIZE})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} x11 REGEX
+         "#include (<X11/|<gdk/gdkx\\.h>|\"(platform/dui/gtk/GtkTestSupport|support/DisplayTestSupport|support/NamedWindow)\\.h\")")
+    if(x11)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(add_module target)
   cmake_parse_arguments(M "RECURSE" "" "EXCLUDE;EXCLUDE_FILES;DEPS" ${ARGN})
   if(M_RECURSE)
@@ -40,6 +69,7 @@ function(add_module target)
   endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  compile_together(${target} ${sources})
   target_link_libraries(${target} PUBLIC ${M_DEPS})
 endfunction()
 
@@ -51,23 +81,7 @@ function(add_module_tests target)
   target_link_libraries(${target} PRIVATE ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SOURCE_ROOT="${PROJECT_SOURCE_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  if(UNITY_TESTS)
-    # The test files of a folder compile a few at a time as one unit: most
-    # of a test file's compile is the headers and the templates of GoogleTest
-    # and of the code under test, the same for every file. A file that sees
-    # X11's headers (directly or through the display helpers) compiles alone:
-    # X11's macros (None, Bool, ...) would spoil the names of the files after
-    # it. A fixture in an anonymous namespace of an included file is no fault
-    # in a unit made of whole files.
-    set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    foreach(src IN LISTS sources)
-      file(STRINGS ${src} x11 REGEX "#include (<X11/|\"(platform/dui/gtk/GtkTestSupport|support/DisplayTestSupport|support/NamedWindow)\\.h\")")
-      if(x11)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
+  compile_together(${target} ${sources})
   # The launcher of the discovery run and of every test.
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolated-env.sh)
   if(NOT M_LEAK_SUPPRESSIONS)

@@ -1,6 +1,7 @@
 #include "device/DeviceEventThreads.h"
 
 #include "core/Log.h"
+#include "device/CommandCodes.h"
 #include "device/StateReport.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr std::uint8_t kInputReportId = 6;
-constexpr std::uint8_t kFeatureReportId = 7;
+using protocol::kFeatureReportId;
+using protocol::kInputReportId;
 constexpr int kKeyEventBase = 240;
 constexpr int kStateReleased = 0x80;
 constexpr int kMouse = 1;

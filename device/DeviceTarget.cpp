@@ -1,11 +1,13 @@
 #include "device/DeviceTarget.h"
 
+#include "device/CommandCodes.h"
+
 #include <cwchar>
 #include <iterator>
 
 namespace {
 
-constexpr std::uint16_t kWriteUsagePage = 0xFF01;
+using protocol::kWriteUsagePage;
 
 bool IsTarget(const DevEntry& entry, const DeviceTarget& target) {
     return entry.Exist == 1 && entry.DevType == target.kind && !target.key.IsEmpty() &&

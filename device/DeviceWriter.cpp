@@ -5,9 +5,9 @@
 namespace {
 
 // The command channel as the target of a transfer to one device.
-class DeviceTarget : public RegisterTarget {
+class ChannelTarget : public RegisterTarget {
 public:
-    DeviceTarget(FindDev& channel, hid::Handle handle) : channel_(channel), handle_(handle) {}
+    ChannelTarget(FindDev& channel, hid::Handle handle) : channel_(channel), handle_(handle) {}
 
     bool WriteRun(std::uint16_t address, const std::uint8_t* data, int length) override {
         return static_cast<bool>(channel_.WriteBlock(handle_, address, data, length));
@@ -39,7 +39,7 @@ bool DeviceWriter::SendLiveFrames(FindDev&, hid::Handle) {
 
 ApplyResult TransferImage(FindDev& channel, hid::Handle handle, const ImageTransfer& transfer,
                           const RegisterProgress& progress) {
-    DeviceTarget target(channel, handle);
+    ChannelTarget target(channel, handle);
     switch (WriteRegisterImage(transfer, target, progress)) {
     case RegisterWriteResult::Written:
         return ApplyResult::Written;

@@ -308,7 +308,7 @@ private:
     std::uint32_t m_seen = 0;
 };
 
-std::string TextOf(const Json& other) {
+std::string UnknownMembersText(const Json& other) {
     return other.empty() ? std::string() : other.dump();
 }
 
@@ -416,7 +416,7 @@ void ReadMacro(TextReader& in, MacroInfo& macro) {
         Leave();
     if (!data.empty())
         other["macData"] = std::move(data);
-    macro.UnknownMembers = TextOf(other);
+    macro.UnknownMembers = UnknownMembersText(other);
 }
 
 // Without protected groups bEncrypt is kept like any other member.
@@ -457,7 +457,7 @@ void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft, const
     });
     if (!keys.Has(1))
         Leave();
-    group.UnknownMembers = TextOf(other);
+    group.UnknownMembers = UnknownMembersText(other);
 }
 
 constexpr std::array<std::string_view, 1> kTopKeys = {"MacroGrpInfo"};
@@ -484,7 +484,7 @@ bool ReadMacroConfigText(std::string_view text, std::vector<MacroGroup>& groups,
         });
         if (!in.AtEnd())
             return false;
-        kept.unknownMembers = TextOf(other);
+        kept.unknownMembers = UnknownMembersText(other);
     } catch (const NotTaken&) {
         return false;
     } catch (const std::exception&) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool ValidIndex(int index, std::size_t size) {
+bool ValidGroupIndex(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
@@ -27,7 +27,7 @@ MacroStoreUndo::MacroStoreUndo(Kind kind, const MacroStore& store, int group, in
     : m_Kind(kind), m_Group(group), m_Macro(macro), m_Current(store.m_CurMacro) {}
 
 const MacroGroup* MacroStoreUndo::GroupAt(const MacroStore& store) const {
-    if (!ValidIndex(m_Group, store.m_MacroGroups.size()))
+    if (!ValidGroupIndex(m_Group, store.m_MacroGroups.size()))
         return nullptr;
     return &store.m_MacroGroups[static_cast<std::size_t>(m_Group)];
 }
@@ -38,7 +38,7 @@ MacroGroup* MacroStoreUndo::GroupAt(MacroStore& store) const {
 
 MacroStoreUndo MacroStoreUndo::ForMacro(const MacroStore& store, int group, int macro) {
     MacroStoreUndo undo(Kind::Macro, store, group, macro);
-    if (const MacroGroup* g = undo.GroupAt(store); g && ValidIndex(macro, g->Macros.size()))
+    if (const MacroGroup* g = undo.GroupAt(store); g && ValidGroupIndex(macro, g->Macros.size()))
         undo.m_MacroRecord = g->Macros[static_cast<std::size_t>(macro)];
     return undo;
 }
@@ -70,7 +70,7 @@ MacroStoreUndo MacroStoreUndo::ForRemovedMacro(const MacroStore& store, int grou
     if (const MacroGroup* g = undo.GroupAt(store)) {
         undo.m_Count = g->Macros.size();
         undo.m_ListsNoMacros = g->ListsNoMacros;
-        if (ValidIndex(macro, g->Macros.size()))
+        if (ValidGroupIndex(macro, g->Macros.size()))
             undo.m_MacroRecord = g->Macros[static_cast<std::size_t>(macro)];
     }
     return undo;
@@ -79,7 +79,7 @@ MacroStoreUndo MacroStoreUndo::ForRemovedMacro(const MacroStore& store, int grou
 MacroStoreUndo MacroStoreUndo::RemoveGroup(MacroStore& store, int group) {
     MacroStoreUndo undo(Kind::RemovedGroup, store, group, -1);
     undo.m_Count = store.m_MacroGroups.size();
-    if (ValidIndex(group, store.m_MacroGroups.size())) {
+    if (ValidGroupIndex(group, store.m_MacroGroups.size())) {
         const auto at = store.m_MacroGroups.begin() + group;
         undo.m_GroupRecord = std::move(*at);
         store.m_MacroGroups.erase(at);
@@ -91,7 +91,7 @@ bool MacroStoreUndo::Changed(const MacroStore& store) const {
     const MacroGroup* g = GroupAt(store);
     switch (m_Kind) {
     case Kind::Macro:
-        return m_MacroRecord && g && ValidIndex(m_Macro, g->Macros.size()) &&
+        return m_MacroRecord && g && ValidGroupIndex(m_Macro, g->Macros.size()) &&
                (g->Macros[static_cast<std::size_t>(m_Macro)] != *m_MacroRecord ||
                 store.m_CurMacro != m_Current);
     case Kind::GroupName:

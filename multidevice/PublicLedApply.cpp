@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kFullWord = 4095;
+constexpr int kAllZonesWord = 4095;
 constexpr int kMouseLedMax = 16;
 
 // Mouse mode code of each shared mode.
@@ -82,7 +82,7 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
     m_DirectionCode = m_Direction == 0 ? 1 : m_Direction == 1 ? 0 : m_Direction;
     m_EffectLength = settings.led_num;
     m_ColourChoice = settings.colsel_ < 0 ? 0 : settings.colsel_ + 1;
-    m_Word1 = m_Word2 = m_Word3 = kFullWord;
+    m_Word1 = m_Word2 = m_Word3 = kAllZonesWord;
 }
 
 ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings,

@@ -26,10 +26,10 @@ case "$kind" in
   # The test trees: line tables only (enough for the sanitizers' stack
   # traces) and the test files of a folder compiled together; no benchmarks.
   ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DSANITIZE=ON
-                  -DBUILD_TESTS=ON -DBUILD_BENCH=OFF -DUNITY_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
+                  -DBUILD_TESTS=ON -DBUILD_BENCH=OFF -DUNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DSANITIZE_THREAD=ON -DBUILD_TESTS=ON
-                  -DBUILD_BENCH=OFF -DUNITY_TESTS=ON) ;;
+                  -DBUILD_BENCH=OFF -DUNITY=ON) ;;
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
   *) echo "usage: $0 [release|release-check|ci|tsan|debug]" >&2; exit 2 ;;
 esac

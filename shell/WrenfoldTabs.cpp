@@ -48,7 +48,7 @@ const KindRow* RowOf(int kind) {
     return nullptr;
 }
 
-CDuiString DisplayButtonName(int n) {
+CDuiString TileButtonName(int n) {
     return CDuiString(L"btn_display" + std::to_wstring(n));
 }
 
@@ -56,12 +56,12 @@ std::filesystem::path DockFolder(const KindRow& row, const DevEntry& entry) {
     return win::WideToUtf8(win::ProgramPathW(row.dock)) + win::WideToUtf8(entry.DevFolder.str());
 }
 
-void SetEnabled(CPaintManagerUI& pm, const wchar_t* name, bool enabled) {
+void SetTabEnabled(CPaintManagerUI& pm, const wchar_t* name, bool enabled) {
     if (CControlUI* control = pm.FindControl(name))
         control->SetEnabled(enabled);
 }
 
-void SelectTab(CPaintManagerUI& pm, int item) {
+void SelectDeviceTab(CPaintManagerUI& pm, int item) {
     if (auto* tab = static_cast<CTabLayoutUI*>(pm.FindControl(L"tab_main")))
         tab->SelectItem(item);
 }
@@ -208,9 +208,9 @@ void CMainWnd::ResetDevTabs() {
     m_Pages.publicLed->SetDeviceList(entries);
     const bool any = !m_PresentDevs.empty();
     for (const wchar_t* name : {L"btn_Mac", L"btn_console", L"tab_console"})
-        SetEnabled(m_pm, name, any);
+        SetTabEnabled(m_pm, name, any);
     if (!any) {
-        SelectTab(m_pm, 0);
+        SelectDeviceTab(m_pm, 0);
         for (const wchar_t* name : {L"btn_Null", L"btn_kb", L"btn_pad"})
             if (CControlUI* tab = m_pm.FindControl(name))
                 tab->SetVisible(false);
@@ -224,7 +224,7 @@ void CMainWnd::ShowDevButtons() {
     row->RemoveAll();
     for (std::size_t n = 0; n < m_PresentDevs.size(); ++n) {
         const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_PresentDevs[n])];
-        row->Add(MakeDeviceButton(entry, DisplayButtonName(static_cast<int>(n)),
+        row->Add(MakeDeviceButton(entry, TileButtonName(static_cast<int>(n)),
                                   m_PresentDevs[n] == ShownDevice()));
     }
     row->SetPos(row->GetPos());
@@ -309,7 +309,7 @@ void CMainWnd::OnTabButton(const CDuiString& name) {
     m_LastTabBtn = name;
     if (name == L"btn_console" || name == L"btn_Mac") {
         m_CurKind = 0;
-        SelectTab(m_pm, name == L"btn_console" ? 0 : 1);
+        SelectDeviceTab(m_pm, name == L"btn_console" ? 0 : 1);
         MarkShownDevice();
         return;
     }
@@ -321,14 +321,14 @@ void CMainWnd::OnTabButton(const CDuiString& name) {
 }
 
 void CMainWnd::SelectConsole() {
-    SelectTab(m_pm, 0);
+    SelectDeviceTab(m_pm, 0);
     if (COptionUI* console = Option(m_pm, L"btn_console"))
         console->Selected(true, true);
 }
 
 void CMainWnd::SelectCurDevice(const CDuiString& name) {
     for (std::size_t n = 0; n < m_PresentDevs.size(); ++n) {
-        if (name == DisplayButtonName(static_cast<int>(n))) {
+        if (name == TileButtonName(static_cast<int>(n))) {
             m_CurDevIndex = m_PresentDevs[n];
             break;
         }
@@ -377,7 +377,7 @@ void CMainWnd::ClickDevice(int index, const wchar_t* eventName) {
 
 void CMainWnd::ClickKindDevice(int kind, const wchar_t* eventName, const DevEntry& entry) {
     const KindRow& row = *RowOf(kind);
-    SelectTab(m_pm, row.tabItem);
+    SelectDeviceTab(m_pm, row.tabItem);
     CDuiString& dockName = kind == kMouse      ? m_MouseDockName
                            : kind == kKeyboard ? m_KBDockName
                                                : m_PadDockName;

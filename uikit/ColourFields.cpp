@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xFF000000;
-
 bool IsHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The alpha byte of an opaque colour: every colour the picker gives is opaque.
+inline constexpr std::uint32_t kOpaque = 0xFF000000;
+
 struct ColourFieldTexts {
     std::wstring hex, red, green, blue;
     bool operator==(const ColourFieldTexts&) const = default;

@@ -15,11 +15,11 @@ using DuiLib::CPaintManagerUI;
 
 namespace {
 
-CDuiString Wide(const std::string& text) {
+CDuiString WideText(const std::string& text) {
     return CDuiString(win::Utf8ToWide(text));
 }
 
-std::string ReadText(const LayoutJson& info, const char* key) {
+std::string ReadInfoText(const LayoutJson& info, const char* key) {
     const auto it = info.find(key);
     if (it == info.end())
         throw std::runtime_error(std::string("\"Containerinfo\" has no \"") + key + "\"");
@@ -42,7 +42,7 @@ std::int32_t ReadInt(const LayoutJson& info, const char* key) {
 
 // An image name of the file: empty, or one plain file name.
 std::string ReadImageName(const LayoutJson& info, const char* key) {
-    std::string name = ReadText(info, key);
+    std::string name = ReadInfoText(info, key);
     const bool bad = name.find_first_of("/\\'\"") != std::string::npos || name == "." || name == "..";
     if (bad)
         throw std::runtime_error(std::string("\"Containerinfo\".\"") + key +
@@ -94,7 +94,7 @@ void CContainerAttributes::Parse(const LayoutJson& root) {
 }
 
 void CContainerAttributes::ParseContainer(const LayoutJson& info) {
-    m_containname = ReadText(info, "containname");
+    m_containname = ReadInfoText(info, "containname");
     m_width = ReadInt(info, "width");
     m_height = ReadInt(info, "height");
     m_bkimage = ReadImageName(info, "bkimage");
@@ -145,17 +145,17 @@ std::vector<CDuiString> CContainerAttributes::GetCtrlNames() const {
 }
 
 CDuiString CContainerAttributes::GetContainName() const {
-    return Wide(m_containname);
+    return WideText(m_containname);
 }
 CDuiString CContainerAttributes::GetBkImage() const {
-    return Wide(m_bkimage);
+    return WideText(m_bkimage);
 }
 CDuiString CContainerAttributes::GetNormalImage() const {
-    return Wide(m_normalimage);
+    return WideText(m_normalimage);
 }
 CDuiString CContainerAttributes::GetOverImage() const {
-    return Wide(m_overimage);
+    return WideText(m_overimage);
 }
 CDuiString CContainerAttributes::GetDownImage() const {
-    return Wide(m_downimage);
+    return WideText(m_downimage);
 }

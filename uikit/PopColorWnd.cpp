@@ -19,7 +19,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr const wchar_t* kDefaultPrefix = L"def_color";
 constexpr const wchar_t* kCustomPrefix = L"cust_color";
 constexpr const wchar_t* kFields[] = {L"colorHex", L"colorR", L"colorG", L"colorB"};

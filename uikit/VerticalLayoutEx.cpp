@@ -1,5 +1,6 @@
 #include "uikit/VerticalLayoutEx.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ContainerImpl.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
@@ -10,12 +11,6 @@
 using namespace DuiLib;
 
 template class DuiLib::TContainerUI<COptionUI>;
-
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a ? a : L"", b);
-}
-} // namespace
 
 LPCTSTR CVerticalLayoutExUI::GetClass() const {
     return L"ContainerUI";

@@ -14,7 +14,7 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr std::int64_t kRepeatCountHigh = 65535;
+constexpr std::int64_t kMostRepeats = 65535;
 
 } // namespace
 
@@ -256,7 +256,7 @@ void MacroPage::SetLoopMode(int mode) {
     SetEnabled(L"Edit_Macro_Time", true);
     auto* edit = Find<CControlUI>(L"Edit_Macro_Time");
     const auto count = static_cast<std::uint16_t>(
-        std::clamp<std::int64_t>(edit ? LeadingInteger(TextView(edit->GetText())) : 1, 1, kRepeatCountHigh));
+        std::clamp<std::int64_t>(edit ? LeadingInteger(TextView(edit->GetText())) : 1, 1, kMostRepeats));
     MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, m_SelGroup, m_SelMacro);
     Committed(m_Store.SetLoopMode(m_SelGroup, m_SelMacro, kLoopCount, count), undo);
 }

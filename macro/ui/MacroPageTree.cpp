@@ -24,7 +24,7 @@ const wchar_t kMacroMenuSkin[] = L"marco_menu.xml";
 // Where the name starts inside a node (the rename edit covers it).
 constexpr int kGroupTextLeft = 46;
 constexpr int kMacroTextLeft = 76;
-constexpr DWORD kMenuAlignment = eMenuAlignment_Left | eMenuAlignment_Top;
+constexpr DWORD kTreeMenuAlignment = eMenuAlignment_Left | eMenuAlignment_Top;
 
 CTreeNodeUI* AsNode(CControlUI* control) {
     return control ? static_cast<CTreeNodeUI*>(control->GetInterface(L"TreeNode")) : nullptr;
@@ -270,7 +270,7 @@ void MacroPage::OpenTreeMenu(CTreeNodeUI* node) {
     auto* menu = new CMenuWnd;
     const bool group = node->GetTag() == kGroupNodeTag;
     // A menu that cannot be made deletes itself.
-    if (!menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kMenuAlignment))
+    if (!menu->Init(nullptr, group ? kGroupMenuSkin : kMacroMenuSkin, pt, m_pm, nullptr, kTreeMenuAlignment))
         return;
     // Wrenfold has no protected group files.
     if (group && IsWrenfold())

@@ -23,7 +23,7 @@ namespace {
 constexpr const wchar_t* kKeyNamesFile = L"./res/MouseDock/Language/LanguageText.json";
 const std::filesystem::path kSetIni = "./res/Set.ini";
 
-std::filesystem::path PathOf(const CDuiString& text) {
+std::filesystem::path FolderPath(const CDuiString& text) {
     return std::filesystem::path(win::WideToUtf8(text.str()));
 }
 
@@ -169,7 +169,7 @@ void MouseUI::ShowCopiedTexts() {
 void MouseUI::LoadKeyNames() {
     std::string error;
     const auto names =
-        settingsfile::ReadJsonFile(PathOf(CDuiString(win::ProgramPathW(kKeyNamesFile))), &error);
+        settingsfile::ReadJsonFile(FolderPath(CDuiString(win::ProgramPathW(kKeyNamesFile))), &error);
     if (!names) {
         if (!error.empty())
             win::OutputDebugStringA("LanguageText.json: " + error + "\n"); // the key names stay as they were
@@ -373,7 +373,7 @@ static void KeepSettingsInRange(MouseConfigData& config) {
 }
 
 void MouseUI::LoadMouseConfig(const CDuiString& folder) {
-    const std::filesystem::path file = PathOf(folder) / "Config" / "MouseConfig.json";
+    const std::filesystem::path file = FolderPath(folder) / "Config" / "MouseConfig.json";
     std::string error;
     if (!LoadMouseConfigFile(m_MouseConfig, file, m_MouseApply4th.Edition(), &error) && !error.empty())
         win::OutputDebugStringA("MouseConfig.json: " + error + "\n");

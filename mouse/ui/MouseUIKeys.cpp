@@ -14,7 +14,7 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr std::wstring_view kMarkPrefix = L"btn_MouseKey_Mark";   // 17 characters
+constexpr std::wstring_view kKeyMarkPrefix = L"btn_MouseKey_Mark";   // 17 characters
 constexpr std::wstring_view kClickPrefix = L"btn_MouseKey_Click"; // 18 characters
 constexpr int kFirstMacroCode = 50;
 constexpr int kLeftClick = 1;
@@ -43,7 +43,7 @@ bool IsOnlyLeftClick(const MouseKeyList& keys, const std::wstring& entryName) {
     return leftClicks <= 1 && clicked != keys.end() && clicked->second.Code == kLeftClick;
 }
 
-COptionUI* Option(CPaintManagerUI* pm, const std::wstring& name) {
+COptionUI* KeyOption(CPaintManagerUI* pm, const std::wstring& name) {
     CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr;
     return control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
 }
@@ -115,8 +115,8 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
     if (!m_pm)
         return;
     std::wstring text = name.str();
-    if (text.find(kMarkPrefix) != std::wstring::npos && text.size() >= kMarkPrefix.size())
-        text = std::wstring(kClickPrefix) + text.substr(kMarkPrefix.size());
+    if (text.find(kKeyMarkPrefix) != std::wstring::npos && text.size() >= kKeyMarkPrefix.size())
+        text = std::wstring(kClickPrefix) + text.substr(kKeyMarkPrefix.size());
 
     if (IsWrenfold()) {
         OpenKeyPopup(sender);
@@ -133,8 +133,8 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
 
     const std::wstring senderName = sender ? sender->GetName().str() : std::wstring();
     int index = 0;
-    if (senderName.rfind(kMarkPrefix, 0) == 0)
-        index = NumberAfter(senderName, kMarkPrefix);
+    if (senderName.rfind(kKeyMarkPrefix, 0) == 0)
+        index = NumberAfter(senderName, kKeyMarkPrefix);
     else if (senderName.rfind(kClickPrefix, 0) == 0)
         index = NumberAfter(senderName, kClickPrefix);
     if (index >= kMouseUiKeys)
@@ -143,7 +143,7 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
     const std::wstring keyName = std::wstring(kClickPrefix) + std::to_wstring(index);
     m_pSelKeyButton = m_pm->FindControl(keyName.c_str());
 
-    if (COptionUI* mark = Option(m_pm, std::wstring(kMarkPrefix) + std::to_wstring(index));
+    if (COptionUI* mark = KeyOption(m_pm, std::wstring(kKeyMarkPrefix) + std::to_wstring(index));
         mark && mark->IsVisible()) {
         const CDuiString& image = m_MarkImages.size() > static_cast<std::size_t>(index)
                                       ? m_MarkImages[static_cast<std::size_t>(index)]
@@ -154,7 +154,7 @@ void MouseUI::SelectKeyForEdit(CControlUI* sender, CDuiString name) {
         mark->Selected(false, true);
         mark->Selected(true, true);
     }
-    if (COptionUI* key = Option(m_pm, keyName); key && key->IsVisible()) {
+    if (COptionUI* key = KeyOption(m_pm, keyName); key && key->IsVisible()) {
         key->SetSelectedTextColor(m_SelKeyColour);
         key->SetHotTextColor(m_SelKeyColour);
         key->SetPushedTextColor(m_SelKeyColour);

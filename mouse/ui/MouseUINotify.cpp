@@ -31,7 +31,7 @@ bool IsDpiSwitch(const std::wstring& name) {
     return IsNumbered(name, L"chk_MouseAdv_PDIEn", L'5');
 }
 
-template <class T> T* Find(CPaintManagerUI* pm, const std::wstring& name, const wchar_t* iface) {
+template <class T> T* FindControl(CPaintManagerUI* pm, const std::wstring& name, const wchar_t* iface) {
     CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr;
     return control ? static_cast<T*>(control->GetInterface(iface)) : nullptr;
 }
@@ -104,7 +104,7 @@ void MouseUI::OnNotify(TNotifyUI& msg) {
     } else if (msg.sType == L"mouseenter") {
         // Wrenfold: the pointer over a key button lights its mark.
         if (wrenfold && text.rfind(kMouseKeyPrefix, 0) == 0)
-            if (auto* mark = Find<COptionUI>(
+            if (auto* mark = FindControl<COptionUI>(
                     m_pm, L"btn_MouseKey_Mark" + text.substr(std::wstring_view(kMouseKeyPrefix).size()),
                     L"Option");
                 mark && mark->IsVisible())
@@ -214,14 +214,14 @@ void MouseUI::OnSoundOptionClick() {
     }
     // No audio output: the option's own toggle after this click leaves it
     // as it was (normal lighting), and the user is told why.
-    if (auto* option = Find<COptionUI>(m_pm, L"SoundOpt", L"Option"))
+    if (auto* option = FindControl<COptionUI>(m_pm, L"SoundOpt", L"Option"))
         option->Selected(true, true);
     CloseDropDowns(); // nothing of the page stays open over the box
     ShowMsgBox(m_hMainWnd, m_Texts.tip, m_Texts.soundWarn, 0, m_Texts.messageOK, m_Texts.messageCancel);
 }
 
 void MouseUI::ToggleBackgroundLight() {
-    auto* box = Find<COptionUI>(m_pm, L"check_mouseBk", L"Option");
+    auto* box = FindControl<COptionUI>(m_pm, L"check_mouseBk", L"Option");
     CControlUI* key = m_pm ? m_pm->FindControl(L"gif_key2") : nullptr;
     CControlUI* light = m_pm ? m_pm->FindControl(L"gif_light2") : nullptr;
     CControlUI* label = m_pm ? m_pm->FindControl(L"label_mouseBk") : nullptr;
@@ -239,7 +239,7 @@ void MouseUI::ToggleBackgroundLight() {
 }
 
 void MouseUI::ToggleSoundRunning() {
-    auto* box = Find<COptionUI>(m_pm, L"check_sound", L"Option");
+    auto* box = FindControl<COptionUI>(m_pm, L"check_sound", L"Option");
     if (!box)
         return;
     if (!box->IsSelected()) {
@@ -255,7 +255,7 @@ void MouseUI::ToggleSoundRunning() {
 }
 
 void MouseUI::ToggleLedColourSlot(const std::wstring& name) {
-    auto* box = Find<COptionUI>(m_pm, name, L"Option");
+    auto* box = FindControl<COptionUI>(m_pm, name, L"Option");
     const int slot = name.back() - L'0';
     if (!box || slot < 0 || slot >= kMouseLedColours)
         return;
@@ -321,7 +321,7 @@ void MouseUI::SelectKeyButton(CDuiString name) {
     if (IsWrenfold()) {
         // The marks lit by the pointer go out.
         for (int i = 0; i < kMouseUiKeys; ++i)
-            if (auto* mark = Find<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
+            if (auto* mark = FindControl<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
                 mark && mark->IsVisible())
                 mark->Selected(false, false);
         return;
@@ -329,10 +329,10 @@ void MouseUI::SelectKeyButton(CDuiString name) {
     CControlUI* area = m_pm->FindControl(L"ver_mousekeysel");
     const bool editing = area && area->IsVisible();
     for (int i = 0; i < kMouseUiKeys; ++i) {
-        auto* mark = Find<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
+        auto* mark = FindControl<COptionUI>(m_pm, L"btn_MouseKey_Mark" + std::to_wstring(i), L"Option");
         if (!mark)
             continue;
-        auto* twin = Find<COptionUI>(m_pm, L"btn_MouseKey2_Mark" + std::to_wstring(i), L"Option");
+        auto* twin = FindControl<COptionUI>(m_pm, L"btn_MouseKey2_Mark" + std::to_wstring(i), L"Option");
         if (editing && mark->IsVisible() && i == m_SelKeyIndex) {
             const CDuiString image = static_cast<std::size_t>(i) < m_MarkImages.size()
                                          ? m_MarkImages[static_cast<std::size_t>(i)]
@@ -350,10 +350,10 @@ void MouseUI::SelectKeyButton(CDuiString name) {
         }
     }
     for (int i = 0; i < kMouseUiKeys; ++i) {
-        auto* button = Find<COptionUI>(m_pm, L"btn_MouseKey_Click" + std::to_wstring(i), L"Option");
+        auto* button = FindControl<COptionUI>(m_pm, L"btn_MouseKey_Click" + std::to_wstring(i), L"Option");
         if (!button || !button->IsVisible())
             continue;
-        auto* twin = Find<COptionUI>(m_pm, L"btn_MouseKey2_Click" + std::to_wstring(i), L"Option");
+        auto* twin = FindControl<COptionUI>(m_pm, L"btn_MouseKey2_Click" + std::to_wstring(i), L"Option");
         if (editing && i == m_SelKeyIndex) {
             SetKeyTextColours(button, m_SelKeyColour);
             button->Selected(false, false);
@@ -369,7 +369,7 @@ void MouseUI::SelectKeyButton(CDuiString name) {
     const auto checkPartner = [&](std::wstring_view own, std::wstring_view partner) {
         if (text.find(own) == std::wstring::npos || text.size() < own.size())
             return;
-        auto* other = Find<COptionUI>(m_pm, std::wstring(partner) + text.substr(own.size()), L"Option");
+        auto* other = FindControl<COptionUI>(m_pm, std::wstring(partner) + text.substr(own.size()), L"Option");
         if (other && other->IsVisible())
             other->Selected(true, false);
     };

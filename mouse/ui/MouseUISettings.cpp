@@ -24,7 +24,7 @@ constexpr const wchar_t* kGunPresetsFile = L"./res/MouseDock/PUBG.json";
 constexpr const wchar_t* kGunPanelSkin = L"MouseKey/KeyPanelGun.xml";
 constexpr const wchar_t* kComboPanelSkin = L"MouseKey/KeyPanelCombo.xml";
 
-std::filesystem::path PathOf(const CDuiString& text) {
+std::filesystem::path SettingsFolder(const CDuiString& text) {
     return std::filesystem::path(win::WideToUtf8(text.str()));
 }
 
@@ -69,11 +69,11 @@ bool CopyResetSettings(const std::filesystem::path& resetFile, const std::filesy
 } // namespace
 
 std::filesystem::path MouseUI::ConfigFile() const {
-    return PathOf(m_DevicePath) / "Config" / "MouseConfig.json";
+    return SettingsFolder(m_DevicePath) / "Config" / "MouseConfig.json";
 }
 
 bool MouseUI::HasGunPage() const {
-    return LayoutPlaces(PathOf(m_DevicePath) / "Position" / "MouseKeySel.json", "opt_MouseKey_Gun");
+    return LayoutPlaces(SettingsFolder(m_DevicePath) / "Position" / "MouseKeySel.json", "opt_MouseKey_Gun");
 }
 
 bool MouseUI::HasKeyboardPage() const {
@@ -195,7 +195,7 @@ void MouseUI::ResetSettings() {
     std::string error;
     const bool wasMarked = IsMarkedUnapplied(ConfigFile());
     MarkSettingsUnapplied();
-    if (!CopyResetSettings(PathOf(m_DevicePath) / "Config" / "ResetMouseConfig.json", ConfigFile(), &error)) {
+    if (!CopyResetSettings(SettingsFolder(m_DevicePath) / "Config" / "ResetMouseConfig.json", ConfigFile(), &error)) {
         if (!wasMarked)
             ClearUnappliedMark(ConfigFile());
         ShowUnappliedHint();

@@ -11,7 +11,7 @@ using namespace DuiLib;
 
 namespace {
 
-template <class T> T* Find(CPaintManagerUI* pm, const std::wstring& name, const wchar_t* iface) {
+template <class T> T* FindValueControl(CPaintManagerUI* pm, const std::wstring& name, const wchar_t* iface) {
     CControlUI* control = pm ? pm->FindControl(name.c_str()) : nullptr;
     return control ? static_cast<T*>(control->GetInterface(iface)) : nullptr;
 }
@@ -31,7 +31,7 @@ int LastDigit(const std::wstring& name, int count) {
 
 void MouseUI::ToggleDpiLevel(const CDuiString& name) {
     const int level = LastDigit(name.str(), kMouseDpiLevels);
-    auto* box = Find<COptionUI>(m_pm, name.str(), L"Option");
+    auto* box = FindValueControl<COptionUI>(m_pm, name.str(), L"Option");
     if (level < 0 || !box)
         return;
     std::vector<MouseDpiLevel>& levels = m_MouseConfig.DpiList;
@@ -64,7 +64,7 @@ void MouseUI::MakeDpiLevelCurrent(int level) {
     m_MouseConfig.CurSelDpi = level;
     m_MouseConfig.DpiList.resize(kMouseDpiLevels);
     const int gear = m_MouseConfig.DpiList[static_cast<std::size_t>(level)].Value;
-    if (auto* slider = Find<CSliderUI>(m_pm, L"btn_MouseAdv_DpiSlider", L"Slider"))
+    if (auto* slider = FindValueControl<CSliderUI>(m_pm, L"btn_MouseAdv_DpiSlider", L"Slider"))
         slider->SetValue(DpiSliderPositionOf(gear));
     SetControlText(L"lab_MouseAdv_DpiSliderValue", GearText(gear));
 }
@@ -80,7 +80,7 @@ void MouseUI::UpdateColourButtons() {
 }
 
 void MouseUI::SelectLedMode(int mode) {
-    auto* list = Find<CListUI>(m_pm, L"btn_MouseLed_LedMode", L"List");
+    auto* list = FindValueControl<CListUI>(m_pm, L"btn_MouseLed_LedMode", L"List");
     if (!list || mode < 0 || mode >= kLedModeCount)
         return;
     if (mode < list->GetCount())
@@ -185,9 +185,9 @@ void MouseUI::OnValueChanged(CControlUI* control) {
 // ---- sound-reactive lighting ----
 
 void MouseUI::SetSoundMode(int restore) {
-    auto* soundOpt = Find<COptionUI>(m_pm, L"SoundOpt", L"Option");
-    auto* tab = Find<CTabLayoutUI>(m_pm, L"tab_light", L"TabLayout");
-    auto* check = Find<COptionUI>(m_pm, L"check_sound", L"Option");
+    auto* soundOpt = FindValueControl<COptionUI>(m_pm, L"SoundOpt", L"Option");
+    auto* tab = FindValueControl<CTabLayoutUI>(m_pm, L"tab_light", L"TabLayout");
+    auto* check = FindValueControl<COptionUI>(m_pm, L"check_sound", L"Option");
     const auto tooltip = [&](const wchar_t* key) {
         if (const CDuiString* text = MouseText(key); text && soundOpt)
             soundOpt->SetToolTip(*text);

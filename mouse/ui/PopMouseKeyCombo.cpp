@@ -12,14 +12,14 @@ using namespace DuiLib;
 using namespace keypanel;
 
 namespace {
-constexpr const wchar_t* kRecorder = L"SetRecordKey";
+constexpr const wchar_t* kComboRecorder = L"SetRecordKey";
 constexpr const wchar_t* kConfirm = L"BtnRecordConfirm";
 constexpr int kKeyDown = 256;
 constexpr int kKeyUp = 257;
 } // namespace
 
 bool PopMouseKey::HasRecorder() const {
-    return Control(m_pm, kRecorder) != nullptr;
+    return Control(m_pm, kComboRecorder) != nullptr;
 }
 
 int PopMouseKey::DeviceKeyIndex() const {
@@ -42,7 +42,7 @@ const MacroInfo* PopMouseKey::StoredShortcut() const {
 
 std::optional<KeyChoice> PopMouseKey::CommitCombination() {
     const int slot = DeviceKeyIndex();
-    const CControlUI* recorder = Control(m_pm, kRecorder);
+    const CControlUI* recorder = Control(m_pm, kComboRecorder);
     if (slot >= 0 && recorder && m_Recorded && !m_Combination.Usages().empty()) {
         MacroInfo macro;
         macro.MacroGuid = CDuiString(win::Utf8ToWide(GenerateGuid()));
@@ -62,7 +62,7 @@ std::optional<KeyChoice> PopMouseKey::CommitCombination() {
 void PopMouseKey::ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int message) {
     if (message == kKeyDown) {
         m_Combination.KeyDown(vk, scanCode);
-        if (COptionUI* recorder = Option(m_pm, kRecorder); recorder && recorder->IsSelected()) {
+        if (COptionUI* recorder = Option(m_pm, kComboRecorder); recorder && recorder->IsSelected()) {
             recorder->SetText(m_Combination.Text());
             m_Recorded = 1;
         }
@@ -72,7 +72,7 @@ void PopMouseKey::ShowRecordKey(std::uint32_t vk, std::uint32_t scanCode, int me
 }
 
 void PopMouseKey::OnRecorderClick() {
-    COptionUI* recorder = Option(m_pm, kRecorder);
+    COptionUI* recorder = Option(m_pm, kComboRecorder);
     if (!recorder)
         return;
     // The click comes before the option toggles: not selected means the
@@ -88,13 +88,13 @@ void PopMouseKey::OnRecorderClick() {
 }
 
 void PopMouseKey::UpdateRecordConfirm() {
-    const CControlUI* recorder = Control(m_pm, kRecorder);
+    const CControlUI* recorder = Control(m_pm, kComboRecorder);
     const bool shown = recorder && !recorder->GetText().IsEmpty() && recorder->GetText() != m_TextCombo;
     SetEnabled(m_pm, kConfirm, shown);
 }
 
 void PopMouseKey::StopRecording() {
-    if (COptionUI* recorder = Option(m_pm, kRecorder); recorder && recorder->IsSelected()) {
+    if (COptionUI* recorder = Option(m_pm, kComboRecorder); recorder && recorder->IsSelected()) {
         recorder->Selected(false, false);
         UpdateRecordConfirm();
     }

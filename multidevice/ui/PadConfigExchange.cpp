@@ -16,7 +16,7 @@ bool EndsWithNoCase(const std::wstring& text, std::wstring_view ending) {
            win::EqualsNoCase(std::wstring_view(text).substr(text.size() - ending.size()), ending);
 }
 
-std::filesystem::path PathOf(const DuiLib::CDuiString& path) {
+std::filesystem::path PathOfText(const DuiLib::CDuiString& path) {
     return std::filesystem::path(win::WideToUtf8(path.str()));
 }
 
@@ -53,7 +53,7 @@ std::wstring PadExportPath(const std::wstring& chosen, const std::wstring& padNa
 
 bool ImportPadConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& targetPath,
                      const DuiLib::CDuiString& padName) {
-    const std::filesystem::path target = PathOf(targetPath);
+    const std::filesystem::path target = PathOfText(targetPath);
     const auto install = [&target](const ExchangeFile& file, std::string* error) {
         return PadConfigData::IsValidPadConfigDocument(file.document, error) &&
                CopyExchangeFile(file, target, error);
@@ -63,5 +63,5 @@ bool ImportPadConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::
 
 bool ExportPadConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& sourcePath,
                      const DuiLib::CDuiString& padName) {
-    return ExportConfigExchange(PadExchangeKind(padName.str()), texts, owner, padName, PathOf(sourcePath));
+    return ExportConfigExchange(PadExchangeKind(padName.str()), texts, owner, padName, PathOfText(sourcePath));
 }

@@ -18,15 +18,15 @@ using namespace pagecontrols;
 namespace {
 
 constexpr const wchar_t* kModeGroup = L"PublicLedMode";
-constexpr const wchar_t* kDirectionGroup = L"PublicLedDirtect";
-constexpr const wchar_t* kChoiceGroup = L"PublicLedColSel";
+constexpr const wchar_t* kLedDirectionGroup = L"PublicLedDirtect";
+constexpr const wchar_t* kLedChoiceGroup = L"PublicLedColSel";
 
 // Which controls a shared mode shows.
-struct ModeControls {
+struct LedModeControls {
     bool colourText, colours, choices, brightness, speed, direction, twoway;
 };
 
-constexpr std::array<ModeControls, kPublicLedModeCount> kModeControls{{
+constexpr std::array<LedModeControls, kPublicLedModeCount> kLedModeControls{{
     {true, true, false, true, true, false, false},     // 0
     {true, true, true, true, false, false, false},     // 1
     {true, true, false, true, true, true, true},       // 2
@@ -37,7 +37,7 @@ constexpr std::array<ModeControls, kPublicLedModeCount> kModeControls{{
     {false, false, false, false, false, false, false}, // 7
 }};
 
-std::wstring Indexed(const wchar_t* prefix, int i) {
+std::wstring IndexedName(const wchar_t* prefix, int i) {
     return prefix + std::to_wstring(i);
 }
 
@@ -111,7 +111,7 @@ void PublicLedUI::ShowConfig(const CDuiString& path) {
         const PublicLedColour& slot = m_Settings.colours[static_cast<std::size_t>(i)];
         m_Colours.Show(i, slot.colour, slot.enable != 0);
     }
-    SetSelectedOptionIndex(m_pm, kChoiceGroup, m_Settings.colsel_, false);
+    SetSelectedOptionIndex(m_pm, kLedChoiceGroup, m_Settings.colsel_, false);
     ShowLevel(m_pm, L"slider_PublicLed_BrightVal", L"label_PublicLed_BrightValText",
               m_Settings.brightnessvalue);
     ShowLevel(m_pm, L"slider_PublicLed_SpeedVal", L"label_PublicLed_SpeedValText", m_Settings.frequencyvalue);
@@ -119,23 +119,23 @@ void PublicLedUI::ShowConfig(const CDuiString& path) {
     // Selected without notifications: the loaded values stay as they are.
     SetSelectedOptionIndex(m_pm, kModeGroup, m_Settings.curselmode, false);
     ShowModeControls(m_Settings.curselmode);
-    SetSelectedOptionIndex(m_pm, kDirectionGroup, m_Settings.directionsel, false);
+    SetSelectedOptionIndex(m_pm, kLedDirectionGroup, m_Settings.directionsel, false);
 }
 
 void PublicLedUI::ShowModeControls(int mode) {
-    SetSelectedOptionIndex(m_pm, kDirectionGroup, 0, false);
+    SetSelectedOptionIndex(m_pm, kLedDirectionGroup, 0, false);
     if (mode == 1)
         SetEnabled(m_pm, L"btn_PublicLed_ColVal0", true);
     else
         SetEnabled(m_pm, L"btn_PublicLed_ColVal0", IsChecked(m_pm, L"chk_PublicLed_ColEn0"));
     if (mode < 0 || mode >= kPublicLedModeCount)
         return;
-    const ModeControls& c = kModeControls[static_cast<std::size_t>(mode)];
+    const LedModeControls& c = kLedModeControls[static_cast<std::size_t>(mode)];
     SetVisible(m_pm, L"label_PublicLed_ColText", c.colourText);
     for (int i = 0; i < kPublicLedColourSlots; ++i) {
-        SetVisible(m_pm, Indexed(L"btn_PublicLed_ColVal", i), c.colours);
-        SetVisible(m_pm, Indexed(L"chk_PublicLed_ColEn", i), c.colours);
-        SetVisible(m_pm, Indexed(L"opt_PublicLed_ColSel", i), c.choices);
+        SetVisible(m_pm, IndexedName(L"btn_PublicLed_ColVal", i), c.colours);
+        SetVisible(m_pm, IndexedName(L"chk_PublicLed_ColEn", i), c.colours);
+        SetVisible(m_pm, IndexedName(L"opt_PublicLed_ColSel", i), c.choices);
     }
     SetVisible(
         m_pm,
@@ -277,10 +277,10 @@ void PublicLedUI::OnSelectChanged(CControlUI* control) {
         // A new mode starts from the first direction.
         m_Settings.directionsel = 0;
         ShowModeControls(mode);
-    } else if (group == kDirectionGroup) {
-        m_Settings.directionsel = std::max(GetSelectedOptionIndex(m_pm, kDirectionGroup), 0);
-    } else if (group == kChoiceGroup) {
-        m_Settings.colsel_ = GetSelectedOptionIndex(m_pm, kChoiceGroup);
+    } else if (group == kLedDirectionGroup) {
+        m_Settings.directionsel = std::max(GetSelectedOptionIndex(m_pm, kLedDirectionGroup), 0);
+    } else if (group == kLedChoiceGroup) {
+        m_Settings.colsel_ = GetSelectedOptionIndex(m_pm, kLedChoiceGroup);
     }
 }
 

@@ -16,12 +16,12 @@ public:
     int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
 };
 
-std::mutex g_mutex;
+std::mutex g_desktopMutex;
 std::shared_ptr<DesktopServices> g_services;
 std::array<std::atomic<bool>, 256> g_keys{};
 
 std::shared_ptr<DesktopServices> Current() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_desktopMutex);
     if (!g_services)
         g_services = std::make_shared<DefaultDesktop>();
     return g_services;
@@ -30,7 +30,7 @@ std::shared_ptr<DesktopServices> Current() {
 } // namespace
 
 void SetDesktopServices(std::shared_ptr<DesktopServices> services) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_desktopMutex);
     g_services = std::move(services);
 }
 

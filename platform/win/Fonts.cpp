@@ -15,7 +15,7 @@ namespace win {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_fontsMutex;
 std::set<std::string> g_added; // font files registered through AddFontResource
 std::atomic<std::uint64_t> g_generation{0};
 
@@ -35,7 +35,7 @@ bool CreateScalableFontResource(const fs::path& resourceFile, const fs::path& fo
 }
 
 bool AddFontResource(const fs::path& fontFile) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontsMutex);
     FcInit();
     const std::string file = fs::absolute(fontFile).string();
     if (!FcConfigAppFontAddFile(nullptr, Bytes(file)))
@@ -46,7 +46,7 @@ bool AddFontResource(const fs::path& fontFile) {
 }
 
 bool RemoveFontResource(const fs::path& fontFile) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontsMutex);
     const std::string file = fs::absolute(fontFile).string();
     if (g_added.erase(file) == 0)
         return false;
@@ -76,7 +76,7 @@ std::wstring FontFamilyOf(const fs::path& fontFile) {
 }
 
 bool HasFontFamily(const std::wstring& family) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontsMutex);
     FcInit();
     FcPattern* pattern = FcPatternCreate();
     const std::string name = WideToUtf8(family);

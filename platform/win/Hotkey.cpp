@@ -11,8 +11,8 @@ namespace {
 
 constexpr UINT kModifierMask = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
 
-std::mutex g_serviceMutex;
-std::shared_ptr<HotkeyService> g_service;
+std::mutex g_hotkeysMutex;
+std::shared_ptr<HotkeyService> g_hotkeys;
 
 } // namespace
 
@@ -97,15 +97,15 @@ bool HeadlessHotkeys::Grab(UINT modifiers, UINT vk) {
 }
 
 void SetHotkeyService(std::shared_ptr<HotkeyService> service) {
-    std::lock_guard lock(g_serviceMutex);
-    g_service = std::move(service);
+    std::lock_guard lock(g_hotkeysMutex);
+    g_hotkeys = std::move(service);
 }
 
 std::shared_ptr<HotkeyService> Hotkeys() {
-    std::lock_guard lock(g_serviceMutex);
-    if (!g_service)
-        g_service = std::make_shared<HeadlessHotkeys>();
-    return g_service;
+    std::lock_guard lock(g_hotkeysMutex);
+    if (!g_hotkeys)
+        g_hotkeys = std::make_shared<HeadlessHotkeys>();
+    return g_hotkeys;
 }
 
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {

@@ -10,8 +10,8 @@
 namespace win {
 namespace {
 
-std::mutex g_serviceMutex;
-std::shared_ptr<RawMouseService> g_service;
+std::mutex g_rawMouseMutex;
+std::shared_ptr<RawMouseService> g_rawMouse;
 
 } // namespace
 
@@ -85,15 +85,15 @@ void RawMouseService::Deliver(const RawMouseInput& input) {
 }
 
 void SetRawMouseService(std::shared_ptr<RawMouseService> service) {
-    std::lock_guard lock(g_serviceMutex);
-    g_service = std::move(service);
+    std::lock_guard lock(g_rawMouseMutex);
+    g_rawMouse = std::move(service);
 }
 
 std::shared_ptr<RawMouseService> RawMouse() {
-    std::lock_guard lock(g_serviceMutex);
-    if (!g_service)
-        g_service = std::make_shared<HeadlessRawMouse>();
-    return g_service;
+    std::lock_guard lock(g_rawMouseMutex);
+    if (!g_rawMouse)
+        g_rawMouse = std::make_shared<HeadlessRawMouse>();
+    return g_rawMouse;
 }
 
 bool RegisterRawMouseInput(HWND hwnd) {

@@ -6,8 +6,8 @@
 namespace win {
 namespace {
 
-std::mutex g_serviceMutex;
-std::shared_ptr<SyntheticInputService> g_service;
+std::mutex g_syntheticInputMutex;
+std::shared_ptr<SyntheticInputService> g_syntheticInput;
 
 // Key state as the synthetic mouse buttons leave it.
 void TrackButtons(DWORD flags, int data) {
@@ -67,15 +67,15 @@ void RecordingSyntheticInput::Clear() {
 }
 
 void SetSyntheticInputService(std::shared_ptr<SyntheticInputService> service) {
-    std::lock_guard lock(g_serviceMutex);
-    g_service = std::move(service);
+    std::lock_guard lock(g_syntheticInputMutex);
+    g_syntheticInput = std::move(service);
 }
 
 std::shared_ptr<SyntheticInputService> SyntheticInput() {
-    std::lock_guard lock(g_serviceMutex);
-    if (!g_service)
-        g_service = std::make_shared<RecordingSyntheticInput>();
-    return g_service;
+    std::lock_guard lock(g_syntheticInputMutex);
+    if (!g_syntheticInput)
+        g_syntheticInput = std::make_shared<RecordingSyntheticInput>();
+    return g_syntheticInput;
 }
 
 void keybd_event(std::uint8_t vk, std::uint8_t scan, DWORD flags, std::uintptr_t) {

@@ -25,7 +25,7 @@ struct WindowRecord {
     std::uint64_t order = 0;
 };
 
-std::recursive_mutex g_mutex;
+std::recursive_mutex g_windowsMutex;
 std::map<HWND, WindowRecord> g_windows;
 std::intptr_t g_nextId = 0x10000;
 std::uint64_t g_nextOrder = 1;
@@ -38,7 +38,7 @@ WindowRecord* Find(HWND hwnd) {
 }
 
 WindowSink* SinkOf(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->sink : nullptr;
 }
@@ -104,7 +104,7 @@ HWND CreateWindowEx(const WindowCreateParams& params) {
     detail::EnsureThreadQueue();
     HWND hwnd = nullptr;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         hwnd = HandleFromValue(g_nextId);
         g_nextId += 4;
         WindowRecord rec;
@@ -140,7 +140,7 @@ HWND CreateWindowEx(const WindowCreateParams& params) {
 static bool DestroyWindowHere(HWND hwnd) {
     std::vector<HWND> owned;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w || w->destroying)
             return false;
@@ -152,7 +152,7 @@ static bool DestroyWindowHere(HWND hwnd) {
     for (HWND h : owned)
         DestroyWindow(h);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (w)
             w->style &= ~WS_VISIBLE;
@@ -161,7 +161,7 @@ static bool DestroyWindowHere(HWND hwnd) {
     if (WindowSink* sink = SinkOf(hwnd))
         sink->OnDestroy();
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         if (auto* w = Find(hwnd))
             w->sink = nullptr;
         if (g_foreground == hwnd)
@@ -172,19 +172,19 @@ static bool DestroyWindowHere(HWND hwnd) {
     CallWindowProc(hwnd, WM_NCDESTROY, 0, 0);
     detail::DropWindowMessages(hwnd);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         g_windows.erase(hwnd);
     }
     return true;
 }
 
 bool IsWindow(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     return Find(hwnd) != nullptr;
 }
 
 HWND FindWindow(const wchar_t* className, const wchar_t* title) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     HWND best = nullptr;
     std::uint64_t bestOrder = 0;
     for (auto& [h, rec] : g_windows) {
@@ -203,7 +203,7 @@ HWND FindWindow(const wchar_t* className, const wchar_t* title) {
 }
 
 std::vector<HWND> EnumWindows() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     std::vector<std::pair<std::uint64_t, HWND>> all;
     for (auto& [h, rec] : g_windows)
         if (!rec.destroying)
@@ -228,13 +228,13 @@ static void NotifyActivation(HWND previous, HWND current) {
 }
 
 std::wstring GetClassName(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->className : std::wstring();
 }
 
 std::wstring GetWindowText(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->title : std::wstring();
 }
@@ -243,7 +243,7 @@ static bool SetWindowTextHere(HWND hwnd, std::wstring_view text) {
     WindowSink* sink = nullptr;
     std::wstring title(text);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return false;
@@ -267,7 +267,7 @@ static bool ShowWindowHere(HWND hwnd, int command) {
     bool becameForeground = false;
     bool takeFocus = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return false;
@@ -336,13 +336,13 @@ static bool ShowWindowHere(HWND hwnd, int command) {
 }
 
 bool IsWindowVisible(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w && (w->style & WS_VISIBLE) != 0;
 }
 
 bool IsIconic(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w && w->minimized;
 }
@@ -359,7 +359,7 @@ static bool SetWindowPosHere(HWND hwnd, HWND insertAfter, int x, int y, int cx, 
     bool zChanged = false;
     bool topmost = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return false;
@@ -411,7 +411,7 @@ static bool SetWindowPosHere(HWND hwnd, HWND insertAfter, int x, int y, int cx, 
 }
 
 bool GetWindowRect(HWND hwnd, RECT* rect) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     if (!w || !rect)
         return false;
@@ -420,7 +420,7 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 bool GetClientRect(HWND hwnd, RECT* rect) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     if (!w || !rect)
         return false;
@@ -429,7 +429,7 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 bool ClientToScreen(HWND hwnd, POINT* pt) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     if (!w || !pt)
         return false;
@@ -439,7 +439,7 @@ bool ClientToScreen(HWND hwnd, POINT* pt) {
 }
 
 bool ScreenToClient(HWND hwnd, POINT* pt) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     if (!w || !pt)
         return false;
@@ -449,7 +449,7 @@ bool ScreenToClient(HWND hwnd, POINT* pt) {
 }
 
 LONG GetWindowLong(HWND hwnd, int index) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     if (!w)
         return 0;
@@ -466,7 +466,7 @@ static LONG SetWindowLongHere(HWND hwnd, int index, LONG value) {
     DWORD style = 0;
     DWORD ex = 0;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return 0;
@@ -496,7 +496,7 @@ bool IsTopmost(HWND hwnd) {
 static bool EnableWindowHere(HWND hwnd, bool enable) {
     bool wasDisabled = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return false;
@@ -512,13 +512,13 @@ static bool EnableWindowHere(HWND hwnd, bool enable) {
 }
 
 bool IsWindowEnabled(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w && (w->style & WS_DISABLED) == 0;
 }
 
 HWND GetParent(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->parent : nullptr;
 }
@@ -527,7 +527,7 @@ static bool SetForegroundWindowHere(HWND hwnd) {
     WindowSink* sink = nullptr;
     HWND previous = nullptr;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         auto* w = Find(hwnd);
         if (!w)
             return false;
@@ -542,14 +542,14 @@ static bool SetForegroundWindowHere(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     return g_foreground;
 }
 
 HWND SetFocus(HWND hwnd) {
     HWND old = nullptr;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_windowsMutex);
         if (hwnd && !Find(hwnd))
             return nullptr;
         old = g_focus;
@@ -565,7 +565,7 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     return g_focus;
 }
 
@@ -630,19 +630,19 @@ bool SetForegroundWindow(HWND hwnd) {
 }
 
 std::thread::id GetWindowThread(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->thread : std::thread::id();
 }
 
 WindowProc GetWindowProc(HWND hwnd) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     auto* w = Find(hwnd);
     return w ? w->proc : WindowProc();
 }
 
 void SetWindowSink(HWND hwnd, WindowSink* sink) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     if (auto* w = Find(hwnd))
         w->sink = sink;
 }
@@ -652,7 +652,7 @@ WindowSink* GetWindowSink(HWND hwnd) {
 }
 
 void SetWindowProc(HWND hwnd, WindowProc proc) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_windowsMutex);
     if (auto* w = Find(hwnd))
         w->proc = std::move(proc);
 }

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "mouse/sound/SoundWave.h"
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -16,10 +17,6 @@ namespace {
 
 // Back pillars shown while there are no values (one per history entry).
 constexpr int kEmptyPillars = 106;
-
-bool Is(LPCTSTR name, LPCTSTR expected) {
-    return win::EqualsNoCase(name, expected);
-}
 
 int Base10(LPCTSTR value) {
     return value ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0;

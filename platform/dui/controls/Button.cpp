@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Button.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/Layout.h"
 #include "platform/dui/core/PaintManager.h"
@@ -7,12 +8,6 @@
 #include "platform/win/Text.h"
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CButtonUI> kButtonTag(L"Button");
 const ControlTag<COptionUI> kOptionTag(L"Option");
 const ControlTag<CCheckBoxUI> kCheckBoxTag(L"CheckBox");

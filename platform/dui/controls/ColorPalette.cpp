@@ -1,5 +1,6 @@
 #include "platform/dui/controls/ColorPalette.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -11,12 +12,6 @@
 #include <cmath>
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CColorPaletteUI> kColorPaletteTag(L"ColorPalette");
 
 CColorPaletteUI::CColorPaletteUI() = default;

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Combo.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CComboUI> kComboTag(L"Combo");
 
 // The drop-down window: its own paint manager over a vertical layout that

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Edit.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -11,12 +12,6 @@
 #include <cstdlib>
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CEditUI> kEditTag(L"Edit");
 
 CEditUI::CEditUI() {

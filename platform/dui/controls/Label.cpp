@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Label.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -9,12 +10,6 @@
 #include <cairo.h>
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CLabelUI> kLabelTag(L"Label");
 const ControlTag<CTextUI> kTextTag(L"Text");
 

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/List.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -9,10 +10,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-
 // Background of a row by its state, from the owner's list information.
 void PaintRowBk(HDC hDC, CPaintManagerUI* pm, const RECT& rc, const RECT& paint, TListInfoUI* info,
                 bool enabled, bool selected, bool hot) {

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/ListHeader.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
@@ -8,9 +9,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
 constexpr int kDefaultHeaderHeight = 24;
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Slider.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
@@ -10,10 +11,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-
 CDuiString DestModifier(const RECT& rc, const RECT& item) {
     return CDuiString(L"dest='" + std::to_wstring(rc.left - item.left) + L"," +
                       std::to_wstring(rc.top - item.top) + L"," + std::to_wstring(rc.right - item.left) +

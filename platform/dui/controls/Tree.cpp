@@ -1,5 +1,6 @@
 #include "platform/dui/controls/Tree.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
@@ -9,10 +10,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-
 // The folder button expands or collapses its node instead of notifying.
 class CTreeFolderButtonUI : public CCheckBoxUI {
 public:

@@ -38,6 +38,10 @@ bool ParseIntList(std::wstring_view text, int* values, int count) {
 
 } // namespace
 
+bool Is(LPCTSTR name, LPCTSTR expected) {
+    return win::EqualsNoCase(name ? name : L"", expected);
+}
+
 bool ParseInt(std::wstring_view text, int& out) {
     text = Trim(text);
     if (text.empty())

@@ -17,6 +17,10 @@ namespace DuiLib {
 // and scalings from overflowing.
 inline constexpr int kMaxAttributeNumber = 100000;
 
+// Whether an attribute's or an interface's name is the one given (no name is
+// none): skins write names in any case.
+bool Is(LPCTSTR name, LPCTSTR expected);
+
 bool ParseInt(std::wstring_view text, int& out);
 bool ParseBool(std::wstring_view text); // "true" (any case) or a non-zero number
 bool ParseRect(std::wstring_view text, RECT& out);

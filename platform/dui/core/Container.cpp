@@ -1,5 +1,6 @@
 #include "platform/dui/core/Container.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ContainerImpl.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
@@ -9,12 +10,6 @@
 #include <algorithm>
 
 namespace DuiLib {
-namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-} // namespace
-
 const ControlTag<CContainerUI> kContainerTag(L"Container");
 const ControlTag<CScrollBarUI> kScrollBarTag(L"ScrollBar");
 

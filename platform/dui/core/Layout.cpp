@@ -1,5 +1,6 @@
 #include "platform/dui/core/Layout.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/win/Text.h"
@@ -8,10 +9,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-
 struct Axis {
     bool vertical;
     int Main(SIZE s) const { return vertical ? s.cy : s.cx; }

@@ -10,7 +10,7 @@
 
 namespace DuiLib {
 namespace {
-std::mutex g_mutex;
+std::mutex g_hostMutex;
 std::shared_ptr<IUIHost> g_host;
 HostFactory g_displayFactory;
 // Set by a static object of the headless host, before main: constant
@@ -22,7 +22,7 @@ std::atomic<FallbackHostFactory> g_fallbackFactory{nullptr};
 void ReleaseHostAtExit() {
     std::shared_ptr<IUIHost> host;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_hostMutex);
         host.swap(g_host);
     }
     host.reset();
@@ -34,7 +34,7 @@ void KeepUntilExit(std::shared_ptr<IUIHost> host) {
     static std::once_flag registered;
     if (host)
         std::call_once(registered, [] { std::atexit(&ReleaseHostAtExit); });
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_hostMutex);
     g_host = std::move(host);
 }
 
@@ -49,7 +49,7 @@ IUIHost& UIHost() {
     std::shared_ptr<IUIHost> host;
     HostFactory factory;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_hostMutex);
         if (g_host)
             return *g_host;
         factory = g_displayFactory;
@@ -69,12 +69,12 @@ IUIHost& UIHost() {
         host = fallback();
     }
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_hostMutex);
         if (g_host)
             return *g_host;
     }
     KeepUntilExit(host);
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_hostMutex);
     return *g_host;
 }
 
@@ -83,7 +83,7 @@ void SetUIHost(std::shared_ptr<IUIHost> host) {
 }
 
 void RegisterDisplayHostFactory(HostFactory factory) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_hostMutex);
     g_displayFactory = std::move(factory);
 }
 

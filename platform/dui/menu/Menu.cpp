@@ -1,5 +1,6 @@
 #include "platform/dui/menu/Menu.h"
 
+#include "platform/dui/core/Attributes.h"
 #include "platform/dui/core/ControlFactory.h"
 #include "platform/dui/core/DialogBuilder.h"
 #include "platform/dui/core/Render.h"
@@ -15,10 +16,6 @@
 
 namespace DuiLib {
 namespace {
-bool Is(LPCTSTR a, LPCTSTR b) {
-    return win::EqualsNoCase(a, b);
-}
-
 std::set<const CMenuWnd*> g_menus;
 
 void CopyText(wchar_t* dst, std::size_t size, const CDuiString& text) {
