@@ -58,9 +58,16 @@ std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file)
     case FileState::TooLarge:
         why = win::jsonlimits::TooLargeMessage(win::kMaxJsonBytes + 1);
         break;
-    case FileState::Unreadable:
+    case FileState::Unreadable: {
+        // A file without read permission, say, would be written over by
+        // the next save; a folder or a device in its place would not, and
+        // stays where it is.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+            return std::nullopt;
         why = "cannot be read";
         break;
+    }
     }
     keptaside::KeepAside(file, why);
     return std::nullopt;

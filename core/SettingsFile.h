@@ -21,7 +21,7 @@ namespace settingsfile {
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
                                            std::string* parseError = nullptr);
 
-// Reads a JSON file the program writes back whole. A file that exists but
+// Reads a JSON file the program writes back whole. A regular file that
 // cannot be read, is too large or is not valid JSON is kept aside
 // (keptaside::KeepAside: moved whole to "<name>.invalid", the user told),
 // so that no later write goes over it; nothing is returned then, as for a

@@ -175,14 +175,20 @@ TEST(MouseImage, WrenfoldLeavesOutTheBrislingOnlyAddresses) {
 
 // ---- delays, loop modes and stream lengths ----
 
-Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
+// The image of a model whose first button plays the macro as a preset.
+MouseImage ImageWithPreset(const MacroInfo& macro) {
     MouseApply4th model{testsupport::CurrentProfile()};
     model.m_PresetMacros = {macro};
     model.m_Kind[0][0] = 40;
     model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
     model.PrepareKeyMap();
-    const MouseImage built = model.BuildImage();
+    MouseImage built = model.BuildImage();
     EXPECT_EQ(built.status, MouseImageStatus::Ok);
+    return built;
+}
+
+Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
+    const MouseImage built = ImageWithPreset(macro);
     if (count)
         *count = (built.image.at(161) & 0x7F) + (built.image.at(167) << 7);
     Bytes out;
@@ -233,13 +239,7 @@ TEST(MouseImage, AMacrosRoomFollowsTheStepsItHas) {
     const MacroStepInput delay{253, L"[Delay]", 0, 10};
     const MacroStepInput move{246, L"[\u2190]:3,[\u2191]:1", 4, 10};
     const auto dataEnd = [](const MacroInfo& macro) {
-        MouseApply4th model{testsupport::CurrentProfile()};
-        model.m_PresetMacros = {macro};
-        model.m_Kind[0][0] = 40;
-        model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
-        model.PrepareKeyMap();
-        const MouseImage built = model.BuildImage();
-        EXPECT_EQ(built.status, MouseImageStatus::Ok);
+        const MouseImage built = ImageWithPreset(macro);
         return built.image.at(110) + 256 * built.image.at(111);
     };
 
