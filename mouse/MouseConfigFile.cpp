@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Edition.h"
+#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "platform/win/AtomicFile.h"
@@ -211,6 +212,21 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
     }
     if (!record.FromJson(*doc, profile)) {
         SetError(error, "settings file read up to an error: " + file.string());
+        return false;
+    }
+    return true;
+}
+
+bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
+                            const EditionProfile& profile, std::string* error) {
+    const auto doc = settingsfile::ReadOwnJsonFile(file);
+    if (!doc) {
+        SetError(error, "missing or kept aside: " + file.string());
+        return false;
+    }
+    if (!record.FromJson(*doc, profile)) {
+        SetError(error, "settings file read up to an error: " + file.string());
+        keptaside::KeepAside(file, "the settings could be read only up to an error");
         return false;
     }
     return true;

@@ -14,6 +14,14 @@
 bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
                          const EditionProfile& profile, std::string* error = nullptr);
 
+// LoadMouseConfigFile for a mouse's own MouseConfig.json, which the
+// program writes back whole: a file that cannot be read whole (not JSON,
+// unreadable, or read only up to an error) is kept aside whole
+// (keptaside::KeepAside) before anything could write over it; the record
+// keeps what was read of it.
+bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
+                            const EditionProfile& profile, std::string* error = nullptr);
+
 // Writes the record's settings (indent 4) atomically; a failed write keeps
 // the old file and returns false.
 [[nodiscard]] bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,

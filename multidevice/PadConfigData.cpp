@@ -137,7 +137,8 @@ bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
     const auto file = dockFolder / "Config" / "Padconfig.json";
-    if (const auto document = settingsfile::ReadSettingsFile(file))
+    // A file that cannot be read is kept aside: the next save cannot go over it.
+    if (const auto document = settingsfile::ReadOwnJsonFile(file))
         ReadPadConfig(*document);
 }
 

@@ -146,6 +146,7 @@ protected:
             {brisling::WM_HOOK_TAB, &Window::OnHookTab},
             {brisling::WM_RELOAD_MACROS, &Window::OnReloadMacros},
             {brisling::WM_MACRO_SAVE_FAILED, &Window::OnMacroSaveFailed},
+            {brisling::WM_FILES_KEPT_ASIDE, &Window::OnFilesKeptAside},
             {brisling::WM_SETTING_CLOSED, &Window::OnSettingClosed},
             {brisling::WM_CHECK_UPDATE, &Window::OnCheckUpdate},
             {brisling::WM_UPDATE_CHECKED, &Window::OnUpdateChecked},
@@ -166,6 +167,8 @@ protected:
                                   bool& bHandled);
     DuiLib::LRESULT OnReloadMacros(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
     DuiLib::LRESULT OnMacroSaveFailed(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
+    // Files that could not be read were kept aside: one box names them.
+    DuiLib::LRESULT OnFilesKeptAside(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
     DuiLib::LRESULT OnSettingClosed(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
     // The answer tells the settings window whether the updater runs.
     DuiLib::LRESULT OnCheckUpdate(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);

@@ -48,7 +48,7 @@ bool CK317MainWnd::LoadDeviceConfig(int device) {
         return false;
     record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()),
                               EditionProfile::Of(CurrentEdition()));
-    return LoadMouseConfigFile(*record, MouseConfigPath(device), EditionProfile::Of(CurrentEdition()));
+    return LoadOwnMouseConfigFile(*record, MouseConfigPath(device), EditionProfile::Of(CurrentEdition()));
 }
 
 void CK317MainWnd::SaveDeviceConfig(int device) {

@@ -58,6 +58,7 @@ enum : win::UINT {
     WM_DEV_MACRO_BUTTON = 2075,
     WM_DEV_KEYS_RELEASED = 2076, // an older device reports every key up / lParam device index
     WM_MACRO_SAVE_FAILED = 2077, // macroConfig.json could not be written in the background
+    WM_FILES_KEPT_ASIDE = 2078,  // files that could not be read were kept aside: tell the user
 };
 
 // The main window, found by its class (null while it does not exist).

@@ -375,7 +375,7 @@ static void KeepSettingsInRange(MouseConfigData& config) {
 void MouseUI::LoadMouseConfig(const CDuiString& folder) {
     const std::filesystem::path file = PathOf(folder) / "Config" / "MouseConfig.json";
     std::string error;
-    if (!LoadMouseConfigFile(m_MouseConfig, file, m_MouseApply4th.Edition(), &error) && !error.empty())
+    if (!LoadOwnMouseConfigFile(m_MouseConfig, file, m_MouseApply4th.Edition(), &error) && !error.empty())
         win::OutputDebugStringA("MouseConfig.json: " + error + "\n");
     KeepSettingsInRange(m_MouseConfig);
 }
