@@ -247,6 +247,8 @@ public:
     int Prompt(const MacroPrompt& prompt) const;
 
 private:
+    // Reads the groups of a parsed macroConfig.json; false when there is none.
+    bool LoadMacroTree(std::optional<nlohmann::json> tree);
     const EditionProfile* m_Profile; // never null; the program's, outliving the store
     // Saves hand their text to the writer's thread (SaveInBackground).
     std::function<void(const std::string&)> m_OnSaveFailed;
