@@ -52,11 +52,12 @@ TEST_F(Journey, WrenfoldsConsoleLaysEachKindsPictureOnTheDeviceRow) {
     EXPECT_EQ(Stop(), 0);
 }
 
-// "Apply to all" in breathing with a colour of its own chosen, after the
-// VX4 was applied (it then reports DPI slot 1 as its current one; the VX2C
-// and VX0, never written, slot 0): each mouse's DPI levels take the
-// chosen colour in its own slot only, not also in the slot of the mouse
-// before it; the pad after the keyboard gets the pad's words (high nibble
+// "Apply to all" in the console's "Constant" with a colour of its own
+// chosen (the mice's mode code 2: each mouse copies the chosen colour into
+// the DPI slot it reports as its current one), after the VX4 was applied
+// (it then reports slot 1; the VX2C and VX0, never written, slot 0): each
+// mouse's DPI levels take the chosen colour in its own slot only, not also
+// in the slot of the mouse before it; the pad after the keyboard gets the pad's words (high nibble
 // 15 at 288, 290 and 292), not the keyboard's.
 TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
     nlohmann::json scheme = ReadJson(fs::path(SOURCE_ROOT) / "res/Home/LightShow/PublicLedconfig.json");
@@ -65,7 +66,7 @@ TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
                                  0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu};
     for (int i = 0; i < 7; ++i)
         scheme["PublicLedconfig"]["PublicLed"]["ctrl_PublicLed_Col" + std::to_string(i)] = {1, colours[i]};
-    scheme["PublicLedconfig"]["PublicLed"]["curselmode"] = 1; // breathing
+    scheme["PublicLedconfig"]["PublicLed"]["curselmode"] = 1; // "Constant"
     scheme["PublicLedconfig"]["PublicLed"]["colsel_"] = 2;    // blue: levels 15, 15, 0
     WriteProgramFile("res/Home/LightShow/PublicLedconfig.json", scheme.dump(4));
     const fs::path socket = Root() / "sim-input.sock";
@@ -86,9 +87,9 @@ TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
     ASSERT_TRUE(Click("btn_console"));
     ASSERT_TRUE(WaitFor([&] { return Control("btn_PublicLed_Apply").has_value(); }));
     ASSERT_TRUE(WaitFor([&] {
-        const auto breathing = Control("opt_PublicLed_Mode1");
-        return breathing && breathing->selected.value_or(false);
-    })) << "the console does not show breathing";
+        const auto constant = Control("opt_PublicLed_Mode1");
+        return constant && constant->selected.value_or(false);
+    })) << "the console does not show \"Constant\"";
     journey::SimInput input(socket);
     ASSERT_TRUE(input.Connected());
     ASSERT_TRUE(Click("btn_PublicLed_Apply"));
@@ -99,7 +100,7 @@ TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
         return t.answered && !t.Shown("MsgWnd") && written["DEMO-MAT1"].count(306) &&
                written["DEMO-VX0"].count(49);
     })) << "the devices were not written";
-    Screenshot("console-apply-to-all-breathing.png");
+    Screenshot("console-apply-to-all-constant.png");
 
     // Bytes 32 to 49: the scheme's level k (high nibble) and the DPI level
     // (low): the scheme's own, or blue's in the mouse's current slot.
