@@ -71,11 +71,7 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
         m_Blue[i] = InvertedLevel(slot.colour, kBlueShift);
         m_EnableMask += m_Enable[i] << i;
     }
-    for (int i = 0; i < 6; ++i) {
-        m_Second[3 * i] = m_Red[i];
-        m_Second[3 * i + 1] = m_Green[i];
-        m_Second[3 * i + 2] = m_Blue[i];
-    }
+    CopySecondSet();
     m_InvBrightness = 7 - settings.brightnessvalue;
     m_SpeedCode = settings.frequencyvalue - 1;
     m_Direction = settings.directionsel;
@@ -117,6 +113,14 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             accepted = RunLiveFrames(*writer, m_FindDev, entry.hDevWr) && accepted;
     }
     return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
+}
+
+void PublicLedApply::CopySecondSet() {
+    for (int i = 0; i < 6; ++i) {
+        m_Second[3 * i] = m_Red[i];
+        m_Second[3 * i + 1] = m_Green[i];
+        m_Second[3 * i + 2] = m_Blue[i];
+    }
 }
 
 void PublicLedApply::ChooseMouseModeCode(int sharedMode) {

@@ -97,6 +97,9 @@ public:
 
     // ---- steps of a synchronisation and of the kinds' writers ----
     void DeriveFields(const PublicLedConfigData& settings);
+    // The second set from the first (slots 0..5): the scheme's levels, as
+    // each mouse starts from them.
+    void CopySecondSet();
     // The mouse mode code of a shared mode; a mode outside the table keeps
     // the previous code.
     void ChooseMouseModeCode(int sharedMode);

@@ -189,7 +189,9 @@ std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND main
     m_pMacroStore = macros;
 
     if (IsWrenfold()) {
+        // Wrenfold's keys bind no gun macros.
         m_MouseApply4th.LoadShortcutPresets();
+        m_MouseApply4th.LoadLeftButtonMacros();
     } else {
         m_MouseApply4th.LoadMacroPresets();
         if (m_pKeyPanel)

@@ -179,7 +179,7 @@ private:
     void ShowJsonWarning();
     void ShowNotice(const DuiLib::CDuiString& text);
     // The settings model from a copy of the loaded settings and of the
-    // macro store.
+    // macro store (Wrenfold: and the catalogue name).
     void LoadModelFromPage();
     // The key panel's gun macros, gun and recorded key combinations go to
     // the settings model (the key pages that have them).

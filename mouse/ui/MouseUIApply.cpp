@@ -18,8 +18,6 @@ void MouseUI::OnApplyClick() {
     // holds for it (Brisling runs no such timer).
     StopSharedLightingTimer(m_hMainWnd);
     SaveMouseSettings();
-    if (IsWrenfold())
-        TakeCatalogueName();
     LoadModelFromPage();
     if (!IsWrenfold())
         if (CControlUI* progress = m_pm ? m_pm->FindControl(L"apply_progress") : nullptr)

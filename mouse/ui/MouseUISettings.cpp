@@ -103,6 +103,10 @@ void MouseUI::LoadModelFromPage() {
     MouseConfigData copy = m_MouseConfig;
     copy.MacroGroups = Macros().m_MacroGroups;
     m_MouseApply4th.LoadFromConfig(std::move(copy));
+    // The model took the mouse's features afresh: the name Wrenfold writes
+    // after the image is the catalogue's.
+    if (IsWrenfold())
+        TakeCatalogueName();
 }
 
 void MouseUI::TakeKeyPanelEdits() {
@@ -210,7 +214,6 @@ void MouseUI::ResetSettings() {
         RebindKeyPanel();
     PublishMacroBindings();
     if (wrenfold) {
-        TakeCatalogueName();
         LoadModelFromPage();
         ApplyMouseConfig();
         return;

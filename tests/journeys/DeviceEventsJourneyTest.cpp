@@ -6,10 +6,7 @@
 // mouse through the sim transport's input socket (HID_SIM_INPUT) and watch
 // the desktop's keys as raw key events of the X server.
 #include "journeys/JourneyTestNames.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "journeys/SimInputClient.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -88,46 +85,13 @@ private:
     std::vector<std::string> seen_;
 };
 
-// A connection to the program's sim input socket.
-class SimInput {
-public:
-    explicit SimInput(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~SimInput() { ::close(fd_); }
-    SimInput(const SimInput&) = delete;
-    SimInput& operator=(const SimInput&) = delete;
-
-    bool Connected() const { return connected_; }
-    // One request; its answer up to the line end (for "reports": up to the
-    // empty line), without it.
-    std::string Ask(const std::string& request, bool untilEmptyLine = false) {
-        const std::string line = request + "\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
-            return "";
-        std::string answer;
-        for (char c = 0; ::recv(fd_, &c, 1, 0) == 1;) {
-            answer += c;
-            const bool lineEnd = c == '\n';
-            if (lineEnd && (!untilEmptyLine || answer == "\n" || answer.ends_with("\n\n")))
-                break;
-        }
-        return answer;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
-
 // The devices file's entries of the mice the journeys play.
 constexpr const char* kVx4Entry = R"({"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse",
                                      "generation": 4, "serial": "DEMO-VX4"})";
 constexpr const char* kVx0Entry = R"({"vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse",
                                      "generation": 0, "serial": "DEMO-VX0"})";
+
+using journey::SimInput;
 
 class DeviceEventsJourney : public Journey {
 protected:
@@ -189,21 +153,10 @@ protected:
     }
 
     // The feature reports the mouse took, in order.
-    std::vector<std::string> Reports(const std::string& serial) {
-        std::istringstream lines(input_->Ask("reports " + serial, true));
-        std::vector<std::string> out;
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> Reports(const std::string& serial) { return input_->Reports(serial); }
     // Its reports of one command (the report's second byte), in order.
     std::vector<std::string> Reports(const std::string& serial, const std::string& command) {
-        std::vector<std::string> out;
-        for (const std::string& report : Reports(serial))
-            if (report.rfind("07 " + command + " ", 0) == 0)
-                out.push_back(report);
-        return out;
+        return input_->Reports(serial, command);
     }
 
     nlohmann::json SavedConfig(const std::string& folder) {
