@@ -170,7 +170,9 @@ private:
     // stands for goes into the player's slot and the press or release rule
     // applies (the selected mouse only). `packed` as WM_DEV_MACRO_BUTTON carries it.
     void OnDeviceMacroButton(DuiLib::WPARAM packed, int device);
-    void ShowDpiPush(int device);
+    // The DPI notification for a level of the device (0-based; shown 1-based
+    // with that level's DPI).
+    void ShowDpiPush(int device, int level);
     bool LoadDeviceConfig(int device);
     void SaveDeviceConfig(int device);
     std::filesystem::path MouseConfigPath(int device) const;

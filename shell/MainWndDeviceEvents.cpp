@@ -96,9 +96,12 @@ void CK317MainWnd::OnDeviceState(int device, int button, bool (*isFunction)(int)
         store(record);
         SaveDeviceConfig(device);
     }
+    // The notification shows the level the mouse reported, whether or not
+    // it was kept as the saved one; a profile change shows the saved level.
+    const int shown = pushLevel.value_or(record.CurSelDpi);
     if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
-        LevelEnabled(record, pushLevel.value_or(record.CurSelDpi)))
-        ShowDpiPush(device);
+        LevelEnabled(record, shown))
+        ShowDpiPush(device, shown);
 }
 
 void CK317MainWnd::OnDeviceKeyEvent(int key, int device) {
@@ -155,7 +158,7 @@ void CK317MainWnd::OnDeviceConfigChanged(int code, int device) {
     if (code != kDoubleClickCode &&
         win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
         LevelEnabled(record, record.CurSelDpi))
-        ShowDpiPush(device);
+        ShowDpiPush(device, record.CurSelDpi);
 }
 
 void CK317MainWnd::OnConsumerKey(int code) {
@@ -189,12 +192,12 @@ void CK317MainWnd::OnDeviceMacroButton(WPARAM packed, int device) {
     playback.Press();
 }
 
-void CK317MainWnd::ShowDpiPush(int device) {
+void CK317MainWnd::ShowDpiPush(int device, int shownLevel) {
     const MouseConfigData* record = DeviceConfig(device);
     CPopPush* push = m_PopPush.Get();
     if (!record || !push)
         return;
-    const int level = std::clamp(record->CurSelDpi, 0, kDpiLevels - 1);
+    const int level = std::clamp(shownLevel, 0, kDpiLevels - 1);
     const int gear = level < static_cast<int>(record->DpiList.size())
                          ? record->DpiList[static_cast<std::size_t>(level)].Value
                          : 0;

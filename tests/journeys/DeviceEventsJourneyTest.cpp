@@ -308,6 +308,35 @@ TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMous
     EXPECT_EQ(Stop(), 0);
 }
 
+// A level the mouse reports for a button that is no DPI key: the page
+// shows it and the settings keep theirs; the notification shows the level
+// the mouse reported (it showed the saved one).
+TEST_F(DeviceEventsJourney, JourneyDpiNotificationShowsTheLevelTheMouseReported) {
+    ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV4", 3, 4)); // not a DPI key
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
+    ASSERT_EQ(SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"], 1); // 1200 DPI
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(Report("DEMO-VX4", 244, 0x83)); // level 3 (the fourth)
+    const auto pageLevel = [](const UiTree& t, const std::string& name) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        return main ? main->FindAny(name) : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiControl* level = pageLevel(t, "chk_MouseAdv_SelDPI3");
+        const UiControl* value = pageLevel(t, "lab_MouseAdv_DpiSliderValue");
+        return level && level->selected == true && value && value->text == "2400";
+    }));
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) {
+        return TextOf(t, "CPopPush", "dpilevel") == "4" && TextOf(t, "CPopPush", "dpivalue") == "2400";
+    })) << TextOf(Tree(), "CPopPush", "dpilevel")
+        << " / " << TextOf(Tree(), "CPopPush", "dpivalue");
+    Screenshot("device-dpi-reported-level.png");
+    EXPECT_EQ(SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"], 1);
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(SavedMemories(), before);
+}
+
 TEST_F(DeviceEventsJourney, JourneyDpiLevelChangedOnTheMouseShowsOnThePageAndInTheNotification) {
     ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV4", 3, 11)); // DPI up
     ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));

@@ -272,6 +272,68 @@ TEST_F(BrislingTest, AnInputReportOfTheMouseBecomesADpiLevelOnThePage) {
     ASSERT_TRUE(PumpUntil([&] { return pages->Has("SelectDpiLevel 3"); }));
 }
 
+// A DPI level the mouse reports: the page selects it, the settings keep it
+// only when the button is a DPI key, and the notification shows the level
+// the mouse reported (1-based, with that level's DPI) in either case.
+struct DpiReportCase {
+    const char* name;
+    int code;     // button 3's function
+    int saved;    // the saved level before the report
+    int reported; // the level the mouse reports
+    int kept;     // the saved level after it
+};
+
+class DpiReport : public BrislingTest, public ::testing::WithParamInterface<DpiReportCase> {};
+
+TEST_P(DpiReport, TheNotificationShowsTheReportedLevel) {
+    const DpiReportCase& c = GetParam();
+    const fs::path file = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
+    MouseConfigData record;
+    ASSERT_TRUE(LoadMouseConfigFile(record, file, testsupport::CurrentProfile()));
+    record.CurProfile = 0;
+    record.CurSelDpi = c.saved;
+    for (MouseDpiLevel& level : record.DpiList)
+        level.Enable = 1;
+    record.KeyLists[0][CDuiString(L"btn_MouseKey_Click3")].Code = c.code;
+    ASSERT_TRUE(SaveMouseConfigFile(record, file, testsupport::CurrentProfile()));
+    ASSERT_EQ(Option(L"Set", L"DpiPopEn"), L"1");
+    const auto ids = AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w->EventThreads().CurrentReader());
+    // The level's DPI as the mouse's gear map names it.
+    MouseConfigData features;
+    features.ReadDeviceFeature(CDuiString(L"./res/MouseDock/DemoMouseV4"), testsupport::CurrentProfile());
+    const int gear = record.DpiList[static_cast<std::size_t>(c.reported)].Value;
+    ASSERT_TRUE(features.GearMap.count(gear));
+    const std::wstring dpi = features.GearMap.at(gear).front().str();
+
+    // Key 4 (button 3) released with the level in the state's low bits.
+    sim->InjectInput(ids[0], {6, 244, static_cast<std::uint8_t>(0x80 | c.reported)}, 0xFF00);
+    // A text of the notification while it is shown.
+    const auto pushText = [](const wchar_t* name) {
+        const HWND push = win::FindWindow(L"CPopPush", nullptr);
+        CPaintManagerUI* pm = push && win::IsWindowVisible(push) ? FindPaintManager(push) : nullptr;
+        CControlUI* control = pm ? pm->FindControl(name) : nullptr;
+        return control ? control->GetText().str() : std::wstring();
+    };
+    const std::wstring shown = std::to_wstring(c.reported + 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return pages->Has("SelectDpiLevel " + std::to_string(c.reported)) && !pushText(L"dpilevel").empty();
+    }));
+    EXPECT_EQ(pushText(L"dpilevel"), shown);
+    EXPECT_EQ(pushText(L"dpivalue"), dpi);
+    MouseConfigData saved;
+    ASSERT_TRUE(LoadMouseConfigFile(saved, file, testsupport::CurrentProfile()));
+    EXPECT_EQ(saved.CurSelDpi, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DpiReport,
+                         ::testing::Values(DpiReportCase{"notADpiKeyAbove", 4, 1, 3, 1},
+                                           DpiReportCase{"notADpiKeyBelow", 2, 4, 0, 4},
+                                           DpiReportCase{"dpiUp", 11, 1, 2, 2},
+                                           DpiReportCase{"dpiCycleToTheTop", 6, 0, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A button of the device bound to a macro, as the program plays it: the
 // reader sees the device's report, the program's own pages find the macro
 // the button stands for, the player plays it. Button 3 is the case's;
