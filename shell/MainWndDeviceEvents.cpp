@@ -5,7 +5,9 @@
 // as window messages.
 #include "core/Log.h"
 #include "macro/MacroPlayback.h"
+#include "macro/MacroStore.h"
 #include "mouse/MouseConfigFile.h"
+#include "mouse/ProgramPlayedButtons.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramPaths.h"
@@ -227,16 +229,23 @@ void CK317MainWnd::PublishDeviceSnapshot() {
     for (const DevEntry& entry : m_FindDev.m_QorDeive)
         snapshot.writeHandles.push_back(entry.Exist == 1 ? entry.hDevWr : hid::Handle{0});
     snapshot.selected = m_SelDevice;
-    if (const MouseConfigData* record = DeviceConfig(m_SelDevice)) {
+    const MouseConfigData* record = DeviceConfig(m_SelDevice);
+    const DevEntry* entry = m_SelDevice >= 0 && m_SelDevice < static_cast<int>(m_FindDev.m_QorDeive.size())
+                                ? &m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)]
+                                : nullptr;
+    if (record && entry && entry->DevType == DeviceKind::Mouse) {
+        // A macro the mouse plays from its own memory is not played again
+        // by the program: the same preparation as the image's decides.
+        const MacroStore* store = MacroPage().GetMacroStore();
+        const ProgramPlayedButtons program =
+            ButtonsPlayedByProgram(*record, store ? store->m_MacroGroups : std::vector<MacroGroup>{},
+                                   entry->IsStore, EditionProfile::Of(CurrentEdition()));
         const int profile = std::clamp(record->CurProfile, 0, kMouseProfiles - 1);
         const auto& keys = record->KeyLists[static_cast<std::size_t>(profile)];
-        for (int n = 0; n < kMouseUiKeys; ++n) {
+        for (std::size_t n = 0; n < kMouseUiKeys; ++n) {
             const auto it = keys.find(CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(n)));
-            if (it == keys.end())
-                continue;
-            // A left-button macro is played by the device itself, never in software.
-            snapshot.functions[static_cast<std::size_t>(n)] =
-                ButtonFunction{it->second.Code, it->second.LeftValEn == 1};
+            if (it != keys.end())
+                snapshot.functions[n] = ButtonFunction{it->second.Code, !program[n]};
         }
     }
     std::lock_guard lock(m_SnapshotMutex);
