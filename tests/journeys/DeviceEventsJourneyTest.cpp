@@ -88,15 +88,12 @@ private:
     std::vector<std::string> seen_;
 };
 
-// A connection to the program's sim input socket.
+// A connection to the program's sim input socket. The program drops a
+// client that has said nothing for a while (a journey may spend longer on
+// its clicks): a request that finds the connection gone connects again.
 class SimInput {
 public:
-    explicit SimInput(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
+    explicit SimInput(const fs::path& path) : path_(path) { Connect(); }
     ~SimInput() { ::close(fd_); }
     SimInput(const SimInput&) = delete;
     SimInput& operator=(const SimInput&) = delete;
@@ -105,6 +102,24 @@ public:
     // One request; its answer up to the line end (for "reports": up to the
     // empty line), without it.
     std::string Ask(const std::string& request, bool untilEmptyLine = false) {
+        std::string answer = AskOnce(request, untilEmptyLine);
+        if (answer.empty() && Connect())
+            answer = AskOnce(request, untilEmptyLine);
+        return answer;
+    }
+
+private:
+    bool Connect() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.native().size() + 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        return connected_;
+    }
+    std::string AskOnce(const std::string& request, bool untilEmptyLine) {
         const std::string line = request + "\n";
         if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
             return "";
@@ -118,8 +133,8 @@ public:
         return answer;
     }
 
-private:
-    int fd_;
+    fs::path path_;
+    int fd_ = -1;
     bool connected_ = false;
 };
 
