@@ -105,6 +105,11 @@ protected:
     const TextTable* PageTextTable(const LanguageTexts& texts, int page) const override;
     const wchar_t* MenuTargetName(const std::wstring& item) const override;
     bool IsApplying() override;
+    // The mouse page saved its settings: the device event threads take them
+    // at once. An Apply saves before its progress window starts the write,
+    // so the mouse's first press after the write is read by the settings
+    // it was given.
+    void AfterPageSaved(int kind) override;
     void BeforeRestore() override;
     void AfterTrayRestore() override;
     void CloseOwnWindows() override;

@@ -223,6 +223,24 @@ protected:
         return out;
     }
 
+    // Button 3 bound to the store's first macro, "Copy", in the page's key
+    // panel, as a person picks it.
+    void BindCopyOnThePage() {
+        ASSERT_TRUE(Click("btn_MouseKey_Click3"));
+        ASSERT_TRUE(WaitFor([&] { return Control("ver_mousekeysel").has_value(); }));
+        ASSERT_TRUE(Click("opt_KBSet_Macro"));
+        ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
+        ASSERT_TRUE(WaitFor([&] { return Control("mac_grp_list_items").has_value(); }));
+        ASSERT_TRUE(Click("mac_grp_list_items")); // the first group, "Office"
+        ASSERT_TRUE(Click("btn_MouseKey_MacroVal"));
+        ASSERT_TRUE(WaitFor([&] { return Control("mac_list_items").has_value(); }));
+        ASSERT_TRUE(Click("mac_list_items")); // its first macro, "Copy"
+        ASSERT_TRUE(WaitFor([&] {
+            const auto button = Control("btn_MouseKey_Click3");
+            return button && button->text == "M:Copy";
+        }));
+    }
+
     // The feature reports the mouse took, in order.
     std::vector<std::string> Reports(const std::string& serial) {
         std::istringstream lines(input_->Ask("reports " + serial, true));
@@ -317,19 +335,7 @@ TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMous
     DesktopKeys desktop;
     ASSERT_TRUE(desktop.Ok()) << "no XInput 2 on the display";
     ASSERT_NO_FATAL_FAILURE(StartOn(kVx0Entry));
-    ASSERT_TRUE(Click("btn_MouseKey_Click3"));
-    ASSERT_TRUE(WaitFor([&] { return Control("ver_mousekeysel").has_value(); }));
-    ASSERT_TRUE(Click("opt_KBSet_Macro"));
-    ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
-    ASSERT_TRUE(WaitFor([&] { return Control("mac_grp_list_items").has_value(); }));
-    ASSERT_TRUE(Click("mac_grp_list_items")); // the first group, "Office"
-    ASSERT_TRUE(Click("btn_MouseKey_MacroVal"));
-    ASSERT_TRUE(WaitFor([&] { return Control("mac_list_items").has_value(); }));
-    ASSERT_TRUE(Click("mac_list_items")); // its first macro, "Copy"
-    ASSERT_TRUE(WaitFor([&] {
-        const auto button = Control("btn_MouseKey_Click3");
-        return button && button->text == "M:Copy";
-    }));
+    ASSERT_NO_FATAL_FAILURE(BindCopyOnThePage());
     ASSERT_TRUE(Click("btn_Mouse_Apply"));
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
         return !t.Shown("popApplyProgress") &&
@@ -399,6 +405,32 @@ TEST_F(DeviceEventsJourney, JourneyMacroTheMousePlaysItselfIsNotPlayedAgain) {
     Screenshot("device-macro-played-by-the-mouse.png");
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SavedMemories(), before); // playing writes nothing to the mouse's memory
+}
+
+// The first press after an Apply plays the macro the Apply bound. It played
+// nothing while the press came before the progress window had closed: the
+// press was read by the settings from before the Apply until then. Here it
+// comes as soon as the mouse takes the Apply's first bytes.
+TEST_F(DeviceEventsJourney, JourneyFirstPressAfterApplyPlaysTheMacroJustBound) {
+    StoreWithCopyLoop(5); // left to the program, which plays it on the mouse
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    ASSERT_NO_FATAL_FAILURE(BindCopyOnThePage());
+    ASSERT_TRUE(Reports("DEMO-VX4", "18").empty()); // no register write so far
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([&] { return !Reports("DEMO-VX4", "18").empty(); }));
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX4"));
+    // The press plays Copy, once the mouse has taken its settings.
+    EXPECT_TRUE(WaitFor([&] { return PlayerReports("DEMO-VX4") == PlayedChord("06"); }))
+        << testing::PrintToString(PlayerReports("DEMO-VX4"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !t.Shown("popApplyProgress"); }));
+    EXPECT_EQ(SavedConfig("DemoMouseV4")["mousekey"]["btn_MouseKey_Click3"][0], 50);
+    // The mouse leaves key 3 to the program: code 0, no stream.
+    const auto image = SavedMemory("DEMO-VX4");
+    ASSERT_TRUE(image);
+    EXPECT_EQ((*image)[11] & 0x1F, 0);
+    EXPECT_EQ((*image)[160 + 10 * 3 + 1], 0x00);
+    Screenshot("device-macro-first-press-after-apply.png");
+    EXPECT_EQ(Stop(), 0);
 }
 
 // A level the mouse reports for a button that is no DPI key: the page

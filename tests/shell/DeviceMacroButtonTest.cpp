@@ -1,9 +1,11 @@
 // A button of the mouse bound to a macro, as the running Brisling plays it:
 // the reader sees the mouse's report, the program's own pages find the
 // macro the button stands for, the player plays it -- but only a macro the
-// mouse does not play from its own memory.
+// mouse does not play from its own memory, and with the settings the mouse
+// was given, also for the first press right after an Apply.
 #include "BrislingTestSupport.h"
 
+#include "apply/ApplyWindow.h"
 #include "macro/MacroPlayback.h"
 #include "mouse/MouseConfigFile.h"
 #include "mouse/ui/MouseUI.h"
@@ -14,6 +16,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 namespace brislingtest {
 namespace {
@@ -213,6 +216,60 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceMacroCase{"shortcut preset, older mouse", kVX0, "DemoMouseV0", 43, kLoopCount, 0, false,
                         SyntheticChord("41")}),
     [](const ::testing::TestParamInfo<DeviceMacroCase>& info) { return NameOf(info.param.name); });
+
+// The first press after an Apply: the mouse holds the settings the Apply
+// wrote, and its button plays the macro the Apply bound, also before the
+// page has told the main window that the Apply has ended.
+struct FirstPressCase {
+    const char* name;
+    Demo device;
+    int copyLoop; // a loop mode the program plays on this mouse
+    bool onDevice;
+    std::vector<std::string> played;
+};
+
+class FirstPressAfterApply : public MacroButtonTest, public ::testing::WithParamInterface<FirstPressCase> {};
+
+TEST_P(FirstPressAfterApply, PlaysTheMacroTheApplyBound) {
+    const FirstPressCase& c = GetParam();
+    const Store store = WriteStore(c.copyLoop, kLoopCount);
+    const auto ids = AddDevices({c.device});
+    std::optional<bool> played;
+    auto owned = MakeMousePage([&](ApplyWindowRequest request) {
+        const ApplyResult outcome = RunApplyWindow(std::move(request));
+        // The write is over and the progress window closed; the page is
+        // still to tell the main window so. The mouse's button is pressed.
+        sim->ClearLog(ids[0]);
+        synthetic->Clear();
+        Press(ids[0], 244);
+        played = PumpUntil([&] {
+            return Played(ids[0], c.onDevice) == c.played && !MacroPlayback::Instance().g_MacroPlaying;
+        });
+        return outcome;
+    });
+    auto* page = dynamic_cast<MouseUI*>(owned.get());
+    ASSERT_TRUE(page);
+    CK317MainWnd* w = Create(new CK317MainWnd(std::move(owned), std::make_unique<MacroPage>()), L"");
+    ASSERT_TRUE(w && w->EventThreads().CurrentReader());
+    // Button 3 (a plain key so far) is bound to "Copy" on the page, then applied.
+    MouseConfigData& config = page->Config();
+    MouseKeyRecord& key =
+        config.KeyLists[static_cast<std::size_t>(config.CurProfile & 3)][CDuiString(L"btn_MouseKey_Click3")];
+    ASSERT_LT(key.Code, 50);
+    key.Code = 50;
+    key.GrpGuid = store.group;
+    key.MacGuid = store.copy;
+    key.LeftValEn = 0;
+    page->OnApplyClick();
+    ASSERT_TRUE(played.has_value()) << "the Apply did not run";
+    EXPECT_TRUE(*played) << testing::PrintToString(Played(ids[0], c.onDevice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstPressAfterApply,
+    ::testing::Values(FirstPressCase{"RegisterImageMouse", kVX4, kLoopLatch, true, DeviceChord("06")},
+                      FirstPressCase{"OlderMouse", kVX0, kLoopCount, false, SyntheticChord("43")}),
+    [](const ::testing::TestParamInfo<FirstPressCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace brislingtest
