@@ -113,6 +113,10 @@ protected:
     virtual const wchar_t* MenuTargetName(const std::wstring& item) const = 0;
     // An Apply runs: the exit waits for it.
     virtual bool IsApplying() { return false; }
+    // A page has saved its device's settings and its macro bindings
+    // (WM_RELOAD_MACROS, after the macro store is saved); `kind` the device
+    // kind of the page.
+    virtual void AfterPageSaved(int /*kind*/) {}
     // Before the window comes back from the tray.
     virtual void BeforeRestore() {}
     // After the tray icon's double click brought the window back.

@@ -70,10 +70,11 @@ LRESULT MainWindowBase::OnRecordedKey(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     return 0;
 }
 
-LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM, LPARAM, bool&) {
+LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM wParam, LPARAM, bool&) {
     // The pages bind keys on the macro page's own store: it is saved and
     // the editor shows the macro again.
     MacroPage().ReloadMacros();
+    AfterPageSaved(static_cast<int>(wParam));
     return 0;
 }
 

@@ -9,20 +9,40 @@
 
 namespace journey {
 
-SimInput::SimInput(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socket.native().size() >= sizeof(address.sun_path))
-        return;
-    std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+SimInput::SimInput(const std::filesystem::path& socket) : path_(socket) {
+    Connect();
 }
 
 SimInput::~SimInput() {
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
+bool SimInput::Connect() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    connected_ = false;
+    if (path_.native().size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path_.c_str(), path_.native().size() + 1);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    return connected_;
+}
+
+// The program drops a client that has said nothing for a while (a journey
+// may spend longer on its clicks): a request that finds the connection gone
+// connects again.
 std::string SimInput::Ask(const std::string& request, bool untilEmptyLine) {
+    std::string answer = AskOnce(request, untilEmptyLine);
+    if (answer.empty() && Connect())
+        answer = AskOnce(request, untilEmptyLine);
+    return answer;
+}
+
+std::string SimInput::AskOnce(const std::string& request, bool untilEmptyLine) {
     const std::string line = request + "\n";
     if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
         return "";

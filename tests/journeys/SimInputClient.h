@@ -26,7 +26,11 @@ public:
     std::vector<std::string> Reports(const std::string& serial, const std::string& command);
 
 private:
-    int fd_;
+    bool Connect();
+    std::string AskOnce(const std::string& request, bool untilEmptyLine);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
     bool connected_ = false;
 };
 
