@@ -58,6 +58,9 @@ enum : win::UINT {
     WM_DEV_MACRO_BUTTON = 2075,
     WM_DEV_KEYS_RELEASED = 2076, // an older device reports every key up / lParam device index
     WM_MACRO_SAVE_FAILED = 2077, // macroConfig.json could not be written in the background
+    // Sent by the settings window after WM_CHANGE_LANGUAGE answered 0: wParam
+    // a std::string that takes why Set.ini did not keep the language
+    WM_LANGUAGE_NOT_KEPT = 2078,
 };
 
 // The main window, found by its class (null while it does not exist).
