@@ -63,8 +63,8 @@ public:
     // and the defaults are used.
     void LoadPadConfig(const std::filesystem::path& file);
     // Writes the record with an indent of 4, atomically; false on failure
-    // (the old file then stays).
-    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file) const;
+    // (the old file then stays), with the cause in *error.
+    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Reads <dock folder>/Config/Padconfig.json when it can be read and
     // parsed; otherwise nothing changes and no file is created.
     void ReloadPadConfig(const std::filesystem::path& dockFolder);
