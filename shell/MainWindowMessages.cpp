@@ -108,6 +108,13 @@ LRESULT MainWindowBase::OnSettingClosed(UINT, WPARAM, LPARAM, bool& bHandled) {
     return 0;
 }
 
+LRESULT MainWindowBase::OnLanguageNotKept(UINT, WPARAM wParam, LPARAM, bool& bHandled) {
+    bHandled = true;
+    if (auto* cause = reinterpret_cast<std::string*>(wParam))
+        *cause = m_LanguageNotKept;
+    return 0;
+}
+
 LRESULT MainWindowBase::OnCheckUpdate(UINT, WPARAM wParam, LPARAM, bool& bHandled) {
     bHandled = true;
     return m_Updates.OnCheckUpdate(m_hWnd, wParam) ? 1 : 0;
