@@ -24,7 +24,8 @@ case "$kind" in
                         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
                         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   # The test trees: line tables only (enough for the sanitizers' stack
-  # traces) and the test files of a folder compiled together; no benchmarks.
+  # traces) and the files of each folder (libraries and tests) compiled a few
+  # at a time as one unit; no benchmarks.
   ci)      flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DSANITIZE=ON
                   -DBUILD_TESTS=ON -DBUILD_BENCH=OFF -DUNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
