@@ -5,9 +5,16 @@
 // disk keeps out of Set.ini.
 #include "journeys/JourneyTestNames.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -17,9 +24,68 @@ const char* NameOf(Program program) {
 
 class QuietStartJourney : public Journey, public ::testing::WithParamInterface<Program> {};
 
+// The program's log file as a pipe nobody reads until the test lets it:
+// the log's writer waits in its open while the window comes up, as a slow
+// disk or a busy machine can keep it waiting. What the program prints in
+// the meantime is what a start that loses that race prints.
+class HeldLogFile {
+public:
+    explicit HeldLogFile(fs::path path) : path_(std::move(path)) {
+        std::error_code ec;
+        fs::remove(path_, ec); // the log of an earlier start
+        made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+    }
+    ~HeldLogFile() { Text(); }
+    HeldLogFile(const HeldLogFile&) = delete;
+    HeldLogFile& operator=(const HeldLogFile&) = delete;
+
+    bool Made() const { return made_; }
+    // The writer's open goes through; what it writes is kept.
+    void Release() {
+        reader_ = std::thread([this] {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); // until a writer opens
+            opened_ = true;
+            if (fd < 0)
+                return;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;)
+                if (n > 0)
+                    text_.append(buffer, static_cast<std::size_t>(n));
+                else if (errno != EINTR)
+                    break;
+            ::close(fd);
+        });
+    }
+    // Everything written, once the program has ended (a writer that never
+    // came is stood in for, so that the reader ends).
+    std::string Text() {
+        if (!reader_.joinable())
+            return text_;
+        while (!opened_) {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                break;
+            }
+            std::this_thread::yield();
+        }
+        reader_.join();
+        return text_;
+    }
+
+private:
+    fs::path path_;
+    bool made_ = false;
+    std::atomic<bool> opened_{false};
+    std::string text_;
+    std::thread reader_;
+};
+
 // The first start makes the program folder and says so; the next start
 // finds it, and no device that never saved is news: each prints the demo
-// notice and nothing on stderr.
+// notice and nothing on stderr. The second start's log file opens only
+// once the window shows: what the start prints meanwhile (the catalogue's
+// "Start Unzip...") still goes to the log, not to stderr.
 TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
     const std::string notice = std::string(NameOf(GetParam())) + ": HID transport sim: demo devices from " +
                                DevicesFile().string() + "\n";
@@ -32,10 +98,16 @@ TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
     EXPECT_NE(Stdout().find(notice), std::string::npos) << Stdout();
     EXPECT_EQ(Stderr(), "");
 
+    HeldLogFile log(ProgramFolder() / "TestLog.txt");
+    ASSERT_TRUE(log.Made());
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    log.Release();
     EXPECT_EQ(Stop(), 0) << Stderr();
     EXPECT_EQ(Stdout(), notice);
     EXPECT_EQ(Stderr(), "");
+    const std::string written = log.Text();
+    EXPECT_NE(written.find("]Log::setLogPath success,<TestLog.txt,w>\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("]Start Unzip...\n"), std::string::npos) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
