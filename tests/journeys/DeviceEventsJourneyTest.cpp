@@ -8,9 +8,11 @@
 #include "journeys/JourneyTestNames.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -96,6 +99,9 @@ public:
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        // An answer that never comes fails the journey instead of hanging it.
+        const timeval limit{60, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     }
     ~SimInput() { ::close(fd_); }
     SimInput(const SimInput&) = delete;
@@ -131,7 +137,9 @@ constexpr const char* kVx0Entry = R"({"vid": "30FA", "pid": "1440", "product": "
 
 class DeviceEventsJourney : public Journey {
 protected:
-    fs::path InputSocket() const { return Root() / "sim-input.sock"; }
+    // In the journey's runtime folder: the socket goes only into a folder
+    // of this user with mode 0700.
+    fs::path InputSocket() const { return Root() / "runtime" / "sim-input.sock"; }
 
     // The shipped settings of a mouse with one button's assignment in
     // profile 0 changed (and profile 0 current).
@@ -233,6 +241,48 @@ TEST_F(DeviceEventsJourney, JourneyRegisterImageMouseButtonPlaysItsLatchMacroThr
     Screenshot("device-macro-register-image.png");
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SavedMemories(), before); // playing writes nothing to the mouse's memory
+}
+
+// The input seam is the tests' own way in, and no way in for anyone else:
+// in a folder others can write (as /tmp) the program makes no socket and
+// says so; in the runtime folder it answers a second client while the
+// first keeps its connection busy, and its socket goes with the program
+// (SIGTERM).
+TEST_F(DeviceEventsJourney, TheInputSeamKeepsToAPrivateFolderServesClientsSideBySideAndEndsWithTheProgram) {
+    const fs::path shared = Root() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    if (::getuid() == 0) { // as /tmp of another user's making, where root can make one
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    }
+    UseDevices(std::string("{\"devices\": [") + kVx4Entry + "]}");
+    SetEnv("HID_SIM_INPUT", (shared / "sim-input.sock").string());
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "sim-input.sock")));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_NE(Stderr().find("HID_SIM_INPUT refused: the socket's folder is not private: " + shared.string()),
+              std::string::npos)
+        << Stderr();
+    EXPECT_TRUE(fs::is_empty(shared));
+
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(fs::is_socket(InputSocket()));
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done && input_->Ask("reports DEMO-VX4", true).ends_with("\n")) {
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        SimInput other(InputSocket());
+        ASSERT_TRUE(other.Connected());
+        EXPECT_TRUE(other.Ask("reports DEMO-VX4", true).ends_with("\n")) << "client " << i << " waited";
+    }
+    done = true;
+    busy.join();
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(InputSocket()))) << "the socket stayed after SIGTERM";
+    EXPECT_EQ(SavedMemories(), before);
 }
 
 struct OlderMouseCase {
