@@ -19,23 +19,6 @@ namespace {
 
 constexpr const char* kVx4Config = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
 
-// A value of a shipped language file, as the program shows it.
-std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
-    std::istringstream in(ReadText(fs::path(SOURCE_ROOT) / "res/Language" / file));
-    std::string line;
-    std::string current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            current = line.substr(1, line.find(']') - 1);
-        } else if (current == section && line.rfind(key + "=", 0) == 0) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return {};
-}
-
 std::string TextOf(const UiTree& t, const std::string& name) {
     const UiWindow* main = t.Window(kBrislingMain);
     const UiControl* c = main ? main->Find(name) : nullptr;

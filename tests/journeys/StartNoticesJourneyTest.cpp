@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,80 @@ TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
                          ProgramName);
+
+// On a desktop without a notification area the close button minimises
+// the window, as the button beside it does: its tooltip says so in words
+// of its own instead of repeating "Minimise".
+class CaptionButtonsJourney : public Journey, public ::testing::WithParamInterface<Program> {};
+
+TEST_P(CaptionButtonsJourney, WithoutANotificationAreaTheCloseButtonsTooltipIsItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const auto close = Control("btn_close");
+    const auto minimise = Control("btn_min");
+    ASSERT_TRUE(close && minimise);
+    EXPECT_EQ(close->tooltip, ShippedText("lan_en.ini", "OthersUI", "tip_close_minimise"));
+    EXPECT_EQ(minimise->tooltip, ShippedText("lan_en.ini", "OthersUI", "tip_minimise"));
+    EXPECT_NE(close->tooltip, minimise->tooltip);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
+                         ProgramName);
+
+// Started with no device at all: the "no device" box stands over the
+// device page, which shows its words behind the cover, not its text ids
+// ("page_keys", "keys_title", "key_hint", "apply").
+TEST_F(Journey, WithoutADeviceTheCoveredPageShowsWordsNotTextIds) {
+    UseDevices(R"({"devices": []})");
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_FALSE(MessageBoxText().empty()) << "no \"no device\" box";
+    std::vector<std::string> ids;
+    std::istringstream language(ReadText(fs::path(SOURCE_ROOT) / "res/Language/lan_en.ini"));
+    bool inPage = false;
+    for (std::string line; std::getline(language, line);) {
+        if (!line.empty() && line.front() == '[')
+            inPage = line.rfind("[MouseUI]", 0) == 0;
+        else if (inPage && line.find('=') != std::string::npos && line.front() != ';')
+            ids.push_back(line.substr(0, line.find('=')));
+    }
+    ASSERT_FALSE(ids.empty());
+    const UiTree tree = Tree();
+    const UiWindow* main = tree.Window(kBrislingMain);
+    ASSERT_TRUE(main);
+    const UiControl* keys = main->Find("opt_mouse_keys");
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->text, ShippedText("lan_en.ini", "MouseUI", "page_keys"));
+    for (const UiControl& control : main->controls) {
+        if (control.visible) {
+            EXPECT_TRUE(std::find(ids.begin(), ids.end(), control.text) == ids.end())
+                << control.name << " shows the text id " << control.text;
+        }
+    }
+    Screenshot("journey-no-device-cover.png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// Brisling's log says once, and in the order they are started, that the
+// device-event thread and the software macro player were made, before the
+// devices are looked for.
+TEST_F(Journey, BrislingsLogNamesEachThreadOfItsStartOnceInOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    std::vector<std::string> messages;
+    std::istringstream log(ProgramFile("TestLog.txt"));
+    for (std::string line; std::getline(log, line);)
+        if (const auto end = line.find(']'); end != std::string::npos)
+            messages.push_back(line.substr(end + 1));
+    const auto count = [&](const std::string& text) { return std::count(messages.begin(), messages.end(), text); };
+    const auto at = [&](const std::string& text) {
+        return std::find(messages.begin(), messages.end(), text) - messages.begin();
+    };
+    EXPECT_EQ(count("创建MacroSendThd线程"), 1) << ProgramFile("TestLog.txt");
+    EXPECT_EQ(count("创建SoftWareMacroSendThd线程"), 1) << ProgramFile("TestLog.txt");
+    EXPECT_LT(at("创建MacroSendThd线程"), at("创建SoftWareMacroSendThd线程"));
+    EXPECT_LT(at("创建SoftWareMacroSendThd线程"), at("windowinit OnInitFindDev"));
+    EXPECT_EQ(count("windowinit OnInitFindDev"), 1);
+}
 
 // A first start on a full disk: the box on the screen names the folder and
 // what the failed write said; once confirmed the program ends with 1 and
