@@ -318,10 +318,16 @@ void MouseUI::KeepUnsavedEdits() {
 void MouseUI::MarkSettingsUnapplied(win::Durability durability) {
     if (m_DevicePath.IsEmpty())
         return;
+    MarkFileUnapplied(durability);
+    ShowUnappliedHint();
+}
+
+void MouseUI::MarkFileUnapplied(win::Durability durability) {
+    if (m_DevicePath.IsEmpty())
+        return;
     std::string error;
     if (!MarkUnapplied(ConfigFile(), &error, durability))
         win::OutputDebugStringA("settings not marked as unapplied: " + error + "\n");
-    ShowUnappliedHint();
 }
 
 void MouseUI::ShowUnappliedHint() {

@@ -198,6 +198,8 @@ private:
     // (yet): it is marked so first, and the page says so. An Apply that
     // begins marks with Remade (MarkUnapplied).
     void MarkSettingsUnapplied(win::Durability durability = win::Durability::Flushed);
+    // The marking alone, for a change the page shows later.
+    void MarkFileUnapplied(win::Durability durability = win::Durability::Flushed);
     // The hint beside Apply shows while the settings file is marked.
     void ShowUnappliedHint();
     // The shown device's edits that its settings file does not hold are

@@ -169,10 +169,12 @@ void MouseUI::OnMouseMenu(CControlUI*, TNotifyUI& msg) {
 }
 
 void MouseUI::ImportSettings() {
-    // The file takes settings the mouse does not hold until the Apply below.
+    // The file takes settings the mouse does not hold until the Apply below:
+    // it is marked once a file is chosen, before it changes; the page shows
+    // the hint when the dialog has gone.
     const bool wasMarked = IsMarkedUnapplied(ConfigFile());
-    MarkSettingsUnapplied();
-    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1) {
+    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile(),
+                          [this] { MarkFileUnapplied(); }) != 1) {
         // cancelled or refused: page, files and mouse unchanged
         if (!wasMarked)
             ClearUnappliedMark(ConfigFile());
