@@ -9,8 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // X11 last: its macros would spoil the names above.
 #include <X11/keysym.h>
@@ -57,6 +59,24 @@ protected:
                    TextOf(t, "lab_mouse_name") == name;
         })) << "the page of "
             << name << " did not open";
+    }
+    // The settings window's language list, as a person uses it: opened,
+    // the language picked, the window closed.
+    void SwitchLanguage(const std::string& code) {
+        ASSERT_TRUE(Click("btn_set"));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) {
+            const UiWindow* setting = t.Window("setting");
+            return setting && setting->Find("btn_language");
+        }));
+        ASSERT_TRUE(Click("setting", "btn_language"));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            const UiWindow* list = t.Window("ComboWnd");
+            return list && list->Find(code);
+        }));
+        ASSERT_TRUE(Click("ComboWnd", code));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
+        ASSERT_TRUE(Click("setting", "btn_close"));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
     }
     void ApplyAndWaitForSave(const std::string& serial) {
         const auto before = SavedMemory(serial);
@@ -224,20 +244,7 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
     const Memories before = SavedMemories();
     const std::string configBefore = ProgramFile(kVx4Config);
 
-    ASSERT_TRUE(Click("btn_set"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* setting = t.Window("setting");
-        return setting && setting->Find("btn_language");
-    }));
-    ASSERT_TRUE(Click("setting", "btn_language"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* list = t.Window("ComboWnd");
-        return list && list->Find("lan_cn");
-    }));
-    ASSERT_TRUE(Click("ComboWnd", "lan_cn"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
-    ASSERT_TRUE(Click("setting", "btn_close"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage("lan_cn"));
 
     EXPECT_TRUE(WaitFor([&](const UiTree& t) {
         return TextOf(t, "btn_MouseLed_LedModeBut") == ShippedText("lan_cn.ini", "MouseUI", effectKey) &&
@@ -249,6 +256,56 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
     EXPECT_EQ(Control("SoundOpt")->tooltip, ShippedText("lan_cn.ini", "Mouse", "sound_mode"));
     Screenshot("journey-lighting-tab-chinese.png");
     EXPECT_EQ(IniValue("res/Set.ini", "Set", "Language"), "0");
+    EXPECT_EQ(SavedMemories(), before);
+    EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The key panel left open on the keys' tab while the lighting tab shows
+// (where the sound switch and its box are): a switch to Chinese there names
+// the panel's functions in Chinese when the keys' tab shows again, and its
+// combination field says "key combination" in Chinese too.
+TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseOnTheLightingTabNamesTheOpenKeyPanelInChinese) {
+    // The mouse functions' list: its rows' codes, in order, and each code's
+    // names in the two languages.
+    std::vector<int> codes;
+    const std::string list = ReadText(fs::path(SOURCE_ROOT) / "res/MouseKey/ListMouse.xml");
+    const std::regex row(R"(name="MouseKey_(\d+)_)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), row); it != std::sregex_iterator(); ++it)
+        codes.push_back(std::stoi((*it)[1]));
+    ASSERT_FALSE(codes.empty());
+    const nlohmann::json names =
+        ReadJson(fs::path(SOURCE_ROOT) / "res/MouseDock/Language/LanguageText.json")["MouseFunctionText"];
+    const auto namesIn = [&](int language) {
+        std::vector<std::string> out;
+        for (const int code : codes)
+            out.push_back(names[std::to_string(code)][language].get<std::string>());
+        return out;
+    };
+    const auto rows = [&](const UiTree& t) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        const UiControl* c = main ? main->Find("list_MouseKey_Mouse") : nullptr;
+        return c ? c->items : std::vector<std::string>();
+    };
+
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    const Memories before = SavedMemories();
+    const std::string configBefore = ProgramFile(kVx4Config);
+    ASSERT_TRUE(Click("btn_MouseKey_Click0"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return rows(t) == namesIn(1); }))
+        << testing::PrintToString(rows(Tree()));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "list_MouseKey_Mouse"); }));
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage("lan_cn"));
+    ASSERT_TRUE(Click("opt_mouse_keys"));
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return rows(t) == namesIn(0); }))
+        << testing::PrintToString(rows(Tree()));
+    if (const auto combination = Control("SetRecordKey")) {
+        EXPECT_EQ(combination->text, ShippedText("lan_cn.ini", "Mouse", "text_combo"));
+    }
+    Screenshot("journey-key-panel-chinese.png");
     EXPECT_EQ(SavedMemories(), before);
     EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
     EXPECT_EQ(Stop(), 0) << Stderr();
