@@ -4,7 +4,9 @@
 // mouse's, a language switch reaches every text of the lighting tab, and
 // the list of lighting effects closes as a drop-down list does.
 #include "journeys/JourneyTestNames.h"
+#include "support/PrivateSoundServer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,6 +79,23 @@ protected:
         ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
         ASSERT_TRUE(Click("setting", "btn_close"));
         ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    }
+    // Whether the spectrum view shows a pillar (the blue of its pillar
+    // image) anywhere above its shadow strip; its empty look is the dark
+    // back pillars alone.
+    bool PillarShown(const ScreenRect& view) {
+        constexpr int kPillarPitch = 10; // the skin's pillar width 8 and spacing 2
+        const int height = view.bottom - view.top;
+        for (int x = view.left + 2 + 4; x < view.right; x += kPillarPitch) {
+            for (const int y : {view.top + height / 4, view.top + height / 2}) {
+                const std::uint32_t colour = PixelAt(x, y);
+                const int red = static_cast<int>(colour >> 16);
+                const int blue = static_cast<int>(colour & 0xFF);
+                if (blue > 120 && blue > red + 80)
+                    return true;
+            }
+        }
+        return false;
     }
     void ApplyAndWaitForSave(const std::string& serial) {
         const auto before = SavedMemory(serial);
@@ -308,6 +327,41 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseOnTheLightingTabNa
     Screenshot("journey-key-panel-chinese.png");
     EXPECT_EQ(SavedMemories(), before);
     EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The lighting follows a tone the desktop plays: the spectrum shows its
+// pillars. With "follow the sound" unticked the lighting stops following,
+// and the view goes back to its empty look instead of keeping the last
+// picture.
+TEST_F(MousePageStateJourney, BrislingJourneySpectrumEmptiesWhenTheLightingStopsFollowingTheSound) {
+    testsupport::PrivateSoundServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "the pulseaudio program is not installed";
+    testsupport::Tone tone(server.Address(), 0.5f);
+    SetEnv("PULSE_SERVER", server.Address());
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_TRUE(WaitFor([&] { return tone.Playing(); })) << "the sound server took no tone";
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(Click("SoundOpt"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "SpectrumView") && Shows(t, "check_sound"); }))
+        << "no sound page; box: " << MessageBoxText();
+    if (!Control("check_sound")->selected.value_or(false)) {
+        ASSERT_TRUE(Click("check_sound"));
+    }
+    const ScreenRect view = Control("SpectrumView")->rect;
+    ASSERT_TRUE(WaitFor([&] { return PillarShown(view); })) << "the spectrum shows no pillar";
+    Screenshot("journey-spectrum-following.png");
+    ASSERT_TRUE(Click("check_sound"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        const UiControl* follow = main ? main->Find("check_sound") : nullptr;
+        return follow && follow->selected == std::optional<bool>(false);
+    }));
+    EXPECT_TRUE(WaitFor([&] { return !PillarShown(view); })) << "the last picture stays";
+    Screenshot("journey-spectrum-stopped.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
