@@ -7,6 +7,7 @@
 #include "journeys/JourneySupport.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -50,8 +51,8 @@ inline std::string ShippedSetIni(Program program, int language) {
     return text;
 }
 
-// A value of a shipped language file of res/Language ("lan_en.ini"), as
-// the program shows it.
+// A value of a shipped language file (res/Language/<file>), as the program
+// shows it ("" when it is missing).
 inline std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
     std::istringstream in(ReadText(fs::path(SOURCE_ROOT) / "res/Language" / file));
     std::string line;
@@ -66,6 +67,19 @@ inline std::string ShippedText(const char* file, const std::string& section, con
         }
     }
     return {};
+}
+
+// A shipped text with its "%s" places filled in order.
+inline std::string Filled(std::string pattern, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = pattern.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        pattern.replace(at, 2, value);
+        at += value.size();
+    }
+    return pattern;
 }
 
 // The text of a visible control of the first visible window of the class.

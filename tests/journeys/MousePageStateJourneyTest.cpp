@@ -65,17 +65,7 @@ protected:
     // The settings window's language list, as a person uses it: opened,
     // the language picked, the window closed.
     void SwitchLanguage(const std::string& code) {
-        ASSERT_TRUE(Click("btn_set"));
-        ASSERT_TRUE(WaitFor([](const UiTree& t) {
-            const UiWindow* setting = t.Window("setting");
-            return setting && setting->Find("btn_language");
-        }));
-        ASSERT_TRUE(Click("setting", "btn_language"));
-        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-            const UiWindow* list = t.Window("ComboWnd");
-            return list && list->Find(code);
-        }));
-        ASSERT_TRUE(Click("ComboWnd", code));
+        ASSERT_TRUE(ChooseLanguage(code));
         ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
         ASSERT_TRUE(Click("setting", "btn_close"));
         ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
