@@ -300,6 +300,7 @@ private:
     TextTable m_MousePairs;   // [Mouse]
     TextTable m_MouseUIPairs; // [MouseUI]
     DuiLib::CControlUI* m_pSelKeyButton = nullptr;
+    bool m_KeyPanelOpen = false; // the key panel is open (whichever page the page's tabs show)
     DuiLib::HWND m_hKeyPopup = nullptr; // Wrenfold's key-selection popup while it is open
     DuiLib::CDuiString m_ColourTarget;
     DuiLib::CDuiString m_DevicePath; // ./res/MouseDock/<folder>
