@@ -1,5 +1,7 @@
 #include "platform/hid/sim/SimInputSocket.h"
 
+#include "platform/win/RequestLines.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,14 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace hid::sim {
 
 namespace {
 
-// A request is one short line; anything longer is not a client of ours.
-constexpr std::size_t kMaxRequest = 512;
 // The longest input report a request may carry.
 constexpr std::size_t kMaxReport = 64;
 // A client that sends nothing for this long is dropped.
@@ -151,7 +152,7 @@ void InputSocket::Serve() {
 }
 
 void InputSocket::ServeClient(int client) {
-    std::string pending;
+    win::RequestLines lines(kMaxRequest);
     char buffer[256];
     for (;;) {
         pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {client, POLLIN, 0}};
@@ -165,14 +166,11 @@ void InputSocket::ServeClient(int client) {
             continue;
         if (n <= 0)
             return; // the client is done
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string request = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!win::SendAllText(client, Answer(*m_bus, request) + "\n"))
-                return;
-        }
-        if (pending.size() > kMaxRequest)
+        const bool goesOn = lines.Take(std::string_view(buffer, static_cast<std::size_t>(n)),
+                                       [&](const std::string& request) {
+                                           return win::SendAllText(client, Answer(*m_bus, request) + "\n");
+                                       });
+        if (!goesOn)
             return;
     }
 }

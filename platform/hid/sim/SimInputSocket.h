@@ -18,6 +18,7 @@
 #include "platform/hid/sim/SimBus.h"
 #include "platform/win/LocalSocket.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ public:
     InputSocket(const InputSocket&) = delete;
     InputSocket& operator=(const InputSocket&) = delete;
 
+    // A request is one short line; a client whose line grows longer is not
+    // one of ours and is dropped.
+    static constexpr std::size_t kMaxRequest = 512;
     // The answer to one request line (without its line end).
     static std::string Answer(Bus& bus, const std::string& request);
 
