@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh release        -> build/release        (optimised, what run.sh starts)
+#   scripts/build.sh release        -> build/release        (optimised: the programs, sim-memory,
+#                                      the effect library and the UI library's demo window;
+#                                      run.sh builds only what it runs)
 #   scripts/build.sh release-check  -> build/release-check  (the same optimised build made by clang,
 #                                      the benchmarks and the fuzz programs with it, every
 #                                      warning an error; CI runs it)
@@ -9,12 +11,15 @@
 #   scripts/build.sh tsan           -> build/tsan           (ThreadSanitizer, tests; scripts/tsan.sh)
 #   scripts/build.sh debug          -> build/debug          (tests with full debug information,
 #                                      each test file compiled alone)
+# Names after the kind build only those targets of the tree:
+#   scripts/build.sh release brisling sim-memory
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
+targets=("${@:2}")
 compiler=()
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF) ;;
   # The release's optimisation without its debug information: the check is
   # for warnings, and the benchmarks are built here, as they are measured.
   # clang makes it, so that what clang alone refuses (its warnings, its limits
@@ -50,4 +55,4 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}"
-cmake --build "$root/build/$kind" -j "$(nproc)"
+cmake --build "$root/build/$kind" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

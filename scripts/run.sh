@@ -22,7 +22,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
+# Only what it runs: both programs (a second start of either brings the
+# running one forward), sim-memory and the window-effect library.
+"$root/scripts/build.sh" release brisling wrenfold sim-memory UiFeatureEffect
 exe="$root/build/release/apps/$program/$program"
 if [ ! -x "$exe" ]; then
   echo "run.sh: $program is not part of the tree yet (no $exe)" >&2
