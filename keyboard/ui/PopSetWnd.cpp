@@ -27,10 +27,6 @@ constexpr int kResultCancelled = 2;
 constexpr int kDisabledCode = 255;
 constexpr std::uint32_t kTabScan = 15;
 
-// The options of group "KBSet" in tab order.
-constexpr const wchar_t* kTabOptions[] = {L"opt_KBSet_Default",    L"opt_KBSet_KeyBoard", L"opt_KBSet_Macro",
-                                          L"opt_KBSet_Special",    L"opt_KBSet_Media",    L"opt_KBSet_System",
-                                          L"opt_KBSet_LedControl", L"opt_KBSet_Disable"};
 // The function lists of the tabs 3 to 6.
 constexpr const wchar_t* kTabLists[] = {L"btn_KBSet_SpecialVal", L"btn_KBSet_MediaVal",
                                         L"btn_KBSet_SystemVal", L"btn_KBSet_LedControlVal"};

@@ -1,5 +1,7 @@
 #include "platform/win/SingleInstance.h"
 
+#include "platform/win/LocalSocket.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -198,17 +200,20 @@ SingleInstance::~SingleInstance() {
     }
 }
 
+bool SingleInstance::IsActivateRequest(std::string_view received) {
+    if (!received.empty() && received.back() == '\n')
+        received.remove_suffix(1);
+    return received == kRequest;
+}
+
 void SingleInstance::Serve(int client) {
-    if (!SameUser(client))
-        return;
-    std::string request = ReadShort(client, sizeof kRequest + 1);
-    if (!request.empty() && request.back() == '\n')
-        request.pop_back();
-    if (request != kRequest)
+    if (!SameUser(client) || !IsActivateRequest(ReadShort(client, sizeof kRequest + 1)))
         return;
     if (m_onActivate)
         m_onActivate();
-    (void)!write(client, kAnswer, sizeof kAnswer - 1);
+    // A client gone before the answer (a second start that was killed) is
+    // no fault of this instance's: the answer to it raises no SIGPIPE.
+    (void)SendAllText(client, kAnswer);
 }
 
 bool SingleInstance::SendActivate(const std::string& name) {
@@ -222,8 +227,7 @@ bool SingleInstance::SendActivate(const std::string& name) {
     bool ok = false;
     // Only a listener of this user is asked.
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SameUser(fd)) {
-        const std::string request = std::string(kRequest) + "\n";
-        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size()))
+        if (SendAllText(fd, std::string(kRequest) + "\n"))
             ok = ReadShort(fd, sizeof kAnswer - 1) == kAnswer;
     }
     close(fd);

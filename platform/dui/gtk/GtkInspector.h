@@ -13,6 +13,7 @@
 // touches the controls.
 #pragma once
 
+#include "platform/dui/host/InspectRequest.h"
 #include "platform/win/LocalSocket.h"
 
 #include <glib.h>
@@ -61,7 +62,7 @@ private:
     guint m_source = 0;
     struct Client {
         guint source = 0;
-        std::string request;
+        CInspectRequest request;
     };
     std::map<int, Client> m_clients; // by descriptor
 };

@@ -1,5 +1,7 @@
 #include "platform/hid/sim/SimInputSocket.h"
 
+#include "platform/win/RequestLines.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,14 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace hid::sim {
 
 namespace {
 
-// A request is one short line; anything longer is not a client of ours.
-constexpr std::size_t kMaxRequest = 512;
 // The longest input report a request may carry.
 constexpr std::size_t kMaxReport = 64;
 // Clients served at once; more wait until one is done.
@@ -89,7 +90,7 @@ std::string ReportsAnswer(const Bus& bus, std::istringstream& words) {
 // not read yet, and when it counts as gone quiet.
 struct Client {
     int fd = -1;
-    std::string request;
+    win::RequestLines request{InputSocket::kMaxRequest};
     std::string answers;
     bool finished = false; // it sends nothing more (it may still read)
     Clock::time_point idleAt;
@@ -114,12 +115,12 @@ bool ServeClient(Bus& bus, Client& client, short revents, std::chrono::milliseco
                 return false;
         } else {
             client.idleAt = Clock::now() + idleLimit;
-            client.request.append(buffer, static_cast<std::size_t>(n));
-            for (std::size_t end; (end = client.request.find('\n')) != std::string::npos;) {
-                client.answers += InputSocket::Answer(bus, client.request.substr(0, end)) + "\n";
-                client.request.erase(0, end + 1);
-            }
-            if (client.request.size() > kMaxRequest)
+            const bool goesOn = client.request.Take(std::string_view(buffer, static_cast<std::size_t>(n)),
+                                                    [&](const std::string& line) {
+                                                        client.answers += InputSocket::Answer(bus, line) + "\n";
+                                                        return true;
+                                                    });
+            if (!goesOn)
                 return false;
         }
     }
@@ -270,7 +271,10 @@ void InputSocket::Serve() {
                 const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
-                clients.push_back(Client{fd, {}, {}, false, Clock::now() + m_idleLimit});
+                Client client;
+                client.fd = fd;
+                client.idleAt = Clock::now() + m_idleLimit;
+                clients.push_back(std::move(client));
             }
         }
     }

@@ -25,6 +25,7 @@
 #include "platform/win/LocalSocket.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,9 @@ public:
     // Stops serving (the clients are let go) and removes the socket; once.
     void Close();
 
+    // A request is one short line; a client whose line grows longer is not
+    // one of ours and is dropped.
+    static constexpr std::size_t kMaxRequest = 512;
     // The answer to one request line (without its line end).
     static std::string Answer(Bus& bus, const std::string& request);
 
