@@ -7,6 +7,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "support/DisplayTestSupport.h"
+#include "support/InspectSocket.h"
 #include "support/ScopedTempDir.h"
 #include "support/TiedChild.h"
 
@@ -17,9 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,35 +82,6 @@ UiTree ParseTree(const std::string& text) {
     }
     tree.answered = true;
     return tree;
-}
-
-// One request on the program's inspection socket; "" when nobody answers.
-std::string Ask(const fs::path& socketPath, const std::string& request) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    // A sanitized program on a busy machine may take its time to answer.
-    timeval limit{60, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return answer;
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -334,7 +304,7 @@ std::string Journey::Stderr() const {
 }
 
 UiTree Journey::Tree() {
-    return ParseTree(Ask(root_ / "runtime" / "inspect.sock", "tree\n"));
+    return ParseTree(testsupport::AskInspector(root_ / "runtime" / "inspect.sock", "tree\n"));
 }
 
 const std::string& Journey::MainClass() const {
