@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/KeptAsideFiles.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/JsonParse.h"
@@ -26,28 +27,6 @@ FileState ReadBytes(const std::filesystem::path& file, std::string& bytes) {
     return regular && !ec && size > win::kMaxJsonBytes ? FileState::TooLarge : FileState::Unreadable;
 }
 
-// Renames an invalid file to a free "<name>.invalid[.n]"; false when no
-// name was free or the rename failed (the file then stays where it is).
-bool KeepAside(const std::filesystem::path& file) {
-    for (int n = 1; n <= 100; ++n) {
-        auto aside = file;
-        aside += n == 1 ? std::string(".invalid") : ".invalid." + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(aside, ec) || ec)
-            continue;
-        std::filesystem::rename(file, aside, ec);
-        if (ec) {
-            win::OutputDebugStringA("settings file " + file.string() +
-                                    " could not be moved aside: " + ec.message() + "\n");
-            return false;
-        }
-        win::OutputDebugStringA("settings file " + file.string() + " is not valid JSON; kept as " +
-                                aside.string() + "\n");
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string* parseError) {
@@ -63,6 +42,34 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, st
     case FileState::Unreadable:
         break;
     }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file) {
+    std::string bytes;
+    std::string why;
+    switch (ReadBytes(file, bytes)) {
+    case FileState::Missing:
+        return std::nullopt;
+    case FileState::Read:
+        if (auto document = win::ParseJsonText(bytes, &why))
+            return document;
+        break;
+    case FileState::TooLarge:
+        why = win::jsonlimits::TooLargeMessage(win::kMaxJsonBytes + 1);
+        break;
+    case FileState::Unreadable: {
+        // A file without read permission, say, would be written over by
+        // the next save; a folder or a device in its place would not, and
+        // stays where it is.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+            return std::nullopt;
+        why = "cannot be read";
+        break;
+    }
+    }
+    keptaside::KeepAside(file, why);
     return std::nullopt;
 }
 
@@ -88,11 +95,14 @@ bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& docu
     return win::WriteFileAtomicIfChanged(file, *text, error);
 }
 
-bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document) {
-    std::string error;
-    if (WriteJsonFile(file, document, &error))
+bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document,
+                       std::string* error) {
+    std::string why;
+    if (WriteJsonFile(file, document, &why))
         return true;
-    win::OutputDebugStringA("settings file " + file.string() + " not written: " + error + "\n");
+    win::OutputDebugStringA("settings file " + file.string() + " not written: " + why + "\n");
+    if (error)
+        *error = std::move(why);
     return false;
 }
 
@@ -104,36 +114,28 @@ std::filesystem::path FactoryFileFor(const std::filesystem::path& file) {
 }
 
 void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
-    std::string bytes;
-    switch (ReadBytes(file, bytes)) {
-    case FileState::Missing:
-        ops.setDefaults();
-        if (!WriteSettingsFile(file, ops.write()))
-            win::OutputDebugStringA("settings file " + file.string() + " cannot be created; defaults used\n");
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    if (auto document = ReadOwnJsonFile(file)) {
+        ops.read(*document);
         return;
-    case FileState::Unreadable:
-        win::OutputDebugStringA("settings file " + file.string() + " cannot be read; defaults used\n");
-        ops.setDefaults();
-        return;
-    case FileState::TooLarge:
-        break; // no settings file of ours is that large: an invalid file
-    case FileState::Read:
-        if (auto document = win::ParseJsonText(bytes)) {
-            ops.read(*document);
-            return;
-        }
-        break;
     }
     ops.setDefaults();
-    const auto factory = FactoryFileFor(file);
-    std::string factoryBytes;
-    if (!factory.empty() && ReadBytes(factory, factoryBytes) == FileState::Read) {
-        if (auto factoryDocument = win::ParseJsonText(factoryBytes))
-            ops.read(*factoryDocument);
+    if (existed) {
+        // Kept aside (or, when it could not be moved, left where it is and
+        // not written over): the factory file's settings stand in for it.
+        const auto factory = FactoryFileFor(file);
+        std::string factoryBytes;
+        if (!factory.empty() && ReadBytes(factory, factoryBytes) == FileState::Read) {
+            if (auto factoryDocument = win::ParseJsonText(factoryBytes))
+                ops.read(*factoryDocument);
+        }
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+            return;
     }
-    if (KeepAside(file) && !WriteSettingsFile(file, ops.write()))
+    if (!WriteSettingsFile(file, ops.write()))
         win::OutputDebugStringA("settings file " + file.string() +
-                                " cannot be replaced; the record is kept\n");
+                                " cannot be created; the record is kept\n");
 }
 
 } // namespace settingsfile

@@ -21,6 +21,13 @@ namespace settingsfile {
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
                                            std::string* parseError = nullptr);
 
+// Reads a JSON file the program writes back whole. A regular file that
+// cannot be read, is too large or is not valid JSON is kept aside
+// (keptaside::KeepAside: moved whole to "<name>.invalid", the user told),
+// so that no later write goes over it; nothing is returned then, as for a
+// missing file.
+std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file);
+
 // ReadJsonFile that reports a parse error on the debugger output.
 std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file);
 
@@ -33,8 +40,10 @@ std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file
 [[nodiscard]] bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
                                  std::string* error = nullptr, std::string_view ending = {});
 
-// WriteJsonFile that reports a failure on the debugger output.
-[[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
+// WriteJsonFile that reports a failure on the debugger output (and, when
+// asked, in *error).
+[[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document,
+                                     std::string* error = nullptr);
 
 // What a settings record does with its file.
 struct RecordOps {
@@ -62,21 +71,20 @@ RecordOps OpsOf(Record& record, void (Record::*read)(const nlohmann::json&),
 // Writes a record's document with WriteSettingsFile.
 template <typename Record>
 [[nodiscard]] bool SaveRecord(const Record& record, void (Record::*write)(nlohmann::json&) const,
-                              const std::filesystem::path& file) {
+                              const std::filesystem::path& file, std::string* error = nullptr) {
     nlohmann::json document;
     (record.*write)(document);
-    return WriteSettingsFile(file, document);
+    return WriteSettingsFile(file, document, error);
 }
 
 // Load-or-create:
 // - a readable file that parses is read;
 // - a missing file is created with the defaults;
-// - a file that exists but cannot be read leaves the defaults in the record
-//   and the file as it is;
-// - a file that is not valid JSON (or nests too deeply, or is too large) is
-//   moved aside (kept next to it as "<name>.invalid", numbered when that
-//   exists) and replaced by the factory file of the same folder ("Reset" +
-//   name) when that one parses, else by the defaults.
+// - a file that exists but cannot be read, or is not valid JSON (or nests
+//   too deeply, or is too large), is kept aside (ReadOwnJsonFile) and
+//   replaced by the factory file of the same folder ("Reset" + name) when
+//   that one parses, else by the defaults; one that cannot be moved aside
+//   is left as it is, the record holding those settings.
 void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops);
 
 // The factory file that belongs to a settings file: "Reset" + its name in

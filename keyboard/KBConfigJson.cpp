@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "keyboard/KBConfigData.h"
@@ -33,20 +35,29 @@ std::string ColourMember(int slot) {
 }
 
 // Reads a file and hands its document to `apply`; an error of either step
-// goes to the standard output. True when both went through.
+// goes to the standard output. True when both went through. KBconfig.json,
+// which the page writes back whole, is kept aside whole when it cannot be
+// read whole; the factory file ("Reset" + name) is only read.
 bool ReadWith(const std::filesystem::path& file, const std::function<void(const json&)>& apply) {
-    std::string parseError;
-    const auto document = settingsfile::ReadJsonFile(file, &parseError);
-    if (!document) {
+    const bool writtenBack = !settingsfile::FactoryFileFor(file).empty();
+    std::optional<json> document;
+    if (writtenBack) {
+        document = settingsfile::ReadOwnJsonFile(file);
+    } else {
+        std::string parseError;
+        document = settingsfile::ReadJsonFile(file, &parseError);
         if (!parseError.empty())
             std::cout << parseError << std::endl;
-        return false;
     }
+    if (!document)
+        return false;
     try {
         apply(*document);
         return true;
     } catch (const json::exception& e) {
         std::cout << e.what() << std::endl;
+        if (writtenBack)
+            keptaside::KeepAside(file, e.what());
         return false;
     }
 }
@@ -149,13 +160,19 @@ bool KBConfigData::FromJson(const json& document) {
 }
 
 bool KBConfigData::LoadKBConfigJson(const CDuiString& devDir) {
-    const auto document = settingsfile::ReadSettingsFile(KBDeviceFile(devDir, L"/Config/KBconfig.json"));
+    // The file is written back whole: one that cannot be read whole is kept
+    // aside first.
+    const std::filesystem::path file = KBDeviceFile(devDir, L"/Config/KBconfig.json");
+    const auto document = settingsfile::ReadOwnJsonFile(file);
     if (!document) {
         InitKeyTable();
         ResetProfileKeyMaps();
         return false;
     }
-    return FromJson(*document);
+    if (FromJson(*document))
+        return true;
+    keptaside::KeepAside(file, "the keyboard's settings are incomplete or have wrong types");
+    return false;
 }
 
 void KBConfigData::ToJson(json& document) const {
@@ -221,17 +238,21 @@ void KBConfigData::ToJson(json& document) const {
     config["KBmain"] = {{"ver", ver}, {"curporfile", curporfile}};
 }
 
-bool KBConfigData::SaveJson(const CDuiString& path) const {
+bool KBConfigData::SaveJson(const CDuiString& path, std::string* error) const {
     json document;
     try {
         ToJson(document);
     } catch (const json::exception& e) {
         win::OutputDebugStringA(std::string(e.what()) + "\n");
+        if (error)
+            *error = e.what();
         return false;
     }
-    std::string error;
-    if (!settingsfile::WriteJsonFile(std::filesystem::path(win::WideToUtf8(path.str())), document, &error)) {
-        win::OutputDebugStringA("KBconfig.json not written: " + error + "\n");
+    std::string why;
+    if (!settingsfile::WriteJsonFile(std::filesystem::path(win::WideToUtf8(path.str())), document, &why)) {
+        win::OutputDebugStringA("KBconfig.json not written: " + why + "\n");
+        if (error)
+            *error = std::move(why);
         return false;
     }
     return true;

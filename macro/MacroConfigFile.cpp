@@ -156,19 +156,17 @@ bool MacroStore::LoadMacroConfig() {
             return true;
         }
     }
-    std::string parseError;
-    auto tree = settingsfile::ReadJsonFile(file, &parseError);
-    if (!tree) {
-        // Unreadable or not JSON: the groups loaded earlier stay.
-        if (!parseError.empty())
-            win::OutputDebugStringA("macroConfig.json: " + parseError + "\n");
+    // A file that cannot be read or is not JSON is kept aside whole, so the
+    // next save cannot go over it; the groups loaded earlier stay.
+    return LoadMacroTree(settingsfile::ReadOwnJsonFile(file));
+}
+
+bool MacroStore::LoadMacroTree(std::optional<nlohmann::json> tree) {
+    if (!tree.has_value())
         return false;
-    }
     m_MacroGroups.clear();
     m_ScratchMacros.clear();
-    const bool read = ReadMacroGroups(*tree, m_MacroGroups, *m_Profile, &m_ConfigRest);
-    tree.reset(); // the records hold it now
-    return read;
+    return ReadMacroGroups(*tree, m_MacroGroups, *m_Profile, &m_ConfigRest);
 }
 
 void MacroStore::PrefillTexts(std::string bytes) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "macro/MacroConfigReader.h"
 #include "macro/MacroStore.h"
@@ -66,8 +67,17 @@ bool WriteListFile(const DuiLib::CDuiString& path, const nlohmann::json& root) {
     return false;
 }
 
+// A list file that cannot be read, or is not JSON, is kept aside whole
+// (the gun list and the combinations are written back whole).
 std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
-    return settingsfile::ReadSettingsFile(FilePath(path));
+    return settingsfile::ReadOwnJsonFile(FilePath(path));
+}
+
+// A list file whose macros cannot all be read is kept aside whole as well:
+// what was read of it stays, and the next save cannot lose the rest.
+void KeepUnread(const DuiLib::CDuiString& path, const std::exception& error) {
+    win::OutputDebugStringA(std::string(error.what()) + "\n");
+    keptaside::KeepAside(FilePath(path), error.what());
 }
 
 } // namespace
@@ -81,13 +91,16 @@ std::vector<MacroInfo> MacroStore::LoadMacroListJson(const DuiLib::CDuiString& p
         if (ReadMacroListText(*bytes, macros))
             return macros;
     const auto root = ParseFile(path);
-    if (!root || !root->is_object() || !root->contains("MacroInfo"))
+    // An empty list is saved as null; an object without "MacroInfo" holds none.
+    if (!root || root->is_null() || (root->is_object() && !root->contains("MacroInfo")))
         return macros;
     try {
+        if (!root->is_object())
+            throw std::invalid_argument("the list is not one JSON object");
         for (const nlohmann::json& object : root->at("MacroInfo"))
             macros.push_back(ReadListMacro(object));
     } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string(error.what()) + "\n");
+        KeepUnread(path, error);
     }
     return macros;
 }
@@ -112,9 +125,12 @@ bool MacroStore::SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap c
 ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {
     ComboMacroMap combos;
     const auto root = ParseFile(path);
-    if (!root || !root->is_object())
+    // An empty map is saved as null.
+    if (!root || root->is_null())
         return combos;
     try {
+        if (!root->is_object())
+            throw std::invalid_argument("the combinations are not one JSON object");
         for (const auto& [outerKey, innerObject] : root->items()) {
             if (!innerObject.is_object())
                 throw std::invalid_argument("combination entry " + outerKey + " is not an object");
@@ -126,7 +142,7 @@ ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {
             }
         }
     } catch (const std::exception& error) {
-        win::OutputDebugStringA(std::string(error.what()) + "\n");
+        KeepUnread(path, error);
     }
     return combos;
 }

@@ -233,11 +233,12 @@ std::optional<int> MacroStore::ImportLegacyFile(const fs::path& file, int positi
     name.resize(name.size() - kLegacyExtension.size());
     group.GrpName = FromWide(name);
     for (MacroStepTable& table : m_DatMacros) {
-        // The file keeps no move counter: it is counted, within the limit.
-        // The reader has dropped a record with more moves unless the
+        // The file keeps no move counter, and its other counters need not
+        // agree with its steps: they are counted, the moves within the
+        // limit. The reader has dropped a record with more moves unless the
         // profile keeps every record (the writers refuse what does not fit).
-        table.numXY =
-            static_cast<std::uint16_t>(std::min(CountMoveSteps(table, *m_Profile), kMacroMaxMoveSteps));
+        RecountSteps(table, *m_Profile);
+        table.numXY = std::min<std::uint16_t>(table.numXY, kMacroMaxMoveSteps);
         std::string why;
         if (!CheckStepTable(table, *m_Profile, &why, !m_Profile->keepsEveryLegacyRecord)) {
             ShowImportError("record " + std::to_string(group.Macros.size()) + ": " + why);

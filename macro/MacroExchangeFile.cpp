@@ -140,15 +140,6 @@ nlohmann::json ExportCopy(const nlohmann::json& groupEntry, bool encrypt) {
     return copy;
 }
 
-int CountMoveSteps(const MacroStepTable& table, const EditionProfile& profile) {
-    const bool delaysCount = profile.delayStepsCountAsMoves;
-    int moves = 0;
-    for (int s = 0; s < table.num && s < kMacroMaxSteps; ++s)
-        if (table.macVal[s] == kStepMove || (delaysCount && table.macVal[s] == kStepDelay))
-            ++moves;
-    return moves;
-}
-
 bool CheckStepTable(const MacroStepTable& table, const EditionProfile& profile, std::string* why,
                     bool limitMoves) {
     if (table.num > kMacroMaxSteps)
@@ -207,6 +198,9 @@ std::optional<ImportedGroup> ReadImportedGroup(const nlohmann::json& document, c
         macro.MacData.numXY = *win::CheckedJsonNumber<std::uint16_t>(object.at("macData").at("numXY"));
         if (!CheckStepTable(macro.MacData, profile, &problem))
             return refuse(which + problem);
+        // The file's counters are checked as they stand; the macro takes
+        // the counts of the steps it has.
+        RecountSteps(macro.MacData, profile);
         group.macros.push_back(std::move(macro));
     }
     return group;

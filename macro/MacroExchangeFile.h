@@ -14,6 +14,7 @@
 #include "core/EditionProfile.h"
 #include "core/FileExtension.h"
 #include "macro/MacroRecords.h"
+#include "macro/MacroStepCounters.h"
 #include "platform/dui/string/CDuiString.h"
 
 namespace macroexchange {
@@ -59,10 +60,6 @@ std::size_t CountExchangeMacros(std::string_view text, std::size_t enough);
 // every record of a legacy file, whatever its moves).
 bool CheckStepTable(const MacroStepTable& table, const EditionProfile& profile, std::string* why,
                     bool limitMoves = true);
-
-// The number of steps that count against the move limit among the used
-// ones: the move steps, and the delay steps when the profile counts them.
-int CountMoveSteps(const MacroStepTable& table, const EditionProfile& profile);
 
 // True for the text of a GUID as the store writes them (36 characters,
 // hexadecimal digits with dashes at 8, 13, 18 and 23).

@@ -66,6 +66,9 @@ public:
     MacroStore(const MacroStore& other);
     MacroStore& operator=(const MacroStore& other);
 
+    // The program's profile the store follows.
+    const EditionProfile& Profile() const { return *m_Profile; }
+
     // ---- Language texts used by the store's message boxes (set by the page).
     DuiLib::CDuiString m_strError;         // "Error"
     DuiLib::CDuiString m_strImportErr;     // "ImportErr"
@@ -197,10 +200,13 @@ public:
     // Group and macro indexes are positions in m_MacroGroups and in a group's
     // Macros; operations given indexes that name nothing change nothing.
     // The step operations (RenameMacro, SetLoopMode, SetLoopModeByOption,
-    // InsertStep, RemoveStep) work on the current macro, which the caller
-    // selected with SelectMacro(group, macro) before. InsertStep's result
-    // says whether the step was inserted and saved; the other bool results
-    // say whether the file was written.
+    // InsertStep, ReplaceStep, RemoveStep) work on the current macro, which
+    // the caller selected with SelectMacro(group, macro) before. InsertStep's
+    // and ReplaceStep's results say whether the step was taken and saved;
+    // the other bool results say whether the file was written. The steps'
+    // counters (numXY, numWhl, numCpi, numMedia) count the steps the macro
+    // has after each of them; a step that would make more than 50 moves is
+    // refused with the moves box.
     // AddGroup and AddMacro save the record the caller put at `position`; a
     // GUID it shares with another group (AddGroup) or macro (AddMacro) is
     // replaced by a new one first.
@@ -218,6 +224,8 @@ public:
     [[nodiscard]] bool SetLoopModeByOption(int group, int macro, const DuiLib::CDuiString& option,
                                            std::uint16_t count);
     [[nodiscard]] bool InsertStep(int group, int macro, int position, const MacroStepInput& step);
+    // Step `position` (one of the steps in use) becomes the given step.
+    [[nodiscard]] bool ReplaceStep(int group, int macro, int position, const MacroStepInput& step);
     [[nodiscard]] bool RemoveStep(int group, int macro, int position);
     static void WriteStepJson(const MacroStepTable& table, nlohmann::json& object);
     // Throws nlohmann::json errors for a missing key, a wrong type or a
@@ -239,12 +247,16 @@ public:
     int Prompt(const MacroPrompt& prompt) const;
 
 private:
+    // Reads the groups of a parsed macroConfig.json; false when there is none.
+    bool LoadMacroTree(std::optional<nlohmann::json> tree);
     const EditionProfile* m_Profile; // never null; the program's, outliving the store
     // Saves hand their text to the writer's thread (SaveInBackground).
     std::function<void(const std::string&)> m_OnSaveFailed;
     bool m_SaveInBackground = false;
     MacroTextCache m_TextCache;
 
+    // The box of a step limit: "Exceed" (steps) or "XYWarnStr" (moves).
+    void PromptStepLimit(const wchar_t* textKey) const;
     // Copies the current macro into (group, macro) and writes it back.
     [[nodiscard]] bool StoreCurrentMacro(int group, int macro);
     static nlohmann::json MacroObject(const MacroInfo& macro, bool withBindings);

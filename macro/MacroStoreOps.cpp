@@ -7,10 +7,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "macro/MacroGuid.h"
+#include "macro/MacroStepCounters.h"
 #include "macro/MacroStore.h"
 #include "macro/MacroText.h"
 #include "platform/win/Debug.h"
@@ -210,45 +212,29 @@ bool MacroStore::SetLoopModeByOption(int group, int macro, const DuiLib::CDuiStr
     return SetLoopMode(group, macro, mode, count);
 }
 
-bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepInput& step) {
-    if (m_DatMarker != 0)
-        return false;
-    MacroStepTable& t = m_CurMacro.MacData;
-    const int n = t.num;
-
+void MacroStore::PromptStepLimit(const wchar_t* textKey) const {
     MacroPrompt limit;
-    const bool fixedTexts = m_Profile->fixedMacroPromptTexts;
-    if (fixedTexts) {
+    limit.textKey = textKey;
+    const bool moves = std::wstring_view(textKey) == L"XYWarnStr";
+    if (m_Profile->fixedMacroPromptTexts) {
         limit.kind = MacroPromptKind::SystemBox;
         limit.title = kSystemBoxCaption;
+        limit.text = moves ? L"  MAC_XY_MAX -  More than limit!" : L" More than limit!";
     } else {
         limit.kind = MacroPromptKind::ModalBox;
         limit.title = m_strTip;
         limit.confirm = m_strMessageOK;
         limit.cancel = m_strMessageCancel;
+        limit.text = moves ? m_strXYWarn : m_strExceed;
     }
-    if (n >= kMacroMaxSteps) {
-        limit.textKey = L"Exceed";
-        limit.text = fixedTexts ? DuiLib::CDuiString(L" More than limit!") : m_strExceed;
-        Prompt(limit);
-        return false;
-    }
-    const bool countsAsMove =
-        step.code == kStepMove || (m_Profile->delayStepsCountAsMoves && step.code == kStepDelay);
-    if (countsAsMove && t.numXY + 1 > kMacroMaxMoveSteps) {
-        limit.textKey = L"XYWarnStr";
-        limit.text = fixedTexts ? DuiLib::CDuiString(L"  MAC_XY_MAX -  More than limit!") : m_strXYWarn;
-        Prompt(limit);
-        return false;
-    }
+    Prompt(limit);
+}
 
-    const int at = std::clamp(position, 0, n);
-    for (int i = n; i > at; --i) {
-        t.macSta[i] = t.macSta[i - 1];
-        t.macVal[i] = t.macVal[i - 1];
-        t.extVal[i] = t.extVal[i - 1];
-        t.macDly[i] = t.macDly[i - 1];
-    }
+namespace {
+
+// Step `at` of the table takes the step: its state, code and delay, and for
+// a move the amounts its text gives (a delay step has none).
+void PutStep(MacroStepTable& t, int at, const MacroStepInput& step) {
     t.macSta[at] = step.state;
     t.macVal[at] = static_cast<std::uint8_t>(step.code);
     t.macDly[at] = step.delay;
@@ -259,9 +245,52 @@ bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepI
     } else if (step.code == kStepDelay) {
         t.extVal[at] = {0, 0};
     }
-    if (countsAsMove)
-        ++t.numXY;
+}
+
+} // namespace
+
+bool MacroStore::InsertStep(int group, int macro, int position, const MacroStepInput& step) {
+    if (m_DatMarker != 0)
+        return false;
+    MacroStepTable& t = m_CurMacro.MacData;
+    const int n = t.num;
+    if (n >= kMacroMaxSteps) {
+        PromptStepLimit(L"Exceed");
+        return false;
+    }
+    // The moves the macro has, not what its counter says: a counter from an
+    // older file may count moves that are gone.
+    if (CountsAsMove(static_cast<std::uint8_t>(step.code), *m_Profile) &&
+        CountMoveSteps(t, *m_Profile) + 1 > kMacroMaxMoveSteps) {
+        PromptStepLimit(L"XYWarnStr");
+        return false;
+    }
+
+    const int at = std::clamp(position, 0, n);
+    for (int i = n; i > at; --i) {
+        t.macSta[i] = t.macSta[i - 1];
+        t.macVal[i] = t.macVal[i - 1];
+        t.extVal[i] = t.extVal[i - 1];
+        t.macDly[i] = t.macDly[i - 1];
+    }
+    PutStep(t, at, step);
     t.num = static_cast<std::uint16_t>(n + 1);
+    RecountSteps(t, *m_Profile);
+    return StoreCurrentMacro(group, macro);
+}
+
+bool MacroStore::ReplaceStep(int group, int macro, int position, const MacroStepInput& step) {
+    MacroStepTable& t = m_CurMacro.MacData;
+    if (position < 0 || position >= std::min<int>(t.num, kMacroMaxSteps))
+        return false;
+    const auto code = static_cast<std::uint8_t>(step.code);
+    if (CountsAsMove(code, *m_Profile) && !CountsAsMove(t.macVal[position], *m_Profile) &&
+        CountMoveSteps(t, *m_Profile) + 1 > kMacroMaxMoveSteps) {
+        PromptStepLimit(L"XYWarnStr");
+        return false;
+    }
+    PutStep(t, position, step);
+    RecountSteps(t, *m_Profile);
     return StoreCurrentMacro(group, macro);
 }
 
@@ -272,18 +301,6 @@ bool MacroStore::RemoveStep(int group, int macro, int position) {
         const int oldLast = n - 1;
         t.num = static_cast<std::uint16_t>(n - 1);
         switch (t.macVal[position]) {
-        case kStepMove:
-            Lower(t.numXY);
-            break;
-        case kStepWheel:
-            Lower(t.numWhl);
-            break;
-        case kStepDpi:
-            Lower(t.numCpi);
-            break;
-        case kStepMedia:
-            Lower(t.numMedia);
-            break;
         case kStepLed:
             DropRecord(t, position, oldLast, kStepLed, t.numLed, t.ledRecords);
             break;
@@ -304,6 +321,8 @@ bool MacroStore::RemoveStep(int group, int macro, int position) {
         t.extVal[oldLast] = {0, 0};
         t.macDly[oldLast] = 0;
     }
+    // The counters follow the steps that are left.
+    RecountSteps(t, *m_Profile);
     return StoreCurrentMacro(group, macro);
 }
 

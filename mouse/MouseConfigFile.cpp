@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Edition.h"
+#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "platform/win/AtomicFile.h"
@@ -216,6 +217,21 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
     return true;
 }
 
+bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
+                            const EditionProfile& profile, std::string* error) {
+    const auto doc = settingsfile::ReadOwnJsonFile(file);
+    if (!doc) {
+        SetError(error, "missing or kept aside: " + file.string());
+        return false;
+    }
+    if (!record.FromJson(*doc, profile)) {
+        SetError(error, "settings file read up to an error: " + file.string());
+        keptaside::KeepAside(file, "the settings could be read only up to an error");
+        return false;
+    }
+    return true;
+}
+
 bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,
                          const EditionProfile& profile, std::string* error) {
     json doc;
@@ -255,26 +271,4 @@ bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b, const
     a.ToJson(first, profile);
     b.ToJson(second, profile);
     return first == second;
-}
-
-std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile) {
-    std::filesystem::path mark = configFile;
-    mark.replace_extension(".unapplied");
-    return mark;
-}
-
-bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error, win::Durability durability) {
-    if (IsMarkedUnapplied(configFile))
-        return true;
-    return win::WriteFileAtomic(UnappliedMarkOf(configFile), "1\n", error, durability);
-}
-
-void ClearUnappliedMark(const std::filesystem::path& configFile) {
-    std::error_code ec;
-    std::filesystem::remove(UnappliedMarkOf(configFile), ec);
-}
-
-bool IsMarkedUnapplied(const std::filesystem::path& configFile) {
-    std::error_code ec;
-    return std::filesystem::exists(UnappliedMarkOf(configFile), ec);
 }

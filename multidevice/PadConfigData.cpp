@@ -131,13 +131,14 @@ void PadConfigData::LoadPadConfig(const std::filesystem::path& file) {
         file, settingsfile::OpsOf(*this, &PadConfigData::ReadPadConfig, &PadConfigData::WritePadConfig));
 }
 
-bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
-    return settingsfile::SaveRecord(*this, &PadConfigData::WritePadConfig, file);
+bool PadConfigData::SavePadConfig(const std::filesystem::path& file, std::string* error) const {
+    return settingsfile::SaveRecord(*this, &PadConfigData::WritePadConfig, file, error);
 }
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
     const auto file = dockFolder / "Config" / "Padconfig.json";
-    if (const auto document = settingsfile::ReadSettingsFile(file))
+    // A file that cannot be read is kept aside: the next save cannot go over it.
+    if (const auto document = settingsfile::ReadOwnJsonFile(file))
         ReadPadConfig(*document);
 }
 

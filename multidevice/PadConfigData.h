@@ -58,15 +58,15 @@ public:
     void WritePadConfig(nlohmann::json& document) const;
 
     // Load-or-create: reads the file; a missing file is created with the
-    // defaults; an invalid one is moved aside and replaced by the pad's
-    // ResetPadconfig.json (or the defaults); an unreadable one is left alone
-    // and the defaults are used.
+    // defaults; an invalid or unreadable one is kept aside (the user is
+    // told) and replaced by the pad's ResetPadconfig.json (or the defaults).
     void LoadPadConfig(const std::filesystem::path& file);
     // Writes the record with an indent of 4, atomically; false on failure
-    // (the old file then stays).
-    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file) const;
+    // (the old file then stays), with the cause in *error.
+    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Reads <dock folder>/Config/Padconfig.json when it can be read and
-    // parsed; otherwise nothing changes and no file is created.
+    // parsed; otherwise nothing changes and no file is created (a file that
+    // cannot be read is kept aside).
     void ReloadPadConfig(const std::filesystem::path& dockFolder);
 
     // [Set] BrightMax of <dock folder>/Config/Setup.ini: 7 when the file,

@@ -2,6 +2,7 @@
 // the steps of InitWindow both programs take.
 #include "shell/MainWindowBase.h"
 
+#include "core/KeptAsideFiles.h"
 #include "core/Log.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
@@ -46,6 +47,11 @@ void MainWindowBase::InitWindow() {
     win::SetWindowLong(m_hWnd, win::GWL_STYLE,
                        win::GetWindowLong(m_hWnd, win::GWL_STYLE) | win::WS_MINIMIZEBOX);
     SetIcon(kMainIconResource);
+    // A file that could not be read is kept aside: the user is told (and of
+    // those kept aside before the window was there).
+    const HWND window = m_hWnd;
+    keptaside::SetListener([window] { win::PostMessage(window, brisling::WM_FILES_KEPT_ASIDE, 0, 0); });
+    win::PostMessage(m_hWnd, brisling::WM_FILES_KEPT_ASIDE, 0, 0);
     ReadStartupSettings();
     // The catalogue's pictures are unpacked before the window is shown:
     // from its map to its first frame nothing is written to the disk.

@@ -1,13 +1,19 @@
 // Both main windows: the handlers their message hubs share (the tray icon
 // and its menu, the macro popups and the recorder's keys, the settings
-// window, the update check and the request to end).
+// window, the update check, the files kept aside and the request to end).
+#include "core/KeptAsideFiles.h"
+#include "platform/win/ProgramPaths.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "shell/MainWindowBase.h"
 #include "shell/MainWndMenus.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/MainWindowKeys.h"
+#include "uikit/MsgWnd.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace DuiLib;
 using namespace brisling;
@@ -64,10 +70,11 @@ LRESULT MainWindowBase::OnRecordedKey(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     return 0;
 }
 
-LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM, LPARAM, bool&) {
+LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM wParam, LPARAM, bool&) {
     // The pages bind keys on the macro page's own store: it is saved and
     // the editor shows the macro again.
     MacroPage().ReloadMacros();
+    AfterPageSaved(static_cast<int>(wParam));
     return 0;
 }
 
@@ -76,11 +83,35 @@ LRESULT MainWindowBase::OnMacroSaveFailed(UINT, WPARAM, LPARAM, bool&) {
     return 0;
 }
 
+LRESULT MainWindowBase::OnFilesKeptAside(UINT, WPARAM, LPARAM, bool&) {
+    if (m_bShutDown)
+        return 0;
+    // One box for each file, named as it lies in the program folder.
+    const std::wstring pattern = LanguageText(L"OthersUI", L"file_kept_aside").str();
+    for (const keptaside::KeptFile& kept : keptaside::TakeReports()) {
+        const std::filesystem::path relative = kept.file.lexically_relative(win::ProgramFolder());
+        const std::filesystem::path& shown =
+            relative.empty() || *relative.begin() == ".." ? kept.file : relative;
+        const std::wstring text = FillText(
+            pattern, {win::Utf8ToWide(shown.string()), win::Utf8ToWide(kept.aside.filename().string())});
+        ShowMsgBoxModeless(m_hWnd, LanguageText(L"OthersUI", L"msg_caption"), CDuiString(text), CDuiString(),
+                           CDuiString());
+    }
+    return 0;
+}
+
 LRESULT MainWindowBase::OnSettingClosed(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (CControlUI* dim = m_pm.FindControl(L"tranWnd"))
         dim->SetVisible(false);
     ReloadTexts();
     bHandled = true;
+    return 0;
+}
+
+LRESULT MainWindowBase::OnLanguageNotKept(UINT, WPARAM wParam, LPARAM, bool& bHandled) {
+    bHandled = true;
+    if (auto* cause = reinterpret_cast<std::string*>(wParam))
+        *cause = m_LanguageNotKept;
     return 0;
 }
 

@@ -1,4 +1,5 @@
 // Both main windows: the request to end and the one orderly end.
+#include "core/KeptAsideFiles.h"
 #include "device/DeviceNotifications.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -27,6 +28,7 @@ LRESULT MainWindowBase::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
 void MainWindowBase::Shutdown() {
     if (m_bShutDown.exchange(true))
         return;
+    keptaside::SetListener({});
     CloseOwnWindows();
     CloseShellPopups(m_pTrayMenu, m_PopPush, m_Tray);
     m_Fonts.RemoveAll(false);

@@ -10,6 +10,8 @@
 #include "multidevice/ui/PublicLedUI.h"
 #include "platform/dui/UIlib.h"
 #include "platform/dui/host/UIHost.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/Autostart.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramFolder.h"
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace brisling {
 
@@ -77,6 +80,21 @@ void PostToMainWindow(win::UINT message) {
 const char* TransportName() {
     const char* name = std::getenv("HID_TRANSPORT");
     return name && *name ? name : "hidapi";
+}
+
+// The temporary files that this program's writes left when a run of it
+// ended part-way (killed, or a crash), in the folders it writes them: the
+// program folder and its autostart entry's folder (that entry's alone).
+// A write of a running program, this one's or another's, is never touched.
+void RemoveInterruptedWrites(const std::filesystem::path& folder, const char* program) {
+    std::vector<std::filesystem::path> removed = win::RemoveInterruptedWrites(folder, true);
+    const std::filesystem::path entry = win::AutostartEntryPath(
+        win::GetPrivateProfileString(L"Set", L"SoftName", L"", folder / "res" / "Set.ini"));
+    if (!entry.empty())
+        for (auto& file : win::RemoveInterruptedWrites(entry.parent_path(), false, entry.filename().string()))
+            removed.push_back(std::move(file));
+    for (const auto& file : removed)
+        std::printf("%s: removed %s, left by a write that did not end\n", program, file.c_str());
 }
 
 } // namespace
@@ -165,6 +183,7 @@ int RunProgram(const ProgramOptions& options) {
     win::SetProgramFolder(folder);
     DuiLib::CPaintManagerUI::SetResourcePath(
         win::Utf8ToWide((win::ProgramFolder() / "res").string()).c_str());
+    RemoveInterruptedWrites(folder, kProgram);
     // Only a folder that was made or filled in is news.
     if (*copied > 0)
         std::printf("%s: program folder %s (%d new file(s) from %s)\n", kProgram, folder.c_str(), *copied,

@@ -42,7 +42,7 @@ bool CMainWnd::LoadMouseRecord(int device) {
         return false;
     record->ReadDeviceFeature(CDuiString(win::ProgramPathW(kMouseDock) + entry.DevFolder.str()),
                               EditionProfile::Of(CurrentEdition()));
-    return LoadMouseConfigFile(*record, MouseConfigFile(entry), EditionProfile::Of(CurrentEdition()));
+    return LoadOwnMouseConfigFile(*record, MouseConfigFile(entry), EditionProfile::Of(CurrentEdition()));
 }
 
 void CMainWnd::LoadKeyboardRecord(int device) {

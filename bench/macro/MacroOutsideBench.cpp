@@ -61,7 +61,7 @@
 
 #include "MacroBenchSupport.h"
 #include "ProgramProcess.h"
-#include "support/InspectSocket.h"
+#include "support/ProgramSocket.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ Rect ReadRect(const json& r) {
 
 Screen Look(const fs::path& socket, Rect* mainRect = nullptr) {
     Screen screen;
-    const json doc = json::parse(testsupport::AskInspector(socket, "tree\n"), nullptr, false);
+    const json doc = json::parse(testsupport::AskSocket(socket, "tree\n"), nullptr, false);
     if (doc.is_discarded() || !doc.contains("windows"))
         return screen;
     for (const json& w : doc.at("windows")) {

@@ -6,6 +6,7 @@
 
 #include "macro/KeyCodes.h"
 #include "macro/MacroKeyHooks.h"
+#include "macro/MacroStepCounters.h"
 #include "macro/ui/MacroPage.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/RawMouse.h"
@@ -74,7 +75,7 @@ void MacroPage::StopRecord(bool byButton) {
     MacroStepTable& steps = m_Store.m_CurMacro.MacData;
     MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
     steps.num = static_cast<std::uint16_t>(std::clamp(m_Store.m_RecordStepCount, 0, kMacroMaxSteps));
-    steps.numXY = steps.numWhl = steps.numCpi = steps.numMedia = 0;
+    RecountSteps(steps, m_Store.Profile()); // the recorded keys: no moves, wheels, DPI or media
     steps.macRpt = 1;
     m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)] =
         m_Store.m_CurMacro;

@@ -57,6 +57,16 @@ CDuiString StateImage(int state, bool edited) {
     }
 }
 
+// The step a popup gave, as the store takes it.
+MacroStepInput InputOf(const MacroStepView& step) {
+    MacroStepInput input;
+    input.code = step.code;
+    input.text = step.text;
+    input.state = step.state;
+    input.delay = step.delay;
+    return input;
+}
+
 CDuiString DelayText(int delay) {
     CDuiString text;
     text.Format(L"%d ms", delay);
@@ -292,11 +302,7 @@ void MacroPage::OnStepPopupResult(const TNotifyUI& msg) {
     const int selected = SelectedRow();
     if (mode == kInsertBefore || mode == kInsertAfter) {
         const int at = selected < 0 ? 0 : selected + mode;
-        MacroStepInput input;
-        input.code = step->code;
-        input.text = step->text;
-        input.state = step->state;
-        input.delay = step->delay;
+        const MacroStepInput input = InputOf(*step);
         MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
         const bool inserted = m_Store.InsertStep(group, macro, at, input);
         if (!Committed(inserted, undo))
@@ -306,25 +312,13 @@ void MacroPage::OnStepPopupResult(const TNotifyUI& msg) {
         SelectRow(selected < 0 ? 0 : (mode == kInsertAfter ? selected + 1 : selected));
     } else if (mode == kEditStep) {
         const int row = selected < 0 ? 0 : selected;
-        MacroStepTable& table = m_Store.m_CurMacro.MacData;
-        if (row >= table.num || row >= static_cast<int>(m_StepRows.size()))
+        if (row >= m_Store.m_CurMacro.MacData.num || row >= static_cast<int>(m_StepRows.size()))
             return;
+        const MacroStepInput input = InputOf(*step);
         MacroStoreUndo undo = MacroStoreUndo::ForMacro(m_Store, group, macro);
-        const auto index = static_cast<std::size_t>(row);
-        table.macSta[index] = step->state;
-        table.macVal[index] = step->code;
-        table.macDly[index] = step->delay;
-        if (step->code == kStepMove) {
-            std::uint16_t x = 0, y = 0;
-            ParseMoveText(TextView(step->text), x, y);
-            table.extVal[index] = {x, y};
-        } else if (step->code == kStepDelay) {
-            table.extVal[index] = {0, 0};
-        }
-        m_Store.m_MacroGroups[static_cast<std::size_t>(group)].Macros[static_cast<std::size_t>(macro)] =
-            m_Store.m_CurMacro;
-        if (!Committed(m_Store.SaveMacroSteps(group, macro), undo))
+        if (!Committed(m_Store.ReplaceStep(group, macro, row, input), undo))
             return;
+        const auto index = static_cast<std::size_t>(row);
         m_StepRows[index] = *step;
         ShowStepRow(m_pStepList ? m_pStepList->GetItemAt(row) : nullptr, *step, true);
     }

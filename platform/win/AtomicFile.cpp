@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace win {
@@ -29,12 +32,26 @@ private:
     int fd_;
 };
 
-// Creates a new file with a random name beside the target. It gets the
-// usual mode of a new file (0666 less the umask).
+constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kSuffixLength = 8;
+
+// Whether the descriptor and the path name the same file.
+bool SameFile(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Creates a new file with a random name beside the target,
+// ".<name>.tmp-<8 of [0-9a-z]>", and holds a lock on it for as long as it
+// is open: a start that finds such a file unlocked knows that the write
+// that made it has ended without renaming it (RemoveInterruptedWrites). It
+// gets the usual mode of a new file (0666 less the umask).
 int CreateTemporary(const std::filesystem::path& dir, const std::filesystem::path& name, std::string& path) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[8] = {};
+        unsigned char random[kSuffixLength] = {};
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
             std::random_device device;
             for (auto& b : random)
@@ -43,12 +60,43 @@ int CreateTemporary(const std::filesystem::path& dir, const std::filesystem::pat
         std::string suffix;
         for (unsigned char b : random)
             suffix += kDigits[b % 36];
-        path = (dir / ("." + name.string() + ".tmp-" + suffix)).string();
+        path = (dir / ("." + name.string() + std::string(kTemporaryMark) + suffix)).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             return fd;
+        int locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR)
+            locked = ::flock(fd, LOCK_EX);
+        if (locked != 0) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            errno = err;
+            return -1;
+        }
+        if (SameFile(fd, path))
+            return fd;
+        // A start's clean-up that came between the open and the lock has
+        // removed the new file: another name, then.
+        ::close(fd);
     }
     return -1;
+}
+
+// For tests: ATOMIC_WRITE_STALL names a file (by its name alone); a write
+// of a file of that name stops for good once its first bytes are in its
+// temporary file, as a write would that the program's end cuts short.
+void StallIfAsked(const std::filesystem::path& target) {
+    static const std::string stalled = [] {
+        const char* name = std::getenv("ATOMIC_WRITE_STALL");
+        return std::string(name ? name : "");
+    }();
+    if (stalled.empty() || target.filename() != stalled)
+        return;
+    for (;;)
+        ::pause();
 }
 
 timespec ToTimespec(std::chrono::system_clock::time_point t) {
@@ -149,6 +197,7 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
             return fail("cannot write " + temp_, EIO);
         bytes += n;
         size -= static_cast<std::size_t>(n);
+        StallIfAsked(target_);
     }
     return true;
 }
@@ -239,6 +288,51 @@ bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::size_t siz
     if (error)
         *error = writer.ok() ? file.string() + ": the text to write could not be made" : writer.error();
     return false;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 1 + 1 + kTemporaryMark.size() + kSuffixLength || name.front() != '.')
+        return false;
+    const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+    if (suffix.find_first_not_of(std::string_view(kDigits, sizeof kDigits - 1)) != std::string_view::npos)
+        return false;
+    return name.substr(name.size() - kSuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) ==
+           kTemporaryMark;
+}
+
+std::vector<std::filesystem::path> RemoveInterruptedWrites(const std::filesystem::path& folder,
+                                                           bool recursive, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> removed;
+    std::error_code ec;
+    const auto consider = [&](const fs::directory_entry& entry) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTemporaryName(name))
+            return;
+        if (!target.empty() &&
+            name != "." + target + std::string(kTemporaryMark) + name.substr(name.size() - kSuffixLength))
+            return;
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError) || entry.is_symlink(typeError))
+            return;
+        const std::string path = entry.path().string();
+        Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // Locked: a write of a running program (this one or another) holds it.
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !SameFile(fd.get(), path))
+            return;
+        if (::unlink(path.c_str()) == 0)
+            removed.push_back(entry.path());
+    };
+    if (recursive) {
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            consider(*it);
+    } else {
+        fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            consider(*it);
+    }
+    return removed;
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,

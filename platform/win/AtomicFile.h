@@ -1,6 +1,9 @@
 // Whole-file reads and atomic file writes. A write goes to a temporary
 // file beside the target, is flushed to disk and renamed over the target,
-// so a reader sees either the old or the new file, never a part.
+// so a reader sees either the old or the new file, never a part. The
+// writer holds a lock on its temporary file while it writes, so that what a
+// write of an ended program left can be told from a write under way
+// (RemoveInterruptedWrites).
 #pragma once
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -90,6 +94,20 @@ using ByteSource = std::function<bool(const ByteSink&)>;
 // while writing, the old file stays and the call fails.
 bool WriteFileAtomicIfChanged(const std::filesystem::path& file, std::size_t size, const ByteSource& source,
                               std::string* error = nullptr);
+
+// Whether a file name is one of the temporary files the writes above make
+// beside their target (".<name>.tmp-" and eight of [0-9a-z]).
+bool IsTemporaryName(std::string_view name);
+
+// Removes the temporary files that writes of this kind left in `folder`
+// (and its sub-folders, when `recursive`; symbolic links are not followed)
+// when the program that made them ended before renaming them (killed, or a
+// crash): such a file is no longer locked by its writer. A file a running
+// write still holds, of this program or another, stays, as does every file
+// of another name. With `target`, only the temporary files of a file of
+// that name. The removed files' paths.
+std::vector<std::filesystem::path> RemoveInterruptedWrites(const std::filesystem::path& folder,
+                                                           bool recursive, const std::string& target = {});
 
 // The largest file ReadFileBytes takes unless told otherwise. Every file the
 // programs read is far smaller; anything larger is no file of theirs.

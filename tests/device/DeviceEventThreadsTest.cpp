@@ -133,6 +133,11 @@ struct ReportCase {
     int allReleased = 0;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReaderReports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReaderReports, BecomeTheRightEventsAndActions) {

@@ -26,6 +26,11 @@ struct IdentityCase {
     bool written;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class IdentityAfterImageTest : public ::testing::TestWithParam<IdentityCase> {
 protected:
     IdentityAfterImageTest() {

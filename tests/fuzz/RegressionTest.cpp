@@ -26,6 +26,11 @@ struct Stored {
     fs::path file;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const Stored& c, std::ostream* os) {
+    *os << c.family << " " << c.file.parent_path().parent_path().filename().string() << " " << c.file.filename().string();
+}
+
 // The stored regressions, then the seeds that scripts/fuzz.sh starts from
 // where they are kept here rather than taken from the runtime tree.
 std::vector<Stored> StoredInputs() {

@@ -7,7 +7,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "support/DisplayTestSupport.h"
-#include "support/InspectSocket.h"
+#include "support/ProgramSocket.h"
 #include "support/ScopedTempDir.h"
 #include "support/TiedChild.h"
 
@@ -29,6 +29,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -304,7 +305,7 @@ std::string Journey::Stderr() const {
 }
 
 UiTree Journey::Tree() {
-    return ParseTree(testsupport::AskInspector(root_ / "runtime" / "inspect.sock", "tree\n"));
+    return ParseTree(testsupport::AskSocket(root_ / "runtime" / "inspect.sock", "tree\n"));
 }
 
 const std::string& Journey::MainClass() const {
@@ -364,6 +365,20 @@ bool Journey::WaitFor(const std::function<bool()>& pred, std::chrono::millisecon
 }
 
 // ---- input ----
+
+bool Journey::ChooseLanguage(const std::string& code) {
+    if (!Click("btn_set") || !WaitFor([](const UiTree& t) {
+            const UiWindow* setting = t.Window("setting");
+            return setting && setting->Find("btn_language");
+        }))
+        return false;
+    if (!Click("setting", "btn_language") || !WaitFor([&](const UiTree& t) {
+            const UiWindow* list = t.Window("ComboWnd");
+            return list && list->Find(code);
+        }))
+        return false;
+    return Click("ComboWnd", code);
+}
 
 bool Journey::Settled() {
     XSync(display_->get(), False);
@@ -589,18 +604,55 @@ Memories Journey::SavedMemories() const {
     return memories;
 }
 
-std::vector<std::uint8_t> Journey::FreshMemory(const std::string& serial) const {
+std::shared_ptr<VirtualRegisterDevice> Journey::MakeDevice(const std::string& serial) const {
     const auto doc = win::ParseJsonText(ReadFile(DevicesFile()));
     if (doc) {
         const json& list = doc->is_object() ? doc->value("devices", json::array()) : *doc;
         for (const json& entry : list)
-            if (entry.is_object() && entry.value("serial", "") == serial) {
-                auto made = MakeRegisterDeviceFromEntry(entry, hid::sim::DeviceContext{});
-                return std::static_pointer_cast<VirtualRegisterDevice>(made.device)->Memory(0, 65536);
-            }
+            if (entry.is_object() && entry.value("serial", "") == serial)
+                return std::static_pointer_cast<VirtualRegisterDevice>(
+                    MakeRegisterDeviceFromEntry(entry, hid::sim::DeviceContext{}).device);
     }
     ADD_FAILURE() << "no device " << serial << " in the devices file";
-    return {};
+    return nullptr;
+}
+
+std::vector<std::uint8_t> Journey::FreshMemory(const std::string& serial) const {
+    const auto device = MakeDevice(serial);
+    return device ? device->Memory(0, 65536) : std::vector<std::uint8_t>{};
+}
+
+fs::path Journey::SimInputSocket() const {
+    return root_ / "runtime" / "sim-input.sock";
+}
+
+void Journey::ListTakenReports() {
+    SetEnv("HID_SIM_INPUT", SimInputSocket().string());
+}
+
+std::optional<std::vector<std::uint8_t>>
+Journey::TakenMemory(const std::string& serial,
+                     const std::optional<std::vector<std::uint8_t>>& atStart) const {
+    const auto device = MakeDevice(serial);
+    if (!device)
+        return std::nullopt;
+    if (atStart)
+        device->Restore(*atStart, 0);
+    bool saved = atStart.has_value();
+    std::istringstream reports(testsupport::AskSocket(SimInputSocket(), "reports " + serial + "\n", true));
+    for (std::string line; std::getline(reports, line) && !line.empty();) {
+        EXPECT_NE(line.rfind("error", 0), 0u) << serial << ": " << line;
+        std::vector<std::uint8_t> report;
+        std::istringstream bytes(line);
+        for (unsigned byte = 0; bytes >> std::hex >> byte;)
+            report.push_back(static_cast<std::uint8_t>(byte));
+        // The command channel's save: 07 18 10.
+        saved = saved || (report.size() > 2 && report[0] == 0x07 && report[1] == 0x18 && report[2] == 0x10);
+        device->SetFeature(hid::InterfaceInfo{}, report.data(), report.size());
+    }
+    if (!saved)
+        return std::nullopt;
+    return device->SavedMemory(0, 65536);
 }
 
 std::vector<std::size_t> Journey::ChangedAddresses(const std::string& serial, const Memories& before,

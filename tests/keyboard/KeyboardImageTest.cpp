@@ -13,6 +13,7 @@
 using DuiLib::CDuiString;
 using kbtest::AddStep;
 using kbtest::Bind;
+using kbtest::ImageBytes;
 using kbtest::Key;
 using kbtest::MakeConfig;
 using kbtest::StoreWith;
@@ -20,15 +21,6 @@ using kbtest::StoreWith;
 namespace {
 
 constexpr int kBase = 261; // 0x105: not a multiple of 8
-
-std::vector<int> Bytes(const RegisterImage& image, int from, int count) {
-    std::vector<int> bytes;
-    for (int a = from; a < from + count; ++a) {
-        const auto found = image.find(static_cast<std::uint16_t>(a));
-        bytes.push_back(found == image.end() ? -1 : found->second);
-    }
-    return bytes;
-}
 
 class KeyboardImageTest : public ::testing::Test {
 protected:
@@ -80,13 +72,13 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
         0xFD, 0x01,       // macro directory at base + 248
         0x95,             // knobs 9 and 5
     };
-    EXPECT_EQ(Bytes(built.image, kBase, 33), header);
-    EXPECT_EQ(Bytes(built.image, kBase + 33, 39), std::vector<int>(39, -1));
+    EXPECT_EQ(ImageBytes(built.image, kBase, 33), header);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 33, 39), std::vector<int>(39, -1));
 
     // Matrix column-major: [r][c] at base + 72 + 8c + r.
-    EXPECT_EQ(Bytes(built.image, kBase + 72, 1), std::vector<int>{41});
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 8 + 3, 1), std::vector<int>{4});
-    EXPECT_EQ(Bytes(built.image, kBase + 232, 16),
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72, 1), std::vector<int>{41});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 8 + 3, 1), std::vector<int>{4});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 232, 16),
               (std::vector<int>{0xD7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // No bound macro: every slot points at the first body start, base + 348
@@ -94,7 +86,7 @@ TEST_F(KeyboardImageTest, HeaderKeysAndEmptyDirectory) {
     std::vector<int> directory;
     for (int k = 0; k < 20; ++k)
         directory.insert(directory.end(), {8, 0, 0x68, 0x02, 0});
-    EXPECT_EQ(Bytes(built.image, kBase + 248, 100), directory);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 248, 100), directory);
     EXPECT_EQ(built.end, kBase + 348);
     EXPECT_EQ(built.image.size(), 33u + 160u + 16u + 100u);
     EXPECT_EQ(built.image.rbegin()->first, kBase + 347);
@@ -105,7 +97,7 @@ TEST_F(KeyboardImageTest, DefaultColourOrderIsRgb) {
     config.m_Colours[0].colour = 0xFF10E0F0u; // red 14, green 1, blue 0
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
-    EXPECT_EQ(Bytes(built.image, 1, 2), (std::vector<int>{0xE0, 0x11}));
+    EXPECT_EQ(ImageBytes(built.image, 1, 2), (std::vector<int>{0xE0, 0x11}));
 }
 
 TEST_F(KeyboardImageTest, CapacityFromConfigIni) {
@@ -211,8 +203,8 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
     const KeyboardImage built = apply.BuildImage(kBase);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
 
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 8 + 2, 1), std::vector<int>{165});
-    EXPECT_EQ(Bytes(built.image, kBase + 72 + 16 + 2, 1), std::vector<int>{185});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 8 + 2, 1), std::vector<int>{165});
+    EXPECT_EQ(ImageBytes(built.image, kBase + 72 + 16 + 2, 1), std::vector<int>{185});
 
     std::vector<int> body0 = {3, 0, 0xDF, 4, 127, 0, 95, 4};
     for (int i = 0; i < 8; ++i)
@@ -222,14 +214,14 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
         body0.insert(body0.end(), {127, 0});
     body0.insert(body0.end(), {1, 246, 0xFB, 0xFF, 2, 0, 1, 4});
     ASSERT_EQ(body0.size(), 50u);
-    EXPECT_EQ(Bytes(built.image, 616, 50), body0);
+    EXPECT_EQ(ImageBytes(built.image, 616, 50), body0);
 
     // Slot 12 starts right after slot 0; its lighting sub-record right after
     // its entries (678 = 0x2A6), and the data ends after the sub-record.
     std::vector<int> body1 = {1, 0, 127, 249, 0xA6, 0x42, 127, 0, 0, 0, 0x81, 5, 1};
     for (int i = 1; i <= 11; ++i)
         body1.push_back(0xA0 + i);
-    EXPECT_EQ(Bytes(built.image, 666, 24), body1);
+    EXPECT_EQ(ImageBytes(built.image, 666, 24), body1);
     EXPECT_EQ(built.end, 690);
 
     std::vector<int> directory = {8, 22, 0x68, 0x02, 0};
@@ -238,7 +230,7 @@ TEST_F(KeyboardMacroImageTest, BodiesAndDirectory) {
     directory.insert(directory.end(), {8, 4, 0x9A, 0xC2, 0});
     for (int k = 13; k < 20; ++k)
         directory.insert(directory.end(), {8, 0, 0xB2, 0xC2, 0});
-    EXPECT_EQ(Bytes(built.image, kBase + 248, 100), directory);
+    EXPECT_EQ(ImageBytes(built.image, kBase + 248, 100), directory);
 
     // Every region is complete and none shares an address with another.
     EXPECT_EQ(built.image.size(), 33u + 160u + 16u + 100u + 50u + 24u);
@@ -282,7 +274,7 @@ TEST_F(KeyboardMacroImageTest, KeysThatCannotBeWrittenAsTheyAre) {
     const KeyboardImage built = apply.BuildImage(0);
     ASSERT_EQ(built.status, KeyboardImageStatus::Ok);
 
-    auto cell = [&](int r, int c) { return Bytes(built.image, 72 + 8 * c + r, 1).at(0); };
+    auto cell = [&](int r, int c) { return ImageBytes(built.image, 72 + 8 * c + r, 1).at(0); };
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 5);
     EXPECT_EQ(cell(1, 1), 26);
@@ -311,7 +303,7 @@ TEST_F(KeyboardImageTest, FnRowKeysAboveByteRangeTakeTheExtraKeysMapByte) {
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(Bytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
+        EXPECT_EQ(ImageBytes(built.image, 232 + i, 1), std::vector<int>{cases[i].written}) << cases[i].key;
 }
 
 TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
@@ -321,8 +313,118 @@ TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
     config.curporfile = 2;
     apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
     const KeyboardImage built = apply.BuildImage(0);
-    EXPECT_EQ(Bytes(built.image, 72, 1), std::vector<int>{58});
-    EXPECT_EQ(Bytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});
+    EXPECT_EQ(ImageBytes(built.image, 72, 1), std::vector<int>{58});
+    EXPECT_EQ(ImageBytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});
+}
+
+
+// ---- one keyboard object, one keyboard after another ----
+
+// A keyboard as the page hands it to its device object: its folder (the
+// flags of Config.ini) and its settings record.
+struct KeyboardVariant {
+    const char* name;
+    const char* configIni;
+    KBConfigData config;
+};
+
+// The same object, fed one keyboard after another as the page feeds it
+// (the folder read, the settings taken, the image built and, after a
+// written image, the mode kept), writes each keyboard as an object that
+// never saw another one: no capacity, colour choice, colour, Fn-row or
+// lock value and no mode of the keyboard before.
+TEST(KeyboardSwitch, EachKeyboardIsWrittenAsAFreshObjectWritesIt) {
+    constexpr int kSmallBase = 8; // fits the smallest capacity
+    testsupport::ScopedTempDir dir;
+    std::vector<KeyboardVariant> variants;
+    {
+        KBConfigData config = MakeConfig({{L"0_0", 41}, {L"3_1", 4}});
+        config.curselmode = 5;
+        config.siglecycle_ = 0;
+        config.colsel_ = 4;
+        config.m_Colours = {{1, 0xFF123456u}, {0, 0xFF000000u}, {1, 0xFFFFFFFFu}, {1, 0xFF00FF00u},
+                            {1, 0xFF0000FFu}, {0, 0xFF808080u}, {1, 0xFFFF0000u}};
+        for (auto& profile : config.m_OtherKeys) {
+            profile.at(L"btn_scr0").value = 0x25;
+            profile.at(L"FN_F3").value = 0x3C;
+            profile.at(L"btn_KB_AltF4En").value = 1;
+        }
+        variants.push_back({"4 KiB, single colour 5, Fn and lock values", "[Config1]\nEEP_CAP=3\n", config});
+    }
+    {
+        // A colour type of a file edited by hand, three colours, no other keys.
+        KBConfigData config = MakeConfig({{L"1_1", 5}});
+        config.curselmode = 0;
+        config.siglecycle_ = 7;
+        config.colsel_ = 2;
+        config.m_Colours.resize(3, KBLedColour{1, 0xFF00FFFFu});
+        for (auto& profile : config.m_OtherKeys)
+            profile.clear();
+        variants.push_back({"capacity outside the table, a hand-edited file", "[Config1]\nEEP_CAP=9\n", config});
+    }
+    {
+        KBConfigData config = MakeConfig({});
+        config.curselmode = 2;
+        config.siglecycle_ = 1;
+        config.colsel_ = 0;
+        variants.push_back({"no Config.ini, constant colour", nullptr, config});
+    }
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        if (variants[i].configIni)
+            dir.Write("kb" + std::to_string(i) + "/Config/Config.ini", variants[i].configIni);
+    const auto folder = [&](std::size_t i) {
+        return CDuiString(win::Utf8ToWide((dir.path() / ("kb" + std::to_string(i))).string()));
+    };
+    // The page's road for one keyboard: its folder, its settings, the image;
+    // a written image keeps its mode.
+    const auto write = [&](KeyboardApply& apply, std::size_t i) {
+        apply.ReadDevConfig(folder(i));
+        apply.SetSettings(variants[i].config, MacroStore(testsupport::CurrentProfile()));
+        const KeyboardImage built = apply.BuildImage(kSmallBase);
+        EXPECT_EQ(built.status, KeyboardImageStatus::Ok) << variants[i].name;
+        apply.KeepWrittenMode();
+        return std::pair(built.image, apply.m_Capacity);
+    };
+    std::vector<std::pair<RegisterImage, int>> fresh;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        KeyboardApply apply{testsupport::CurrentProfile()};
+        fresh.push_back(write(apply, i));
+    }
+    EXPECT_EQ(fresh[1].second, kKeyboardDefaultCapacity);
+    for (std::size_t first = 0; first < variants.size(); ++first) {
+        for (std::size_t second = 0; second < variants.size(); ++second) {
+            if (first == second)
+                continue;
+            SCOPED_TRACE(std::string(variants[first].name) + ", then " + variants[second].name);
+            KeyboardApply apply{testsupport::CurrentProfile()};
+            (void)write(apply, first);
+            EXPECT_EQ(write(apply, second), fresh[second]);
+        }
+    }
+}
+
+// The mode carried over belongs to the keyboard it was written to: back on
+// that keyboard, its next image starts from it again.
+TEST(KeyboardSwitch, TheModeWrittenToAKeyboardIsKeptForItAlone) {
+    testsupport::ScopedTempDir dir;
+    dir.Write("a/Config/Config.ini", "[Config1]\nEEP_CAP=2\n");
+    dir.Write("b/Config/Config.ini", "[Config1]\nEEP_CAP=2\n");
+    const CDuiString a(win::Utf8ToWide((dir.path() / "a").string()));
+    const CDuiString b(win::Utf8ToWide((dir.path() / "b").string()));
+    KBConfigData config = MakeConfig({});
+    config.curselmode = 6;
+    KeyboardApply apply{testsupport::CurrentProfile()};
+    apply.ReadDevConfig(a);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    apply.KeepWrittenMode();
+    const int modeNibble1 = kBase + 2; // high nibble: the mode last written
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 6);
+    apply.ReadDevConfig(b);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 1) << "a first write starts from the flags";
+    apply.ReadDevConfig(a);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 6);
 }
 
 } // namespace

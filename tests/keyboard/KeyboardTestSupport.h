@@ -8,6 +8,7 @@
 #include "core/Edition.h"
 #include "device/ApplyProgress.h"
 #include "device/FindDev.h"
+#include "device/RegisterImage.h"
 #include "keyboard/KBConfigData.h"
 #include "macro/MacroStore.h"
 #include "platform/hid/Hid.h"
@@ -116,6 +117,16 @@ public:
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
 };
+
+// The bytes of an image from an address on; -1 where the image holds none.
+inline std::vector<int> ImageBytes(const RegisterImage& image, int from, int count) {
+    std::vector<int> bytes;
+    for (int a = from; a < from + count; ++a) {
+        const auto found = image.find(static_cast<std::uint16_t>(a));
+        bytes.push_back(found == image.end() ? -1 : found->second);
+    }
+    return bytes;
+}
 
 // Register address of a report of the register commands.
 inline int ReportAddress(const std::vector<std::uint8_t>& report) {

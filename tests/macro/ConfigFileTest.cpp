@@ -128,7 +128,10 @@ TEST_F(ConfigFile, DeeplyNestedFileIsRefusedWhole) {
         EXPECT_FALSE(store.LoadMacroConfig()) << levels;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("nested deeper than 64 levels"), std::string::npos) << err;
-        EXPECT_EQ(ReadConfig(), deep);
+        // Kept aside whole, so that the next save cannot go over it.
+        const std::string aside = std::string(kConfigFile) + (levels == 20000 ? ".invalid" : ".invalid.2");
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / kConfigFile));
+        EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / aside), deep);
         ASSERT_EQ(store.m_MacroGroups.size(), 1u);
         EXPECT_EQ(store.ConfigTree(), good);
         const MacroStore copy = store;

@@ -22,6 +22,11 @@ struct RuleCase {
     Flags afterRelease;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MacroPlaybackRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(MacroPlaybackRules, PressThenRelease) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 
 #include "MacroTestSupport.h"
@@ -159,16 +161,21 @@ TEST_F(StoreOps, TheFiftyFirstMoveIsRefused) {
     EXPECT_EQ(Str(prompts->shown[0].text), L"Too many moves");
     EXPECT_TRUE(store.InsertStep(0, 0, 0, Key(4))); // keys do not count
 
-    // Removing a delay of code 253 does not lower the move counter.
+    // Removing a delay of code 253 lowers the move counter as removing a
+    // move does: the counter counts what the macro has.
     EXPECT_TRUE(store.RemoveStep(0, 0, 1));
-    EXPECT_EQ(cur().numXY, 50);
-    EXPECT_TRUE(store.RemoveStep(0, 0, 1)); // a move
     EXPECT_EQ(cur().numXY, 49);
+    EXPECT_TRUE(store.RemoveStep(0, 0, 1)); // a move
+    EXPECT_EQ(cur().numXY, 48);
+    EXPECT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5})); // room again
+    EXPECT_EQ(FileMacro()["macData"]["numXY"], 49);
 }
 
 TEST_F(WrenfoldStoreOps, CountsOnlyMovesAndUsesSystemBoxes) {
-    cur().numXY = 50;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));
     EXPECT_TRUE(store.InsertStep(0, 0, 0, {253, L"", 0, 5}));
+    EXPECT_EQ(cur().numXY, 50);
     EXPECT_FALSE(store.InsertStep(0, 0, 0, {246, L"[\u2192]:1,[\u2191]:1", 6, 5}));
     cur().num = 275;
     EXPECT_FALSE(store.InsertStep(0, 0, 0, Key(4)));
@@ -177,6 +184,170 @@ TEST_F(WrenfoldStoreOps, CountsOnlyMovesAndUsesSystemBoxes) {
     EXPECT_EQ(Str(prompts->shown[0].text), L"  MAC_XY_MAX -  More than limit!");
     EXPECT_EQ(Str(prompts->shown[1].text), L" More than limit!");
     EXPECT_EQ(Str(prompts->shown[1].title), L"\u63d0\u793a\u6846");
+}
+
+namespace {
+
+// The steps of each kind a table has among its steps in use, as its
+// counters should say.
+struct Counts {
+    int moves = 0, wheels = 0, dpis = 0, media = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Counts& c) {
+    return os << "{moves " << c.moves << ", wheels " << c.wheels << ", dpis " << c.dpis << ", media "
+              << c.media << "}";
+}
+
+Counts Present(const MacroStepTable& t, bool delaysAreMoves) {
+    Counts c;
+    for (int i = 0; i < t.num; ++i) {
+        const int code = t.macVal[i];
+        c.moves += code == 246 || (delaysAreMoves && code == 253);
+        c.wheels += code == 247;
+        c.dpis += code == 248;
+        c.media += code == 250;
+    }
+    return c;
+}
+
+Counts Counters(const MacroStepTable& t) {
+    return {t.numXY, t.numWhl, t.numCpi, t.numMedia};
+}
+
+Counts Counters(const json& macData) {
+    return {macData["numXY"].get<int>(), macData["numWhl"].get<int>(), macData["numCpi"].get<int>(),
+            macData["numMedia"].get<int>()};
+}
+
+// One step operation on macro 0 of group 0: insert at, replace at, or
+// remove at a position; `times` repeats it.
+struct Op {
+    char what; // 'i' insert, 'r' replace, 'd' delete
+    int at;
+    MacroStepInput step;
+    int times = 1;
+};
+
+const MacroStepInput kMove{246, L"[\u2192]:3,[\u2191]:4", 6, 5};
+const MacroStepInput kDelay{253, L"[Delay]", 0, 40};
+const MacroStepInput kKey{4, L"", 1, 10};
+const MacroStepInput kWheel{247, L"", 7, 10};
+
+struct CounterCase {
+    const char* name;
+    bool wrenfold;
+    // Steps the macro starts with (wheel, DPI and media steps come only
+    // from files), with counters that say otherwise.
+    std::vector<std::uint8_t> start;
+    std::vector<Op> ops;
+};
+
+void PrintTo(const CounterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StepCounters : public ::testing::TestWithParam<CounterCase> {};
+
+} // namespace
+
+// After every step operation the counters count the steps the macro has,
+// in memory and in the file, whatever the counters said before.
+TEST_P(StepCounters, CountTheStepsTheMacroHas) {
+    const CounterCase& c = GetParam();
+    testsupport::ScopedTempDir dir{true};
+    dir.Write(kConfigFile, "{}");
+    MacroStore store{c.wrenfold ? testsupport::WrenfoldProfile() : testsupport::BrislingProfile()};
+    ASSERT_TRUE(store.LoadMacroConfig());
+    store.m_Prompts = std::make_shared<RecordingPrompts>();
+    ASSERT_TRUE(store.NewGroup(-1, L"G"));
+    ASSERT_TRUE(store.NewMacro(0, -1, L"M"));
+    store.SelectMacro(0, 0);
+    MacroStepTable& t = store.m_CurMacro.MacData;
+    for (std::uint8_t code : c.start) {
+        t.macVal[t.num] = code;
+        t.macSta[t.num] = 1;
+        ++t.num;
+    }
+    t.numXY = 50; // drifted, as an older program left them
+    t.numWhl = t.numCpi = t.numMedia = 7;
+    const bool delaysAreMoves = !c.wrenfold;
+    int done = 0;
+    for (const Op& op : c.ops) {
+        for (int n = 0; n < op.times; ++n) {
+            const bool ok = op.what == 'i'   ? store.InsertStep(0, 0, op.at, op.step)
+                            : op.what == 'r' ? store.ReplaceStep(0, 0, op.at, op.step)
+                                             : store.RemoveStep(0, 0, op.at);
+            ASSERT_TRUE(ok) << c.name << ": operation " << done;
+            ++done;
+            const Counts present = Present(t, delaysAreMoves);
+            ASSERT_EQ(Counters(t), present) << c.name << ": operation " << done;
+            ASSERT_EQ(Counters(store.m_MacroGroups[0].Macros[0].MacData), present) << c.name;
+            const json file = json::parse(testsupport::ScopedTempDir::Read(dir.path() / kConfigFile));
+            ASSERT_EQ(Counters(file["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]), present)
+                << c.name << ": operation " << done;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, StepCounters,
+    ::testing::Values(
+        // The clicks: a delay inserted and deleted, fifty times, then
+        // a move into the emptied macro.
+        CounterCase{
+            "delay in and out",
+            false,
+            {4, 4, 4, 4},
+            {{'i', 4, kDelay}, {'d', 4, {}}, {'i', 0, kDelay, 49}, {'d', 0, {}, 49}, {'i', 2, kMove}}},
+        CounterCase{"delay in and out, Wrenfold",
+                    true,
+                    {4, 4},
+                    {{'i', 1, kDelay, 50}, {'d', 1, {}, 50}, {'i', 0, kMove}}},
+        CounterCase{"moves to the limit and back",
+                    false,
+                    {},
+                    {{'i', 0, kMove, 30}, {'i', 9, kDelay, 20}, {'d', 3, {}, 25}, {'i', 0, kMove, 25}}},
+        CounterCase{"replaced both ways",
+                    false,
+                    {4, 246, 253},
+                    {{'r', 0, kMove}, {'r', 1, kKey}, {'r', 2, kKey}, {'r', 0, kDelay}, {'r', 2, kWheel}}},
+        CounterCase{"replaced both ways, Wrenfold",
+                    true,
+                    {4, 246, 253},
+                    {{'r', 0, kMove}, {'r', 1, kKey}, {'r', 2, kMove}}},
+        CounterCase{"wheel, DPI and media steps from a file",
+                    false,
+                    {247, 248, 250, 250, 4, 247},
+                    {{'d', 0, {}}, {'i', 3, kWheel}, {'d', 1, {}, 3}, {'r', 0, kDelay}, {'d', 9, {}}}},
+        CounterCase{"a long macro",
+                    false,
+                    std::vector<std::uint8_t>(200, 4),
+                    {{'i', 199, kMove, 40}, {'i', 100, kDelay, 5}, {'d', 0, {}, 60}, {'r', 5, kMove}}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// A move that would make a fifty-first replaces nothing: the moves box, and
+// the macro and the file as they were.
+TEST_F(StoreOps, AReplacedStepThatWouldMakeTheFiftyFirstMoveIsRefused) {
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(store.InsertStep(0, 0, 0, i % 2 ? kMove : kDelay));
+    ASSERT_TRUE(store.InsertStep(0, 0, 0, kKey));
+    const std::string before = ReadConfig();
+    EXPECT_FALSE(store.ReplaceStep(0, 0, 0, kMove));
+    EXPECT_EQ(cur().macVal[0], 4);
+    EXPECT_EQ(ReadConfig(), before);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].textKey, L"XYWarnStr");
+    // A move that takes a move's place is no new one.
+    EXPECT_TRUE(store.ReplaceStep(0, 0, 1, kMove));
+    EXPECT_EQ(cur().numXY, 50);
 }
 
 TEST_F(StoreOps, LegacyMarkerBlocksInsertion) {
@@ -196,7 +367,7 @@ TEST_F(StoreOps, RemovingStepsKeepsCountersAndArraysClean) {
     EXPECT_EQ(FileMacro()["macData"]["num"], 0);
 
     EXPECT_TRUE(store.InsertStep(0, 0, 0, {247, L"", 1, 9}));
-    cur().numWhl = 0; // a counter that is already 0 stays 0
+    EXPECT_EQ(cur().numWhl, 1);
     EXPECT_TRUE(store.RemoveStep(0, 0, 0));
     EXPECT_EQ(cur().num, 0);
     EXPECT_EQ(cur().numWhl, 0);

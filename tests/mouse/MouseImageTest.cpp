@@ -9,6 +9,7 @@
 #include "core/Edition.h"
 #include "device/RegisterImage.h"
 #include "device/RunDiscipline.h"
+#include "macro/MacroStore.h"
 #include "mouse/MouseApply4th.h"
 #include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
@@ -174,14 +175,20 @@ TEST(MouseImage, WrenfoldLeavesOutTheBrislingOnlyAddresses) {
 
 // ---- delays, loop modes and stream lengths ----
 
-Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
+// The image of a model whose first button plays the macro as a preset.
+MouseImage ImageWithPreset(const MacroInfo& macro) {
     MouseApply4th model{testsupport::CurrentProfile()};
     model.m_PresetMacros = {macro};
     model.m_Kind[0][0] = 40;
     model.CFG_LED_TYPE = 1; // no lighting blocks after the stream
     model.PrepareKeyMap();
-    const MouseImage built = model.BuildImage();
+    MouseImage built = model.BuildImage();
     EXPECT_EQ(built.status, MouseImageStatus::Ok);
+    return built;
+}
+
+Bytes StreamOf(const MacroInfo& macro, int* count = nullptr) {
+    const MouseImage built = ImageWithPreset(macro);
     if (count)
         *count = (built.image.at(161) & 0x7F) + (built.image.at(167) << 7);
     Bytes out;
@@ -216,6 +223,47 @@ TEST(MouseImage, DelayChunksLoopHeadersAndCappedDelays) {
     EXPECT_EQ(count, 1 + 10000 / 127);
     EXPECT_EQ(stream.size(), 2u + 2 + 2 * (10000 / 127));
     EXPECT_EQ(stream[2], 10000 - 127 * (10000 / 127));
+}
+
+// The room a bound macro takes in the image follows the steps it has: a
+// macro edited on the macro page (delays inserted and deleted fifty times,
+// then a move) takes the room of the same macro made in one go, and its
+// stream fits it.
+TEST(MouseImage, AMacrosRoomFollowsTheStepsItHas) {
+    testsupport::ScopedTempDir dir{true};
+    dir.Write("res/MacroDock/MacroData/macroConfig.json", "{}");
+    MacroStore store{testsupport::CurrentProfile()};
+    ASSERT_TRUE(store.LoadMacroConfig());
+    ASSERT_TRUE(store.NewGroup(-1, L"G"));
+    const MacroStepInput key{4, L"", 1, 10};
+    const MacroStepInput delay{253, L"[Delay]", 0, 10};
+    const MacroStepInput move{246, L"[\u2190]:3,[\u2191]:1", 4, 10};
+    const auto dataEnd = [](const MacroInfo& macro) {
+        const MouseImage built = ImageWithPreset(macro);
+        return built.image.at(110) + 256 * built.image.at(111);
+    };
+
+    ASSERT_TRUE(store.NewMacro(0, -1, L"Made at once"));
+    store.SelectMacro(0, 0);
+    for (const MacroStepInput& step : {key, key, move})
+        ASSERT_TRUE(store.InsertStep(0, 0, 0, step));
+
+    ASSERT_TRUE(store.NewMacro(0, 0, L"Edited"));
+    store.SelectMacro(0, 1);
+    ASSERT_TRUE(store.InsertStep(0, 1, 0, key));
+    ASSERT_TRUE(store.InsertStep(0, 1, 0, key));
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(store.InsertStep(0, 1, 1, delay));
+        ASSERT_TRUE(store.RemoveStep(0, 1, 1));
+    }
+    ASSERT_TRUE(store.InsertStep(0, 1, 0, move));
+
+    const MacroInfo& once = store.m_MacroGroups[0].Macros[0];
+    const MacroInfo& edited = store.m_MacroGroups[0].Macros[1];
+    EXPECT_EQ(edited.MacData.numXY, 1);
+    EXPECT_EQ(dataEnd(edited), dataEnd(once));
+    // Two keys and a move: 2 + 3 steps of 2 bytes, the move's amounts 4 more.
+    EXPECT_EQ(dataEnd(edited), 1024 + 2 + 3 * 2 + 4);
 }
 
 TEST(MouseImage, StepEncodings) {

@@ -79,13 +79,25 @@ struct LoopCase {
     int passes;                            // key presses seen
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PlayerLoops : public PlayerTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// Passes past any bound a loop mode has: a playback still running then is
+// stopped by the test, so a bound that is gone fails the count of passes
+// instead of playing for ever. Each pass of TapA waits twice.
+constexpr int kRunawayPasses = 10000 + 50;
 
 TEST_P(PlayerLoops, PassesAndEveryKeyReleased) {
     const LoopCase& c = GetParam();
     if (c.flag)
         playback.*c.flag = 1;
     clock.onWait = [&](int wait) {
+        if (wait >= 2 * kRunawayPasses)
+            playback.g_MacroStop = 1;
         if (wait != c.dropAtWait)
             return;
         if (c.flag)
@@ -108,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"count 3", kLoopCount, 3, nullptr, -1, 3},
         // The stop during the second pass's first delay ends it there.
         LoopCase{"count 3 stopped", kLoopCount, 3, nullptr, 2, 2},
-        LoopCase{"held up to the cap", kLoopUntilRelease, 0, &MacroPlayback::g_MacroHeld, -1, kMaxHeldPasses},
+        LoopCase{"held up to the cap", kLoopUntilRelease, 0, &MacroPlayback::g_MacroHeld, -1, 10000},
         LoopCase{"held, let go in pass 4", kLoopUntilRelease, 0, &MacroPlayback::g_MacroHeld, 6, 4},
         LoopCase{"toggled off in pass 3", kLoopUntilClick, 0, &MacroPlayback::g_MacroToggle, 4, 3},
         LoopCase{"latch set", kLoopLatch, 0, &MacroPlayback::g_MacroLatch, -1, 1},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +78,72 @@ TEST(PadImage, ColoursEnablesAndDirection) {
     EXPECT_EQ(image.at(304), 0xC0 + 4 * 8 + 5);
     EXPECT_EQ(image.at(305), 0x80 + 0x10);
     EXPECT_EQ(image.at(306), 0x7D);
+}
+
+// Pads whose settings differ in every field the image takes, given to one
+// device object one after another (as the page gives each pad's settings to
+// its one object): each image holds its own pad's settings only.
+TEST(PadImage, EveryFieldFromEachPadInTurn) {
+    struct Case {
+        const char* what;
+        std::function<void(PadConfigData&)> set;
+        std::vector<std::uint8_t> bytes; // 281..306
+    };
+    const Case cases[] = {
+        {"seven colours, every other one on, cycling in mode 5",
+         [](PadConfigData& s) {
+             // Slot i: red 16 i, green 16 (i + 8), blue 255: levels 15 - i, 7 - i, 0.
+             for (int i = 0; i < kPadColourSlots; ++i)
+                 s.ledcolorgroup[i] = {i % 2 == 0 ? 1 : 0, 0xFF0000FFu | std::uint32_t(16 * i) << 16 |
+                                                               std::uint32_t(16 * (i + 8)) << 8};
+             s.curselmode = 5;
+             s.singlecycle = 1;
+             s.colsel = 4;
+             s.brightnessvalue = 7;
+             s.frequencyvalue = 4;
+             s.directionsel = 2;
+             s.issysmetry = true;
+         },
+         {0xF0, 0x57, 0xE0, 0x56, 0xD0, 0x55, 0xC0, 0xF4, 0xB0, 0xF3, 0xA0, 0xF2, 0x90,
+          0x01, 0x81, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x84, 0x85, 0x55}},
+        {"white, the seventh colour fixed in mode 2",
+         [](PadConfigData& s) {
+             s.ledcolorgroup.fill({1, 0xFFFFFFFFu});
+             s.curselmode = 2;
+             s.singlecycle = 1;
+             s.colsel = 6;
+             s.brightnessvalue = 0;
+             s.frequencyvalue = 1;
+             s.directionsel = 3;
+             s.issysmetry = false;
+         },
+         {0x00, 0x50, 0x00, 0x50, 0x00, 0x50, 0x00, 0xF0, 0x00, 0xF0, 0x00, 0xF0, 0x00,
+          0x00, 0x81, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xF9, 0x72, 0x7F}},
+        {"black, no colour on, the fourth fixed in mode 11",
+         [](PadConfigData& s) {
+             s.ledcolorgroup.fill({0, 0xFF000000u});
+             s.curselmode = 11;
+             s.singlecycle = 0;
+             s.colsel = 3;
+             s.brightnessvalue = 3;
+             s.frequencyvalue = 8; // speed bits 0
+             s.directionsel = 1;
+             s.issysmetry = false;
+         },
+         {0xFF, 0x5F, 0xFF, 0x5F, 0xFF, 0x5F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x0F, 0x81, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x60, 0x4B, 0x00}},
+    };
+    PadApply pad{testsupport::CurrentProfile()};
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            PadConfigData settings;
+            settings.SetDefaults();
+            c.set(settings);
+            pad.SetSettings(settings);
+            EXPECT_EQ(ImageBytes(pad.BuildImage()), c.bytes);
+        }
+    }
 }
 
 class PadWrite : public ::testing::Test {

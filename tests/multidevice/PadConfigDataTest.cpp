@@ -194,6 +194,8 @@ TEST_F(PadConfigFiles, UnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(data.SavePadConfig(file));
 }
 
+// Without a readable file nothing changes; a damaged one is kept aside, so
+// that the next save cannot go over it.
 TEST_F(PadConfigFiles, ReloadChangesNothingWithoutAReadableFile) {
     PadConfigData data;
     data.curselmode = 4;
@@ -202,7 +204,8 @@ TEST_F(PadConfigFiles, ReloadChangesNothingWithoutAReadableFile) {
     WriteFile(file, "[1, 2");
     data.ReloadPadConfig(dock);
     EXPECT_EQ(data.curselmode, 4);
-    EXPECT_EQ(ScopedTempDir::Read(file), "[1, 2");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ScopedTempDir::Read(file.string() + ".invalid"), "[1, 2");
     WriteFile(file, PadDocument(json::array()).dump());
     data.ReloadPadConfig(dock);
     EXPECT_EQ(data.curselmode, 8);

@@ -31,6 +31,11 @@ struct SelectionCase {
     bool asked; // whether the remembered device was asked for
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeviceBarSelection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(DeviceBarSelection, KeepsThePresentSelectionElseTheRememberedElseTheFirst) {

@@ -30,6 +30,7 @@
 #include "shell/K317MainWnd.h"
 #include "support/RegisterSim.h"
 #include "support/ScopedTempDir.h"
+#include "uikit/Language.h"
 
 namespace brislingtest {
 
@@ -140,6 +141,9 @@ protected:
         win::SetRawMouseService(nullptr);
         g_hDevWr = hid::kInvalidHandle;
         g_FirstScanDone = 0;
+        // The language the main window loaded is the process's: the next
+        // test starts without one.
+        CurrentLanguage() = LanguageTexts{};
     }
 
     // Adds demo devices to the sim bus (plugged or not).

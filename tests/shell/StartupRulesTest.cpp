@@ -37,6 +37,11 @@ struct RememberCase {
     int chosen;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const RememberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RememberedDevice : public ::testing::TestWithParam<RememberCase> {};
 
 TEST_P(RememberedDevice, IsChosenOnlyWhenItIsPresentAndItsKeyIsConfirmed) {

@@ -3,6 +3,8 @@
 
 #include "core/EditionProfile.h"
 
+#include <ostream>
+
 namespace testsupport {
 
 // The profile of the edition the test has set (Brisling unless it set one).
@@ -17,3 +19,8 @@ inline const EditionProfile& WrenfoldProfile() {
 }
 
 } // namespace testsupport
+
+// A parameter of the program a test runs as prints as the program's name.
+inline void PrintTo(Edition edition, std::ostream* os) {
+    *os << (edition == Edition::Wrenfold ? "Wrenfold" : "Brisling");
+}

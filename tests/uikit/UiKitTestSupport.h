@@ -9,6 +9,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "support/ScopedTempDir.h"
+#include "uikit/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,10 @@ protected:
     void SetUp() override {
         host = CHeadlessHost::Install(true);
         SetEdition(Edition::Brisling);
+        // No language loaded, as in a program whose main window has not
+        // started: a text given to a window is shown as it stands, whatever
+        // language a test before this one left loaded.
+        CurrentLanguage() = LanguageTexts{};
         CPaintManagerUI::SetResourcePath(win::Utf8ToWide(std::string(RES_ROOT) + "/").c_str());
     }
     void TearDown() override {
@@ -62,6 +67,7 @@ protected:
             win::DestroyWindow(h);
         host->RunUntilIdle();
         SetEdition(Edition::Brisling);
+        CurrentLanguage() = LanguageTexts{};
         SetUIHost(nullptr);
     }
 

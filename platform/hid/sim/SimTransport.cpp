@@ -5,6 +5,7 @@
 
 #include "platform/hid/sim/SimDevicesFile.h"
 #include "platform/hid/sim/SimInputSocket.h"
+#include "platform/win/AtomicFile.h"
 
 namespace hid::sim {
 
@@ -59,8 +60,12 @@ void Warn(const std::string& message) {
 // The devices of the file, keeping their state in HID_SIM_STATE if set.
 void Load(Bus& bus, const std::string& file, const DeviceFactory& factory) {
     DeviceContext context;
-    if (const char* state = std::getenv("HID_SIM_STATE"); state && *state)
+    if (const char* state = std::getenv("HID_SIM_STATE"); state && *state) {
         context.stateFolder = state;
+        // What a save of a run that was killed while it saved left there.
+        for (const auto& file : win::RemoveInterruptedWrites(context.stateFolder, false))
+            Warn("removed " + file.string() + ", left by a save that did not end");
+    }
     context.warn = Warn;
     std::string error;
     if (!LoadDevices(bus, file, factory, context, &error))

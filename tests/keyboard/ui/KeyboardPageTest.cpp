@@ -4,6 +4,7 @@
 // profiles, import refusal, Apply and Reset into a sim keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -627,6 +628,84 @@ TEST_F(KeyboardPageTest, AListWithNothingChosenLeavesTheKeyAsItWas) {
         EXPECT_TRUE(page.Config().m_UsedMacros[0].empty());
         EXPECT_FALSE(TakeMessageBox());
     }
+}
+
+// A macro key given another function frees its macro code: the next key
+// that gets a macro takes that code, also when the other nineteen codes of
+// the profile are in use, and the macro's bound-key count drops. Each case
+// runs in a profile of its own with a different number of codes in use.
+TEST_F(KeyboardPageTest, AKeyThatLeavesItsMacroFreesItsCodeForTheNextMacroKey) {
+    struct Case {
+        const char* what;
+        int profile;
+        int inUse;              // codes of slots 0.. taken by other keys first
+        const wchar_t* option;  // W's new function
+        int wCode;              // the code W gets with its macro, freed afterwards
+        int wAfter;             // W's code afterwards
+    };
+    const Case cases[] = {
+        {"no other macro key, W to a media key", 1, 0, L"opt_KBSet_Media", 165, 0xC9},
+        {"eleven in use, W to its default", 2, 11, L"opt_KBSet_Default", 184, 26},
+        {"nineteen in use, W disabled", 3, 19, L"opt_KBSet_Disable", 192, 255},
+    };
+    const auto macro = [](int index) {
+        return [index](CPaintManagerUI& pm) {
+            SelectTab(pm, L"opt_KBSet_Macro");
+            static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MacroVal"))->SelectItem(index, false, false);
+        };
+    };
+    auto& store = page.PageMacroStore().m_MacroGroups[0].Macros;
+    page.Config().m_UsedMacros.resize(kKBProfileCount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static_cast<CComboUI*>(Find(L"btn_KB_SelProfile"))->SelectItem(c.profile, false, true);
+        host->RunUntilIdle();
+        ASSERT_EQ(page.Config().curporfile, c.profile);
+        // Other keys of the profile hold the codes of the first slots.
+        auto& keys = page.Config().m_ProfileKeys[static_cast<std::size_t>(c.profile)];
+        auto& used = page.Config().m_UsedMacros[static_cast<std::size_t>(c.profile)];
+        int slot = 0;
+        for (auto& [name, key] : keys) {
+            if (slot == c.inUse)
+                break;
+            if (name == L"btn_KBKey_W" || name == L"btn_KBKey_E")
+                continue;
+            key.code = page.Config().m_MacroCodes.at(slot++);
+            key.grpGuid = L"G1";
+            key.macGuid = L"M1";
+            used.push_back(key.code);
+        }
+        const int eBefore = Key(L"btn_KBKey_E").code;
+
+        Assign(L"btn_KBKey_W", macro(1));
+        EXPECT_EQ(Key(L"btn_KBKey_W").code, c.wCode);
+        EXPECT_EQ(store[1].BindKeys, 1);
+        if (c.inUse == 19) {
+            // All twenty codes are in use: E gets no macro.
+            Assign(L"btn_KBKey_E", macro(0));
+            EXPECT_EQ(Key(L"btn_KBKey_E").code, eBefore);
+            EXPECT_EQ(used.size(), 20u);
+            EXPECT_TRUE(TakeMessageBox()) << "the limit is told";
+        }
+
+        Assign(L"btn_KBKey_W", [&](CPaintManagerUI& pm) {
+            SelectTab(pm, c.option);
+            if (c.option == std::wstring(L"opt_KBSet_Media"))
+                static_cast<CComboUI*>(pm.FindControl(L"btn_KBSet_MediaVal"))->SelectItem(0, false, false);
+        });
+        EXPECT_EQ(Key(L"btn_KBKey_W").code, c.wAfter);
+        EXPECT_TRUE(Key(L"btn_KBKey_W").macGuid.IsEmpty());
+        EXPECT_EQ(std::count(used.begin(), used.end(), c.wCode), 0);
+        EXPECT_EQ(store[1].BindKeys, 0);
+
+        Assign(L"btn_KBKey_E", macro(0));
+        EXPECT_EQ(Key(L"btn_KBKey_E").code, c.wCode) << "the freed code goes to the next macro key";
+        EXPECT_EQ(static_cast<int>(used.size()), c.inUse + 1);
+        EXPECT_EQ(Key(L"btn_KBKey_E").showText, CDuiString(L"M:Macro M1"));
+        TakeMessageBox();
+    }
+    // Profile 0 took no part.
+    EXPECT_TRUE(page.Config().m_UsedMacros[0].empty());
 }
 
 // The keyboard's register image after an apply of the page's settings,

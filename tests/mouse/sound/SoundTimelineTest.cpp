@@ -48,6 +48,11 @@ struct TimelineCase {
     Lines timeline;    // "ms: report"
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const TimelineCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class SoundTimelineTest : public ::testing::TestWithParam<TimelineCase> {
 protected:
     SoundTimelineTest() {

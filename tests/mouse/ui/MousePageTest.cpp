@@ -88,6 +88,11 @@ struct DemoCase {
     int keys;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const DemoCase& c, std::ostream* os) {
+    *os << c.folder;
+}
+
 class EachDemoMouse : public MousePageTest, public ::testing::WithParamInterface<DemoCase> {};
 
 TEST_P(EachDemoMouse, ShowsItsSettings) {
@@ -165,6 +170,11 @@ struct LedCase {
     bool fileRewritten; // led.json written back
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const LedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class LedJson : public MousePageTest, public ::testing::WithParamInterface<LedCase> {};
 
 const LedCase kLedCases[] = {
@@ -223,6 +233,11 @@ struct ModeCase {
     int mode;
     bool slotTwoButtonEnabled;
 };
+
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "mode " << c.mode;
+}
 
 class LightingMode : public MousePageTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -323,6 +338,11 @@ struct PickerCase {
     std::uint32_t colour; // what the level shows afterwards
     int customSwatch;     // the swatch saved with that colour, -1 none
 };
+
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const PickerCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ColourPicker : public MousePageTest, public ::testing::WithParamInterface<PickerCase> {};
 

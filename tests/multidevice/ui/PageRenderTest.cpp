@@ -11,6 +11,11 @@ struct RenderCase {
     const char* suffix;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const RenderCase& c, std::ostream* os) {
+    *os << c.suffix;
+}
+
 class PageRender : public LightingPageTest, public ::testing::WithParamInterface<RenderCase> {};
 
 TEST_P(PageRender, EveryTextIsTranslatedAndThePicturesShow) {

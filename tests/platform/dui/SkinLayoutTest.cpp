@@ -131,6 +131,11 @@ struct SizeCase {
     RECT expected;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StackSizeTest : public DuiTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(StackSizeTest, MiddleChildGetsItsRectangle) {

@@ -3,6 +3,13 @@
 #include <chrono>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/ScopedTempDir.h"
 
@@ -14,6 +21,75 @@ using testsupport::ScopedTempDir;
 
 size_t EntriesIn(const std::filesystem::path& dir) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+// The temporary file of a write that never ended: a child process writes
+// part of the file and ends at once, as a killed program would. Its path.
+std::filesystem::path InterruptedWrite(const std::filesystem::path& target, const std::string& part) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        win::AtomicFileWriter writer(target);
+        writer.Write(part);
+        ::_exit(writer.ok() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        if (win::IsTemporaryName(entry.path().filename().string()) &&
+            entry.path().filename().string().rfind("." + target.filename().string() + ".tmp-", 0) == 0 &&
+            testsupport::ScopedTempDir::Read(entry.path()) == part)
+            return entry.path();
+    ADD_FAILURE() << "no temporary file beside " << target;
+    return {};
+}
+
+std::vector<std::string> Names(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> names;
+    for (const auto& p : paths)
+        names.push_back(p.filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What writes of an ended program left is removed; a write under way (its
+// writer still holds it) and every file of another name stay, and the
+// files the writes were for are as they were.
+TEST(AtomicFile, RemovesWhatInterruptedWritesLeftAndNothingElse) {
+    ScopedTempDir dir;
+    const auto settings = dir.Write("settings.json", "old settings");
+    const auto deep = dir.Write("a/b/deep.json", "old deep");
+    const auto left = InterruptedWrite(settings, std::string(70000, 'x'));
+    const auto leftDeep = InterruptedWrite(deep, "half");
+    const auto leftOther = InterruptedWrite(dir.path() / "other.json", "{");
+    ASSERT_FALSE(left.empty());
+
+    win::AtomicFileWriter running(dir.path() / "running.json");
+    ASSERT_TRUE(running.Write("under way"));
+    // Names a write never makes, and a folder and a link of a write's name.
+    const std::vector<std::string> others = {".x.tmp-abcdefg", ".x.tmp-abcdefghi", ".x.tmp-ABCDEFGH",
+                                             "x.tmp-abcdefgh", ".tmp-abcdefgh",    ".x.part-abcdefgh"};
+    for (const std::string& name : others)
+        dir.Write(name, "not ours");
+    std::filesystem::create_directory(dir.path() / ".folder.tmp-abcdefgh");
+    std::filesystem::create_symlink(left, dir.path() / ".link.tmp-abcdefgh");
+
+    // Only the top folder; then only one target's; then the whole tree.
+    EXPECT_EQ(Names(win::RemoveInterruptedWrites(dir.path(), false, "other.json")), Names({leftOther}));
+    EXPECT_EQ(Names(win::RemoveInterruptedWrites(dir.path(), false)), Names({left}));
+    EXPECT_TRUE(std::filesystem::exists(leftDeep));
+    EXPECT_EQ(Names(win::RemoveInterruptedWrites(dir.path(), true)), Names({leftDeep}));
+    EXPECT_TRUE(win::RemoveInterruptedWrites(dir.path(), true).empty());
+
+    EXPECT_EQ(win::ReadFileBytes(settings), "old settings");
+    EXPECT_EQ(win::ReadFileBytes(deep), "old deep");
+    for (const std::string& name : others)
+        EXPECT_EQ(win::ReadFileBytes(dir.path() / name), "not ours") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / ".folder.tmp-abcdefgh"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / ".link.tmp-abcdefgh"));
+    // The write under way ends as it would have.
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(win::ReadFileBytes(dir.path() / "running.json"), "under way");
 }
 
 TEST(AtomicFile, ReplacesTheFileWhole) {

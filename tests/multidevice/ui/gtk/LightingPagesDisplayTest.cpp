@@ -153,6 +153,11 @@ struct ShotCase {
     const char* suffix;
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const ShotCase& c, std::ostream* os) {
+    *os << c.suffix;
+}
+
 class LightingPageShots : public LightingPagesOnDisplay, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(LightingPageShots, BothPages) {

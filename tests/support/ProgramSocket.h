@@ -1,5 +1,6 @@
-// The client side of the GTK host's inspection socket (DUI_INSPECT_SOCKET,
-// platform/dui/gtk/GtkInspector.h): one request, the whole answer.
+// The client side of the programs' local sockets (the GTK host's
+// inspection socket, DUI_INSPECT_SOCKET, platform/dui/gtk/GtkInspector.h;
+// the sim devices' input socket): one request, the whole answer.
 #pragma once
 
 #include <sys/socket.h>
@@ -14,8 +15,11 @@
 
 namespace testsupport {
 
-// One request on the program's inspection socket; "" when nobody answers.
-inline std::string AskInspector(const std::filesystem::path& socketPath, const std::string& request) {
+// One request on one of the program's sockets; "" when nobody answers.
+// `lastRequest`: the request ends what the client asks (a socket that serves
+// a client's lines until it is done then closes after its answer).
+inline std::string AskSocket(const std::filesystem::path& socketPath, const std::string& request,
+                             bool lastRequest = false) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return {};
@@ -29,6 +33,8 @@ inline std::string AskInspector(const std::filesystem::path& socketPath, const s
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        if (lastRequest)
+            ::shutdown(fd, SHUT_WR);
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
