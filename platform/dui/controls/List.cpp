@@ -168,15 +168,10 @@ void NumberListRows(const IContainerUI& rows, int from) {
 }
 
 void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel) {
-    ListRowsAdded(rows, owner, index, 1, curSel);
-}
-
-void ListRowsAdded(const IContainerUI& rows, CControlUI* owner, int index, int count, int& curSel) {
-    for (int i = index; i < index + count; ++i)
-        if (IListItemUI* item = AsListItem(rows.GetItemAt(i)))
-            item->SetOwner(owner);
+    if (IListItemUI* item = AsListItem(rows.GetItemAt(index)))
+        item->SetOwner(owner);
     if (curSel >= index)
-        curSel += count;
+        ++curSel;
     NumberListRows(rows, index);
 }
 
@@ -321,16 +316,6 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
     ListRowAdded(*this, this, index, m_iCurSel);
-    return true;
-}
-
-bool CListUI::AddRowsAt(const std::vector<CControlUI*>& rows, int index) {
-    for (CControlUI* row : rows)
-        if (!row || row->GetInterface(L"ListHeader"))
-            return false;
-    if (!AddRangeAt(rows, index))
-        return false;
-    ListRowsAdded(*this, this, index, static_cast<int>(rows.size()), m_iCurSel);
     return true;
 }
 

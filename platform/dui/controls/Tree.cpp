@@ -35,17 +35,6 @@ const ControlTag<CTreeNodeUI> kTreeNodeTag(L"TreeNode");
 CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : m_pParentNode(parentNode) {
     m_bExpanded = true;
     SetFixedHeight(22);
-    MakeParts();
-}
-
-CTreeNodeUI::CTreeNodeUI(RowMaker make) : m_rowMaker(std::move(make)) {
-    m_bExpanded = true;
-    SetFixedHeight(22);
-}
-
-void CTreeNodeUI::MakeParts() {
-    m_bRowMade = true;
-    m_bBuilding = true;
     m_pHoriz = new CHorizontalLayoutUI;
     m_pDottedLine = new CLabelUI;
     m_pFolderButton = new CTreeFolderButtonUI(this);
@@ -66,22 +55,6 @@ void CTreeNodeUI::MakeParts() {
     m_pHoriz->Add(m_pItemButton);
     CListContainerElementUI::AddAt(m_pHoriz, 0);
     m_bBuilding = false;
-}
-
-void CTreeNodeUI::MakeRow() {
-    if (m_bRowMade)
-        return;
-    MakeParts();
-    // Dropped before it runs: what it sets on the node finds the row made.
-    if (const RowMaker make = std::exchange(m_rowMaker, nullptr))
-        make(*this);
-    // What was set on the node while it had no row.
-    if (m_pendingText)
-        m_pItemButton->SetText(*std::exchange(m_pendingText, std::nullopt));
-    m_pFolderButton->Selected(m_bExpanded, false);
-    m_pItemButton->Selected(IsSelected(), false);
-    ShowFolderButton();
-    UpdateOwnIndent();
 }
 
 CTreeNodeUI::~CTreeNodeUI() {
@@ -120,29 +93,21 @@ void CTreeNodeUI::SetVisible(bool visible) {
 
 bool CTreeNodeUI::Select(bool select, bool triggerEvent) {
     const bool r = CListContainerElementUI::Select(select, triggerEvent);
-    if (m_bRowMade)
-        m_pItemButton->Selected(IsSelected(), false);
+    m_pItemButton->Selected(IsSelected(), false);
     return r;
-}
-
-void CTreeNodeUI::SetPos(RECT rc, bool needInvalidate) {
-    MakeRow();
-    CListContainerElementUI::SetPos(rc, needInvalidate);
 }
 
 bool CTreeNodeUI::Add(CControlUI* control) {
     if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
         return AddChildNode(node);
-    MakeRow();
-    return m_pHoriz->Add(control);
+    return m_pHoriz ? m_pHoriz->Add(control) : CListContainerElementUI::Add(control);
 }
 
 bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
     if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
         return AddChildNodeAt(node, index);
-    if (m_bBuilding)
+    if (m_bBuilding || !m_pHoriz)
         return CListContainerElementUI::AddAt(control, index);
-    MakeRow();
     return m_pHoriz->AddAt(control, index);
 }
 
@@ -168,31 +133,16 @@ bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
     node->SetParentNode(this);
     const bool wasLeaf = m_children.empty();
     m_children.insert(m_children.begin() + index, node);
-    ShowFolderButton();
+    m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
     if (wasLeaf)
         UpdateOwnIndent();
     node->UpdateIndent();
-    if (m_pTreeView)
+    if (m_pTreeView) {
         m_pTreeView->InsertNode(node);
-    return true;
-}
-
-bool CTreeNodeUI::AddChildNodes(std::vector<CTreeNodeUI*> nodes) {
-    std::erase_if(nodes, [this](CTreeNodeUI* node) { return !node || node == this; });
-    if (nodes.empty())
-        return false;
-    const bool wasLeaf = m_children.empty();
-    for (CTreeNodeUI* node : nodes) {
-        node->SetParentNode(this);
-        m_children.push_back(node);
+        // Only the new node's rows change; its siblings stay as they were.
+        node->SetVisible(node->IsUserVisible());
+        m_pTreeView->UpdateSubtree(node);
     }
-    ShowFolderButton();
-    if (wasLeaf)
-        UpdateOwnIndent();
-    for (CTreeNodeUI* node : nodes)
-        node->UpdateIndent();
-    if (m_pTreeView)
-        m_pTreeView->InsertNodes(nodes);
     return true;
 }
 
@@ -203,7 +153,7 @@ bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
     m_children.erase(it);
     node->SetParentNode(nullptr);
     if (m_children.empty()) {
-        ShowFolderButton();
+        m_pFolderButton->SetVisible(false);
         UpdateOwnIndent();
     }
     return true;
@@ -243,8 +193,6 @@ void CTreeNodeUI::UpdateIndent() {
 }
 
 void CTreeNodeUI::UpdateOwnIndent() {
-    if (!m_bRowMade)
-        return; // worked out when the row is made
     const int indent = m_pTreeView ? m_pTreeView->GetItemIndent() : 16;
     int width = GetTreeLevel() * indent;
     // A node without children keeps its folder button's room, so the names
@@ -259,66 +207,34 @@ void CTreeNodeUI::UpdateOwnIndent() {
 }
 
 void CTreeNodeUI::SetItemText(LPCTSTR text) {
-    if (m_bRowMade)
-        m_pItemButton->SetText(text);
-    else
-        m_pendingText = CDuiString(text);
+    m_pItemButton->SetText(text);
 }
 CDuiString CTreeNodeUI::GetItemText() const {
-    if (!m_bRowMade)
-        return m_pendingText.value_or(CDuiString());
     return m_pItemButton->GetText();
 }
 void CTreeNodeUI::SetItemTextColor(DWORD color) {
-    GetItemButton()->SetTextColor(color);
+    m_pItemButton->SetTextColor(color);
 }
 
 void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
     m_bVisibleFolderBtn = visible;
-    ShowFolderButton();
+    m_pFolderButton->SetVisible(visible && (IsHasChild() || HasChildMaker()));
     UpdateOwnIndent();
 }
 bool CTreeNodeUI::GetVisibleFolderBtn() const {
     return m_bVisibleFolderBtn;
 }
 void CTreeNodeUI::SetVisibleCheckBtn(bool visible) {
-    GetCheckBox()->SetVisible(visible);
+    m_pCheckBox->SetVisible(visible);
 }
 bool CTreeNodeUI::GetVisibleCheckBtn() const {
-    return m_bRowMade && m_pCheckBox->IsVisible();
-}
-
-// The folder button shows for children, made or left to a maker.
-void CTreeNodeUI::ShowFolderButton() {
-    if (m_bRowMade)
-        m_pFolderButton->SetVisible(m_bVisibleFolderBtn && (IsHasChild() || HasChildMaker()));
-}
-
-CHorizontalLayoutUI* CTreeNodeUI::GetTreeNodeHoriznotal() {
-    MakeRow();
-    return m_pHoriz;
-}
-CCheckBoxUI* CTreeNodeUI::GetFolderButton() {
-    MakeRow();
-    return m_pFolderButton;
-}
-CLabelUI* CTreeNodeUI::GetDottedLine() {
-    MakeRow();
-    return m_pDottedLine;
-}
-CCheckBoxUI* CTreeNodeUI::GetCheckBox() {
-    MakeRow();
-    return m_pCheckBox;
-}
-COptionUI* CTreeNodeUI::GetItemButton() {
-    MakeRow();
-    return m_pItemButton;
+    return m_pCheckBox->IsVisible();
 }
 
 void CTreeNodeUI::SetChildMaker(std::function<void(CTreeNodeUI&)> make) {
     m_childMaker = std::move(make);
     if (m_childMaker) {
-        ShowFolderButton();
+        m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
         UpdateOwnIndent();
     }
 }
@@ -333,12 +249,10 @@ void CTreeNodeUI::MakeChildren() {
 }
 
 bool CTreeNodeUI::Expand(bool expand) {
-    // Children made now come shown.
-    m_bExpanded = expand;
     if (expand)
         MakeChildren();
-    if (m_bRowMade)
-        m_pFolderButton->Selected(expand, false);
+    m_bExpanded = expand;
+    m_pFolderButton->Selected(expand, false);
     if (m_pTreeView)
         m_pTreeView->UpdateSubtree(this);
     return true;
@@ -352,7 +266,6 @@ bool CTreeNodeUI::IsShownByAncestors() const {
 }
 
 void CTreeNodeUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-    MakeRow();
     std::wstring_view v = value ? value : L"";
     if (Is(name, L"text") || Is(name, L"itemtext"))
         SetItemText(value);
@@ -404,57 +317,36 @@ bool CTreeViewUI::AddAt(CControlUI* control, int index) {
     auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr);
     if (!node)
         return CListUI::AddAt(control, index);
-    return AddNodeRows({node}, index);
-}
-
-bool CTreeViewUI::AddNodeRows(const std::vector<CTreeNodeUI*>& nodes, int index) {
-    // Each node is followed by its subtree.
-    std::vector<CControlUI*> rows;
+    if (!CListUI::AddAt(node, index))
+        return false;
+    node->SetTreeView(this);
+    // The subtree follows its root.
+    int at = index + 1;
     std::vector<CTreeNodeUI*> stack;
-    for (CTreeNodeUI* node : nodes) {
-        stack.push_back(node);
-        while (!stack.empty()) {
-            CTreeNodeUI* n = stack.back();
-            stack.pop_back();
-            rows.push_back(n);
-            for (int i = n->GetCountChild() - 1; i >= 0; --i)
-                stack.push_back(n->GetChildNode(i));
-        }
+    for (int i = node->GetCountChild() - 1; i >= 0; --i)
+        stack.push_back(node->GetChildNode(i));
+    while (!stack.empty()) {
+        CTreeNodeUI* n = stack.back();
+        stack.pop_back();
+        CListUI::AddAt(n, at++);
+        n->SetTreeView(this);
+        for (int i = n->GetCountChild() - 1; i >= 0; --i)
+            stack.push_back(n->GetChildNode(i));
     }
-    if (index < 0 || index > GetCount())
-        return false;
-    // Only the new nodes' rows change; the others stay as they were. Shown
-    // or hidden before they are rows, so that the view is laid out once.
-    for (CTreeNodeUI* node : nodes) {
-        if (node->GetParentNode())
-            node->SetVisible(node->IsUserVisible());
-        ShowSubtree(node);
-    }
-    if (!AddRowsAt(rows, index))
-        return false;
-    for (CControlUI* row : rows)
-        static_cast<CTreeNodeUI*>(row)->SetTreeView(this);
-    NeedUpdate();
+    UpdateSubtree(node);
     return true;
 }
 
 bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
-    return InsertNodes({node});
-}
-
-bool CTreeViewUI::InsertNodes(const std::vector<CTreeNodeUI*>& nodes) {
-    if (nodes.empty())
-        return true;
-    CTreeNodeUI* node = nodes.front();
     CTreeNodeUI* parent = node->GetParentNode();
     if (GetItemIndex(node) >= 0)
         return true;
     int index = GetCount();
     if (parent) {
-        // After the subtree of the nearest sibling before them that is a row
-        // (their place among the parent's children), or right after the
-        // parent when there is none. The first node is looked for from the
-        // end: nodes added last are found at once.
+        // After the subtree of the nearest sibling before it that is a row
+        // (its place among the parent's children), or right after the
+        // parent when there is none. The node is looked for from the end:
+        // a node added last is found at once.
         int place = parent->GetCountChild() - 1;
         while (place >= 0 && parent->GetChildNode(place) != node)
             --place;
@@ -472,20 +364,16 @@ bool CTreeViewUI::InsertNodes(const std::vector<CTreeNodeUI*>& nodes) {
         if (at >= 0)
             index = at + 1;
     }
-    return AddNodeRows(nodes, index);
+    return AddAt(node, index);
 }
 
 void CTreeViewUI::UpdateSubtree(CTreeNodeUI* node) {
-    ShowSubtree(node);
-    NeedUpdate();
-}
-
-void CTreeViewUI::ShowSubtree(CTreeNodeUI* node) {
     for (int i = 0; i < node->GetCountChild(); ++i) {
         CTreeNodeUI* c = node->GetChildNode(i);
         c->SetVisible(c->IsUserVisible());
-        ShowSubtree(c);
+        UpdateSubtree(c);
     }
+    NeedUpdate();
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
