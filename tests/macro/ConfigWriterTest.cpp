@@ -80,6 +80,27 @@ TEST(IndentCompactJson, TheTextIsTheSameWhereverTheCompactTextIsSplit) {
     EXPECT_GT(blocks, 2u);
 }
 
+// Only counting (the writer's choice of form) gives the size of the
+// indented text, wherever the compact text is split, and says when it
+// passes the limit.
+TEST(IndentCompactJson, CountingGivesTheIndentedTextsSize) {
+    const json document = {{"a", json::array()},
+                           {"b", {{"c", json::object()}}},
+                           {"t", "x\\\"y,{[:]}"},
+                           {"n", {1, -2.5, nullptr, true, {{"deep", {1, 2}}}}}};
+    const std::string compact = document.dump();
+    const std::size_t size = document.dump(4).size();
+    for (std::size_t at = 0; at <= compact.size(); ++at) {
+        CompactJsonIndenter counter(4, size);
+        EXPECT_TRUE(counter.Feed(std::string_view(compact).substr(0, at)));
+        EXPECT_TRUE(counter.Feed(std::string_view(compact).substr(at)));
+        EXPECT_TRUE(counter.Finish());
+        EXPECT_EQ(counter.Size(), size) << "split at " << at;
+    }
+    CompactJsonIndenter tooSmall(4, size - 1);
+    EXPECT_FALSE(tooSmall.Feed(compact) && tooSmall.Finish());
+}
+
 TEST(IndentCompactJson, GivesNothingPastTheLimitAndTheWriterThenKeepsTheCompactText) {
     const json document = {{"MacroGrpInfo", {{{"GrpName", {72, 105}}, {"MacroInfo", {1, 2, 3}}}}}};
     const std::string compact = document.dump();
