@@ -81,9 +81,6 @@ public:
     // Writes the settings to `file` atomically; a failed write keeps the old
     // file and is reported to the user. False when it failed.
     bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file);
-    // The pieces of `text` between the separators, in order.
-    static std::vector<DuiLib::CDuiString> SplitString(const DuiLib::CDuiString& text,
-                                                       const DuiLib::CDuiString& separator);
 
     // ---- controls and layout (MouseUIControls.cpp) ----
     void LoadLedTable();
