@@ -26,6 +26,8 @@ void CapplyProgressWnd::OnFinalMessage(win::HWND hWnd) {
 void CapplyProgressWnd::InitWindow() {
     m_hSelf = GetHWND();
     m_Poster.window = m_hSelf;
+    if (!m_StartWork)
+        m_SyncPause.emplace();
     SetProgress(0);
     if (IsWrenfold())
         StartApply();
@@ -34,6 +36,11 @@ void CapplyProgressWnd::InitWindow() {
 void CapplyProgressWnd::StartApply() {
     if (m_Running || m_Finished)
         return;
+    if (m_StartWork) {
+        m_Running = true;
+        m_StartWork(&m_Poster);
+        return;
+    }
     ApplyJob job = m_MakeJob ? m_MakeJob(&m_Poster) : ApplyJob(EditionProfile::Of(CurrentEdition()));
     job.sink = &m_Poster;
     m_Running = true;

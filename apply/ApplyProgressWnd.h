@@ -12,10 +12,12 @@
 // worker has reported its outcome, and its end joins the worker (which then
 // only unwinds), so the UI thread never waits on a worker that is still
 // writing. While the window exists the shared-lighting
-// synchronisation is paused, so no live frame lands inside the transfer.
+// synchronisation is paused, so no live frame lands inside the transfer
+// (unless the window shows the shared lighting's own write: m_StartWork).
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "device/ApplyThread.h"
 #include "platform/dui/window/WindowImplBase.h"
@@ -32,6 +34,11 @@ public:
     // instance with MakeMouseApplyJob) on the UI thread when it starts. The
     // sink given is the one the job reports to.
     std::function<ApplyJob(ApplyProgressSink* sink)> m_MakeJob;
+    // Instead of m_MakeJob: starts work on a thread its owner keeps (the
+    // shared lighting's worker), which reports to the sink given and is
+    // done once it has reported its outcome; it must return at once. The
+    // window then pauses no shared-lighting synchronisation: the work is one.
+    std::function<void(ApplyProgressSink* sink)> m_StartWork;
     // Runs on the UI thread when the apply failed, before the window closes;
     // not for data that does not fit: the main window warns about that
     // itself.
@@ -70,6 +77,7 @@ private:
     bool m_Finished = false;                           // UI thread: the first outcome counts
     ApplyResult m_Result = ApplyResult::DeviceRefused; // a failure until the worker says otherwise
     ApplyWorker m_Worker;
-    // No shared-lighting synchronisation while the window exists.
-    SharedLightingPause m_SyncPause;
+    // No shared-lighting synchronisation while the window exists (from its
+    // start on), unless it shows one.
+    std::optional<SharedLightingPause> m_SyncPause;
 };

@@ -1,12 +1,12 @@
 #include "apply/ApplyWindow.h"
 
+#include "apply/ApplyProgressWnd.h"
 #include "core/Edition.h"
 #include "device/ApplyMessages.h"
 #include "platform/win/Debug.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
-#include "apply/ApplyProgressWnd.h"
 #include "uikit/Language.h"
 #include "uikit/MsgWnd.h"
 
@@ -34,11 +34,12 @@ const wchar_t* FailureKey(ApplyResult result) {
 }
 
 // Creates the progress window over the owner and runs it modally until the
-// apply has ended; false when the window could not be made.
-bool RunProgressWindow(win::HWND owner, std::function<ApplyJob(ApplyProgressSink*)> makeJob,
-                       ApplyResult& outcome) {
+// apply has ended; false when the window could not be made. `setup` tells
+// the window what it runs.
+bool ShowProgressWindow(win::HWND owner, const std::function<void(CapplyProgressWnd&)>& setup,
+                        ApplyResult& outcome) {
     auto* wnd = new CapplyProgressWnd;
-    wnd->m_MakeJob = std::move(makeJob);
+    setup(*wnd);
     wnd->m_pOutcome = &outcome;
     win::RECT rc{0, 0, 300, 60};
     if (owner)
@@ -76,13 +77,22 @@ ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgress
         // The window's start, the worker's reports and the close each wake
         // this thread: it should run at once, also on a busy machine.
         const win::PreciseWakeupsScope precise;
-        if (!RunProgressWindow(owner, std::move(makeJob), outcome))
+        const auto setup = [&makeJob](CapplyProgressWnd& wnd) { wnd.m_MakeJob = std::move(makeJob); };
+        if (!ShowProgressWindow(owner, setup, outcome))
             return outcome;
     }
     // The progress window is gone: the user learns what became of the write.
     if (!Succeeded(outcome) && outcome != ApplyResult::TooLarge)
         ShowMsgBox(owner, texts.error, ApplyFailureText(outcome, texts.deviceName, texts.applyErr), 0,
                    texts.messageOK, DuiLib::CDuiString());
+    return outcome;
+}
+
+ApplyResult RunProgressWindow(win::HWND owner, std::function<void(ApplyProgressSink*)> start) {
+    ApplyResult outcome = ApplyResult::NoDevice;
+    const win::PreciseWakeupsScope precise;
+    ShowProgressWindow(
+        owner, [&start](CapplyProgressWnd& wnd) { wnd.m_StartWork = std::move(start); }, outcome);
     return outcome;
 }
 

@@ -32,3 +32,10 @@ ApplyResult RunApplyWindow(win::HWND owner, std::function<ApplyJob(ApplyProgress
 // The same for a page's request (the mouse page's applies): its texts, where
 // given, replace the defaults.
 ApplyResult RunApplyWindow(ApplyWindowRequest request);
+
+// The progress window over the owner for work that runs on a thread the
+// caller keeps (the shared lighting's worker): `start` hands the work the
+// window's sink (ApplyProgressWnd.h, m_StartWork) and returns at once; the
+// window shows the progress the work reports and closes on its outcome,
+// which is returned. The caller tells the user what went wrong.
+ApplyResult RunProgressWindow(win::HWND owner, std::function<void(ApplyProgressSink*)> start);

@@ -15,7 +15,6 @@ constexpr EditionProfile kWrenfold{
     .readsEveryDevice = true,
     .keepsLog = false,
     .playsMacrosInSoftware = false,
-    .storeMacroKindsFrom50 = true,
     .fullMouseImageHeader = false,
     .dpiCodesWithoutGearMap = true,
     .soundAndRandomInMouseConfig = false,

@@ -37,9 +37,6 @@ struct EditionProfile {
     // Macros bound to buttons may be played in software (synthetic input):
     // loop mode 5 and random delays leave such a button to the program.
     bool playsMacrosInSoftware = true;
-    // Every button kind from 50 on binds a macro of the store by its GUID
-    // (otherwise kind 50 alone does).
-    bool storeMacroKindsFrom50 = false;
     // The mouse image with the full header: the signature byte, the sensor
     // switches, the custom identity, the text pointers and the random word;
     // device names longer than 32 bytes are refused.

@@ -87,11 +87,14 @@ bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& docu
     return win::WriteFileAtomicIfChanged(file, *text, error);
 }
 
-bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document) {
-    std::string error;
-    if (WriteJsonFile(file, document, &error))
+bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document,
+                       std::string* error) {
+    std::string why;
+    if (WriteJsonFile(file, document, &why))
         return true;
-    win::OutputDebugStringA("settings file " + file.string() + " not written: " + error + "\n");
+    win::OutputDebugStringA("settings file " + file.string() + " not written: " + why + "\n");
+    if (error)
+        *error = std::move(why);
     return false;
 }
 

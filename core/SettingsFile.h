@@ -37,8 +37,10 @@ std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file)
 [[nodiscard]] bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document,
                                  std::string* error = nullptr, std::string_view ending = {});
 
-// WriteJsonFile that reports a failure on the debugger output.
-[[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document);
+// WriteJsonFile that reports a failure on the debugger output (and, when
+// asked, in *error).
+[[nodiscard]] bool WriteSettingsFile(const std::filesystem::path& file, const nlohmann::json& document,
+                                     std::string* error = nullptr);
 
 // What a settings record does with its file.
 struct RecordOps {
@@ -66,10 +68,10 @@ RecordOps OpsOf(Record& record, void (Record::*read)(const nlohmann::json&),
 // Writes a record's document with WriteSettingsFile.
 template <typename Record>
 [[nodiscard]] bool SaveRecord(const Record& record, void (Record::*write)(nlohmann::json&) const,
-                              const std::filesystem::path& file) {
+                              const std::filesystem::path& file, std::string* error = nullptr) {
     nlohmann::json document;
     (record.*write)(document);
-    return WriteSettingsFile(file, document);
+    return WriteSettingsFile(file, document, error);
 }
 
 // Load-or-create:

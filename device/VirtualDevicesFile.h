@@ -9,7 +9,8 @@
 // "refuseWrites": true makes a device that answers its identity and probe
 // reads but refuses every register write, commit and save (a device whose
 // configuration cannot be changed). "stallWrites": true makes a device that
-// hangs on its first register write (the write never returns).
+// hangs in each register write: the write gets no answer and fails once
+// the host gives it up (five seconds).
 // The texts (kind, product, serial) hold at most 126 characters each.
 #pragma once
 

@@ -1,7 +1,6 @@
 #include "device/VirtualRegisterDevice.h"
 
 #include <algorithm>
-#include <future>
 
 #include "device/StateReport.h"
 #include "device/VirtualDeviceState.h"
@@ -212,14 +211,16 @@ RegisterDeviceSpec VirtualRegisterDevice::Spec() const {
     return spec_;
 }
 
+bool VirtualRegisterDevice::LeavesUnanswered(const hid::InterfaceInfo&, const std::uint8_t* b,
+                                             std::size_t length) const {
+    // A stalled device answers everything (reads, its description) but its
+    // register writes.
+    std::lock_guard lock(mutex_);
+    return spec_.stallWrites && length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister &&
+           b[2] == kRegWrite;
+}
+
 bool VirtualRegisterDevice::SetFeature(const hid::InterfaceInfo&, const std::uint8_t* b, std::size_t length) {
-    if (spec_.stallWrites && length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister &&
-        b[2] == kRegWrite) {
-        // Never answers; the rest of the device (reads, its description)
-        // still does.
-        std::promise<void> never;
-        never.get_future().wait();
-    }
     std::lock_guard lock(mutex_);
     if (length >= kCommandLength && b[0] == kFeatureReportId && b[1] == kRegister) {
         if (spec_.refuseWrites && (b[2] == kRegWrite || b[2] == kRegCommit || b[2] == kRegSave))

@@ -11,9 +11,10 @@
 // Every other command is accepted and recorded. A device made with
 // refuseWrites refuses the write, commit and save commands (the set report
 // fails and nothing changes) and answers everything else as usual. A
-// device made with stallWrites hangs on its first register write: the set
-// report never returns and the memory stays as it was (a device that stops
-// answering part-way; the program can only be ended by a kill then). Gets of report 7 answer by
+// device made with stallWrites leaves every register write unanswered (a
+// device that stops answering part-way): the bus holds the sender until
+// the host gives the transfer up and the report fails (SimBus.h), and the
+// memory stays as it was. Gets of report 7 answer by
 // length (CommandCodes.h): 8 bytes = state, 16 = identity, 32 = probe.
 //
 // The device has one node with several top-level collections, as the
@@ -53,7 +54,7 @@ struct RegisterDeviceSpec {
     int profile = 0;                        // 0..3, answer of the state read
     std::string serial;                     // part of the paths; "" = the bus numbers it
     bool refuseWrites = false;              // register writes, commits and saves are refused
-    bool stallWrites = false;               // a register write never returns (the device hangs)
+    bool stallWrites = false;               // register writes get no answer (the device hangs)
 
     static RegisterDeviceSpec Mouse(std::uint16_t pid, std::wstring product);
     static RegisterDeviceSpec Keyboard(std::uint16_t pid, std::wstring product);
@@ -69,6 +70,8 @@ public:
 
     bool SetFeature(const hid::InterfaceInfo& iface, const std::uint8_t* data, std::size_t length) override;
     bool GetFeature(const hid::InterfaceInfo& iface, std::uint8_t* data, std::size_t length) override;
+    bool LeavesUnanswered(const hid::InterfaceInfo& iface, const std::uint8_t* data,
+                          std::size_t length) const override;
 
     // The device description with the current report word, generation and profile.
     RegisterDeviceSpec Spec() const;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -115,8 +116,8 @@ public:
     bool LoadKBConfigJson(const DuiLib::CDuiString& devDir);
     void ToJson(nlohmann::json& document) const;
     // Writes the document (indent 4) atomically; false when it could not be
-    // written (the old file then stays).
-    [[nodiscard]] bool SaveJson(const DuiLib::CDuiString& path) const;
+    // written (the old file then stays), with the cause in *error.
+    [[nodiscard]] bool SaveJson(const DuiLib::CDuiString& path, std::string* error = nullptr) const;
 
     // ---- Profiles (KBConfigProfiles.cpp) ----
     // Position of every key: the ordinally first matrix text carrying the

@@ -238,17 +238,21 @@ void KBConfigData::ToJson(json& document) const {
     config["KBmain"] = {{"ver", ver}, {"curporfile", curporfile}};
 }
 
-bool KBConfigData::SaveJson(const CDuiString& path) const {
+bool KBConfigData::SaveJson(const CDuiString& path, std::string* error) const {
     json document;
     try {
         ToJson(document);
     } catch (const json::exception& e) {
         win::OutputDebugStringA(std::string(e.what()) + "\n");
+        if (error)
+            *error = e.what();
         return false;
     }
-    std::string error;
-    if (!settingsfile::WriteJsonFile(std::filesystem::path(win::WideToUtf8(path.str())), document, &error)) {
-        win::OutputDebugStringA("KBconfig.json not written: " + error + "\n");
+    std::string why;
+    if (!settingsfile::WriteJsonFile(std::filesystem::path(win::WideToUtf8(path.str())), document, &why)) {
+        win::OutputDebugStringA("KBconfig.json not written: " + why + "\n");
+        if (error)
+            *error = std::move(why);
         return false;
     }
     return true;

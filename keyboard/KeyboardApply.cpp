@@ -110,11 +110,36 @@ int FlagMask(const std::array<int, 12>& flags) {
 } // namespace
 
 KeyboardApply::KeyboardApply(const EditionProfile& edition) : m_FindDev(edition) {
+    ClearRecordDefaults();
+}
+
+void KeyboardApply::ClearRecordDefaults() {
+    m_SelColour = 0;
     m_ColourEnable.fill(1);
+    m_Red.fill(0);
+    m_Green.fill(0);
+    m_Blue.fill(0);
+    m_Scr0 = 0;
+    m_Scr1 = 0;
+    m_FnKeys.fill(0);
+    m_AltF4En = 0;
+    m_WinAppEn = 0;
+    m_AllKeyEn = 0;
 }
 
 void KeyboardApply::ReadDevConfig(const CDuiString& devDir) {
+    // The keyboard shown now: its own flags, and the mode last written to
+    // it (none yet: its first image starts from the effect flags), never
+    // those of the keyboard shown before.
+    if (!(devDir == m_DevDir)) {
+        m_DevDir = devDir;
+        const auto written = m_WrittenModes.find(devDir.str());
+        m_ModeNibbles = written != m_WrittenModes.end() ? written->second : std::array<std::uint8_t, 3>{};
+    }
     const auto file = KBDeviceFile(devDir, L"/Config/Config.ini");
+    // A value outside the table gives the capacity of a keyboard that says
+    // nothing of its own.
+    m_Capacity = kKeyboardDefaultCapacity;
     switch (LeadingInt(ProfileText(L"Config1", L"EEP_CAP", file, 5))) {
     case 0:
         m_Capacity = 511;
@@ -166,6 +191,9 @@ void KeyboardApply::SetFnKey(const CDuiString& name, int value) {
 }
 
 void KeyboardApply::SetSettings(KBConfigData config, MacroStore store) {
+    // What the record may leave unset starts from the defaults, never from
+    // the settings taken before (another keyboard's, maybe).
+    ClearRecordDefaults();
     m_MacroGroups = std::move(store.m_MacroGroups);
     m_MacroSlots.clear();
     for (auto& row : m_KeyMatrix)

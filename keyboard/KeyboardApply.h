@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "device/ApplyProgress.h"
@@ -39,6 +40,8 @@ inline constexpr int kKeyboardAddressLimit = 0x4000;
 // Step counts of a macro body carry 8 bits.
 inline constexpr int kKeyboardMaxMacroEntries = 255;
 inline constexpr int kKeyboardMaxStepDelay = 10000;
+// Memory of a keyboard whose Config.ini gives no capacity of the table.
+inline constexpr int kKeyboardDefaultCapacity = 2047;
 
 // The macro bound to a slot: indices into the writer's macro-group copy.
 struct KBMacroSlot {
@@ -66,7 +69,8 @@ public:
     explicit KeyboardApply(const EditionProfile& edition);
 
     // [Config1] EEP_CAP, WIN_LOCK_SAVE_EN, FN_W_ENB and [Init] RGBLED of
-    // "<devDir>/Config/Config.ini".
+    // "<devDir>/Config/Config.ini": the keyboard of that folder is the one
+    // written from now on.
     void ReadDevConfig(const DuiLib::CDuiString& devDir);
     // Takes the current profile of the settings record and the macro groups
     // of the store; runs on the UI thread before every write.
@@ -139,11 +143,23 @@ public:
     // ---- Macros and device flags ----
     std::array<int, kKBMacroSlots> m_MacroSizes{};
     int m_MaxDelay = kKeyboardMaxStepDelay;
-    int m_Capacity = 2047;
+    int m_Capacity = kKeyboardDefaultCapacity;
     int WIN_LOCK_SAVE_EN = 0;
     int FN_W_ENB = 0;
     int m_HeaderFlag = 1;    // bit 7 of byte 0
     int m_SecondaryFlag = 1; // bit 7 of byte 15
-    // High nibbles of bytes 2, 4 and 6; carried over between writes.
+    // High nibbles of bytes 2, 4 and 6: the mode last written to the
+    // keyboard shown (none yet: all 0), carried over between its writes.
     std::array<std::uint8_t, 3> m_ModeNibbles{};
+    // The keyboard shown (its device folder, ReadDevConfig), and the modes
+    // last written to each keyboard by its folder.
+    DuiLib::CDuiString m_DevDir;
+    std::map<std::wstring, std::array<std::uint8_t, 3>> m_WrittenModes;
+
+private:
+    // The values a settings record may leave unset (the colour choice of a
+    // colour type other than single or cycle, the colour slots it lacks,
+    // the Fn-row, knob and lock values it does not name), as a keyboard
+    // that was given no settings holds them.
+    void ClearRecordDefaults();
 };

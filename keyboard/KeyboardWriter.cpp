@@ -62,6 +62,7 @@ std::optional<IdentityAfterImage> KeyboardWriter::IdentityToWrite() const {
 void KeyboardApply::KeepWrittenMode() {
     m_ModeNibbles = {static_cast<std::uint8_t>(m_Mode & 0xFF), static_cast<std::uint8_t>(m_ModeExtra1 & 0xFF),
                      static_cast<std::uint8_t>(m_ModeExtra2 & 0xFF)};
+    m_WrittenModes[m_DevDir.str()] = m_ModeNibbles;
 }
 
 ApplyResult KeyboardApply::ApplyAll(hid::Handle handle, ApplyProgressSink* sink) {

@@ -32,18 +32,16 @@ std::uint8_t PollingCode(int rateValue) {
 
 } // namespace
 
-MouseApply4th::MouseApply4th(const EditionProfile& edition) : m_FindDev(edition) {
-    m_DpiCol = {{{0, 0, 15}, {15, 15, 0}, {0, 15, 7}, {15, 0, 15}, {0, 15, 15}, {15, 0, 0}}};
-    m_DpiEn.fill(1);
-    m_DpiCode.fill(5);
-    for (auto& profile : m_FlagA)
-        for (int k = 0; k < kMouseButtons; ++k)
-            profile[k] = k <= 6 ? 1 : 0;
-}
+MouseApply4th::MouseApply4th(const EditionProfile& edition) : m_FindDev(edition) {}
 
 MouseApply4th::~MouseApply4th() = default;
 
 void MouseApply4th::LoadFromConfig(MouseConfigData config) {
+    // The model may have held another mouse: key slots past this one's
+    // buttons, DPI levels and colours its record lacks start from the
+    // defaults, not from that mouse.
+    static_cast<MouseDeviceSettings&>(*this) = MouseDeviceSettings{};
+    TakeFeatures(config);
     m_MacroGroups = std::move(config.MacroGroups);
     m_CurProfile = static_cast<std::uint8_t>(
         (config.CurProfile >= 0 && config.CurProfile < kMouseProfiles) ? config.CurProfile : 0);
@@ -145,10 +143,14 @@ void MouseApply4th::LoadShortcutPresets() {
         DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/ShortCutMac.json")));
 }
 
-void MouseApply4th::LoadMacroPresets() {
-    LoadShortcutPresets();
+void MouseApply4th::LoadLeftButtonMacros() {
     m_LeftMacros = MacroStore::LoadMacroListJson(
         DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/CustomMac.json")));
+}
+
+void MouseApply4th::LoadMacroPresets() {
+    LoadShortcutPresets();
+    LoadLeftButtonMacros();
     m_GunMacros =
         MacroStore::LoadMacroListJson(DuiLib::CDuiString(win::ProgramPathW(L"./res/MouseDock/PUBG.json")));
 }

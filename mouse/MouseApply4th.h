@@ -3,10 +3,13 @@
 // levels, polling rate, lighting, the device feature flags, the lighting
 // blocks, the custom identity and the texts written to the device.
 //
-// The mouse page fills it (LoadFromConfig plus a few direct fields); an
-// apply prepares the key map on it and hands a copy to the mouse's writer
-// (MouseWriter.h), which builds and writes the image or, for the older
-// device generations, sends the direct commands.
+// What it holds of one mouse (MouseDeviceSettings) it takes afresh from
+// that mouse's settings record (LoadFromConfig); the mouse page adds what
+// the program keeps beside the record (the preset, left-button and gun
+// macro lists, the mouse's recorded key combinations) and the owner
+// window. An apply prepares the key map on it and hands a copy to the
+// mouse's writer (MouseWriter.h), which builds and writes the image or, for
+// the older device generations, sends the direct commands.
 #pragma once
 
 #include <array>
@@ -20,12 +23,10 @@
 #include "macro/MacroRecords.h"
 #include "macro/PlaybackClock.h"
 #include "mouse/MouseConfigData.h"
-#include "mouse/MouseFeatureFlags.h"
+#include "mouse/MouseDeviceSettings.h"
 #include "platform/dui/string/CDuiString.h"
 #include "platform/win/WindowTypes.h"
 
-inline constexpr int kMouseSlots = 14;   // device key slots per profile
-inline constexpr int kMouseButtons = 12; // configurable slots 0..11
 inline constexpr int kMouseDescriptorBase = 160;
 inline constexpr int kMouseDescriptorBytes = 10;
 inline constexpr int kMouseDataStart = 1024;
@@ -65,7 +66,7 @@ struct MouseImage {
     int writeEnd = 3970;
 };
 
-class MouseApply4th : public MouseFeatureFlags {
+class MouseApply4th : public MouseDeviceSettings {
 public:
     // The model of a mouse of the program of `edition`.
     explicit MouseApply4th(const EditionProfile& edition);
@@ -74,6 +75,10 @@ public:
     const EditionProfile& Edition() const { return m_FindDev.Edition(); }
 
     // ---- settings model (MouseApply4th.cpp) ----
+    // Settings in, model out: everything the model holds of a mouse comes
+    // from this record (its features as TakeFeatures takes them, its keys,
+    // DPI levels, polling, lighting and profile) or from the defaults, never
+    // from a record loaded before; the lists and the owner stay.
     void LoadFromConfig(MouseConfigData config);
     void SetRegValue(int mode, int speed);
     // Takes the feature part of the loaded record whole: its flags, lighting
@@ -81,9 +86,11 @@ public:
     void TakeFeatures(const MouseConfigData& config);
     // ShortCutMac.json, CustomMac.json and PUBG.json of ./res/MouseDock/.
     void LoadMacroPresets();
-    // Only the shortcut presets (./res/MouseDock/ShortCutMac.json): all that
-    // Wrenfold's page reads of them.
+    // The shortcut presets (./res/MouseDock/ShortCutMac.json).
     void LoadShortcutPresets();
+    // The left-button macros (./res/MouseDock/CustomMac.json) that a key of
+    // function 8 plays.
+    void LoadLeftButtonMacros();
 
     // ---- key map and direct commands (MouseLiveCommands.cpp) ----
     void PrepareKeyMap();
@@ -133,80 +140,12 @@ public:
     FindDev m_FindDev;
 
     // ---- macro lists, bound by the key slots ----
-    std::vector<MacroGroup> m_MacroGroups;
     std::vector<MacroInfo> m_PresetMacros;                    // indexed by kind - 40
     std::vector<MacroInfo> m_LeftMacros;                      // element 0 used
     std::vector<MacroInfo> m_GunMacros;                       // kind 150 + n binds gun n
     std::map<int, std::map<int, MacroInfo>> m_ShortcutMacros; // profile -> slot
     int m_GunIndex = 0;                                       // the gun the page shows
 
-    // ---- owner and identity flag ----
+    // ---- owner ----
     win::HWND m_hMainWnd = nullptr; // receives WM_MAX_DATA_WARN
-    int m_CustomIdEn = 0;           // write the custom ids (set from the device's own ids)
-
-    // ---- profile, random number, current DPI level ----
-    std::uint8_t m_CurProfile = 1;
-    std::uint16_t randomNum = 0;
-    std::uint8_t m_CurDpi = 0;
-
-    // ---- DPI levels, polling, fire rate and lighting ----
-    std::array<std::array<int, 3>, kMouseDpiLevels> m_DpiCol{}; // colour nibbles (R, G, B)
-    std::array<std::uint8_t, kMouseDpiLevels> m_DpiEn{};
-    std::array<std::uint8_t, kMouseDpiLevels> m_DpiCode{};
-    std::uint8_t m_RateCode = 7;
-    int m_FireValue = 0;
-    int m_DevKind = 0; // generation of an older device, for the direct commands
-    int m_LedMode = 0;
-    std::array<int, kMouseLedColours> m_LedColEn{};
-    std::array<std::array<int, 3>, kMouseLedColours> m_LedCol{};
-    int m_BrightReg = 0;
-    int m_SpeedReg = 0;
-    int m_Symmetry = 0;
-    int m_Direction = 0;
-
-    // ---- key slots: flags, function kinds, macro bindings and texts ----
-    std::array<std::array<int, kMouseButtons>, kMouseProfiles> m_FlagA{};
-    std::array<std::array<std::uint8_t, kMouseButtons>, kMouseProfiles> m_FlagB{};
-    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_Kind{};
-    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_LeftValEn{};
-    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_MacCorIndex{};
-    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_SlotText1;
-    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_SlotText2;
-    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_GrpGuid;
-    std::array<std::array<DuiLib::CDuiString, kMouseSlots>, kMouseProfiles> m_MacGuid;
-
-    // ---- prepared key map: consumer usages and device key codes ----
-    std::array<std::array<int, kMouseSlots>, kMouseProfiles> m_Consumer{};
-    std::array<std::array<std::uint8_t, kMouseSlots>, kMouseProfiles> m_KeyCode{};
-
-    // ---- custom identity ----
-    int m_CustomVid = 0x30FA;
-    int m_CustomPid = 0x1040;
-    DuiLib::CDuiString m_CustomName;
-
-    // ---- device feature flags: the MouseFeatureFlags base, and the texts ----
-    int DPI_LHOLD_NONE = 0; // none of the three DPI_LHOLD flags is set
-    DuiLib::CDuiString DEV_STRING, MANU_STRING;
-
-    // ---- lighting blocks ----
-    LedBlock m_BootLed{};
-    std::array<LedBlock, kMouseProfiles> m_CfgLed{};
-
-    // ---- lighting registers (SetRegValue) and the colour mask ----
-    std::uint8_t m_LedModeReg = 0;
-    std::uint8_t m_Mode12 = 0;
-    std::uint8_t m_SpeedOr7 = 0;
-    std::uint8_t m_LedColMask = 0;
-    int BLedForCfgEn = 0;
-
-    // ---- image constants: first stage, delay cap, descriptor parameters ----
-    int m_FirstStage = 1;
-    int m_DelayCap = 10000;
-    std::array<int, kMouseProfiles * kMouseSlots> m_DescParam{};
-
-    // ---- extra key slots 12 and 13 of each profile ----
-    std::array<std::uint8_t, kMouseProfiles> m_ExtraA12{}, m_ExtraA13{};
-    std::array<std::uint8_t, kMouseProfiles> m_ExtraB12{}, m_ExtraB13{};
-    std::array<std::uint8_t, kMouseProfiles> m_ExtraC12{}, m_ExtraC13{};
-    std::array<int, kMouseProfiles> m_ExtraKind12{}, m_ExtraKind13{};
 };

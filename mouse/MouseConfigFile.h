@@ -40,18 +40,3 @@ bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path
 
 // Whether two records hold the same settings, as the settings file would.
 bool SameMouseSettings(const MouseConfigData& a, const MouseConfigData& b, const EditionProfile& profile);
-
-// The mark beside a settings file ("MouseConfig.unapplied" beside
-// "MouseConfig.json") that the file holds settings the mouse may not hold:
-// settings saved and not yet written, or an Apply that did not end well
-// (refused, or the program ended during it). It is made before the file
-// takes such settings and removed once an Apply has written them. A mark
-// made before the file changes is flushed to the disk, so that a crash of
-// the system does not hide it; one made as an Apply begins while the file
-// holds what the mouse was last given (Remade) only has to outlast the
-// program: the mouse keeps its saved settings until the Apply's save.
-std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile);
-[[nodiscard]] bool MarkUnapplied(const std::filesystem::path& configFile, std::string* error = nullptr,
-                                 win::Durability durability = win::Durability::Flushed);
-void ClearUnappliedMark(const std::filesystem::path& configFile);
-bool IsMarkedUnapplied(const std::filesystem::path& configFile);

@@ -68,9 +68,10 @@ const MacroInfo* MouseApply4th::SlotMacro(int p, int k, int kind) const {
         return nullptr;
     if (kind < 40)
         return nullptr;
-    // A binding whose macro is gone leaves the slot unbound: it never falls
-    // back to another macro.
-    if (kind == 50 || (Edition().storeMacroKindsFrom50 && kind >= 50))
+    // Both programs bind by the same kinds: one mouse, one set of settings,
+    // one image. A binding whose macro is gone leaves the slot unbound: it
+    // never falls back to another macro.
+    if (kind == 50)
         return ByGuid(m_MacroGroups, m_GrpGuid[p][k], m_MacGuid[p][k]);
     if (kind == 60)
         return At(m_LeftMacros, 0);
@@ -93,7 +94,6 @@ void MouseApply4th::PrepareKeyMap() {
     for (auto& profile : m_KeyCode)
         profile.fill(0);
     const bool inSoftware = Edition().playsMacrosInSoftware;
-    const bool storeKinds = Edition().storeMacroKindsFrom50;
     const bool randomDelay = inSoftware && ReadRandomDelaySettings().use;
     const auto software = [&](int p, int k, const MacroInfo& macro) {
         return inSoftware && m_LeftValEn[p][k] != 1 && (macro.MacData.rptType == 5 || randomDelay);
@@ -111,9 +111,6 @@ void MouseApply4th::PrepareKeyMap() {
                 usage = ConsumerUsageOfKind(kind);
             } else if (kind >= 40 && kind <= 48) {
                 code = SlotMacro(p, k) ? 13 : 0;
-            } else if (storeKinds && kind >= 50) {
-                if (const MacroInfo* macro = SlotMacro(p, k))
-                    code = (macro->MacData.rptType & 3) == 2 ? 14 : 13;
             } else if (kind == 50 || kind == 60 || kind == 100) {
                 if (const MacroInfo* macro = SlotMacro(p, k)) {
                     code = macro->MacData.rptType == 2 ? 14 : 13;
@@ -139,7 +136,7 @@ void MouseApply4th::PrepareShortcutMacros() {
     for (int p = 0; p < kMouseProfiles; ++p) {
         for (int k = 0; k < kMouseButtons; ++k) {
             const int kind = m_Kind[p][k];
-            if (!(kind == 50 || (Edition().storeMacroKindsFrom50 && kind >= 50)))
+            if (kind != 50)
                 continue;
             const MacroInfo* macro = SlotMacro(p, k);
             int code = 0;

@@ -86,10 +86,14 @@ ApplyResult MouseCommandWriter::Write(FindDev& channel, hid::Handle handle, cons
     return (keys == 1 && dpi && mode && level) ? ApplyResult::Written : ApplyResult::DeviceRefused;
 }
 
+bool TakesRegisterImage(const EditionProfile& edition, int generation) {
+    return edition.everyMouseByImage || generation == kRegisterImageGeneration;
+}
+
 ApplyJob MakeMouseApplyJob(MouseApply4th& model, const DevEntry& entry, ApplyProgressSink* sink) {
     ApplyJob job(model.Edition());
     job.sink = sink;
-    if (model.Edition().everyMouseByImage || entry.IsStore == kRegisterImageGeneration) {
+    if (TakesRegisterImage(model.Edition(), entry.IsStore)) {
         model.PrepareKeyMap();
         model.PrepareShortcutMacros();
         job.writer = std::make_unique<MouseImageWriter>(model);

@@ -11,6 +11,10 @@
 // Generation of the devices that take a register image.
 inline constexpr int kRegisterImageGeneration = 4;
 
+// Whether a mouse of that generation is written as a register image (the
+// older generations take direct commands).
+bool TakesRegisterImage(const EditionProfile& edition, int generation);
+
 class MouseImageWriter : public DeviceWriter {
 public:
     explicit MouseImageWriter(MouseApply4th model) : m_Model(std::move(model)) {}

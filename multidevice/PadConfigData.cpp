@@ -131,8 +131,8 @@ void PadConfigData::LoadPadConfig(const std::filesystem::path& file) {
         file, settingsfile::OpsOf(*this, &PadConfigData::ReadPadConfig, &PadConfigData::WritePadConfig));
 }
 
-bool PadConfigData::SavePadConfig(const std::filesystem::path& file) const {
-    return settingsfile::SaveRecord(*this, &PadConfigData::WritePadConfig, file);
+bool PadConfigData::SavePadConfig(const std::filesystem::path& file, std::string* error) const {
+    return settingsfile::SaveRecord(*this, &PadConfigData::WritePadConfig, file, error);
 }
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {

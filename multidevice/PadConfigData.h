@@ -62,8 +62,8 @@ public:
     // told) and replaced by the pad's ResetPadconfig.json (or the defaults).
     void LoadPadConfig(const std::filesystem::path& file);
     // Writes the record with an indent of 4, atomically; false on failure
-    // (the old file then stays).
-    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file) const;
+    // (the old file then stays), with the cause in *error.
+    [[nodiscard]] bool SavePadConfig(const std::filesystem::path& file, std::string* error = nullptr) const;
     // Reads <dock folder>/Config/Padconfig.json when it can be read and
     // parsed; otherwise nothing changes and no file is created (a file that
     // cannot be read is kept aside).

@@ -71,11 +71,7 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
         m_Blue[i] = InvertedLevel(slot.colour, kBlueShift);
         m_EnableMask += m_Enable[i] << i;
     }
-    for (int i = 0; i < 6; ++i) {
-        m_Second[3 * i] = m_Red[i];
-        m_Second[3 * i + 1] = m_Green[i];
-        m_Second[3 * i + 2] = m_Blue[i];
-    }
+    CopySecondSet();
     m_InvBrightness = 7 - settings.brightnessvalue;
     m_SpeedCode = settings.frequencyvalue - 1;
     m_Direction = settings.directionsel;
@@ -85,12 +81,19 @@ void PublicLedApply::DeriveFields(const PublicLedConfigData& settings) {
     m_Word1 = m_Word2 = m_Word3 = kFullWord;
 }
 
-ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings,
-                                     SharedLightingGate* gate) {
+ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settings, SharedLightingGate* gate,
+                                     std::vector<DuiLib::CDuiString>* refused) {
     // Whatever the settings came from, the frames carry what the page could set.
     settings.KeepInRange();
     DeriveFields(settings);
     bool accepted = true;
+    const auto refusedBy = [refused](const DevEntry& entry) {
+        if (!refused)
+            return;
+        const DuiLib::CDuiString name = entry.UITextName.IsEmpty() ? entry.DevName : entry.UITextName;
+        if (std::find(refused->begin(), refused->end(), name) == refused->end())
+            refused->push_back(name);
+    };
     if (m_WriteToMemory) {
         for (const DevEntry& entry : devices.m_QorDeive) {
             if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
@@ -102,6 +105,7 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             const auto writer = MakeSharedLightingWriter(*this, entry, settings);
             if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
                 accepted = false;
+                refusedBy(entry);
                 win::OutputDebugString(L"shared lighting: " + entry.DevName.str() +
                                        L" refused a register write; its other writes were skipped\n");
             }
@@ -113,10 +117,22 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         const GatePass pass(gate);
         if (!pass.Open())
             break;
-        if (const auto writer = MakeSharedLightingWriter(*this, entry, settings))
-            accepted = RunLiveFrames(*writer, m_FindDev, entry.hDevWr) && accepted;
+        if (const auto writer = MakeSharedLightingWriter(*this, entry, settings)) {
+            if (!RunLiveFrames(*writer, m_FindDev, entry.hDevWr)) {
+                accepted = false;
+                refusedBy(entry);
+            }
+        }
     }
     return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
+}
+
+void PublicLedApply::CopySecondSet() {
+    for (int i = 0; i < 6; ++i) {
+        m_Second[3 * i] = m_Red[i];
+        m_Second[3 * i + 1] = m_Green[i];
+        m_Second[3 * i + 2] = m_Blue[i];
+    }
 }
 
 void PublicLedApply::ChooseMouseModeCode(int sharedMode) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "device/ApplyProgress.h"
 #include "device/DeviceKind.h"
@@ -52,9 +53,11 @@ public:
     // DeviceRefused when one refused a report. With a gate, each device's
     // part runs only when the gate lets it in; a refusal ends the
     // synchronisation (the gate knows; the result is that of the parts
-    // before it).
+    // before it). The devices that refused a report go to *refused, each
+    // once, by the name the user knows them by.
     [[nodiscard]] ApplyResult ApplyAll(FindDev devices, PublicLedConfigData settings,
-                                       SharedLightingGate* gate = nullptr);
+                                       SharedLightingGate* gate = nullptr,
+                                       std::vector<DuiLib::CDuiString>* refused = nullptr);
 
     // A mouse: its LED count from <dock>/Config/DeviceFeature.ini [Config]
     // LED_NUM (12 when missing or empty; held to 1..16), also returned.
@@ -97,6 +100,9 @@ public:
 
     // ---- steps of a synchronisation and of the kinds' writers ----
     void DeriveFields(const PublicLedConfigData& settings);
+    // The second set from the first (slots 0..5): the scheme's levels, as
+    // each mouse starts from them.
+    void CopySecondSet();
     // The mouse mode code of a shared mode; a mode outside the table keeps
     // the previous code.
     void ChooseMouseModeCode(int sharedMode);

@@ -89,6 +89,6 @@ void PublicLedConfigData::LoadPublicLedConfig(const std::filesystem::path& file)
                                                          &PublicLedConfigData::WritePublicLedConfig));
 }
 
-bool PublicLedConfigData::SavePublicLedConfig(const std::filesystem::path& file) const {
-    return settingsfile::SaveRecord(*this, &PublicLedConfigData::WritePublicLedConfig, file);
+bool PublicLedConfigData::SavePublicLedConfig(const std::filesystem::path& file, std::string* error) const {
+    return settingsfile::SaveRecord(*this, &PublicLedConfigData::WritePublicLedConfig, file, error);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,8 +44,10 @@ public:
     // the defaults; an invalid or unreadable one is kept aside and replaced
     // by ResetPublicLedconfig.json of the same folder or the defaults).
     void LoadPublicLedConfig(const std::filesystem::path& file);
-    // Writes the record with an indent of 4, atomically; false on failure.
-    [[nodiscard]] bool SavePublicLedConfig(const std::filesystem::path& file) const;
+    // Writes the record with an indent of 4, atomically; false on failure,
+    // with the cause in *error.
+    [[nodiscard]] bool SavePublicLedConfig(const std::filesystem::path& file,
+                                           std::string* error = nullptr) const;
 
     int colsel_ = 0;         // chosen colour slot 0..6, -1 = none
     int curselmode = 0;      // shared mode 0..7

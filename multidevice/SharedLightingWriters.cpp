@@ -8,7 +8,10 @@
 
 namespace {
 
+// The three 12-bit words of the keyboard-and-pad image, by kind: the pad's
+// are those of the pad's own writer.
 constexpr int kKeyboardWord = 251;
+constexpr int kPadWord = 4095;
 
 // "<dock root><DevFolder>" when the entry's folder is one plain name.
 std::optional<std::filesystem::path> DockFolder(const char* root, const DevEntry& entry) {
@@ -64,6 +67,9 @@ public:
     // current one.
     ApplyResult ReadIdentity(FindDev& channel, hid::Handle handle) override {
         m_Apply.ChooseMouseModeCode(m_Settings.curselmode);
+        // This mouse's levels: the breathing slot of the mouse before it is
+        // not this one's.
+        m_Apply.CopySecondSet();
         if (m_Apply.m_MouseModeCode == 2) {
             std::uint8_t block[8] = {};
             if (channel.ReadBlock(handle, block))
@@ -123,14 +129,16 @@ public:
 private:
     // The image as a pad (and a keyboard of base 280) holds it.
     BuiltImage BuildAtDockBase() {
+        // Each device gets the words of its own kind: a pad listed after a
+        // keyboard is written as a pad alone is.
         if (m_Entry.DevType == DeviceKind::Keyboard) {
-            // From the first keyboard on, the words stay at the keyboard's value.
             m_Apply.m_Word1 = m_Apply.m_Word2 = m_Apply.m_Word3 = kKeyboardWord;
             if (const auto folder = DockFolder("./res/KeyboardDock/", m_Entry))
                 m_Apply.ReadLedNum(*folder, DeviceKind::Keyboard);
             else
                 m_Apply.m_ColourOrder = L"RGB";
         } else {
+            m_Apply.m_Word1 = m_Apply.m_Word2 = m_Apply.m_Word3 = kPadWord;
             m_Apply.m_ColourOrder = L"RGB";
         }
         m_Apply.ChooseDockModeCode(m_Settings.curselmode);

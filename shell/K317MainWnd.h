@@ -102,6 +102,11 @@ protected:
     const TextTable* PageTextTable(const LanguageTexts& texts, int page) const override;
     const wchar_t* MenuTargetName(const std::wstring& item) const override;
     bool IsApplying() override;
+    // The mouse page saved its settings: the device event threads take them
+    // at once. An Apply saves before its progress window starts the write,
+    // so the mouse's first press after the write is read by the settings
+    // it was given.
+    void AfterPageSaved(int kind) override;
     void BeforeRestore() override;
     void AfterTrayRestore() override;
     void CloseOwnWindows() override;
@@ -167,7 +172,9 @@ private:
     // stands for goes into the player's slot and the press or release rule
     // applies (the selected mouse only). `packed` as WM_DEV_MACRO_BUTTON carries it.
     void OnDeviceMacroButton(DuiLib::WPARAM packed, int device);
-    void ShowDpiPush(int device);
+    // The DPI notification for a level of the device (0-based; shown 1-based
+    // with that level's DPI).
+    void ShowDpiPush(int device, int level);
     bool LoadDeviceConfig(int device);
     void SaveDeviceConfig(int device);
     std::filesystem::path MouseConfigPath(int device) const;

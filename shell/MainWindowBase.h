@@ -113,6 +113,10 @@ protected:
     virtual const wchar_t* MenuTargetName(const std::wstring& item) const = 0;
     // An Apply runs: the exit waits for it.
     virtual bool IsApplying() { return false; }
+    // A page has saved its device's settings and its macro bindings
+    // (WM_RELOAD_MACROS, after the macro store is saved); `kind` the device
+    // kind of the page.
+    virtual void AfterPageSaved(int /*kind*/) {}
     // Before the window comes back from the tray.
     virtual void BeforeRestore() {}
     // After the tray icon's double click brought the window back.
@@ -132,7 +136,8 @@ protected:
     // The window answers the skin's text ids again and every text is read anew.
     void ReloadTexts();
     // Stores the language in Set.ini, then switches to it; false, nothing
-    // switched, when Set.ini cannot be written (`error` says why).
+    // switched, when Set.ini cannot be written (`error`, and the answer to
+    // WM_LANGUAGE_NOT_KEPT, say why).
     bool StoreAndSwitchLanguage(int index, std::string* error = nullptr);
 
     // ---- handlers both hubs name (MainWindowMessages.cpp) ----
@@ -148,6 +153,7 @@ protected:
             {brisling::WM_MACRO_SAVE_FAILED, &Window::OnMacroSaveFailed},
             {brisling::WM_FILES_KEPT_ASIDE, &Window::OnFilesKeptAside},
             {brisling::WM_SETTING_CLOSED, &Window::OnSettingClosed},
+            {brisling::WM_LANGUAGE_NOT_KEPT, &Window::OnLanguageNotKept},
             {brisling::WM_CHECK_UPDATE, &Window::OnCheckUpdate},
             {brisling::WM_UPDATE_CHECKED, &Window::OnUpdateChecked},
             {brisling::WM_SHUTDOWN_REQUEST, &Window::OnShutdownRequest},
@@ -170,6 +176,7 @@ protected:
     // Files that could not be read were kept aside: one box names them.
     DuiLib::LRESULT OnFilesKeptAside(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool&);
     DuiLib::LRESULT OnSettingClosed(DuiLib::UINT, DuiLib::WPARAM, DuiLib::LPARAM, bool& bHandled);
+    DuiLib::LRESULT OnLanguageNotKept(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
     // The answer tells the settings window whether the updater runs.
     DuiLib::LRESULT OnCheckUpdate(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool& bHandled);
     DuiLib::LRESULT OnUpdateChecked(DuiLib::UINT, DuiLib::WPARAM wParam, DuiLib::LPARAM, bool&);
@@ -181,8 +188,9 @@ protected:
     DuiLib::CMenuWnd* m_pTrayMenu = nullptr;
     PopPushSlot m_PopPush;
     ExtraFonts m_Fonts;
-    int m_nLanguage = 0;    // configured (Set.ini, or the last choice)
-    int m_nCurLanguage = 0; // in use
+    int m_nLanguage = 0;           // configured (Set.ini, or the last choice)
+    int m_nCurLanguage = 0;        // in use
+    std::string m_LanguageNotKept; // why Set.ini did not keep the last language chosen
     std::map<std::wstring, int> m_PublicLed;
     bool m_bHidden = false; // hidden in the tray
     DuiLib::RECT m_rcMinimised{};

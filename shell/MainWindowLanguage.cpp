@@ -24,9 +24,13 @@ void MainWindowBase::SwitchLanguage(int index) {
 bool MainWindowBase::StoreAndSwitchLanguage(int index, std::string* error) {
     // Stored first: a language that the next start would not show is not
     // switched to.
+    m_LanguageNotKept.clear();
     if (!win::WritePrivateProfileString(L"Set", L"Language", std::to_wstring(index),
-                                        win::ProgramPath(kSetIni), error))
+                                        win::ProgramPath(kSetIni), &m_LanguageNotKept)) {
+        if (error)
+            *error = m_LanguageNotKept;
         return false;
+    }
     SwitchLanguage(index);
     return true;
 }

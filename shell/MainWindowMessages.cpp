@@ -70,10 +70,11 @@ LRESULT MainWindowBase::OnRecordedKey(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     return 0;
 }
 
-LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM, LPARAM, bool&) {
+LRESULT MainWindowBase::OnReloadMacros(UINT, WPARAM wParam, LPARAM, bool&) {
     // The pages bind keys on the macro page's own store: it is saved and
     // the editor shows the macro again.
     MacroPage().ReloadMacros();
+    AfterPageSaved(static_cast<int>(wParam));
     return 0;
 }
 
@@ -104,6 +105,13 @@ LRESULT MainWindowBase::OnSettingClosed(UINT, WPARAM, LPARAM, bool& bHandled) {
         dim->SetVisible(false);
     ReloadTexts();
     bHandled = true;
+    return 0;
+}
+
+LRESULT MainWindowBase::OnLanguageNotKept(UINT, WPARAM wParam, LPARAM, bool& bHandled) {
+    bHandled = true;
+    if (auto* cause = reinterpret_cast<std::string*>(wParam))
+        *cause = m_LanguageNotKept;
     return 0;
 }
 

@@ -5,7 +5,9 @@
 // as window messages.
 #include "core/Log.h"
 #include "macro/MacroPlayback.h"
+#include "macro/MacroStore.h"
 #include "mouse/MouseConfigFile.h"
+#include "mouse/ProgramPlayedButtons.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProgramPaths.h"
@@ -96,9 +98,12 @@ void CK317MainWnd::OnDeviceState(int device, int button, bool (*isFunction)(int)
         store(record);
         SaveDeviceConfig(device);
     }
+    // The notification shows the level the mouse reported, whether or not
+    // it was kept as the saved one; a profile change shows the saved level.
+    const int shown = pushLevel.value_or(record.CurSelDpi);
     if (win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
-        LevelEnabled(record, pushLevel.value_or(record.CurSelDpi)))
-        ShowDpiPush(device);
+        LevelEnabled(record, shown))
+        ShowDpiPush(device, shown);
 }
 
 void CK317MainWnd::OnDeviceKeyEvent(int key, int device) {
@@ -155,7 +160,7 @@ void CK317MainWnd::OnDeviceConfigChanged(int code, int device) {
     if (code != kDoubleClickCode &&
         win::GetPrivateProfileInt(L"Set", L"DpiPopEn", 0, win::ProgramPath(kSetIni)) != 0 &&
         LevelEnabled(record, record.CurSelDpi))
-        ShowDpiPush(device);
+        ShowDpiPush(device, record.CurSelDpi);
 }
 
 void CK317MainWnd::OnConsumerKey(int code) {
@@ -189,12 +194,12 @@ void CK317MainWnd::OnDeviceMacroButton(WPARAM packed, int device) {
     playback.Press();
 }
 
-void CK317MainWnd::ShowDpiPush(int device) {
+void CK317MainWnd::ShowDpiPush(int device, int shownLevel) {
     const MouseConfigData* record = DeviceConfig(device);
     CPopPush* push = m_PopPush.Get();
     if (!record || !push)
         return;
-    const int level = std::clamp(record->CurSelDpi, 0, kDpiLevels - 1);
+    const int level = std::clamp(shownLevel, 0, kDpiLevels - 1);
     const int gear = level < static_cast<int>(record->DpiList.size())
                          ? record->DpiList[static_cast<std::size_t>(level)].Value
                          : 0;
@@ -224,16 +229,23 @@ void CK317MainWnd::PublishDeviceSnapshot() {
     for (const DevEntry& entry : m_FindDev.m_QorDeive)
         snapshot.writeHandles.push_back(entry.Exist == 1 ? entry.hDevWr : hid::Handle{0});
     snapshot.selected = m_SelDevice;
-    if (const MouseConfigData* record = DeviceConfig(m_SelDevice)) {
+    const MouseConfigData* record = DeviceConfig(m_SelDevice);
+    const DevEntry* entry = m_SelDevice >= 0 && m_SelDevice < static_cast<int>(m_FindDev.m_QorDeive.size())
+                                ? &m_FindDev.m_QorDeive[static_cast<std::size_t>(m_SelDevice)]
+                                : nullptr;
+    if (record && entry && entry->DevType == DeviceKind::Mouse) {
+        // A macro the mouse plays from its own memory is not played again
+        // by the program: the same preparation as the image's decides.
+        const MacroStore* store = MacroPage().GetMacroStore();
+        const ProgramPlayedButtons program =
+            ButtonsPlayedByProgram(*record, store ? store->m_MacroGroups : std::vector<MacroGroup>{},
+                                   entry->IsStore, EditionProfile::Of(CurrentEdition()));
         const int profile = std::clamp(record->CurProfile, 0, kMouseProfiles - 1);
         const auto& keys = record->KeyLists[static_cast<std::size_t>(profile)];
-        for (int n = 0; n < kMouseUiKeys; ++n) {
+        for (std::size_t n = 0; n < kMouseUiKeys; ++n) {
             const auto it = keys.find(CDuiString(std::wstring(kMouseKeyPrefix) + std::to_wstring(n)));
-            if (it == keys.end())
-                continue;
-            // A left-button macro is played by the device itself, never in software.
-            snapshot.functions[static_cast<std::size_t>(n)] =
-                ButtonFunction{it->second.Code, it->second.LeftValEn == 1};
+            if (it != keys.end())
+                snapshot.functions[n] = ButtonFunction{it->second.Code, !program[n]};
         }
     }
     std::lock_guard lock(m_SnapshotMutex);

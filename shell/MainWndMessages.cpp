@@ -184,6 +184,11 @@ LRESULT CK317MainWnd::OnResetSummary(UINT, WPARAM, LPARAM, bool&) {
     return 0;
 }
 
+void CK317MainWnd::AfterPageSaved(int kind) {
+    if (kind == static_cast<int>(kMouse))
+        ReloadSelectedConfig();
+}
+
 LRESULT CK317MainWnd::OnApplyEnded(UINT, WPARAM, LPARAM, bool&) {
     ReloadSelectedConfig();
     if (m_bNoDeviceBoxDue) {

@@ -14,6 +14,7 @@
 #include "shell/StartupRules.h"
 #include "shell/WindowLanguage.h"
 #include "uikit/BrislingMessages.h"
+#include "uikit/FileErrorText.h"
 #include "uikit/MsgWnd.h"
 
 using namespace DuiLib;
@@ -128,7 +129,10 @@ void Setting::OnLanguageSelected() {
     if (win::SendMessage(win::GetParent(m_hWnd), brisling::WM_CHANGE_LANGUAGE,
                          reinterpret_cast<WPARAM>(code.GetData()), 0) == 0) {
         // Set.ini keeps the language in use, and so does the list.
-        NotKept(L"settings_language_not_saved", std::string());
+        std::string cause;
+        win::SendMessage(win::GetParent(m_hWnd), brisling::WM_LANGUAGE_NOT_KEPT,
+                         reinterpret_cast<WPARAM>(&cause), 0);
+        NotKept(L"settings_language_not_saved", cause);
         return;
     }
     m_nLanguage = ReadSetFlag(L"Language");
@@ -193,7 +197,7 @@ void Setting::ToggleSetFlag(const wchar_t* key, int& flag) {
 }
 
 void Setting::NotKept(const wchar_t* textKey, const std::string& cause) {
-    m_NotKept = FillText(LanguageText(L"OthersUI", textKey).str(), {win::Utf8ToWide(cause)});
+    m_NotKept = FillText(LanguageText(L"OthersUI", textKey).str(), {FileErrorCause(cause)});
     // After the click: the option has toggled itself by then.
     win::PostMessage(m_hWnd, kOptionNotKept, 0, 0);
 }

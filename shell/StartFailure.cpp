@@ -4,6 +4,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "shell/WindowLanguage.h"
+#include "uikit/FileErrorText.h"
 #include "uikit/Language.h"
 #include "uikit/MsgWnd.h"
 
@@ -18,14 +19,11 @@ void ShowProgramFolderFailure(const std::filesystem::path& sharedTree, const std
     const int language = win::GetPrivateProfileInt(L"Set", L"Language", 0, settings);
     CurrentLanguage() = LoadLanguageFrom(language, sharedTree, ownTree);
     DuiLib::CPaintManagerUI::SetResourcePath(win::Utf8ToWide(sharedTree.string()).c_str());
-    // The box names the failed call's own words, what the error ends with
-    // ("...: No space left on device"); the whole line, with the files it
-    // was copying, is on stderr.
-    const std::size_t words = cause.rfind(": ");
-    const std::string reason = words == std::string::npos ? cause : cause.substr(words + 2);
+    // The box names the cause the failed call gave ("...: No space left on
+    // device"); the whole line, with the files it was copying, is on stderr.
     const std::wstring text = FillText(
         LanguageText(L"OthersUI", L"start_folder_failed").str(),
-        {CurrentLanguage().windowName.str(), win::Utf8ToWide(folder.string()), win::Utf8ToWide(reason)});
+        {CurrentLanguage().windowName.str(), win::Utf8ToWide(folder.string()), FileErrorCause(cause)});
     ShowMsgBox(nullptr, LanguageText(L"OthersUI", L"msg_caption"), DuiLib::CDuiString(text), 0,
                DuiLib::CDuiString(), DuiLib::CDuiString());
 }

@@ -59,6 +59,9 @@ enum : win::UINT {
     WM_DEV_KEYS_RELEASED = 2076, // an older device reports every key up / lParam device index
     WM_MACRO_SAVE_FAILED = 2077, // macroConfig.json could not be written in the background
     WM_FILES_KEPT_ASIDE = 2078,  // files that could not be read were kept aside: tell the user
+    // Sent by the settings window after WM_CHANGE_LANGUAGE answered 0: wParam
+    // a std::string that takes why Set.ini did not keep the language
+    WM_LANGUAGE_NOT_KEPT = 2079,
 };
 
 // The main window, found by its class (null while it does not exist).

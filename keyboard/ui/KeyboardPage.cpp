@@ -56,7 +56,7 @@ void KeyboardPage::InitKBPage() {
 }
 
 void KeyboardPage::SaveKBConfig() {
-    m_UI.SaveKBConfig();
+    m_UI.SaveSettings();
 }
 
 void KeyboardPage::OnNotify(TNotifyUI& msg) {

@@ -68,6 +68,7 @@ CPopTipWnd* KeyboardUI::Tip() const {
 void KeyboardUI::Attach(CPaintManagerUI* pm, HWND mainWnd) {
     m_pPM = pm;
     m_hMainWnd = mainWnd;
+    m_Unapplied.Bind(pm);
     m_KBFunctionTable.Build();
     if (!Tip()) {
         m_pTipWnd = new CPopTipWnd;
@@ -161,10 +162,17 @@ void KeyboardUI::InitKBPage() {
     RefreshKeyState();
     RefreshOtherKeyState();
     ShowLedPage();
+    m_Unapplied.ShowFile(SettingsFile());
 }
 
 CDuiString KeyboardUI::ConfigPath(const wchar_t* file) const {
     return m_DevDir + file;
+}
+
+std::filesystem::path KeyboardUI::SettingsFile() const {
+    if (m_DevDir.IsEmpty())
+        return {};
+    return std::filesystem::path(win::WideToUtf8(ConfigPath(L"/Config/KBconfig.json").str()));
 }
 
 void KeyboardUI::SelectProfileCombo() {

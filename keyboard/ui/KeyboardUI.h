@@ -12,10 +12,13 @@
 // the modal progress window (device kind 2) on the keyboard's own handle.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "apply/UnappliedSettings.h"
 #include "device/DeviceTarget.h"
 #include "keyboard/KBConfigData.h"
 #include "keyboard/KBFunctionTable.h"
@@ -118,11 +121,17 @@ public:
     void OnProfileSelect();
     void OnMenuCommand(DuiLib::TNotifyUI& msg);
     void ResetKBConfig();
-    // False when KBconfig.json could not be written (the old file stays).
-    bool SaveKBConfig();
+    // False when KBconfig.json could not be written (the old file stays),
+    // with the cause in *error.
+    bool SaveKBConfig(std::string* error = nullptr);
+    // SaveKBConfig for the main window (the tab is left): a failure is told.
+    void SaveSettings();
     void UpdateMacroBindings();
+    // Apply: saves, then writes the keyboard (the file and the keyboard
+    // kept in step by UnappliedSettings).
     void ApplyAll();
-    void ShowApplyProgress();
+    // Writes the settings to the keyboard under the progress window.
+    ApplyResult ShowApplyProgress();
 
     // ---- Read by the main window and tests ----
     const KBConfigData& Config() const { return m_KBConfig; }
@@ -148,6 +157,13 @@ private:
     MacroStore& Macros() { return m_pMacroStore ? *m_pMacroStore : m_OwnMacroStore; }
     const MacroStore& Macros() const { return m_pMacroStore ? *m_pMacroStore : m_OwnMacroStore; }
     DuiLib::CDuiString ConfigPath(const wchar_t* file) const;
+    std::filesystem::path SettingsFile() const; // <device folder>/Config/KBconfig.json
+    // Whether saving would give KBconfig.json other settings than it holds.
+    bool SettingsFileChanges() const;
+    // Saves with `save` (KBconfig.json and the bindings), then writes the
+    // keyboard.
+    void SaveAndWrite(const std::function<bool(std::string*)>& save);
+    UnappliedSettings::SaveFailureBox SaveFailureBox() const;
 
     DuiLib::CDuiString m_SelKnobName;
     std::vector<DuiLib::CDuiString> m_CtrlNames;
@@ -180,4 +196,7 @@ private:
     // A knob item was chosen since the knob menu opened: only then does
     // SetKeyFunction store m_SelKnobCode in the knob.
     bool m_KnobChosen = false;
+    // Whether the keyboard holds what the page shows (KBconfig.json's mark
+    // and the hint beside Apply).
+    UnappliedSettings m_Unapplied{L"label_KB_Unapplied"};
 };

@@ -2,6 +2,8 @@
 // save of its settings with the keyboard's macro bindings, and Apply.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "apply/ApplyWindow.h"
 #include "keyboard/KeyboardWriter.h"
 #include "keyboard/ui/KBConfigExchange.h"
@@ -38,9 +40,13 @@ void KeyboardUI::OnMenuCommand(TNotifyUI& msg) {
     const std::wstring item(cmd->szName); // the record belongs to the message
     const CDuiString settings = ConfigPath(L"/Config/KBconfig.json");
     if (item == L"Import") {
-        // A refused file changes nothing, so the page keeps its edits.
+        // The file takes settings the keyboard does not hold (until an
+        // Apply); a refused file changes nothing, so the page keeps its edits.
+        m_Unapplied.MarkBeforeChange();
         if (ImportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName) == 1)
             InitKBPage();
+        else
+            m_Unapplied.ChangeDropped();
     } else if (item == L"Export") {
         ExportKBConfig(m_ExchangeTexts, m_hMainWnd, settings, m_KBName);
     } else if (item == L"Reset") {
@@ -56,25 +62,35 @@ void KeyboardUI::ResetKBConfig() {
     RefreshOtherKeyText();
     RefreshKeyText();
     m_KBConfig.ReadMainLedJson(ConfigPath(L"/Config/ResetKBConfig.json"));
-    if (!m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json")))
-        win::OutputDebugStringA("the reset settings could not be saved\n");
-    UpdateMacroBindings();
-    win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     // Like Apply: the keyboard now holds settings of its own, so the shared
     // lighting stops driving it.
     StopSharedLightingTimer(m_hMainWnd);
-    ShowApplyProgress();
+    SaveAndWrite([this](std::string* error) {
+        const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"), error);
+        UpdateMacroBindings();
+        win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
+        return saved;
+    });
     SelectProfileCombo();
     RefreshKeyState();
     RefreshOtherKeyState();
     ShowLedPage();
 }
 
-bool KeyboardUI::SaveKBConfig() {
-    const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"));
+bool KeyboardUI::SaveKBConfig(std::string* error) {
+    // Before the file holds what the keyboard does not.
+    if (SettingsFileChanges())
+        m_Unapplied.MarkBeforeChange();
+    const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"), error);
     UpdateMacroBindings();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
     return saved;
+}
+
+void KeyboardUI::SaveSettings() {
+    std::string error;
+    if (!SaveKBConfig(&error))
+        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
 }
 
 void KeyboardUI::UpdateMacroBindings() {
@@ -96,11 +112,33 @@ void KeyboardUI::UpdateMacroBindings() {
 
 void KeyboardUI::ApplyAll() {
     StopSharedLightingTimer(m_hMainWnd);
-    SaveKBConfig();
-    ShowApplyProgress();
+    SaveAndWrite([this](std::string* error) { return SaveKBConfig(error); });
 }
 
-void KeyboardUI::ShowApplyProgress() {
+bool KeyboardUI::SettingsFileChanges() const {
+    nlohmann::json document;
+    try {
+        m_KBConfig.ToJson(document);
+    } catch (const nlohmann::json::exception&) {
+        return true;
+    }
+    return !FileHoldsDocument(SettingsFile(), document);
+}
+
+void KeyboardUI::SaveAndWrite(const std::function<bool(std::string*)>& save) {
+    UnappliedSettings::Steps steps;
+    steps.fileChanges = SettingsFileChanges();
+    steps.save = save;
+    steps.write = [this] { return ShowApplyProgress(); };
+    steps.box = SaveFailureBox();
+    m_Unapplied.SaveAndWrite(steps);
+}
+
+UnappliedSettings::SaveFailureBox KeyboardUI::SaveFailureBox() const {
+    return {m_hMainWnd, m_ExchangeTexts.error, m_MessageOK, m_KBName.str()};
+}
+
+ApplyResult KeyboardUI::ShowApplyProgress() {
     m_KeyboardApply.m_hOwner = m_hMainWnd;
     m_KeyboardApply.m_KBName = m_DevName;
     m_KeyboardApply.SetSettings(m_KBConfig, Macros());
@@ -127,4 +165,5 @@ void KeyboardUI::ShowApplyProgress() {
     // wrote only when the write went through.
     if (Succeeded(outcome))
         m_KeyboardApply.KeepWrittenMode();
+    return outcome;
 }

@@ -184,12 +184,15 @@ void MouseUI::LoadKeyNames() {
 
 std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND mainWnd, MacroStore* macros) {
     m_pm = pm;
+    m_Unapplied.Bind(pm);
     m_hMainWnd = mainWnd;
     m_MouseApply4th.m_hMainWnd = mainWnd;
     m_pMacroStore = macros;
 
     if (IsWrenfold()) {
+        // Wrenfold's keys bind no gun macros.
         m_MouseApply4th.LoadShortcutPresets();
+        m_MouseApply4th.LoadLeftButtonMacros();
     } else {
         m_MouseApply4th.LoadMacroPresets();
         if (m_pKeyPanel)
@@ -273,7 +276,7 @@ void MouseUI::InitMousePage() {
         m_UnsavedEdits.erase(kept);
         FillPage(&edits);
     }
-    ShowUnappliedHint();
+    m_Unapplied.ShowFile(m_DevicePath.IsEmpty() ? std::filesystem::path() : ConfigFile());
 }
 
 void MouseUI::FillPage(const MouseConfigData* edits) {
@@ -313,20 +316,6 @@ void MouseUI::KeepUnsavedEdits() {
         SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
         return;
     m_UnsavedEdits[m_Device.key.str()] = m_MouseConfig;
-}
-
-void MouseUI::MarkSettingsUnapplied(win::Durability durability) {
-    if (m_DevicePath.IsEmpty())
-        return;
-    std::string error;
-    if (!MarkUnapplied(ConfigFile(), &error, durability))
-        win::OutputDebugStringA("settings not marked as unapplied: " + error + "\n");
-    ShowUnappliedHint();
-}
-
-void MouseUI::ShowUnappliedHint() {
-    if (CControlUI* hint = m_pm ? m_pm->FindControl(L"label_Mouse_Unapplied") : nullptr)
-        hint->SetVisible(!m_DevicePath.IsEmpty() && IsMarkedUnapplied(ConfigFile()));
 }
 
 void MouseUI::ApplyBackgroundLight(bool requireLabel) {
@@ -380,12 +369,8 @@ void MouseUI::LoadMouseConfig(const CDuiString& folder) {
     KeepSettingsInRange(m_MouseConfig);
 }
 
-bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file) {
-    std::string error;
-    if (SaveMouseConfigFile(config, file, m_MouseApply4th.Edition(), &error))
-        return true;
-    win::OutputDebugStringA("MouseConfig.json not saved: " + error + "\n");
-    ShowMsgBoxModeless(m_hMainWnd, m_Texts.tip, m_Texts.saveErr, m_Texts.messageOK, m_Texts.messageCancel);
-    return false;
+bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file,
+                              std::string* error) {
+    return SaveMouseConfigFile(config, file, m_MouseApply4th.Edition(), error);
 }
 

@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "apply/UnappliedSettings.h"
 #include "device/ApplyWindowRequest.h"
 #include "device/DeviceTarget.h"
 #include "macro/MacroStore.h"
@@ -79,8 +81,9 @@ public:
     // Reads <folder>/Config/MouseConfig.json into the loaded settings.
     void LoadMouseConfig(const DuiLib::CDuiString& folder);
     // Writes the settings to `file` atomically; a failed write keeps the old
-    // file and is reported to the user. False when it failed.
-    bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file);
+    // file and gives false and the cause in *error.
+    bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file,
+                         std::string* error);
 
     // ---- controls and layout (MouseUIControls.cpp) ----
     void LoadLedTable();
@@ -139,11 +142,13 @@ public:
     void LoadKeyNames();
 
     // ---- Apply (MouseUIApply.cpp) ----
-    // The Apply button: saves the page's files, then applies.
+    // The Apply button: saves the page's files, then applies (the file
+    // and the mouse kept in step by UnappliedSettings).
     void OnApplyClick();
     // Writes the settings to the mouse under the progress window; returns
-    // when the write has ended.
-    void ApplyMouseConfig();
+    // when the write has ended, with its outcome (nothing when it did not
+    // start: another one runs).
+    std::optional<ApplyResult> ApplyMouseConfig();
 
     // ---- state (read by the main window and tests) ----
     MouseConfigData& Config() { return m_MouseConfig; }
@@ -176,7 +181,7 @@ private:
     void ShowJsonWarning();
     void ShowNotice(const DuiLib::CDuiString& text);
     // The settings model from a copy of the loaded settings and of the
-    // macro store.
+    // macro store (Wrenfold: and the catalogue name).
     void LoadModelFromPage();
     // The key panel's gun macros, gun and recorded key combinations go to
     // the settings model (the key pages that have them).
@@ -191,12 +196,16 @@ private:
     // Reads the device's files and fills the page: with the files' settings,
     // or with `edits` made of them earlier.
     void FillPage(const MouseConfigData* edits);
-    // The settings file is about to take settings the mouse does not hold
-    // (yet): it is marked so first, and the page says so. An Apply that
-    // begins marks with Remade (MarkUnapplied).
-    void MarkSettingsUnapplied(win::Durability durability = win::Durability::Flushed);
-    // The hint beside Apply shows while the settings file is marked.
-    void ShowUnappliedHint();
+    // The presets of the key panel the page has (Brisling's gun macros or
+    // recorded key combinations); false when one was not written.
+    bool SaveKeyPresets();
+    // MouseConfig.json takes the page's settings; false with the cause.
+    bool SaveSettingsFile(std::string* error);
+    // Whether an apply may start now; when not, the user is told.
+    bool ReadyToApply();
+    // The apply under the progress window (ReadyToApply said yes).
+    ApplyResult WriteToMouse();
+    UnappliedSettings::SaveFailureBox SaveFailureBox() const;
     // The shown device's edits that its settings file does not hold are
     // kept for when it is shown again.
     void KeepUnsavedEdits();
@@ -299,6 +308,9 @@ private:
     MouseApply4th m_MouseApply4th{EditionProfile::Of(CurrentEdition())};
     int m_Busy = 0;
     bool m_Applying = false;
+    // Whether the mouse holds what the page shows (the settings file's mark
+    // and the hint beside Apply).
+    UnappliedSettings m_Unapplied{L"label_Mouse_Unapplied"};
     bool m_Chinese = false; // the language in use is Simplified Chinese (key names)
     ApplyWindowRunner m_ApplyWindow;
     DuiLib::CMenuWnd* m_pMoreMenu = nullptr; // the "More" menu opened last (it deletes itself)

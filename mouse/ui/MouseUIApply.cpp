@@ -1,7 +1,10 @@
 // Apply: the page's settings leave the program. The Apply button saves the
 // page's files and brings the settings model up to date; the apply itself
 // runs the program's progress window, whose worker writes the model to the
-// mouse.
+// mouse. The settings file, the mouse and the page are kept in step by
+// UnappliedSettings: a save that fails is told with its cause, and the
+// mouse is written only while the file's mark can say that it holds what
+// the file does not.
 #include "core/Edition.h"
 #include "mouse/MouseConfigFile.h"
 #include "mouse/MouseWriter.h"
@@ -17,34 +20,57 @@ void MouseUI::OnApplyClick() {
     // The mouse gets settings of its own: the shared lighting no longer
     // holds for it (Brisling runs no such timer).
     StopSharedLightingTimer(m_hMainWnd);
-    SaveMouseSettings();
-    if (IsWrenfold())
-        TakeCatalogueName();
-    LoadModelFromPage();
-    if (!IsWrenfold())
-        if (CControlUI* progress = m_pm ? m_pm->FindControl(L"apply_progress") : nullptr)
-            progress->SetVisible(true);
-    ApplyMouseConfig();
+    // The page is applied: the key-selection popup goes with it.
+    CloseKeyPopup(true);
+    const bool presetsSaved = SaveKeyPresets();
+    UnappliedSettings::Steps steps;
+    steps.fileChanges = !SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition());
+    steps.save = [this, presetsSaved](std::string* error) {
+        const bool saved = SaveSettingsFile(error);
+        PublishMacroBindings();
+        // A preset file not written is told here; a settings file not saved
+        // is told with what became of the mouse.
+        if (!presetsSaved && saved)
+            ShowNotice(m_Texts.saveErr);
+        LoadModelFromPage();
+        if (!IsWrenfold())
+            if (CControlUI* progress = m_pm ? m_pm->FindControl(L"apply_progress") : nullptr)
+                progress->SetVisible(true);
+        return saved;
+    };
+    steps.ready = [this] { return ReadyToApply(); };
+    steps.write = [this] { return WriteToMouse(); };
+    steps.box = SaveFailureBox();
+    m_Unapplied.SaveAndWrite(steps);
 }
 
-void MouseUI::ApplyMouseConfig() {
-    const bool wrenfold = IsWrenfold();
-    if (m_Applying || (!wrenfold && m_Busy)) {
+std::optional<ApplyResult> MouseUI::ApplyMouseConfig() {
+    return m_Unapplied.Write(
+        [this] { return ReadyToApply(); }, [this] { return WriteToMouse(); },
+        [this] { return SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()); });
+}
+
+bool MouseUI::ReadyToApply() {
+    if (m_Applying || (!IsWrenfold() && m_Busy)) {
         // A page load, a device switch or another Apply runs: this one is
         // dropped, and the user is told.
         ShowNotice(m_Texts.applyBusy);
-        return;
+        return false;
     }
+    if (!m_ApplyWindow) {
+        win::OutputDebugStringA("apply: no progress window in this program\n");
+        return false;
+    }
+    return true;
+}
+
+ApplyResult MouseUI::WriteToMouse() {
+    const bool wrenfold = IsWrenfold();
     if (!wrenfold) {
         win::PostMessage(m_hMainWnd, brisling::WM_PAGE_EVENT, 2, 0);
         m_Busy = 1;
         TakeKeyPanelEdits();
         LoadModelFromPage();
-    }
-    if (!m_ApplyWindow) {
-        win::OutputDebugStringA("apply: no progress window in this program\n");
-        m_Busy = 0;
-        return;
     }
     // The sound-reactive lighting talks to the same device: it stops (its
     // threads joined) for the apply and follows the audio again after it.
@@ -69,19 +95,9 @@ void MouseUI::ApplyMouseConfig() {
     request.errorTitle = m_Texts.error.str();
     request.errorText = m_Texts.applyErr.str();
     request.errorConfirm = m_Texts.messageOK.str();
-    // Until the mouse has taken them, the settings file holds what the
-    // mouse may not: a program ended during the write finds it marked. A
-    // file with settings the mouse was not given is marked already (saving
-    // or importing them marked it, flushed); otherwise the mark only has to
-    // outlast the program, and waiting for the disk would hold up the write.
-    MarkSettingsUnapplied(win::Durability::Remade);
     m_Applying = true;
     const ApplyResult result = m_ApplyWindow(std::move(request));
     m_Applying = false;
-    if (result == ApplyResult::Written &&
-        SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
-        ClearUnappliedMark(ConfigFile());
-    ShowUnappliedHint();
     // Whatever the device bar put off while the apply ran comes after it.
     win::PostMessage(m_hMainWnd, brisling::WM_APPLY_ENDED, 0, 0);
 
@@ -89,4 +105,9 @@ void MouseUI::ApplyMouseConfig() {
         StartSoundWave();
     if (!wrenfold)
         m_Busy = 0;
+    return result;
+}
+
+UnappliedSettings::SaveFailureBox MouseUI::SaveFailureBox() const {
+    return {m_hMainWnd, m_Texts.tip, m_Texts.messageOK, m_DeviceName.str()};
 }

@@ -103,6 +103,10 @@ void MouseUI::LoadModelFromPage() {
     MouseConfigData copy = m_MouseConfig;
     copy.MacroGroups = Macros().m_MacroGroups;
     m_MouseApply4th.LoadFromConfig(std::move(copy));
+    // The model took the mouse's features afresh: the name Wrenfold writes
+    // after the image is the catalogue's.
+    if (IsWrenfold())
+        TakeCatalogueName();
 }
 
 void MouseUI::TakeKeyPanelEdits() {
@@ -128,27 +132,40 @@ void MouseUI::PublishMacroBindings() {
 
 // ---- saving ----
 
+bool MouseUI::SaveKeyPresets() {
+    if (IsWrenfold())
+        return true;
+    // The key panel's edits first, so the files hold what an Apply writes.
+    TakeKeyPanelEdits();
+    bool saved = true;
+    if (m_pm && m_pm->FindControl(L"opt_MouseKey_Gun"))
+        saved &= MacroStore::SaveMacroListJson(m_MouseApply4th.m_GunMacros,
+                                               CDuiString(win::ProgramPathW(kGunPresetsFile)));
+    if (HasKeyboardPage())
+        saved &= MacroStore::SaveComboMacros(CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"),
+                                             m_MouseApply4th.m_ShortcutMacros);
+    return saved;
+}
+
+bool MouseUI::SaveSettingsFile(std::string* error) {
+    if (!SaveMouseConfig(m_MouseConfig, ConfigFile(), error))
+        return false;
+    m_SavedConfig = m_MouseConfig;
+    return true;
+}
+
 void MouseUI::SaveMouseSettings() {
-    // The page is left or applied: the key-selection popup goes with it.
+    // The page is left: the key-selection popup goes with it.
     CloseKeyPopup(true);
-    bool presetsSaved = true;
-    if (!IsWrenfold()) {
-        // The key panel's edits first, so the files hold what an Apply writes.
-        TakeKeyPanelEdits();
-        if (m_pm && m_pm->FindControl(L"opt_MouseKey_Gun"))
-            presetsSaved &= MacroStore::SaveMacroListJson(m_MouseApply4th.m_GunMacros,
-                                                          CDuiString(win::ProgramPathW(kGunPresetsFile)));
-        if (HasKeyboardPage())
-            presetsSaved &= MacroStore::SaveComboMacros(
-                CDuiString(m_DevicePath.str() + L"/Config/ComboMac.json"), m_MouseApply4th.m_ShortcutMacros);
-    }
+    const bool presetsSaved = SaveKeyPresets();
     if (!SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
-        MarkSettingsUnapplied(); // before the file holds what the mouse does not
-    const bool configSaved = SaveMouseConfig(m_MouseConfig, ConfigFile()); // tells the user itself
-    if (configSaved)
-        m_SavedConfig = m_MouseConfig;
+        m_Unapplied.MarkBeforeChange(); // before the file holds what the mouse does not
+    std::string error;
+    const bool configSaved = SaveSettingsFile(&error);
     PublishMacroBindings();
-    if (!presetsSaved && configSaved)
+    if (!configSaved)
+        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
+    else if (!presetsSaved)
         ShowNotice(m_Texts.saveErr);
 }
 
@@ -170,13 +187,10 @@ void MouseUI::OnMouseMenu(CControlUI*, TNotifyUI& msg) {
 
 void MouseUI::ImportSettings() {
     // The file takes settings the mouse does not hold until the Apply below.
-    const bool wasMarked = IsMarkedUnapplied(ConfigFile());
-    MarkSettingsUnapplied();
+    m_Unapplied.MarkBeforeChange();
     if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1) {
         // cancelled or refused: page, files and mouse unchanged
-        if (!wasMarked)
-            ClearUnappliedMark(ConfigFile());
-        ShowUnappliedHint();
+        m_Unapplied.ChangeDropped();
         return;
     }
     InitMousePage();
@@ -193,12 +207,9 @@ void MouseUI::ExportSettings() {
 
 void MouseUI::ResetSettings() {
     std::string error;
-    const bool wasMarked = IsMarkedUnapplied(ConfigFile());
-    MarkSettingsUnapplied();
+    m_Unapplied.MarkBeforeChange();
     if (!CopyResetSettings(PathOf(m_DevicePath) / "Config" / "ResetMouseConfig.json", ConfigFile(), &error)) {
-        if (!wasMarked)
-            ClearUnappliedMark(ConfigFile());
-        ShowUnappliedHint();
+        m_Unapplied.ChangeDropped();
         // Nothing was restored: nothing is reloaded or written to the mouse.
         win::OutputDebugStringA("factory settings not restored: " + error + "\n");
         ShowNotice(m_Texts.resetErr);
@@ -210,7 +221,6 @@ void MouseUI::ResetSettings() {
         RebindKeyPanel();
     PublishMacroBindings();
     if (wrenfold) {
-        TakeCatalogueName();
         LoadModelFromPage();
         ApplyMouseConfig();
         return;

@@ -68,6 +68,7 @@ void PadUI::SetDeviceList(const std::vector<DevEntry>* devices, const int*) {
 std::vector<CDuiString> PadUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_Colours.Bind(pm);
+    m_Unapplied.Bind(pm);
     m_hMainWnd = mainWnd;
     const auto text = [this](const wchar_t* key, const wchar_t* fallback) {
         const CDuiString* found = FindText(m_Pairs, key);
@@ -145,15 +146,36 @@ void PadUI::ShowConfig() {
     SetSelectedOptionIndex(m_pm, kChoiceGroup, m_Settings.colsel, false);
     SetSelectedOptionIndex(m_pm, kColourTypeGroup, m_Settings.singlecycle, false);
     ShowModeControls(m_Settings.curselmode);
+    m_Unapplied.ShowFile(m_DockFolder.IsEmpty() ? std::filesystem::path() : ConfigFile());
 }
 
 bool PadUI::SavePadSettings() {
+    std::string error;
+    if (SaveSettingsFile(&error))
+        return true;
+    if (!m_DockFolder.IsEmpty())
+        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
+    return false;
+}
+
+bool PadUI::SaveSettingsFile(std::string* error) {
     if (m_DockFolder.IsEmpty())
         return false;
-    if (m_Settings.SavePadConfig(ConfigFile()))
-        return true;
-    ShowBox(m_Texts.saveErr);
-    return false;
+    // Before the file holds what the pad does not.
+    if (SettingsFileChanges())
+        m_Unapplied.MarkBeforeChange();
+    return m_Settings.SavePadConfig(ConfigFile(), error);
+}
+
+bool PadUI::SettingsFileChanges() const {
+    nlohmann::json document;
+    m_Settings.WritePadConfig(document);
+    return !FileHoldsDocument(ConfigFile(), document);
+}
+
+UnappliedSettings::SaveFailureBox PadUI::SaveFailureBox() const {
+    const DevEntry* pad = SelectedPad();
+    return {m_hMainWnd, m_Texts.error, m_Texts.messageOK, (pad ? pad->UITextName : m_DevName).str()};
 }
 
 void PadUI::ShowModeControls(int mode) {
@@ -329,14 +351,21 @@ ApplyResult PadUI::WriteToPad() {
     return m_ApplyWindow(std::move(request));
 }
 
-ApplyResult PadUI::ApplyToPad() {
+std::optional<ApplyResult> PadUI::ApplyToPad() {
     StopSharedLightingTimer(m_hMainWnd);
-    SavePadSettings();
-    return WriteToPad();
+    UnappliedSettings::Steps steps;
+    steps.fileChanges = !m_DockFolder.IsEmpty() && SettingsFileChanges();
+    steps.save = [this](std::string* error) { return SaveSettingsFile(error); };
+    steps.write = [this] { return WriteToPad(); };
+    steps.box = SaveFailureBox();
+    return m_Unapplied.SaveAndWrite(steps);
 }
 
-ApplyResult PadUI::ResetToFactory() {
+std::optional<ApplyResult> PadUI::ResetToFactory() {
     StopSharedLightingTimer(m_hMainWnd);
+    // The file takes the factory settings, which the pad does not hold
+    // until the write below.
+    m_Unapplied.MarkBeforeChange();
     // The factory file is read and checked before it replaces the settings.
     bool copied = false;
     if (const auto factory = settingsfile::ReadJsonFile(FactoryFile())) {
@@ -350,13 +379,16 @@ ApplyResult PadUI::ResetToFactory() {
         win::OutputDebugStringA("pad reset: the factory file could not be used; defaults written\n");
         PadConfigData defaults = m_Settings;
         defaults.SetDefaults();
-        if (!defaults.SavePadConfig(ConfigFile()))
-            ShowBox(m_Texts.saveErr);
+        std::string error;
+        if (!defaults.SavePadConfig(ConfigFile(), &error))
+            TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
     }
+    // The page shows what the file holds now, and the pad is given it.
     ShowConfig();
     if (!copied)
         ShowBox(m_Texts.resetErr);
-    return WriteToPad();
+    return m_Unapplied.Write(
+        nullptr, [this] { return WriteToPad(); }, nullptr);
 }
 
 void PadUI::OnMenuCommand(const CDuiString& item) {
@@ -369,10 +401,14 @@ void PadUI::OnMenuCommand(const CDuiString& item) {
     const CDuiString configFile(win::Utf8ToWide(ConfigFile().string()));
     if (item == L"Import") {
         // A refused file leaves the settings file and the page's unsaved
-        // edits as they are; only a file put in place is shown.
+        // edits as they are; only a file put in place is shown (and the pad
+        // does not hold it until an Apply).
+        m_Unapplied.MarkBeforeChange();
         if (ImportPadConfig(texts, m_hMainWnd, configFile, m_PadName)) {
             ShowConfig();
             Init(m_pm, m_hMainWnd);
+        } else {
+            m_Unapplied.ChangeDropped();
         }
     } else if (item == L"Export") {
         ExportPadConfig(texts, m_hMainWnd, configFile, m_PadName);

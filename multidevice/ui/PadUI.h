@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "apply/UnappliedSettings.h"
 #include "device/ApplyWindowRequest.h"
 #include "device/DeviceTarget.h"
 #include "device/FindDev.h"
@@ -54,11 +55,13 @@ public:
     void ShowColourPanel(const wchar_t* name);
     void OnMenuCommand(const DuiLib::CDuiString& item);
     // Saves, then writes the settings to the selected pad under the
-    // progress window (after stopping the shared-lighting timer).
-    ApplyResult ApplyToPad();
+    // progress window (after stopping the shared-lighting timer); the file
+    // and the pad are kept in step by UnappliedSettings. Nothing when the
+    // pad was not written.
+    std::optional<ApplyResult> ApplyToPad();
     // The factory file replaces the settings (the defaults when it cannot
     // be used, which the user is told), and the pad is written at once.
-    ApplyResult ResetToFactory();
+    std::optional<ApplyResult> ResetToFactory();
 
     PadConfigData& Settings() { return m_Settings; }
     const DuiLib::CDuiString& DockFolder() const { return m_DockFolder; }
@@ -81,6 +84,11 @@ private:
     void OpenMoreMenu(DuiLib::CControlUI* button);
     void ShowBox(const DuiLib::CDuiString& message);
     ApplyResult WriteToPad();
+    // The page's settings to Padconfig.json; false with the cause.
+    bool SaveSettingsFile(std::string* error);
+    // Whether saving would give Padconfig.json other settings than it holds.
+    bool SettingsFileChanges() const;
+    UnappliedSettings::SaveFailureBox SaveFailureBox() const;
 
     PadApply m_PadApply{EditionProfile::Of(CurrentEdition())};
     DuiLib::CPaintManagerUI* m_pm = nullptr;
@@ -97,4 +105,7 @@ private:
     ApplyWindowRunner m_ApplyWindow;
     const std::vector<DevEntry>* m_pDevices = nullptr;
     DeviceTarget m_Target; // the pad the page was opened for: its writes go there
+    // Whether the pad holds what the page shows (Padconfig.json's mark and
+    // the hint beside Apply).
+    UnappliedSettings m_Unapplied{L"label_Pad_Unapplied"};
 };

@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "apply/ApplyWindow.h"
 #include "multidevice/ui/ColourSlots.h"
 #include "multidevice/ui/SyncPeriod.h"
 #include "platform/win/ProgramPaths.h"
@@ -87,17 +90,21 @@ void PublicLedUI::SetLanguageTexts(const LanguageTexts& texts) {
     m_Texts.error = text(L"Error", L"Error");
     m_Texts.messageOK = text(L"MessageOK", L"OK");
     m_Texts.messageCancel = text(L"MessageCancel", L"Cancel");
-    m_Texts.saveErr = text(L"SaveErr", L"The lighting settings could not be saved.");
     m_Texts.syncErr = text(L"SyncErr", L"The lighting could not be written to every device.");
+    m_Texts.syncFailedOn =
+        text(L"SyncFailedOn", L"The lighting scheme did not reach %s: the device did not take it.");
+    m_Texts.theDevices = text(L"TheDevices", L"the devices");
 }
 
 std::vector<CDuiString> PublicLedUI::Init(CPaintManagerUI* pm, HWND mainWnd) {
     m_pm = pm;
     m_hMainWnd = mainWnd;
     m_Colours.Bind(pm);
+    m_Unapplied.Bind(pm);
     std::vector<CDuiString> names =
         ApplyLayoutFile(m_pm, CDuiString(win::ProgramPathW(kPublicLedLayoutFile)));
     ShowConfig(CDuiString(win::ProgramPathW(kPublicLedConfigFile)));
+    m_Unapplied.ShowFile(SettingsFile());
     return names;
 }
 
@@ -229,14 +236,38 @@ void PublicLedUI::ScheduleSync(int mode) {
         m_TimerPeriod = StartSharedLightingTimer(m_hMainWnd, period);
 }
 
-ApplyResult PublicLedUI::ApplyScheme() {
+std::optional<ApplyResult> PublicLedUI::ApplyScheme() {
     ScheduleSync(m_Settings.curselmode);
-    if (!m_Settings.SavePublicLedConfig(win::ProgramPath(win::WideToUtf8(kPublicLedConfigFile))))
-        ShowBox(m_Texts.saveErr);
-    const ApplyResult result = Sync(true);
-    if (!Succeeded(result) && result != ApplyResult::NoDevice)
-        ShowBox(m_Texts.syncErr);
+    UnappliedSettings::Steps steps;
+    steps.fileChanges = SettingsFileChanges();
+    steps.save = [this](std::string* error) { return m_Settings.SavePublicLedConfig(SettingsFile(), error); };
+    steps.write = [this] { return WriteToDevices(); };
+    steps.box = {m_hMainWnd, m_Texts.error, m_Texts.messageOK, m_Texts.theDevices.str()};
+    return m_Unapplied.SaveAndWrite(steps);
+}
+
+ApplyResult PublicLedUI::WriteToDevices() {
+    const ApplyResult result = RunProgressWindow(
+        m_hMainWnd, [this](ApplyProgressSink* sink) { m_Sync.Queue(m_Devices, m_Settings, true, sink); });
+    // Stopped by a pause (another write), the scheme waits for the next
+    // synchronisation; any other failure names the devices it did not reach.
+    if (!Succeeded(result) && result != ApplyResult::NoDevice) {
+        std::wstring names;
+        for (const CDuiString& name : m_Sync.RefusedDevices())
+            names += (names.empty() ? L"" : L", ") + name.str();
+        ShowBox(names.empty() ? m_Texts.syncErr : CDuiString(FillText(m_Texts.syncFailedOn.str(), {names})));
+    }
     return result;
+}
+
+std::filesystem::path PublicLedUI::SettingsFile() const {
+    return win::ProgramPath(win::WideToUtf8(kPublicLedConfigFile));
+}
+
+bool PublicLedUI::SettingsFileChanges() const {
+    nlohmann::json document;
+    m_Settings.WritePublicLedConfig(document);
+    return !FileHoldsDocument(SettingsFile(), document);
 }
 
 void PublicLedUI::SwitchToNextMode() {
@@ -251,17 +282,14 @@ void PublicLedUI::SwitchToNextMode() {
     m_Settings.curselmode = next;
     m_Settings.directionsel = 0;
     ShowModeControls(next);
-    Sync(true);
+    // On the worker in its turn: a device that hangs holds no window.
+    m_Sync.Queue(m_Devices, m_Settings, true);
 }
 
 void PublicLedUI::SyncToDevices() {
     // A tick while the last synchronisation still runs is dropped: the next
     // one keeps the devices in step.
     (void)m_Sync.Start(m_Devices, m_Settings, false);
-}
-
-ApplyResult PublicLedUI::Sync(bool persistent) {
-    return m_Sync.Run(m_Devices, m_Settings, persistent);
 }
 
 void PublicLedUI::OnSelectChanged(CControlUI* control) {

@@ -4,14 +4,21 @@
 // direction; Apply saves the scheme to PublicLedconfig.json, writes it into
 // every present device's registers and sends the live frames, and keeps the
 // devices in step with timer 1 of the main window (SharedLightingTimer.h),
-// whose ticks come back as SyncToDevices and run on the page's worker
-// (SharedLightingWorker.h). A row of pictures shows which kinds of device
-// take part. Every call comes on the UI thread.
+// whose ticks come back as SyncToDevices. Every synchronisation runs on the
+// page's worker (SharedLightingWorker.h); Apply waits for its own under the
+// progress window, so the window keeps answering while a device hangs, and
+// names the devices that did not take the scheme. The file and the devices
+// are kept in step as every page keeps its own (UnappliedSettings): until
+// every present device has taken the scheme saved, the file is marked and
+// the page says so. A row of pictures shows which kinds of device take
+// part. Every call comes on the UI thread.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "apply/UnappliedSettings.h"
 #include "device/FindDev.h"
 #include "multidevice/PublicLedApply.h"
 #include "multidevice/PublicLedConfigData.h"
@@ -56,8 +63,9 @@ public:
     // ---- parts of the page (public for the tests) ----
     void ShowModeControls(int mode);
     // Apply: timer, save, registers and live frames. The outcome of the
-    // devices' writes; a failure is told to the user.
-    ApplyResult ApplyScheme();
+    // devices' writes (nothing when they were not written); a failure is
+    // told to the user.
+    std::optional<ApplyResult> ApplyScheme();
     // The device's lighting switch: the next mode, applied.
     void SwitchToNextMode();
     // The period the page last set the synchronisation timer to; 0 before
@@ -71,7 +79,7 @@ public:
 
 private:
     struct Texts {
-        DuiLib::CDuiString error, messageOK, messageCancel, saveErr, syncErr;
+        DuiLib::CDuiString error, messageOK, messageCancel, syncErr, syncFailedOn, theDevices;
     };
 
     void OnClick(DuiLib::CControlUI* sender);
@@ -81,9 +89,12 @@ private:
     void OnColourChosen(std::uint32_t colour);
     // Starts the timer for the mode when it needs one, stops it otherwise.
     void ScheduleSync(int mode);
-    // One synchronisation on the UI thread, after the running one;
-    // `persistent` writes the registers too.
-    ApplyResult Sync(bool persistent);
+    // The registers and live frames of every present device, on the worker
+    // under the progress window; a device that did not take them is named.
+    ApplyResult WriteToDevices();
+    std::filesystem::path SettingsFile() const;
+    // Whether saving would give the file another scheme than it holds.
+    bool SettingsFileChanges() const;
     void ShowBox(const DuiLib::CDuiString& message);
     // What a picture's tooltip calls a kind of device, in the language.
     DuiLib::CDuiString DeviceWord(const DuiLib::CDuiString& name) const;
@@ -97,5 +108,8 @@ private:
     std::vector<DevEntry> m_Devices;
     PublicLedConfigData m_Settings;
     unsigned m_TimerPeriod = 0;
+    // Whether every device holds the scheme the page shows
+    // (PublicLedconfig.json's mark and the hint beside Apply).
+    UnappliedSettings m_Unapplied{L"label_PublicLed_Unapplied"};
     SharedLightingWorker m_Sync; // last: its thread ends first
 };

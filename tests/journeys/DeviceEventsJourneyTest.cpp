@@ -6,10 +6,7 @@
 // mouse through the sim transport's input socket (HID_SIM_INPUT) and watch
 // the desktop's keys as raw key events of the X server.
 #include "journeys/JourneyTestNames.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "journeys/SimInputClient.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -88,46 +85,13 @@ private:
     std::vector<std::string> seen_;
 };
 
-// A connection to the program's sim input socket.
-class SimInput {
-public:
-    explicit SimInput(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~SimInput() { ::close(fd_); }
-    SimInput(const SimInput&) = delete;
-    SimInput& operator=(const SimInput&) = delete;
-
-    bool Connected() const { return connected_; }
-    // One request; its answer up to the line end (for "reports": up to the
-    // empty line), without it.
-    std::string Ask(const std::string& request, bool untilEmptyLine = false) {
-        const std::string line = request + "\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
-            return "";
-        std::string answer;
-        for (char c = 0; ::recv(fd_, &c, 1, 0) == 1;) {
-            answer += c;
-            const bool lineEnd = c == '\n';
-            if (lineEnd && (!untilEmptyLine || answer == "\n" || answer.ends_with("\n\n")))
-                break;
-        }
-        return answer;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
-
 // The devices file's entries of the mice the journeys play.
 constexpr const char* kVx4Entry = R"({"vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse",
                                      "generation": 4, "serial": "DEMO-VX4"})";
 constexpr const char* kVx0Entry = R"({"vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse",
                                      "generation": 0, "serial": "DEMO-VX0"})";
+
+using journey::SimInput;
 
 class DeviceEventsJourney : public Journey {
 protected:
@@ -138,7 +102,10 @@ protected:
     void BindButton(const std::string& folder, int button, int code, const std::string& group = "",
                     const std::string& macro = "") {
         const fs::path relative = fs::path("res/MouseDock") / folder / "Config/MouseConfig.json";
-        nlohmann::json file = ReadJson(fs::path(SOURCE_ROOT) / relative);
+        // A button bound before keeps its binding.
+        nlohmann::json file =
+            ReadJson(fs::exists(ProgramFolder() / relative) ? ProgramFolder() / relative
+                                                            : fs::path(SOURCE_ROOT) / relative);
         ASSERT_TRUE(file.is_object());
         nlohmann::json& config = file["mouseconfig"];
         const std::string key = "btn_MouseKey_Click" + std::to_string(button);
@@ -149,10 +116,12 @@ protected:
         WriteProgramFile(relative, file.dump(4));
     }
 
-    // The shipped macro store with its first macro ("Copy") in a loop mode.
-    nlohmann::json StoreWithCopyLoop(int loopMode) {
+    // The shipped macro store with its first macro ("Copy") in a loop mode
+    // (and its second, "Paste", in another).
+    nlohmann::json StoreWithCopyLoop(int loopMode, int pasteLoopMode = 0) {
         nlohmann::json store = ReadJson(fs::path(SOURCE_ROOT) / kMacroConfig);
         store["MacroGrpInfo"][0]["MacroInfo"][0]["macData"]["rptType"] = loopMode;
+        store["MacroGrpInfo"][0]["MacroInfo"][1]["macData"]["rptType"] = pasteLoopMode;
         WriteProgramFile(kMacroConfig, store.dump(4));
         return store;
     }
@@ -187,23 +156,45 @@ protected:
     bool ClickButtonThree(const std::string& serial) {
         return Report(serial, 244, 0x00) && Report(serial, 244, 0x80);
     }
-
-    // The feature reports the mouse took, in order.
-    std::vector<std::string> Reports(const std::string& serial) {
-        std::istringstream lines(input_->Ask("reports " + serial, true));
-        std::vector<std::string> out;
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                out.push_back(line);
-        return out;
+    // Button 4 (key 5).
+    bool ClickButtonFour(const std::string& serial) {
+        return Report(serial, 245, 0x00) && Report(serial, 245, 0x80);
     }
-    // Its reports of one command (the report's second byte), in order.
-    std::vector<std::string> Reports(const std::string& serial, const std::string& command) {
+
+    // The reports the program's player sent the mouse: keys (15), buttons
+    // (16) and moves (0B), in order.
+    std::vector<std::string> PlayerReports(const std::string& serial) {
         std::vector<std::string> out;
         for (const std::string& report : Reports(serial))
-            if (report.rfind("07 " + command + " ", 0) == 0)
-                out.push_back(report);
+            for (const char* command : {"07 15 ", "07 16 ", "07 0B "})
+                if (report.rfind(command, 0) == 0)
+                    out.push_back(report);
         return out;
+    }
+
+    // Button 3 bound to the store's first macro, "Copy", in the page's key
+    // panel, as a person picks it.
+    void BindCopyOnThePage() {
+        ASSERT_TRUE(Click("btn_MouseKey_Click3"));
+        ASSERT_TRUE(WaitFor([&] { return Control("ver_mousekeysel").has_value(); }));
+        ASSERT_TRUE(Click("opt_KBSet_Macro"));
+        ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
+        ASSERT_TRUE(WaitFor([&] { return Control("mac_grp_list_items").has_value(); }));
+        ASSERT_TRUE(Click("mac_grp_list_items")); // the first group, "Office"
+        ASSERT_TRUE(Click("btn_MouseKey_MacroVal"));
+        ASSERT_TRUE(WaitFor([&] { return Control("mac_list_items").has_value(); }));
+        ASSERT_TRUE(Click("mac_list_items")); // its first macro, "Copy"
+        ASSERT_TRUE(WaitFor([&] {
+            const auto button = Control("btn_MouseKey_Click3");
+            return button && button->text == "M:Copy";
+        }));
+    }
+
+    // The feature reports the mouse took, in order.
+    std::vector<std::string> Reports(const std::string& serial) { return input_->Reports(serial); }
+    // Its reports of one command (the report's second byte), in order.
+    std::vector<std::string> Reports(const std::string& serial, const std::string& command) {
+        return input_->Reports(serial, command);
     }
 
     nlohmann::json SavedConfig(const std::string& folder) {
@@ -287,19 +278,7 @@ TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMous
     DesktopKeys desktop;
     ASSERT_TRUE(desktop.Ok()) << "no XInput 2 on the display";
     ASSERT_NO_FATAL_FAILURE(StartOn(kVx0Entry));
-    ASSERT_TRUE(Click("btn_MouseKey_Click3"));
-    ASSERT_TRUE(WaitFor([&] { return Control("ver_mousekeysel").has_value(); }));
-    ASSERT_TRUE(Click("opt_KBSet_Macro"));
-    ASSERT_TRUE(Click("btn_MouseKey_MacroGroupVal"));
-    ASSERT_TRUE(WaitFor([&] { return Control("mac_grp_list_items").has_value(); }));
-    ASSERT_TRUE(Click("mac_grp_list_items")); // the first group, "Office"
-    ASSERT_TRUE(Click("btn_MouseKey_MacroVal"));
-    ASSERT_TRUE(WaitFor([&] { return Control("mac_list_items").has_value(); }));
-    ASSERT_TRUE(Click("mac_list_items")); // its first macro, "Copy"
-    ASSERT_TRUE(WaitFor([&] {
-        const auto button = Control("btn_MouseKey_Click3");
-        return button && button->text == "M:Copy";
-    }));
+    ASSERT_NO_FATAL_FAILURE(BindCopyOnThePage());
     ASSERT_TRUE(Click("btn_Mouse_Apply"));
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
         return !t.Shown("popApplyProgress") &&
@@ -311,6 +290,119 @@ TEST_F(DeviceEventsJourney, JourneyMacroBoundOnThePageAndAppliedPlaysFromTheMous
     EXPECT_TRUE(WaitFor([&] { return desktop.Since(from) == copy; }))
         << testing::PrintToString(desktop.Since(from));
     EXPECT_EQ(Stop(), 0);
+}
+
+// Ctrl + the key of that HID usage as the program's player plays it on the
+// mouse: pressed, released, then everything released.
+std::vector<std::string> PlayedChord(const std::string& usage) {
+    return {"07 15 E0 00 00 00 00 00", "07 15 E0 " + usage + " 00 00 00 00",
+            "07 15 E0 00 00 00 00 00", "07 15 00 00 00 00 00 00",
+            "07 16 00 FF 00 00 00 00", "07 15 00 00 00 00 00 00"};
+}
+
+// A macro the mouse plays from its own memory is not played a second time
+// by the program (the keys came twice); a macro the mouse leaves to the
+// program still plays.
+TEST_F(DeviceEventsJourney, JourneyMacroTheMousePlaysItselfIsNotPlayedAgain) {
+    DesktopKeys desktop;
+    ASSERT_TRUE(desktop.Ok()) << "no XInput 2 on the display";
+    // "Copy" in its shipped loop mode 0 (the mouse's) on button 3, "Paste"
+    // in loop mode 5 (the program's) on button 4.
+    const nlohmann::json store = StoreWithCopyLoop(0, 5);
+    const nlohmann::json& office = store["MacroGrpInfo"][0];
+    ASSERT_NO_FATAL_FAILURE(
+        BindButton("DemoMouseV4", 3, 50, office["GrpGuid"], office["MacroInfo"][0]["MacroGuid"]));
+    ASSERT_NO_FATAL_FAILURE(
+        BindButton("DemoMouseV4", 4, 50, office["GrpGuid"], office["MacroInfo"][1]["MacroGuid"]));
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    // Key 3 (address 11) gets device code 13 and Copy's stream at 0x400;
+    // key 4 (address 12) is left to the program (code 0, no stream).
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const auto memory = SavedMemory("DEMO-VX4");
+        return !t.Shown("popApplyProgress") && memory && ((*memory)[11] & 0x1F) == 13;
+    }));
+    const std::vector<std::uint8_t> image = *SavedMemory("DEMO-VX4");
+    EXPECT_EQ(image[12] & 0x1F, 0);
+    EXPECT_EQ(image[160 + 10 * 3 + 5], 0x00); // key 3's stream offset, low byte
+    EXPECT_EQ(image[160 + 10 * 3 + 6] & 0x3F, 0x04);
+    EXPECT_EQ(image[0x403], 0xE0);            // its first step: Ctrl pressed
+    EXPECT_EQ(image[160 + 10 * 4 + 1], 0x00); // key 4: no stream
+    ASSERT_TRUE(PlayerReports("DEMO-VX4").empty());
+
+    const Memories before = SavedMemories();
+    const std::size_t from = desktop.Mark();
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX4")); // the mouse plays Copy itself
+    // The release reports level 0 (the first), which the page shows once
+    // the program has taken the press before it.
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        const UiControl* level = main ? main->FindAny("chk_MouseAdv_SelDPI0") : nullptr;
+        return level && level->selected == true;
+    }));
+    ASSERT_TRUE(ClickButtonFour("DEMO-VX4")); // the program plays Paste on the mouse
+    // Only Paste came from the program, and no key reached the desktop.
+    EXPECT_TRUE(WaitFor([&] { return PlayerReports("DEMO-VX4") == PlayedChord("19"); }))
+        << testing::PrintToString(PlayerReports("DEMO-VX4"));
+    EXPECT_TRUE(desktop.Since(from).empty()) << testing::PrintToString(desktop.Since(from));
+    Screenshot("device-macro-played-by-the-mouse.png");
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(SavedMemories(), before); // playing writes nothing to the mouse's memory
+}
+
+// The first press after an Apply plays the macro the Apply bound. It played
+// nothing while the press came before the progress window had closed: the
+// press was read by the settings from before the Apply until then. Here it
+// comes as soon as the mouse takes the Apply's first bytes.
+TEST_F(DeviceEventsJourney, JourneyFirstPressAfterApplyPlaysTheMacroJustBound) {
+    StoreWithCopyLoop(5); // left to the program, which plays it on the mouse
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    ASSERT_NO_FATAL_FAILURE(BindCopyOnThePage());
+    ASSERT_TRUE(Reports("DEMO-VX4", "18").empty()); // no register write so far
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([&] { return !Reports("DEMO-VX4", "18").empty(); }));
+    ASSERT_TRUE(ClickButtonThree("DEMO-VX4"));
+    // The press plays Copy, once the mouse has taken its settings.
+    EXPECT_TRUE(WaitFor([&] { return PlayerReports("DEMO-VX4") == PlayedChord("06"); }))
+        << testing::PrintToString(PlayerReports("DEMO-VX4"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !t.Shown("popApplyProgress"); }));
+    EXPECT_EQ(SavedConfig("DemoMouseV4")["mousekey"]["btn_MouseKey_Click3"][0], 50);
+    // The mouse leaves key 3 to the program: code 0, no stream.
+    const auto image = SavedMemory("DEMO-VX4");
+    ASSERT_TRUE(image);
+    EXPECT_EQ((*image)[11] & 0x1F, 0);
+    EXPECT_EQ((*image)[160 + 10 * 3 + 1], 0x00);
+    Screenshot("device-macro-first-press-after-apply.png");
+    EXPECT_EQ(Stop(), 0);
+}
+
+// A level the mouse reports for a button that is no DPI key: the page
+// shows it and the settings keep theirs; the notification shows the level
+// the mouse reported (it showed the saved one).
+TEST_F(DeviceEventsJourney, JourneyDpiNotificationShowsTheLevelTheMouseReported) {
+    ASSERT_NO_FATAL_FAILURE(BindButton("DemoMouseV4", 3, 4)); // not a DPI key
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    ASSERT_EQ(IniValue("res/Set.ini", "Set", "DpiPopEn"), "1");
+    ASSERT_EQ(SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"], 1); // 1200 DPI
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(Report("DEMO-VX4", 244, 0x83)); // level 3 (the fourth)
+    const auto pageLevel = [](const UiTree& t, const std::string& name) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        return main ? main->FindAny(name) : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        const UiControl* level = pageLevel(t, "chk_MouseAdv_SelDPI3");
+        const UiControl* value = pageLevel(t, "lab_MouseAdv_DpiSliderValue");
+        return level && level->selected == true && value && value->text == "2400";
+    }));
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) {
+        return TextOf(t, "CPopPush", "dpilevel") == "4" && TextOf(t, "CPopPush", "dpivalue") == "2400";
+    })) << TextOf(Tree(), "CPopPush", "dpilevel")
+        << " / " << TextOf(Tree(), "CPopPush", "dpivalue");
+    Screenshot("device-dpi-reported-level.png");
+    EXPECT_EQ(SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"], 1);
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(SavedMemories(), before);
 }
 
 TEST_F(DeviceEventsJourney, JourneyDpiLevelChangedOnTheMouseShowsOnThePageAndInTheNotification) {

@@ -30,6 +30,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -85,8 +86,10 @@ UiTree ParseTree(const std::string& text) {
     return tree;
 }
 
-// One request on the program's inspection socket; "" when nobody answers.
-std::string Ask(const fs::path& socketPath, const std::string& request) {
+// One request on one of the program's sockets; "" when nobody answers.
+// `lastRequest`: the request ends what the client asks (a socket that serves
+// a client's lines until it is done then closes after its answer).
+std::string Ask(const fs::path& socketPath, const std::string& request, bool lastRequest = false) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return {};
@@ -100,6 +103,8 @@ std::string Ask(const fs::path& socketPath, const std::string& request) {
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        if (lastRequest)
+            ::shutdown(fd, SHUT_WR);
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
@@ -395,6 +400,20 @@ bool Journey::WaitFor(const std::function<bool()>& pred, std::chrono::millisecon
 
 // ---- input ----
 
+bool Journey::ChooseLanguage(const std::string& code) {
+    if (!Click("btn_set") || !WaitFor([](const UiTree& t) {
+            const UiWindow* setting = t.Window("setting");
+            return setting && setting->Find("btn_language");
+        }))
+        return false;
+    if (!Click("setting", "btn_language") || !WaitFor([&](const UiTree& t) {
+            const UiWindow* list = t.Window("ComboWnd");
+            return list && list->Find(code);
+        }))
+        return false;
+    return Click("ComboWnd", code);
+}
+
 bool Journey::Settled() {
     XSync(display_->get(), False);
     // The socket is served below input: an answer means the input that had
@@ -619,18 +638,55 @@ Memories Journey::SavedMemories() const {
     return memories;
 }
 
-std::vector<std::uint8_t> Journey::FreshMemory(const std::string& serial) const {
+std::shared_ptr<VirtualRegisterDevice> Journey::MakeDevice(const std::string& serial) const {
     const auto doc = win::ParseJsonText(ReadFile(DevicesFile()));
     if (doc) {
         const json& list = doc->is_object() ? doc->value("devices", json::array()) : *doc;
         for (const json& entry : list)
-            if (entry.is_object() && entry.value("serial", "") == serial) {
-                auto made = MakeRegisterDeviceFromEntry(entry, hid::sim::DeviceContext{});
-                return std::static_pointer_cast<VirtualRegisterDevice>(made.device)->Memory(0, 65536);
-            }
+            if (entry.is_object() && entry.value("serial", "") == serial)
+                return std::static_pointer_cast<VirtualRegisterDevice>(
+                    MakeRegisterDeviceFromEntry(entry, hid::sim::DeviceContext{}).device);
     }
     ADD_FAILURE() << "no device " << serial << " in the devices file";
-    return {};
+    return nullptr;
+}
+
+std::vector<std::uint8_t> Journey::FreshMemory(const std::string& serial) const {
+    const auto device = MakeDevice(serial);
+    return device ? device->Memory(0, 65536) : std::vector<std::uint8_t>{};
+}
+
+fs::path Journey::SimInputSocket() const {
+    return root_ / "runtime" / "sim-input.sock";
+}
+
+void Journey::ListTakenReports() {
+    SetEnv("HID_SIM_INPUT", SimInputSocket().string());
+}
+
+std::optional<std::vector<std::uint8_t>>
+Journey::TakenMemory(const std::string& serial,
+                     const std::optional<std::vector<std::uint8_t>>& atStart) const {
+    const auto device = MakeDevice(serial);
+    if (!device)
+        return std::nullopt;
+    if (atStart)
+        device->Restore(*atStart, 0);
+    bool saved = atStart.has_value();
+    std::istringstream reports(Ask(SimInputSocket(), "reports " + serial + "\n", true));
+    for (std::string line; std::getline(reports, line) && !line.empty();) {
+        EXPECT_NE(line.rfind("error", 0), 0u) << serial << ": " << line;
+        std::vector<std::uint8_t> report;
+        std::istringstream bytes(line);
+        for (unsigned byte = 0; bytes >> std::hex >> byte;)
+            report.push_back(static_cast<std::uint8_t>(byte));
+        // The command channel's save: 07 18 10.
+        saved = saved || (report.size() > 2 && report[0] == 0x07 && report[1] == 0x18 && report[2] == 0x10);
+        device->SetFeature(hid::InterfaceInfo{}, report.data(), report.size());
+    }
+    if (!saved)
+        return std::nullopt;
+    return device->SavedMemory(0, 65536);
 }
 
 std::vector<std::size_t> Journey::ChangedAddresses(const std::string& serial, const Memories& before,

@@ -59,6 +59,7 @@
 namespace win::x11 {
 class X11Display;
 }
+class VirtualRegisterDevice;
 
 namespace journey {
 
@@ -143,8 +144,10 @@ protected:
     void SetEnv(const std::string& name, const std::string& value);
     void SetStartFolder(const std::filesystem::path& folder) { workingDirectory_ = folder; }
 
-    // No file of the program grows past `bytes` (a disk that is full).
+    // No file of the program grows past `bytes` (a disk that is full), from
+    // the next start on; a start after NoFileSizeLimit has the room again.
     void LimitFileSize(std::uint64_t bytes) { fileSizeLimit_ = bytes; }
+    void NoFileSizeLimit() { fileSizeLimit_.reset(); }
 
     // Starts the program and waits until its main window shows its
     // controls; a fatal failure (with what it printed) when it does not.
@@ -195,6 +198,9 @@ protected:
     bool Type(const std::string& text);                       // ASCII text, key by key
     bool Key(unsigned long keysym);                           // one key (X keysym: XK_Return, ...)
     bool Chord(std::initializer_list<unsigned long> keysyms); // held in order, let go in reverse
+    // Opens the settings window and picks the language of the code
+    // ("lan_cn") in its list; the window stays open.
+    bool ChooseLanguage(const std::string& code);
 
     // The main window (or the whole screen when it is not shown) as a PNG
     // at TEST_BINARY_DIR/<file>; the path written.
@@ -207,6 +213,15 @@ protected:
     Memories SavedMemories() const;
     // What the device of the devices file holds when it starts fresh.
     std::vector<std::uint8_t> FreshMemory(const std::string& serial) const;
+    // From the next start on, the program's devices list the feature reports
+    // they take (HID_SIM_INPUT). TakenMemory is then what a device has saved
+    // by now: its saved memory at the start (`atStart`, as SavedMemory read
+    // it before) with the reports it took since replayed, also when its state
+    // file cannot be written (a program whose files cannot grow); nullopt
+    // when it saved nothing. Only while the program runs.
+    void ListTakenReports();
+    std::optional<std::vector<std::uint8_t>>
+    TakenMemory(const std::string& serial, const std::optional<std::vector<std::uint8_t>>& atStart) const;
     // Addresses whose bytes differ (a missing image counts as the fresh one).
     std::vector<std::size_t> ChangedAddresses(const std::string& serial, const Memories& before,
                                               const Memories& after) const;
@@ -234,6 +249,9 @@ private:
     bool Button(const UiControl* control, const std::string& what, unsigned button, int clicks);
     bool Settled(); // the program has handled the input sent so far
     void Kill();
+    // The device of the devices file with that serial, as the program makes it.
+    std::shared_ptr<VirtualRegisterDevice> MakeDevice(const std::string& serial) const;
+    std::filesystem::path SimInputSocket() const;
 
     std::filesystem::path root_;
     std::map<std::string, std::string> env_;

@@ -7,6 +7,8 @@
 #include "journeys/JourneySupport.h"
 
 #include <filesystem>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +49,37 @@ inline std::string ShippedSetIni(Program program, int language) {
         text.replace(value, text.find('\n', value) - value, std::to_string(language));
     }
     return text;
+}
+
+// A value of a shipped language file (res/Language/<file>), as the program
+// shows it ("" when it is missing).
+inline std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
+    std::istringstream in(ReadText(fs::path(SOURCE_ROOT) / "res/Language" / file));
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (current == section && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+// A shipped text with its "%s" places filled in order.
+inline std::string Filled(std::string pattern, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = pattern.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        pattern.replace(at, 2, value);
+        at += value.size();
+    }
+    return pattern;
 }
 
 // The text of a visible control of the first visible window of the class.

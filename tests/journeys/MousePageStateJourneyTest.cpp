@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 
 // X11 last: its macros would spoil the names above.
@@ -18,23 +17,6 @@
 namespace {
 
 constexpr const char* kVx4Config = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
-
-// A value of a shipped language file, as the program shows it.
-std::string ShippedText(const char* file, const std::string& section, const std::string& key) {
-    std::istringstream in(ReadText(fs::path(SOURCE_ROOT) / "res/Language" / file));
-    std::string line;
-    std::string current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            current = line.substr(1, line.find(']') - 1);
-        } else if (current == section && line.rfind(key + "=", 0) == 0) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return {};
-}
 
 std::string TextOf(const UiTree& t, const std::string& name) {
     const UiWindow* main = t.Window(kBrislingMain);
@@ -241,17 +223,7 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
     const Memories before = SavedMemories();
     const std::string configBefore = ProgramFile(kVx4Config);
 
-    ASSERT_TRUE(Click("btn_set"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* setting = t.Window("setting");
-        return setting && setting->Find("btn_language");
-    }));
-    ASSERT_TRUE(Click("setting", "btn_language"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) {
-        const UiWindow* list = t.Window("ComboWnd");
-        return list && list->Find("lan_cn");
-    }));
-    ASSERT_TRUE(Click("ComboWnd", "lan_cn"));
+    ASSERT_TRUE(ChooseLanguage("lan_cn"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
     ASSERT_TRUE(Click("setting", "btn_close"));
     ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));

@@ -1,12 +1,17 @@
 // The device on the screen is the device written: whatever brought a page
 // to the front (the start, a click on a tile), Apply writes that device and
-// no other; the shared lighting writes a keyboard's lighting where its
+// no other, with that device's settings and nothing kept from the device
+// shown before; the shared lighting writes a keyboard's lighting where its
 // register base puts it.
 #include "journeys/JourneyTestNames.h"
+#include "journeys/SimInputClient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +111,97 @@ TEST_F(SelectionJourney, BrislingWritesTheSecondMouseClickedAndLeavesTheFirst) {
     Screenshot("journey-selection-second-mouse.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
+
+// An older mouse shown after the VX4 was applied gets the key functions of
+// its own settings only: the key map it takes has its last button's new
+// function, and no function in the slots past its buttons (they carried the
+// VX4's Prev, Copy and DPI- buttons: 11, 1F and 1F).
+struct OlderMouse {
+    const char* shown; // the name its page shows
+    const char* serial;
+    int buttons;
+    // The function given to its last button: the key panel's page, the
+    // list row, the text the button then shows, and the code the mouse's
+    // generation takes for it.
+    const char* page;
+    const char* row;
+    const char* showName;
+    int code;
+};
+
+void PrintTo(const OlderMouse& mouse, std::ostream* os) {
+    *os << mouse.serial;
+}
+
+class OlderMouseAfterVx4Journey : public SelectionJourney, public ::testing::WithParamInterface<OlderMouse> {};
+
+TEST_P(OlderMouseAfterVx4Journey, TheOlderMouseTakesNoKeyFunctionOfTheVx4) {
+    const OlderMouse mouse = GetParam();
+    const fs::path socket = Root() / "sim-input.sock";
+    SetEnv("HID_SIM_INPUT", socket.string());
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_FALSE(ShownMouse().empty());
+    std::string vx4, older;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        vx4 = t.TileOf(MainClass(), "Zel VX4");
+        older = t.TileOf(MainClass(), mouse.shown);
+        return !vx4.empty() && !older.empty();
+    }));
+    ASSERT_TRUE(Click(vx4));
+    ASSERT_TRUE(WaitFor([&] { return ShownMouse() == "Zel VX4"; }));
+    ASSERT_NO_FATAL_FAILURE(ApplyAndWaitForSave("btn_Mouse_Apply", "DEMO-VX4"));
+
+    // The older mouse's last button -> the function's page and row, the
+    // panel's Apply, Apply.
+    ASSERT_TRUE(Click(older));
+    ASSERT_TRUE(WaitFor([&] { return ShownMouse() == mouse.shown; }));
+    const std::string key = "btn_MouseKey_Click" + std::to_string(mouse.buttons - 1);
+    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(WaitFor([&] { return Control(mouse.page).has_value(); })) << "no key panel";
+    ASSERT_TRUE(Click(mouse.page));
+    const std::optional<UiControl> row = TextRow(mouse.row);
+    ASSERT_TRUE(row) << "no \"" << mouse.row << "\" in the list";
+    ASSERT_TRUE(ClickAt(row->rect.CentreX(), row->rect.CentreY()));
+    ASSERT_TRUE(Click("btn_MouseKey_Apply"));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto button = Control(key);
+        return button && button->text == mouse.showName;
+    })) << key << " shows \"" << (Control(key) ? Control(key)->text : "") << "\"";
+    journey::SimInput input(socket);
+    ASSERT_TRUE(input.Connected());
+    const std::size_t sentBefore = input.Reports(mouse.serial, "10").size();
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    std::vector<std::string> keys;
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        keys = input.Reports(mouse.serial, "10");
+        return !t.Shown("popApplyProgress") && keys.size() >= sentBefore + 14;
+    })) << testing::PrintToString(input.Reports(mouse.serial));
+    Screenshot(std::string("journey-older-mouse-after-vx4-") + mouse.serial + ".png");
+    EXPECT_FALSE(Tree().Shown("MsgWnd")) << "the apply failed";
+
+    // The last key map sent: one report for each of the 14 slots.
+    const std::vector<std::string> sent(keys.end() - 14, keys.end());
+    auto report = [](int slot, int code) {
+        char text[32];
+        std::snprintf(text, sizeof text, "07 10 %02X %02X 00 00 00 00", slot, code);
+        return std::string(text);
+    };
+    EXPECT_EQ(sent[mouse.buttons - 1], report(mouse.buttons, mouse.code)) << mouse.row;
+    for (int slot = mouse.buttons + 1; slot <= 14; ++slot)
+        EXPECT_EQ(sent[slot - 1], report(slot, 0)) << "slot " << slot << " past the mouse's buttons";
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLine, OlderMouseAfterVx4Journey,
+                         ::testing::Values(OlderMouse{"Zel VX0", "DEMO-VX0", 5, "opt_MouseKey_Media",
+                                                      "Previous Track", "Prev", 0x11},
+                                           OlderMouse{"Zel VX2 Classic", "DEMO-VX2C", 6, "opt_MouseKey_DPI",
+                                                      "DPI Up", "DPI+", 0x0B},
+                                           OlderMouse{"Zel VX2 Pro", "DEMO-VX2P", 7, "opt_MouseKey_Led",
+                                                      "Lighting Switch", "Light Sw", 0x10}),
+                         [](const ::testing::TestParamInfo<OlderMouse>& info) {
+                             return std::string(info.param.serial).substr(5);
+                         });
 
 // Fault 4: after the keyboard's own apply, "Apply to all" of the shared
 // lighting leaves every byte of the keyboard outside its lighting (base + 1

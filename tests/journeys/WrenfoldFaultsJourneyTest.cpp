@@ -1,5 +1,6 @@
 // Faults found by using Wrenfold, each walked through as a person would: one
-// DPI edit of the VX4 in either program leaves the same DPI registers; the
+// DPI edit of the VX4 in either program leaves the same DPI registers, and
+// its settings as shipped the same image (its "Fire" key included); the
 // colour picker gives pure blue; the pad's import dialog closed with Escape
 // leaves GTK quiet; the shared-lighting pictures are named in Chinese; the
 // knob's menu shows its function, Escape changes nothing and the tip stands
@@ -11,12 +12,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/MouseImageCheck.h"
 
 // X11 last: its macros would spoil the names above.
 #include <X11/Xlib.h>
@@ -140,6 +144,58 @@ TEST_P(SameDpiJourney, TheSameDpiEditInEitherProgramShowsAndWritesTheSameDpi) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SameDpiJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
                          ProgramName);
+
+// ---- one mouse, one image in both programs ------------------------------------------------
+
+// The VX4's shipped settings applied in Brisling, then in Wrenfold on a
+// fresh program folder and fresh devices: the mouse saves one image in
+// both but for the addresses Wrenfold leaves out. Profile 2's "Fire" key
+// (function 8, key 6) plays the left-button macro in both: key byte 0x2E
+// and the macro's stream (Wrenfold wrote 0x20, no function, and no stream).
+TEST_F(FaultJourney, TheVx4sSettingsSaveOneImageInBothPrograms) {
+    std::map<Program, std::vector<std::uint8_t>> saved;
+    for (const Program program : {Program::Brisling, Program::Wrenfold}) {
+        const std::string name = program == Program::Wrenfold ? "wrenfold" : "brisling";
+        SCOPED_TRACE(name);
+        for (const fs::path& folder : {ProgramFolder(), StateFolder()}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartIn(program, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenDevice("VX4", "btn_Mouse_Apply"));
+        const Memories before = SavedMemories();
+        ASSERT_TRUE(Click("btn_Mouse_Apply"));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            return !t.Shown("popApplyProgress") && SavedMemory(kMouse).has_value();
+        })) << Stderr();
+        EXPECT_FALSE(Tree().Shown("MsgWnd")) << "the apply failed";
+        ExpectOnlyChanged(before, SavedMemories(), kMouse);
+        Screenshot("journey-one-image-" + name + ".png");
+        EXPECT_EQ(Stop(), 0) << Stderr();
+        saved[program] = *SavedMemory(kMouse);
+    }
+    const std::vector<std::uint8_t>& brisling = saved.at(Program::Brisling);
+    const std::vector<std::uint8_t>& wrenfold = saved.at(Program::Wrenfold);
+    ASSERT_EQ(brisling.size(), wrenfold.size());
+    std::vector<std::size_t> differ;
+    for (std::size_t a = 0; a < brisling.size(); ++a)
+        if (!testsupport::WrenfoldImageMayDiffer(static_cast<int>(a)) && brisling[a] != wrenfold[a])
+            differ.push_back(a);
+    EXPECT_TRUE(differ.empty()) << differ.size() << " addresses differ: " << testing::PrintToString(differ);
+
+    for (const auto& [program, memory] : saved) {
+        SCOPED_TRACE(program == Program::Wrenfold ? "wrenfold" : "brisling");
+        ASSERT_GT(memory.size(), 2048u);
+        EXPECT_EQ(memory[73], 0x2E);
+        // Slot 19's descriptor (profile 2, slot 5) points at a stream that
+        // starts 1, 0: the macro repeats while the key is held.
+        const std::size_t descriptor = 160 + 19 * 10;
+        const std::size_t stream = memory[descriptor + 5] | (memory[descriptor + 6] & 0x3F) << 8;
+        ASSERT_GE(stream, 1024u);
+        EXPECT_EQ(memory[stream], 1);
+        EXPECT_EQ(memory[stream + 1], 0);
+    }
+}
 
 // ---- the colour picker -----------------------------------------------------------------
 

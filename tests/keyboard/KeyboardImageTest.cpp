@@ -317,4 +317,114 @@ TEST_F(KeyboardImageTest, OnlyTheCurrentProfileIsWritten) {
     EXPECT_EQ(ImageBytes(built.image, 232 + 11, 1), std::vector<int>{0xCB});
 }
 
+
+// ---- one keyboard object, one keyboard after another ----
+
+// A keyboard as the page hands it to its device object: its folder (the
+// flags of Config.ini) and its settings record.
+struct KeyboardVariant {
+    const char* name;
+    const char* configIni;
+    KBConfigData config;
+};
+
+// The same object, fed one keyboard after another as the page feeds it
+// (the folder read, the settings taken, the image built and, after a
+// written image, the mode kept), writes each keyboard as an object that
+// never saw another one: no capacity, colour choice, colour, Fn-row or
+// lock value and no mode of the keyboard before.
+TEST(KeyboardSwitch, EachKeyboardIsWrittenAsAFreshObjectWritesIt) {
+    constexpr int kSmallBase = 8; // fits the smallest capacity
+    testsupport::ScopedTempDir dir;
+    std::vector<KeyboardVariant> variants;
+    {
+        KBConfigData config = MakeConfig({{L"0_0", 41}, {L"3_1", 4}});
+        config.curselmode = 5;
+        config.siglecycle_ = 0;
+        config.colsel_ = 4;
+        config.m_Colours = {{1, 0xFF123456u}, {0, 0xFF000000u}, {1, 0xFFFFFFFFu}, {1, 0xFF00FF00u},
+                            {1, 0xFF0000FFu}, {0, 0xFF808080u}, {1, 0xFFFF0000u}};
+        for (auto& profile : config.m_OtherKeys) {
+            profile.at(L"btn_scr0").value = 0x25;
+            profile.at(L"FN_F3").value = 0x3C;
+            profile.at(L"btn_KB_AltF4En").value = 1;
+        }
+        variants.push_back({"4 KiB, single colour 5, Fn and lock values", "[Config1]\nEEP_CAP=3\n", config});
+    }
+    {
+        // A colour type of a file edited by hand, three colours, no other keys.
+        KBConfigData config = MakeConfig({{L"1_1", 5}});
+        config.curselmode = 0;
+        config.siglecycle_ = 7;
+        config.colsel_ = 2;
+        config.m_Colours.resize(3, KBLedColour{1, 0xFF00FFFFu});
+        for (auto& profile : config.m_OtherKeys)
+            profile.clear();
+        variants.push_back({"capacity outside the table, a hand-edited file", "[Config1]\nEEP_CAP=9\n", config});
+    }
+    {
+        KBConfigData config = MakeConfig({});
+        config.curselmode = 2;
+        config.siglecycle_ = 1;
+        config.colsel_ = 0;
+        variants.push_back({"no Config.ini, constant colour", nullptr, config});
+    }
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        if (variants[i].configIni)
+            dir.Write("kb" + std::to_string(i) + "/Config/Config.ini", variants[i].configIni);
+    const auto folder = [&](std::size_t i) {
+        return CDuiString(win::Utf8ToWide((dir.path() / ("kb" + std::to_string(i))).string()));
+    };
+    // The page's road for one keyboard: its folder, its settings, the image;
+    // a written image keeps its mode.
+    const auto write = [&](KeyboardApply& apply, std::size_t i) {
+        apply.ReadDevConfig(folder(i));
+        apply.SetSettings(variants[i].config, MacroStore(testsupport::CurrentProfile()));
+        const KeyboardImage built = apply.BuildImage(kSmallBase);
+        EXPECT_EQ(built.status, KeyboardImageStatus::Ok) << variants[i].name;
+        apply.KeepWrittenMode();
+        return std::pair(built.image, apply.m_Capacity);
+    };
+    std::vector<std::pair<RegisterImage, int>> fresh;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        KeyboardApply apply{testsupport::CurrentProfile()};
+        fresh.push_back(write(apply, i));
+    }
+    EXPECT_EQ(fresh[1].second, kKeyboardDefaultCapacity);
+    for (std::size_t first = 0; first < variants.size(); ++first) {
+        for (std::size_t second = 0; second < variants.size(); ++second) {
+            if (first == second)
+                continue;
+            SCOPED_TRACE(std::string(variants[first].name) + ", then " + variants[second].name);
+            KeyboardApply apply{testsupport::CurrentProfile()};
+            (void)write(apply, first);
+            EXPECT_EQ(write(apply, second), fresh[second]);
+        }
+    }
+}
+
+// The mode carried over belongs to the keyboard it was written to: back on
+// that keyboard, its next image starts from it again.
+TEST(KeyboardSwitch, TheModeWrittenToAKeyboardIsKeptForItAlone) {
+    testsupport::ScopedTempDir dir;
+    dir.Write("a/Config/Config.ini", "[Config1]\nEEP_CAP=2\n");
+    dir.Write("b/Config/Config.ini", "[Config1]\nEEP_CAP=2\n");
+    const CDuiString a(win::Utf8ToWide((dir.path() / "a").string()));
+    const CDuiString b(win::Utf8ToWide((dir.path() / "b").string()));
+    KBConfigData config = MakeConfig({});
+    config.curselmode = 6;
+    KeyboardApply apply{testsupport::CurrentProfile()};
+    apply.ReadDevConfig(a);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    apply.KeepWrittenMode();
+    const int modeNibble1 = kBase + 2; // high nibble: the mode last written
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 6);
+    apply.ReadDevConfig(b);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 1) << "a first write starts from the flags";
+    apply.ReadDevConfig(a);
+    apply.SetSettings(config, MacroStore(testsupport::CurrentProfile()));
+    EXPECT_EQ(apply.BuildImage(kBase).image.at(modeNibble1) >> 4, 6);
+}
+
 } // namespace

@@ -162,11 +162,11 @@ TEST_F(SharedLighting, PersistentPhaseWritesEachDeviceAndLeavesTheSelection) {
     EXPECT_EQ(keyboardImage[24], 0x22); // colour choice 2, mode code 2
     EXPECT_EQ(keyboardImage[25], 0xBF);
 
-    // Pad after the keyboard: "RGB", and the keyboard's words stay.
+    // Pad after the keyboard: "RGB", and the pad's own words.
     const Bytes padImage = sim.bus().Memory(pad.id, 281, 26);
     EXPECT_EQ(padImage[0], 0xEC);
     EXPECT_EQ(padImage[1], 0x5D);
-    EXPECT_EQ(padImage[7], 0x0F);
+    EXPECT_EQ(padImage[7], 0xFF);
     EXPECT_EQ(padImage[24], 0x22);
     EXPECT_EQ(Bytes(padImage.begin() + 15, padImage.begin() + 23), Bytes(8, 0)); // 296..303 untouched
 
@@ -209,8 +209,8 @@ TEST_F(SharedLighting, TheKeyboardsLightingFollowsItsRegisterBase) {
 
 // Two mice, two keyboards and a pad in one list, written one after another
 // by one writer: each mouse gets its own LED count, each keyboard its own
-// colour order at its own base; from the first keyboard on the words are
-// the keyboard's (high nibbles 0 at 288, 290 and 292).
+// colour order at its own base; the keyboards' words have high nibbles 0
+// (at 288, 290 and 292 from the base); the pad's are its own (below).
 TEST_F(SharedLighting, EachDeviceOfAListGetsItsOwnCountOrderAndBase) {
     const OpenDevice secondMouse = AddOpen(sim.bus(), RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
     RegisterDeviceSpec spec = RegisterDeviceSpec::Keyboard(0x2352, L"Zel_Qor-LT2");
@@ -236,11 +236,65 @@ TEST_F(SharedLighting, EachDeviceOfAListGetsItsOwnCountOrderAndBase) {
     EXPECT_EQ(sim.bus().Memory(secondKeyboard.id, 301, 2), (Bytes{0xEC, 0x5D}));
     EXPECT_EQ(sim.bus().Memory(secondKeyboard.id, 281, 2), (Bytes{0x00, 0x00})); // below its base
     EXPECT_EQ(sim.bus().Memory(pad.id, 281, 2), (Bytes{0xEC, 0x5D}));
-    const std::pair<hid::sim::DeviceId, int> words[] = {{keyboard.id, 288}, {secondKeyboard.id, 308}, {pad.id, 288}};
+    const std::pair<hid::sim::DeviceId, int> words[] = {{keyboard.id, 288}, {secondKeyboard.id, 308}};
     for (const auto& [device, first] : words)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(sim.bus().Memory(device, static_cast<std::uint16_t>(first + 2 * i), 1)[0] & 0xF0, 0x00)
                 << "device " << device << " word " << i;
+}
+
+// Each device's registers are its own whatever was written before it in the
+// same synchronisation: the pad's with or without a keyboard before it, a
+// breathing mouse's levels with only its own current slot in the chosen
+// colour, whatever slot another mouse reported.
+TEST_F(SharedLighting, EachDeviceIsWrittenAsIfItWereAlone) {
+    const OpenDevice second = AddOpen(sim.bus(), RegisterDeviceSpec::Mouse(0x1440, L"Zel_Qor-VX0"));
+    const DevEntry vx4 = devices.m_QorDeive[0], board = devices.m_QorDeive[1], mat = devices.m_QorDeive[2];
+    const DevEntry vx0 = Entry(DeviceKind::Mouse, second, L"Zel_Qor-VX0", L"DemoMouseV0");
+    settings.curselmode = 1; // breathing
+    settings.colsel_ = 1;
+    struct Registers {
+        Bytes vx4, vx0, pad;
+    };
+    const auto write = [&](const std::vector<DevEntry>& list) {
+        for (const hid::sim::DeviceId id : {mouse.id, second.id, pad.id})
+            sim.bus().SetMemory(id, 0, Bytes(512, 0));
+        sim.bus().SetMemory(mouse.id, 24, {0x03});  // the VX4 reports colour slot 3
+        sim.bus().SetMemory(second.id, 24, {0x01}); // the VX0 slot 1
+        FindDev order{testsupport::CurrentProfile()};
+        order.m_QorDeive = list;
+        PublicLedApply writer{testsupport::CurrentProfile()};
+        writer.m_WriteToMemory = 1;
+        EXPECT_EQ(writer.ApplyAll(order, settings), ApplyResult::Written);
+        return Registers{sim.bus().Memory(mouse.id, 28, 36), sim.bus().Memory(second.id, 28, 36),
+                         sim.bus().Memory(pad.id, 281, 26)};
+    };
+    const Registers alone{write({vx4}).vx4, write({vx0}).vx0, write({mat}).pad};
+    // The mouse alone: only its slot 3 took the chosen colour (11, 10, 9).
+    EXPECT_EQ(Bytes(alone.vx4.begin() + 4, alone.vx4.begin() + 7), (Bytes{0xEE, 0xDD, 0xCC}));
+    EXPECT_EQ(Bytes(alone.vx4.begin() + 13, alone.vx4.begin() + 16), (Bytes{0x0B, 0xFA, 0xF9}));
+    EXPECT_EQ(alone.pad[7], 0xFF); // the pad's word nibble 15, green 15
+    const struct {
+        const char* name;
+        std::vector<DevEntry> list;
+    } orders[] = {{"VX4, VX0", {vx4, vx0}},
+                  {"VX0, VX4", {vx0, vx4}},
+                  {"keyboard, pad", {board, mat}},
+                  {"pad, keyboard", {mat, board}},
+                  {"VX4, keyboard, VX0, pad", {vx4, board, vx0, mat}}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        const Registers written = write(order.list);
+        for (const DevEntry& entry : order.list) {
+            if (entry.hDevWr == vx4.hDevWr) {
+                EXPECT_EQ(written.vx4, alone.vx4);
+            } else if (entry.hDevWr == vx0.hDevWr) {
+                EXPECT_EQ(written.vx0, alone.vx0);
+            } else if (entry.hDevWr == mat.hDevWr) {
+                EXPECT_EQ(written.pad, alone.pad);
+            }
+        }
+    }
 }
 
 TEST_F(SharedLighting, PadAloneWithDirectionZero) {

@@ -284,127 +284,72 @@ TEST_F(BrislingTest, AnInputReportOfTheMouseBecomesADpiLevelOnThePage) {
     ASSERT_TRUE(PumpUntil([&] { return pages->Has("SelectDpiLevel 3"); }));
 }
 
-// A button of the device bound to a macro, as the program plays it: the
-// reader sees the device's report, the program's own pages find the macro
-// the button stands for, the player plays it. Button 3 is the case's;
-// button 4, pressed once button 3's playback is over, plays the store's
-// "Paste" in every case, so the end of that playback shows that nothing
-// more came of button 3.
-struct DeviceMacroCase {
+// A DPI level the mouse reports: the page selects it, the settings keep it
+// only when the button is a DPI key, and the notification shows the level
+// the mouse reported (1-based, with that level's DPI) in either case.
+struct DpiReportCase {
     const char* name;
-    Demo device;
-    const char* folder;
-    int code;                        // button 3's function
-    int leftMacro;                   // button 3's LeftValEn
-    bool onDevice;                   // the player plays on the device (else synthetic input)
-    std::vector<std::string> played; // button 3's playback: the device's keys reports, bytes 2 to 7,
-                                     // or synthetic keys, virtual key and "+" down or "-" up
+    int code;     // button 3's function
+    int saved;    // the saved level before the report
+    int reported; // the level the mouse reports
+    int kept;     // the saved level after it
 };
 
 // Printed by name: a parameterised test keeps its name from build to build.
-void PrintTo(const DeviceMacroCase& c, std::ostream* os) {
+void PrintTo(const DpiReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Keys reports of one playback of Ctrl + a key on the device: pressed,
-// released, and the release of everything at the end.
-std::vector<std::string> DeviceChord(const std::string& key) {
-    return {"E0 00 00 00 00 00", "E0 " + key + " 00 00 00 00", "E0 00 00 00 00 00", "00 00 00 00 00 00",
-            "00 00 00 00 00 00"};
-}
-std::vector<std::string> SyntheticChord(const std::string& vk) {
-    return {"A2+", vk + "+", vk + "-", "A2-"};
-}
+class DpiReport : public BrislingTest, public ::testing::WithParamInterface<DpiReportCase> {};
 
-class DeviceMacroButtons : public BrislingTest, public ::testing::WithParamInterface<DeviceMacroCase> {};
-
-TEST_P(DeviceMacroButtons, PlayTheMacroTheButtonStandsFor) {
-    const DeviceMacroCase& c = GetParam();
-    // The store's "Copy" plays once per press and release (loop mode 5).
-    const fs::path store = "res/MacroDock/MacroData/macroConfig.json";
-    nlohmann::json config = nlohmann::json::parse(std::ifstream(store));
-    auto& office = config["MacroGrpInfo"][0];
-    office["MacroInfo"][0]["macData"]["rptType"] = kLoopLatch;
-    std::ofstream(store) << config.dump(4);
-    const CDuiString group(win::Utf8ToWide(office["GrpGuid"].get<std::string>()));
-    const CDuiString copy(win::Utf8ToWide(office["MacroInfo"][0]["MacroGuid"].get<std::string>()));
-    const CDuiString paste(win::Utf8ToWide(office["MacroInfo"][1]["MacroGuid"].get<std::string>()));
-
-    const fs::path file = fs::path("res/MouseDock") / c.folder / "Config/MouseConfig.json";
+TEST_P(DpiReport, TheNotificationShowsTheReportedLevel) {
+    const DpiReportCase& c = GetParam();
+    const fs::path file = "res/MouseDock/DemoMouseV4/Config/MouseConfig.json";
     MouseConfigData record;
     ASSERT_TRUE(LoadMouseConfigFile(record, file, testsupport::CurrentProfile()));
     record.CurProfile = 0;
-    const auto bind = [&](const wchar_t* button, int code, const CDuiString& macro, int leftMacro) {
-        MouseKeyRecord& key = record.KeyLists[0][CDuiString(button)];
-        key.Code = code;
-        key.GrpGuid = group;
-        key.MacGuid = macro;
-        key.LeftValEn = leftMacro;
-    };
-    bind(L"btn_MouseKey_Click3", c.code, copy, c.leftMacro);
-    bind(L"btn_MouseKey_Click4", 50, paste, 0);
+    record.CurSelDpi = c.saved;
+    for (MouseDpiLevel& level : record.DpiList)
+        level.Enable = 1;
+    record.KeyLists[0][CDuiString(L"btn_MouseKey_Click3")].Code = c.code;
     ASSERT_TRUE(SaveMouseConfigFile(record, file, testsupport::CurrentProfile()));
+    ASSERT_EQ(Option(L"Set", L"DpiPopEn"), L"1");
+    const auto ids = AddDevices({kVX4});
+    CK317MainWnd* w = Start();
+    ASSERT_TRUE(w->EventThreads().CurrentReader());
+    // The level's DPI as the mouse's gear map names it.
+    MouseConfigData features;
+    features.ReadDeviceFeature(CDuiString(L"./res/MouseDock/DemoMouseV4"), testsupport::CurrentProfile());
+    const int gear = record.DpiList[static_cast<std::size_t>(c.reported)].Value;
+    ASSERT_TRUE(features.GearMap.count(gear));
+    const std::wstring dpi = features.GearMap.at(gear).front().str();
 
-    const auto ids = AddDevices({c.device});
-    CK317MainWnd* w = StartWithProgramPages();
-    ASSERT_TRUE(w && w->EventThreads().CurrentReader());
-    sim->ClearLog(ids[0]);
-    synthetic->Clear();
-    const auto played = [&] {
-        std::vector<std::string> out;
-        if (c.onDevice) {
-            for (const auto& r : sim->SetReports(ids[0]))
-                if (r.bytes.size() == 8 && r.bytes[1] == 0x15)
-                    out.push_back(ToHex(std::vector<std::uint8_t>(r.bytes.begin() + 2, r.bytes.end())));
-            return out;
-        }
-        for (const auto& e : synthetic->Events()) {
-            if (!e.isKey)
-                continue;
-            char text[8];
-            std::snprintf(text, sizeof text, "%02X%c", e.key.vk,
-                          (e.key.flags & win::KEYEVENTF_KEYUP) ? '-' : '+');
-            out.push_back(text);
-        }
-        return out;
+    // Key 4 (button 3) released with the level in the state's low bits.
+    sim->InjectInput(ids[0], {6, 244, static_cast<std::uint8_t>(0x80 | c.reported)}, 0xFF00);
+    // A text of the notification while it is shown.
+    const auto pushText = [](const wchar_t* name) {
+        const HWND push = win::FindWindow(L"CPopPush", nullptr);
+        CPaintManagerUI* pm = push && win::IsWindowVisible(push) ? FindPaintManager(push) : nullptr;
+        CControlUI* control = pm ? pm->FindControl(name) : nullptr;
+        return control ? control->GetText().str() : std::wstring();
     };
-    const auto press = [&](std::uint8_t value) {
-        sim->InjectInput(ids[0], {6, value, 0x00}, 0xFF00);
-        sim->InjectInput(ids[0], {6, value, 0x80}, 0xFF00);
-    };
-    press(244); // key number 4: button 3
-    if (!c.played.empty()) {
-        ASSERT_TRUE(PumpUntil([&] {
-            return played() == c.played && !MacroPlayback::Instance().g_MacroPlaying;
-        })) << testing::PrintToString(played());
-    }
-    press(245); // button 4
-    std::vector<std::string> all = c.played;
-    for (const std::string& step : c.onDevice ? DeviceChord("19") : SyntheticChord("56"))
-        all.push_back(step);
-    ASSERT_TRUE(PumpUntil([&] { return played() == all && !MacroPlayback::Instance().g_MacroPlaying; }))
-        << testing::PrintToString(played());
+    const std::wstring shown = std::to_wstring(c.reported + 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return pages->Has("SelectDpiLevel " + std::to_string(c.reported)) && !pushText(L"dpilevel").empty();
+    }));
+    EXPECT_EQ(pushText(L"dpilevel"), shown);
+    EXPECT_EQ(pushText(L"dpivalue"), dpi);
+    MouseConfigData saved;
+    ASSERT_TRUE(LoadMouseConfigFile(saved, file, testsupport::CurrentProfile()));
+    EXPECT_EQ(saved.CurSelDpi, c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeviceMacroButtons,
-    ::testing::Values(
-        // The register-image mouse plays a store macro on itself, through the program.
-        DeviceMacroCase{"store macro, register-image mouse", kVX4, "DemoMouseV4", 50, 0, true,
-                        DeviceChord("06")},
-        // A left-button macro is the device's own: the program plays nothing for it.
-        DeviceMacroCase{"left-button macro, register-image mouse", kVX4, "DemoMouseV4", 50, 1, true, {}},
-        DeviceMacroCase{"store macro, older mouse", kVX0, "DemoMouseV0", 50, 0, false, SyntheticChord("43")},
-        // Code 43: shortcut preset 3, "Select All".
-        DeviceMacroCase{"shortcut preset, older mouse", kVX0, "DemoMouseV0", 43, 0, false,
-                        SyntheticChord("41")}),
-    [](const ::testing::TestParamInfo<DeviceMacroCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                name += *p;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, DpiReport,
+                         ::testing::Values(DpiReportCase{"notADpiKeyAbove", 4, 1, 3, 1},
+                                           DpiReportCase{"notADpiKeyBelow", 2, 4, 0, 4},
+                                           DpiReportCase{"dpiUp", 11, 1, 2, 2},
+                                           DpiReportCase{"dpiCycleToTheTop", 6, 0, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DpiCase {
     const char* name;

@@ -9,11 +9,11 @@
 #include "shell/UpdateCheck.h"
 #include "shell/VersionFiles.h"
 #include "shell/WrenfoldMainWnd.h"
+#include "support/LocalHttpServer.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/ControlAttributesFactory.h"
 #include "uikit/LayoutAttributeClasses.h"
-#include "support/LocalHttpServer.h"
-#include "support/ScopedFileSizeLimit.h"
 
 #include <csignal>
 #include <optional>
@@ -354,8 +354,10 @@ TEST_F(SettingWindowTest, ALanguageThatCannotBeSavedIsNotSwitchedTo) {
     full.reset();
     EXPECT_EQ(title, L"Settings");
     EXPECT_EQ(shown, L"lan_en");
-    EXPECT_EQ(told,
-              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    // The box names the cause in the language shown (the limit's "File too large").
+    EXPECT_EQ(told, std::vector<std::wstring>{
+                        FillText(LanguageText(L"OthersUI", L"settings_language_not_saved").str(),
+                                 {LanguageText(L"OthersUI", L"file_error_too_large").str()})});
     EXPECT_EQ(Option(L"Set", L"Language"), L"1");
     EXPECT_EQ(w->GetLanguageIndex(), 1);
 }
@@ -776,8 +778,10 @@ TEST_F(WrenfoldUpdateTest, TheSettingsLanguageIsSwitchedToOnlyWhenSetIniKeepsIt)
     ASSERT_TRUE(ClickMain(w, L"btn_set"));
     full.reset();
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"lan_cn", L"lan_cn"}));
-    EXPECT_EQ(told,
-              std::vector<std::wstring>{LanguageText(L"OthersUI", L"settings_language_not_saved").str()});
+    // The box names the cause in the language shown (the limit's "File too large").
+    EXPECT_EQ(told, std::vector<std::wstring>{
+                        FillText(LanguageText(L"OthersUI", L"settings_language_not_saved").str(),
+                                 {LanguageText(L"OthersUI", L"file_error_too_large").str()})});
     EXPECT_EQ(Option(L"Set", L"Language"), L"0");
     EXPECT_EQ(w->GetLanguageIndex(), 0);
 }

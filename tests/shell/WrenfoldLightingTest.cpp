@@ -212,6 +212,8 @@ TEST_F(WrenfoldLightingTest, APadsLightingSwitchMovesEveryDeviceToTheNextMode) {
 
     sim->InjectInput(ids[2], {6, 8, 0x80}, 0xFF00);
     ASSERT_TRUE(PumpUntil([&] { return ledPage->Settings().curselmode == 3; }));
+    // The switch's write runs on the page's worker.
+    ledPage->WaitForSync();
     auto* mode3 = static_cast<COptionUI*>(window->PM().FindControl(L"opt_PublicLed_Mode3"));
     EXPECT_TRUE(mode3 && mode3->IsSelected());
     // Stored in every device's registers, not only sent live.

@@ -42,6 +42,16 @@ struct AddressRange {
 };
 inline constexpr AddressRange kBrislingOnlyAddresses[] = {{0, 1}, {2, 6}, {123, 4}, {3968, 2}, {4000, 40}};
 
+// Where one mouse's images of the two programs, made from the same
+// settings, may differ: Brisling's own addresses, and 67, whose profile
+// switches (CFGA_EN to CFGD_EN) only Brisling reads from DeviceFeature.ini.
+inline bool WrenfoldImageMayDiffer(int address) {
+    for (const AddressRange& r : kBrislingOnlyAddresses)
+        if (address >= r.first && address < r.first + static_cast<int>(r.count))
+            return true;
+    return address == 67;
+}
+
 // The mouse's bytes at Brisling's own addresses, range by range.
 inline std::vector<std::vector<std::uint8_t>> BrislingOnlyBytes(RegisterBus& bus, hid::sim::DeviceId id) {
     std::vector<std::vector<std::uint8_t>> bytes;

@@ -153,6 +153,7 @@ void Bus::Unplug(DeviceId id) {
         unplugLocked(device(id), &removals);
     }
     inputArrived_.notify_all();
+    devicePulled_.notify_all();
     deliver(removals);
 }
 
@@ -234,6 +235,11 @@ void Bus::UnplugAtReport(DeviceId id, int n) {
     Device& d = device(id);
     if (n >= 1)
         d.unplugAt = d.reports + static_cast<std::uint64_t>(n);
+}
+
+void Bus::SetUnansweredLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(mutex_);
+    unansweredLimit_ = limit;
 }
 
 void Bus::ClearRefusals(DeviceId id) {
@@ -371,7 +377,7 @@ bool Bus::feature(Handle h, std::uint8_t* data, std::size_t length, ReportRecord
     std::vector<HotplugEvent> removals;
     bool accepted = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         auto open = handle(h);
         if (!open || open->dead || !data || length == 0)
             return false;
@@ -384,9 +390,11 @@ bool Bus::feature(Handle h, std::uint8_t* data, std::size_t length, ReportRecord
         // A report goes only to the collection that carries its id.
         record.accepted =
             CarriesFeatureReport(open->iface.collection, data[0]) && !refuse(d, record.bytes, &removals);
+        bool unanswered = false;
         if (record.accepted) {
             if (type == ReportRecord::Type::SetFeature) {
-                record.accepted = d.answers->SetFeature(open->iface.info, data, length);
+                unanswered = d.answers->LeavesUnanswered(open->iface.info, data, length);
+                record.accepted = !unanswered && d.answers->SetFeature(open->iface.info, data, length);
             } else {
                 record.accepted = d.answers->GetFeature(open->iface.info, data, length);
                 if (record.accepted)
@@ -395,9 +403,16 @@ bool Bus::feature(Handle h, std::uint8_t* data, std::size_t length, ReportRecord
         }
         accepted = record.accepted;
         d.log.push_back(std::move(record));
+        if (unanswered) {
+            // The sender waits for an answer that does not come, until the
+            // host gives up or the device is pulled out; the lock is free
+            // meanwhile, so everything else on the bus goes on.
+            devicePulled_.wait_for(lock, unansweredLimit_, [&open] { return open->dead; });
+        }
     }
     if (!removals.empty()) {
         inputArrived_.notify_all();
+        devicePulled_.notify_all();
         deliver(removals);
     }
     return accepted;

@@ -13,6 +13,12 @@
 // Hot-plug events are delivered on the thread that adds, plugs or unplugs
 // a device, after the bus has released its lock. Devices are called under
 // the bus's lock and must not call back into the bus.
+//
+// A report the device leaves unanswered (VirtualDevice::LeavesUnanswered)
+// holds its sender as a host holds a transfer that gets no answer: until
+// the host gives it up (kUnansweredLimit) or the device is pulled out, and
+// then it fails. Meanwhile the bus serves every other sender, reader and
+// device, as separate devices on a real host are served.
 #pragma once
 
 #include <chrono>
@@ -46,6 +52,11 @@ std::string ToHex(const std::vector<std::uint8_t>& bytes);
 
 class Bus {
 public:
+    // How long a host waits for the answer to a transfer before it gives it
+    // up (the USB core's limit for a control transfer, which every feature
+    // report is).
+    static constexpr std::chrono::milliseconds kUnansweredLimit{5000};
+
     Bus();
     ~Bus();
     Bus(const Bus&) = delete;
@@ -76,6 +87,9 @@ public:
     // (that report already fails): a device that vanishes mid-transfer.
     void UnplugAtReport(DeviceId id, int n);
     void ClearRefusals(DeviceId id);
+    // How long an unanswered report holds its sender on this bus (tests
+    // that need not wait for a real host's limit).
+    void SetUnansweredLimit(std::chrono::milliseconds limit);
 
     // ---- input reports ----
     // Queues an input report for every open handle on the collection with
@@ -121,6 +135,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable inputArrived_;
     std::condition_variable readerLeft_;
+    std::condition_variable devicePulled_; // a device was unplugged
+    std::chrono::milliseconds unansweredLimit_ = kUnansweredLimit;
     int readers_ = 0; // threads inside ReadInput
     std::map<DeviceId, std::unique_ptr<Device>> devices_;
     std::map<Handle, std::shared_ptr<OpenHandle>> handles_;

@@ -33,6 +33,17 @@ public:
     // A get: data[0] holds the report id on entry, the answer replaces data;
     // false refuses it.
     virtual bool GetFeature(const InterfaceInfo& iface, std::uint8_t* data, std::size_t length) = 0;
+    // Whether the device leaves this set report unanswered, as a device that
+    // has stopped answering does: the bus then holds the sender as a host
+    // holds an unanswered transfer (Bus::kUnansweredLimit) and the report
+    // fails; the device never sees it.
+    virtual bool LeavesUnanswered(const InterfaceInfo& iface, const std::uint8_t* data,
+                                  std::size_t length) const {
+        (void)iface;
+        (void)data;
+        (void)length;
+        return false;
+    }
 };
 
 // A device as a factory makes it: its description and the answering object.

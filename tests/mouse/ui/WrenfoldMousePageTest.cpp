@@ -511,6 +511,8 @@ TEST_F(WrenfoldMousePage, AnApplyWritesThePageIntoTheMouseWithoutBrislingsAddres
     for (int level = 0; level < kMouseDpiLevels; ++level)
         EXPECT_EQ(page->Model().m_DpiCode[static_cast<std::size_t>(level)], codes[level]) << level;
     EXPECT_EQ(page->Model().m_LedMode, 4);
+    // The name the mouse is to carry after its image is the catalogue's.
+    EXPECT_EQ(page->Model().DEV_STRING.str(), L"Zel_Qor-VX4");
     EXPECT_GT(testsupport::ExpectMouseHoldsImage(*sim.operator->(), id, page->Model()), 700);
     EXPECT_EQ(testsupport::BrislingOnlyBytes(*sim.operator->(), id), before);
     // The files hold what was applied.

@@ -271,8 +271,9 @@ TEST_F(PadPageTest, AnUnpluggedPadIsReportedAndGetsNoSave) {
     OpenPad();
     sim->Unplug(ids[0]);
     CloseNextMessageBox();
-    const ApplyResult result = Page().ApplyToPad();
-    EXPECT_FALSE(Succeeded(result));
+    const std::optional<ApplyResult> result = Page().ApplyToPad();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(Succeeded(*result));
     for (const auto& r : sim->SetReports(ids[0]))
         EXPECT_FALSE(r.bytes.size() > 2 && r.bytes[1] == 0x18 && r.bytes[2] == 0x10) << "save sent";
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -261,6 +262,8 @@ TEST_F(PublicLedPageTest, TheLightingSwitchWrapsToTheFirstMode) {
     TNotifyUI msg;
     msg.sType = L"ledSwitchSync";
     Page().Notify(msg);
+    // The switch's write runs on the worker.
+    Page().WaitForSync();
     EXPECT_EQ(Page().Settings().curselmode, 0);
     EXPECT_TRUE(Selected(L"opt_PublicLed_Mode0"));
     EXPECT_EQ(Page().TimerPeriod(), SyncPeriodMs(Page().Settings(), 0));
@@ -539,6 +542,53 @@ TEST_F(PublicLedPageTest, TheWindowEndsWhileASynchronisationRuns) {
     const std::vector<std::size_t> gone = AllReports();
     host->AdvanceTime(3 * period);
     EXPECT_EQ(AllReports(), gone);
+}
+
+// A pad that hangs in its register writes: "Apply to all" waits for it on
+// the worker under the progress window while the window's thread goes on;
+// once the pad's write fails (here the pad is pulled out while it hangs),
+// the box names the pad, the other devices hold the scheme, and the page
+// says not every device does.
+TEST_F(PublicLedPageTest, ApplyToAllWaitsForAHangingPadOffTheWindowsThreadAndNamesIt) {
+    EnableColours(3);
+    DeviceSpecAndFolder pad = DemoPad();
+    pad.spec.stallWrites = true;
+    AddDevices({DemoMouse(), DemoKeyboard(), pad});
+    ASSERT_NE(Open(), nullptr);
+    sim->SetUnansweredLimit(std::chrono::hours(1));
+    Click(L"opt_PublicLed_Mode2");
+    const auto keyboardBefore = Memory(1, 256 + 26, 1);
+    const auto padBefore = Memory(2, 281, 26);
+    const auto hanging = [&] {
+        for (const auto& report : sim->SetReports(ids[2]))
+            if (!report.accepted && report.bytes.size() > 2 && report.bytes[2] == 0x03)
+                return true;
+        return false;
+    };
+    // Inside the progress window's loop: the window's thread runs while the
+    // pad hangs, with the progress window up and the keyboard already done.
+    bool answered = false;
+    std::function<void()> look = [&] {
+        if (!hanging()) {
+            host->QueueIdleAction(look);
+            return;
+        }
+        answered = win::FindWindow(nullptr, L"popApplyProgress") != nullptr && Page().SyncRunning();
+        sim->Unplug(ids[2]);
+    };
+    host->QueueIdleAction(look);
+    Click(L"btn_PublicLed_Apply");
+    EXPECT_TRUE(answered) << "the window's thread waited for the pad";
+    EXPECT_EQ(win::FindWindow(nullptr, L"popApplyProgress"), nullptr);
+    const HWND box = win::FindWindow(L"MsgWnd", nullptr);
+    ASSERT_NE(box, nullptr) << "nobody was told";
+    EXPECT_EQ(FindPaintManager(box)->FindControl(L"MessageText")->GetText().str(),
+              L"The lighting scheme did not reach Zel_Qor-MAT1: the device did not take it.");
+    EXPECT_EQ(Memory(0, 29, 1)[0], 0x80 + 0x07) << "mouse";
+    EXPECT_NE(Memory(1, 256 + 26, 1), keyboardBefore) << "keyboard";
+    EXPECT_EQ(Memory(2, 281, 26), padBefore) << "pad";
+    EXPECT_TRUE(Visible(L"label_PublicLed_Unapplied"));
+    EXPECT_TRUE(fs::exists(LightShow() / "PublicLedconfig.unapplied"));
 }
 
 TEST_F(PublicLedPageTest, DevicePicturesFollowPresence) {

@@ -278,6 +278,75 @@ TEST_F(SimTest, UnplugAtReportPullsTheDeviceOutMidTransfer) {
     hid::SetHotplugCallback(nullptr);
 }
 
+// A device that has stopped answering its reports of one kind (byte 1 of
+// the report), and answers the rest.
+class HungDevice : public NotebookDevice {
+public:
+    explicit HungDevice(std::uint8_t command) : command_(command) {}
+    bool LeavesUnanswered(const hid::InterfaceInfo&, const std::uint8_t* data,
+                          std::size_t length) const override {
+        return length > 1 && data[1] == command_;
+    }
+
+private:
+    std::uint8_t command_;
+};
+
+// One device stops answering in the middle of a write: its sender waits for
+// the answer while every other device, reader and query of the bus goes on;
+// the report fails once the host gives it up or the device is pulled out,
+// and the device never took it.
+TEST_F(SimTest, AnUnansweredReportHoldsItsSenderAloneUntilTheHostGivesUpOrTheDeviceGoes) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds limit;
+        bool unplug; // the device is pulled out while the sender waits
+    };
+    const Case cases[] = {
+        {"the host gives up", std::chrono::milliseconds(50), false},
+        {"the device is pulled out", std::chrono::hours(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->SetUnansweredLimit(c.limit);
+        auto hung = std::make_shared<HungDevice>(0x18);
+        const auto id = sim->AddDevice(Description(0x3031, L"pad", kVendorOnly), hung);
+        const auto other = Add(0x2351, L"keyboard");
+        const auto h = OpenWrite(id);
+        const auto reader = OpenRead(other);
+        std::atomic<int> sent{-1};
+        std::thread sender([&] { sent = SetReport(h, {7, 0x18, 3, 0, 0x19, 1, 0x22, 0}) ? 1 : 0; });
+        // The report has reached the bus and gets no answer.
+        const auto start = std::chrono::steady_clock::now();
+        while (sim->SetReports(id).empty() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::yield();
+        ASSERT_EQ(sim->SetReports(id).size(), 1u);
+        if (c.unplug) {
+            // Everything else goes on meanwhile: the other device, its
+            // reader and the bus's own answers (the hung device's own
+            // senders wait for its device lock, as on a real host).
+            EXPECT_TRUE(SetReport(OpenWrite(other), {7, 0x18, 0x10, 0, 0, 0, 0, 0}));
+            sim->InjectInput(other, {6, 241}, 0xFF00);
+            Bytes input(64);
+            EXPECT_TRUE(hid::ReadInputReport(reader, input.data(), input.size(), nullptr));
+            EXPECT_FALSE(hid::EnumerateInterfaces().empty());
+            EXPECT_EQ(sent, -1);
+            sim->Unplug(id);
+        }
+        sender.join();
+        EXPECT_EQ(sent, 0);
+        const auto reports = sim->SetReports(id);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].accepted);
+        EXPECT_EQ(hung->kept.count(7), 0u) << "the device took the report it left unanswered";
+        // The answered reports of the device still go through.
+        if (!c.unplug) {
+            EXPECT_TRUE(SetReport(h, {7, 0x13, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+}
+
 TEST_F(SimTest, DeviceLockIsRecursive) {
     const auto id = Add(0x1441, L"m");
     const auto h = OpenWrite(id);
