@@ -72,13 +72,6 @@ DecodedFields DecodeFields(const RegisterImage& image, int base, const RegisterL
     return decoded;
 }
 
-const DecodedField* FindField(const DecodedFields& fields, std::string_view name) {
-    for (const DecodedField& field : fields)
-        if (field.name == name)
-            return &field;
-    return nullptr;
-}
-
 std::string FormatFields(const DecodedFields& fields) {
     std::string out;
     for (const DecodedField& field : fields) {

@@ -107,9 +107,6 @@ using DecodedFields = std::vector<DecodedField>;
 // Every field of the layout whose bytes the image holds, in table order.
 DecodedFields DecodeFields(const RegisterImage& image, int base, const RegisterLayout& layout);
 
-// The value of a decoded field by name; nullopt when it was not decoded.
-const DecodedField* FindField(const DecodedFields& fields, std::string_view name);
-
 // "name = value" lines: elements separated by spaces, texts in quotes.
 std::string FormatFields(const DecodedFields& fields);
 

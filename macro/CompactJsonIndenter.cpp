@@ -151,16 +151,3 @@ void CompactJsonIndenter::Flush() {
         m_Ok = m_Sink(m_Block);
     m_Block.clear();
 }
-
-std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit) {
-    std::string out;
-    CompactJsonIndenter indenter(indent, [&](std::string_view block) {
-        if (block.size() > limit - out.size())
-            return false;
-        out.append(block);
-        return true;
-    });
-    if (!indenter.Feed(compact) || !indenter.Finish())
-        return std::nullopt;
-    return out;
-}

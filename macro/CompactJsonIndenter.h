@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +45,3 @@ private:
     bool m_Escaped = false;
     bool m_Ok = true;
 };
-
-// The indented text of a whole compact text; nothing when it would be
-// larger than `limit` bytes.
-std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit);

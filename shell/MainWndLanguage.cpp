@@ -4,10 +4,6 @@
 
 using namespace DuiLib;
 
-void CK317MainWnd::LoadLanguageTexts(const std::filesystem::path& file) {
-    CurrentLanguage() = LanguageTexts::Load(file);
-}
-
 void CK317MainWnd::ApplyPageTexts(int index, const LanguageTexts& texts) {
     m_pMacroPage->LoadLanguageText(index, texts);
     m_pMousePage->SetLanguageTexts(texts);

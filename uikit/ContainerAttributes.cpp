@@ -147,15 +147,3 @@ std::vector<CDuiString> CContainerAttributes::GetCtrlNames() const {
 CDuiString CContainerAttributes::GetContainName() const {
     return Wide(m_containname);
 }
-CDuiString CContainerAttributes::GetBkImage() const {
-    return Wide(m_bkimage);
-}
-CDuiString CContainerAttributes::GetNormalImage() const {
-    return Wide(m_normalimage);
-}
-CDuiString CContainerAttributes::GetOverImage() const {
-    return Wide(m_overimage);
-}
-CDuiString CContainerAttributes::GetDownImage() const {
-    return Wide(m_downimage);
-}

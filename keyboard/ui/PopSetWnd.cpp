@@ -121,13 +121,6 @@ void CPopSetWnd::InitWindow() {
                   L"file='Control/Combo/KBKeySel_down.png' corner='8,8,24,8'");
 }
 
-CDuiString CPopSetWnd::NameOf(int code) const {
-    if (!m_pNames)
-        return L"Unknown Key";
-    const auto it = m_pNames->find(code);
-    return it == m_pNames->end() ? CDuiString(L"Unknown Key") : it->second.shortName;
-}
-
 std::vector<int>& CPopSetWnd::UsedMacros() {
     auto& lists = m_pConfig->m_UsedMacros;
     if (lists.size() < static_cast<std::size_t>(kKBProfileCount))
@@ -135,12 +128,10 @@ std::vector<int>& CPopSetWnd::UsedMacros() {
     return lists[static_cast<std::size_t>(m_pConfig->CurrentProfile())];
 }
 
-void CPopSetWnd::ShowAt(CControlUI* key, KBConfigData& config, MacroStore& store,
-                        const std::map<int, KBFunctionItem>& names, const CDuiString& defaultText) {
+void CPopSetWnd::ShowAt(CControlUI* key, KBConfigData& config, MacroStore& store, const CDuiString& defaultText) {
     m_pKey = key;
     m_pConfig = &config;
     m_pStore = &store;
-    m_pNames = &names;
     m_DefaultText = defaultText;
     m_KeyName = key ? key->GetName() : CDuiString();
     const int profile = config.CurrentProfile();

@@ -371,17 +371,3 @@ bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesyst
     return SaveMouseConfigFile(config, file, m_MouseApply4th.Edition(), error);
 }
 
-std::vector<CDuiString> MouseUI::SplitString(const CDuiString& text, const CDuiString& separator) {
-    std::vector<CDuiString> pieces;
-    const std::wstring& whole = text.str();
-    const std::wstring& sep = separator.str();
-    if (sep.empty())
-        return {text};
-    std::size_t start = 0;
-    for (std::size_t at = whole.find(sep); at != std::wstring::npos; at = whole.find(sep, start)) {
-        pieces.emplace_back(whole.substr(start, at - start));
-        start = at + sep.size();
-    }
-    pieces.emplace_back(whole.substr(start));
-    return pieces;
-}

@@ -84,9 +84,6 @@ public:
     // file and gives false and the cause in *error.
     bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file,
                          std::string* error);
-    // The pieces of `text` between the separators, in order.
-    static std::vector<DuiLib::CDuiString> SplitString(const DuiLib::CDuiString& text,
-                                                       const DuiLib::CDuiString& separator);
 
     // ---- controls and layout (MouseUIControls.cpp) ----
     void LoadLedTable();

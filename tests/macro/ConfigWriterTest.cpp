@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ using nlohmann::json;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The indented text of a whole compact text, fed to the indenter as the
+// writer feeds it; nothing when it would be larger than `limit` bytes.
+std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit) {
+    std::string out;
+    CompactJsonIndenter indenter(indent, [&](std::string_view block) {
+        if (block.size() > limit - out.size())
+            return false;
+        out.append(block);
+        return true;
+    });
+    if (!indenter.Feed(compact) || !indenter.Finish())
+        return std::nullopt;
+    return out;
+}
 
 // The indented text is the library's own, whatever the document holds.
 TEST(IndentCompactJson, GivesTheLibrarysIndentedText) {
