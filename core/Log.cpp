@@ -36,6 +36,14 @@ void Echo(const std::string& level, const std::string& message) {
     std::fflush(stdout);
 }
 
+// Debugger output without a log file goes where it went before the log
+// took it: standard error.
+void EchoDebug(const std::string& message) {
+    const std::string line = message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 Log& Log::instance() {
@@ -67,6 +75,26 @@ std::string Log::TimeStamp(const std::tm& t) {
 
 void Log::setLogPath(const std::string& baseName, bool timeStamp) {
     pushTask([this, baseName, timeStamp] { openFile(baseName, timeStamp); });
+    // Debugger output belongs to the process log from now on: what a
+    // caller prints after this call is queued behind the open above, so it
+    // reaches the file however soon it comes (the console only when the
+    // file cannot be opened).
+    if (this == &instance())
+        win::SetDebugOutputSink([](std::string_view text) { Log::instance().debugLine(text); });
+}
+
+void Log::debugLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    const std::string message(text);
+    const bool queued = queue([this, message] {
+        if (file_)
+            writeLine("Info ", message);
+        else
+            EchoDebug(message);
+    });
+    if (!queued)
+        Echo("Info ", message); // writer gone: the console, as every late line
 }
 
 void Log::log(const char* level, const char* format, ...) {
@@ -76,22 +104,21 @@ void Log::log(const char* level, const char* format, ...) {
     va_start(args, format);
     std::string message = Formatted(format, args);
     va_end(args);
-    std::string lvl = level ? level : "";
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopped_) {
-            enqueue([this, lvl = std::move(lvl), message = std::move(message)] { writeLine(lvl, message); });
-            return;
-        }
-    }
-    Echo(lvl, message); // writer gone: console only
+    const std::string lvl = level ? level : "";
+    if (!queue([this, lvl, message] { writeLine(lvl, message); }))
+        Echo(lvl, message); // writer gone: console only
 }
 
 void Log::pushTask(Task task) {
+    queue(std::move(task));
+}
+
+bool Log::queue(Task task) {
     std::lock_guard lock(mutex_);
     if (stopped_)
-        return;
+        return false;
     enqueue(std::move(task));
+    return true;
 }
 
 void Log::enqueue(Task task) {
@@ -225,17 +252,9 @@ void Log::openFile(const std::string& baseName, bool timeStamp) {
         std::snprintf(name, sizeof name, "%s.txt", baseName.c_str());
     }
     file_ = std::fopen(win::ProgramPath(name).c_str(), "w");
-    if (file_) {
-        // Debugger output belongs to the process log from now on, not to
-        // the console.
-        if (this == &instance())
-            win::SetDebugOutputSink([](std::string_view text) {
-                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-                    text.remove_suffix(1);
-                Log::instance().log("Info ", "%s", std::string(text).c_str());
-            });
+    if (file_)
         log("Info ", "Log::setLogPath success,<%s,%s>", name, "w");
-    } else
+    else
         log("Info ", "Log::setLogPath failed,<%s,%s>", name, "w");
 }
 

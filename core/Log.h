@@ -2,8 +2,9 @@
 // writer thread (core::IoThread) does every file operation: opening,
 // writing, flushing, reopening past the size limit, closing. Until
 // setLogPath has opened a file (or when it cannot), lines go to standard
-// output instead; once the process log has a file, debugger output
-// (win::OutputDebugString) is written to it too.
+// output instead. From the process log's setLogPath on, debugger output
+// (win::OutputDebugString) is written to its file too, in the order it was
+// given; only when the file cannot be opened does it reach standard error.
 //
 // Line on disk: level, "[y-m-d h:m:s]" (local time, no zero padding),
 // message, newline. Levels: "Info " and "Error ".
@@ -16,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,7 +39,8 @@ public:
     Log& operator=(const Log&) = delete;
 
     // Opens "<base>.txt" (or "<base>[y-m-d_h-m-s].txt" with timeStamp) in
-    // the program folder for writing, closing the file open before.
+    // the program folder for writing, closing the file open before. The
+    // process log takes the debugger output from the call on.
     void setLogPath(const std::string& baseName, bool timeStamp);
     void log(const char* level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void pushTask(Task task);
@@ -65,7 +68,12 @@ private:
         bool fromWriter = false;
     };
 
+    // Queues the task; false when the writer has stopped.
+    bool queue(Task task);
     void enqueue(Task task); // mutex_ is held
+    // One piece of debugger output: an "Info " line of the file, or
+    // standard error while there is no file.
+    void debugLine(std::string_view text);
     // Whether a line queued by a task is still to run: later in the batch
     // being run, or pending. Writer only, mutex_ held.
     bool writerLinesOutstanding() const;

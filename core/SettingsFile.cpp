@@ -73,14 +73,6 @@ std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file)
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file) {
-    std::string parseError;
-    auto document = ReadJsonFile(file, &parseError);
-    if (!document && !parseError.empty())
-        win::OutputDebugStringA(parseError + "\n");
-    return document;
-}
-
 bool WriteJsonFile(const std::filesystem::path& file, const nlohmann::json& document, std::string* error,
                    std::string_view ending) {
     auto text = win::DumpJsonText(document, 4, error);

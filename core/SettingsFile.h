@@ -28,9 +28,6 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file,
 // missing file.
 std::optional<nlohmann::json> ReadOwnJsonFile(const std::filesystem::path& file);
 
-// ReadJsonFile that reports a parse error on the debugger output.
-std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file);
-
 // Writes the document with an indent of 4, atomically; a file that already
 // holds exactly that text is left as it is. A document that
 // cannot be written as text (not UTF-8, or a text too large to be read

@@ -25,17 +25,6 @@ DuiLib::CDuiString EntryKey(const DevEntry& entry) {
     return DuiLib::CDuiString(entry.DevName.str() + ids);
 }
 
-DeviceTarget TargetOf(const std::vector<DevEntry>& devices, int index) {
-    DeviceTarget target;
-    if (index < 0 || index >= static_cast<int>(devices.size()))
-        return target;
-    const DevEntry& entry = devices[static_cast<std::size_t>(index)];
-    target.kind = entry.DevType;
-    target.key = EntryKey(entry);
-    target.index = index;
-    return target;
-}
-
 const DevEntry* FindTargetEntry(const std::vector<DevEntry>& devices, const DeviceTarget& target) {
     if (target.index >= 0 && target.index < static_cast<int>(devices.size()) &&
         IsTarget(devices[static_cast<std::size_t>(target.index)], target))

@@ -24,9 +24,6 @@ struct DeviceTarget {
     int index = -1;         // where the page found it in the device list
 };
 
-// The target of an entry of the list.
-DeviceTarget TargetOf(const std::vector<DevEntry>& devices, int index);
-
 // The present entry of the target's kind and key: the one at its index when
 // that still is it, else the first such entry; null when none is present.
 const DevEntry* FindTargetEntry(const std::vector<DevEntry>& devices, const DeviceTarget& target);

@@ -27,7 +27,7 @@ void FieldWriter::Set(const RegisterField& field, int value, int element) {
     const std::uint32_t bits = (static_cast<std::uint32_t>(value) << field.shift) & mask;
     for (int i = 0; i < field.ByteCount(); ++i) {
         Staged& byte = bytes_[static_cast<std::size_t>(at + i)];
-        const auto byteMask = static_cast<std::uint8_t>(mask >> (8 * i));
+        const std::uint8_t byteMask = field.ByteMask(i);
         if (byte.used & byteMask)
             valid_ = false;
         byte.used |= byteMask;
@@ -70,13 +70,6 @@ DecodedFields DecodeFields(const RegisterImage& image, int base, const RegisterL
             decoded.push_back(std::move(out));
     }
     return decoded;
-}
-
-const DecodedField* FindField(const DecodedFields& fields, std::string_view name) {
-    for (const DecodedField& field : fields)
-        if (field.name == name)
-            return &field;
-    return nullptr;
 }
 
 std::string FormatFields(const DecodedFields& fields) {

@@ -5,6 +5,7 @@
 // can be printed by name and an image can be checked setting by setting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,10 @@ struct RegisterField {
     FieldShow show = FieldShow::Number;
 
     constexpr int ByteCount() const { return (shift + bits + 7) / 8; }
+    // The bits an element takes of its byte `byte` (0 to ByteCount() - 1).
+    constexpr std::uint8_t ByteMask(int byte) const {
+        return static_cast<std::uint8_t>((((1u << bits) - 1) << shift) >> (8 * byte));
+    }
     constexpr int FirstAddress() const { return address; }
     constexpr int LastAddress() const { return address + (count - 1) * stride + ByteCount() - 1; }
 };
@@ -102,32 +107,52 @@ using DecodedFields = std::vector<DecodedField>;
 // Every field of the layout whose bytes the image holds, in table order.
 DecodedFields DecodeFields(const RegisterImage& image, int base, const RegisterLayout& layout);
 
-// The value of a decoded field by name; nullopt when it was not decoded.
-const DecodedField* FindField(const DecodedFields& fields, std::string_view name);
-
 // "name = value" lines: elements separated by spaces, texts in quotes.
 std::string FormatFields(const DecodedFields& fields);
 
+namespace registerlayout {
+
+// Bytes of a constant evaluation, zero at first, freed when it ends.
+class ScratchBytes {
+public:
+    constexpr explicit ScratchBytes(std::size_t size) : bytes_(new std::uint8_t[size]{}) {}
+    constexpr ~ScratchBytes() { delete[] bytes_; }
+    ScratchBytes(const ScratchBytes&) = delete;
+    ScratchBytes& operator=(const ScratchBytes&) = delete;
+    constexpr std::uint8_t& operator[](std::size_t at) { return bytes_[at]; }
+
+private:
+    std::uint8_t* bytes_;
+};
+
+constexpr bool FitsSpan(const RegisterField& f, const RegisterLayout& layout) {
+    return f.bits >= 1 && f.bits <= 16 && f.count >= 1 && f.stride >= 1 && f.shift >= 0 && f.shift <= 7 &&
+           f.FirstAddress() >= layout.first && f.LastAddress() <= layout.last &&
+           (f.count == 1 || f.stride >= f.ByteCount());
+}
+
+} // namespace registerlayout
+
+// Each element marks its bits in a map of the span, one byte of bits per
+// address, and must find them free: a step for each byte of each element,
+// cheap enough for the largest layouts under any compiler's limit on
+// constant evaluation.
 constexpr bool IsSoundLayout(const RegisterLayout& layout) {
-    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-        const RegisterField& a = layout.fields[i];
-        if (a.bits < 1 || a.bits > 16 || a.count < 1 || a.stride < 1 || a.shift < 0 || a.shift > 7 ||
-            a.FirstAddress() < layout.first || a.LastAddress() > layout.last)
+    for (const RegisterField& field : layout.fields)
+        if (!registerlayout::FitsSpan(field, layout))
             return false;
-        if (a.count > 1 && a.stride < a.ByteCount())
-            return false;
-        for (std::size_t j = i + 1; j < layout.fields.size(); ++j) {
-            const RegisterField& b = layout.fields[j];
-            for (int ea = 0; ea < a.count; ++ea) {
-                for (int eb = 0; eb < b.count; ++eb) {
-                    // Bit positions as absolute bit numbers: address * 8 + bit.
-                    const long aStart = (a.address + ea * a.stride) * 8L + a.shift;
-                    const long bStart = (b.address + eb * b.stride) * 8L + b.shift;
-                    if (aStart < bStart + b.bits && bStart < aStart + a.bits)
-                        return false;
-                }
+    if (layout.fields.empty())
+        return true;
+    registerlayout::ScratchBytes used(static_cast<std::size_t>(layout.last - layout.first + 1));
+    for (const RegisterField& field : layout.fields)
+        for (int element = 0; element < field.count; ++element) {
+            const int at = field.address + element * field.stride - layout.first;
+            for (int byte = 0; byte < field.ByteCount(); ++byte) {
+                std::uint8_t& bits = used[static_cast<std::size_t>(at + byte)];
+                if (bits & field.ByteMask(byte))
+                    return false;
+                bits |= field.ByteMask(byte);
             }
         }
-    }
     return true;
 }

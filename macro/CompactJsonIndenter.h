@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +13,20 @@
 class CompactJsonIndenter {
 public:
     CompactJsonIndenter(int indent, win::ByteSink sink);
+    // Only counts the indented text's bytes (nothing is made of it): Feed
+    // and Finish give false once the count passes `limit`.
+    CompactJsonIndenter(int indent, std::size_t limit);
 
-    // False once the sink refused a block; nothing more is taken then.
+    // False once the sink refused a block (or the count passed its limit);
+    // nothing more is taken then.
     bool Feed(std::string_view compact);
     // Hands over the rest; false when the sink refused a block.
     bool Finish();
+    // The bytes of indented text counted or handed over so far.
+    std::size_t Size() const { return m_Size; }
 
 private:
+    void Append(std::string_view run);
     void Take(char c);
     void Put(char c);
     void Newline(std::size_t level);
@@ -29,6 +35,9 @@ private:
 
     std::size_t m_Indent;
     win::ByteSink m_Sink;
+    // Counting only: the size the count may reach.
+    std::optional<std::size_t> m_Limit;
+    std::size_t m_Size = 0;
     std::string m_Block;
     std::size_t m_Depth = 0;
     char m_Open = 0; // '{' or '[' whose next character decides whether it is empty
@@ -36,7 +45,3 @@ private:
     bool m_Escaped = false;
     bool m_Ok = true;
 };
-
-// The indented text of a whole compact text; nothing when it would be
-// larger than `limit` bytes.
-std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit);

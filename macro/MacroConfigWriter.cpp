@@ -85,13 +85,15 @@ MacroConfigWriter::Form MacroConfigWriter::FormOf(const MacroConfigPieces& piece
         compact.size += piece->size();
     if (!indent)
         return compact;
-    // The indented text is only counted, and only up to the limit.
-    Form indented{true, 0};
-    const bool fits = WriteText(pieces, true, [&](std::string_view block) {
-        indented.size += block.size();
-        return indented.size <= limit;
-    });
-    return fits ? indented : compact;
+    // The indented text is only counted (none of it is made), and only up
+    // to the limit.
+    CompactJsonIndenter counter(4, limit);
+    bool fits = true;
+    for (const auto& piece : pieces)
+        if (!(fits = counter.Feed(*piece)))
+            break;
+    fits = fits && counter.Finish();
+    return fits ? Form{true, counter.Size()} : compact;
 }
 
 bool MacroConfigWriter::WriteText(const MacroConfigPieces& pieces, bool indented, const win::ByteSink& sink) {

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "macro/MacroStore.h"
 #include "platform/win/Messages.h"
 
 namespace {
@@ -71,9 +70,4 @@ void RemoveKeyHook(int& id) {
     if (id != -1)
         win::RemoveKeyCapture(id);
     id = -1;
-}
-
-void MacroStore::InstallPopSetHook() {
-    if (m_hPopSetHook == -1)
-        m_hPopSetHook = InstallKeyHook(PopSetHookProc);
 }

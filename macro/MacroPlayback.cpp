@@ -15,11 +15,6 @@ MacroStepTable MacroPlayback::Slot() const {
     return m_slot;
 }
 
-int MacroPlayback::LoopMode() const {
-    std::lock_guard lock(m_mutex);
-    return LoopModeLocked();
-}
-
 void MacroPlayback::Press() {
     {
         std::lock_guard lock(m_mutex);

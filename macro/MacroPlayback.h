@@ -41,7 +41,6 @@ public:
     // Copies a macro's step table into the slot.
     void Load(const MacroStepTable& table);
     MacroStepTable Slot() const;
-    int LoopMode() const;
 
     // Press rule by the loop mode of the macro in the slot: modes 0 and 2
     // start and hold (a running playback is stopped and restarted), mode 5

@@ -110,7 +110,6 @@ public:
     // Key-capture registrations held by the store (-1: none).
     int m_hRecordHook = -1; // recording (RecordKeyHookProc)
     int m_hPopHook = -1;    // step popup (MacroPopHookProc)
-    int m_hPopSetHook = -1; // Wrenfold key-assignment popup (PopSetHookProc)
 
     // ---- Records
     // Makes macro `macro` of group `group` the current macro and returns it
@@ -240,8 +239,6 @@ public:
     DuiLib::CDuiString AddRecordedKey(std::uint32_t message, std::uint32_t scanCode);
     // Virtual key -> HID usage through the table of the layout index.
     std::uint8_t VkToHidUsage(std::uint32_t vk) const;
-    // Wrenfold: captures keys for the key-assignment popup (once).
-    void InstallPopSetHook();
 
     // Shows a prompt through m_Prompts (0 when none is installed).
     int Prompt(const MacroPrompt& prompt) const;

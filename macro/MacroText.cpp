@@ -1,23 +1,11 @@
 #include "macro/MacroText.h"
 
-#include <cstring>
 #include <sstream>
 #include <utility>
 
 #include "platform/win/JsonNumber.h"
+#include "platform/win/JsonText.h"
 #include "platform/win/Text.h"
-
-char* WideToMultiByte(char* buffer, const wchar_t* text, int capacityBytes, unsigned /*codePage*/) {
-    if (buffer == nullptr || text == nullptr)
-        return nullptr;
-    if (capacityBytes > 0)
-        buffer[0] = '\0';
-    const std::string narrow = win::WideToUtf8(text);
-    if (capacityBytes <= 0 || narrow.size() + 1 > static_cast<std::size_t>(capacityBytes))
-        return nullptr;
-    std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
-    return buffer;
-}
 
 std::vector<std::int32_t> TextToCodeUnits(const DuiLib::CDuiString& text) {
     const std::u16string units = win::WideToUtf16(TextView(text));
@@ -25,10 +13,7 @@ std::vector<std::int32_t> TextToCodeUnits(const DuiLib::CDuiString& text) {
 }
 
 nlohmann::json TextToJsonUnits(const DuiLib::CDuiString& text) {
-    nlohmann::json array = nlohmann::json::array();
-    for (std::int32_t unit : TextToCodeUnits(text))
-        array.push_back(unit);
-    return array;
+    return win::WideToJsonUnits(TextView(text));
 }
 
 std::uint32_t JsonNumber(const nlohmann::json& value) {

@@ -11,12 +11,6 @@
 
 #include "platform/dui/string/CDuiString.h"
 
-// Converts wide text into the caller's buffer as UTF-8 (the code page
-// argument is accepted for compatibility; UTF-8 stands for every code page).
-// The buffer is first set to an empty text. Returns the buffer, or nullptr
-// when a pointer is null or the text and its terminator do not fit.
-char* WideToMultiByte(char* buffer, const wchar_t* text, int capacityBytes, unsigned codePage);
-
 // The UTF-16 code units of a text (each held in a 32-bit integer); lossless.
 std::vector<std::int32_t> TextToCodeUnits(const DuiLib::CDuiString& text);
 

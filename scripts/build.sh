@@ -3,8 +3,9 @@
 #   scripts/build.sh release        -> build/release        (optimised: the programs, sim-memory,
 #                                      the effect library and the UI library's demo window;
 #                                      run.sh builds only what it runs)
-#   scripts/build.sh release-check  -> build/release-check  (the same optimised build and the
-#                                      benchmarks with every warning an error; CI runs it)
+#   scripts/build.sh release-check  -> build/release-check  (the same optimised build made by clang,
+#                                      the benchmarks and the fuzz programs with it, every
+#                                      warning an error; CI runs it)
 #   scripts/build.sh ci             -> build/ci             (AddressSanitizer + UBSan, tests;
 #                                      every warning an error, the tests' too)
 #   scripts/build.sh tsan           -> build/tsan           (ThreadSanitizer, tests; scripts/tsan.sh)
@@ -16,13 +17,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 targets=("${@:2}")
+compiler=()
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF) ;;
   # The release's optimisation without its debug information: the check is
   # for warnings, and the benchmarks are built here, as they are measured.
-  release-check) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+  # clang makes it, so that what clang alone refuses (its warnings, its limits
+  # on compile-time evaluation) is seen; GCC's warnings are checked by the
+  # test trees. The fuzz programs build on it (scripts/fuzz.sh --programs).
+  release-check) compiler=(clang clang++)
+                 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
                         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
-                        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
+                        -DFUZZ_PROGRAMS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   # The test trees: line tables only (enough for the sanitizers' stack
   # traces) and the files of each folder (libraries and tests) compiled a few
   # at a time as one unit; no benchmarks.
@@ -34,6 +40,16 @@ case "$kind" in
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTS=ON) ;;
   *) echo "usage: $0 [release|release-check|ci|tsan|debug]" >&2; exit 2 ;;
 esac
+# A tree that another compiler configured starts afresh (CMake itself would
+# start it afresh without the options given here).
+if [ ${#compiler[@]} -gt 0 ]; then
+  cache="$root/build/$kind/CMakeCache.txt"
+  configured=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache" 2>/dev/null || true)
+  if [ -f "$cache" ] && [ "${configured##*/}" != "${compiler[1]}" ]; then
+    rm -rf "$cache" "$root/build/$kind/CMakeFiles"
+  fi
+  flags+=(-DCMAKE_C_COMPILER="${compiler[0]}" -DCMAKE_CXX_COMPILER="${compiler[1]}")
+fi
 # ccache, when present, shares compiled objects between build trees and checkouts.
 if command -v ccache >/dev/null 2>&1; then
   flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -1,39 +1,63 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of tests/fuzz for a while, all at once.
-#   scripts/fuzz.sh [seconds]     (default 60 seconds per target)
-# Builds build/fuzz with clang (-DFUZZ=ON), seeds each target's corpus from
-# the runtime tree and the tests' fixtures (the first byte of a seed chooses
-# the reader, as in tests/fuzz/targets/FuzzTargets.h), runs the targets side
-# by side and prints how many inputs each ran. An input that crashes, leaks,
-# stalls (20 s) or trips a sanitizer is kept under build/fuzz/findings/ and
-# the script fails; such an input belongs in tests/fuzz/regressions/<family>/.
+#   scripts/fuzz.sh [seconds]                 (default 60 seconds per target)
+#   scripts/fuzz.sh --programs TREE [seconds]
+# The first form builds build/fuzz with clang (-DFUZZ=ON: every library
+# instrumented for the fuzzer and checked by AddressSanitizer and UBSan).
+# The second runs the fuzz programs a clang tree built with
+# -DFUZZ_PROGRAMS=ON already holds (CI's warning check, build/release-check):
+# there the libraries are neither instrumented nor sanitized, so a short run
+# shows that every target builds, starts and runs through its seeds and
+# what the fuzzer makes of them, not what a fuzzing campaign would find.
+# Each target's corpus is seeded from the runtime tree and the tests'
+# fixtures (the first byte of a seed chooses the reader, as in
+# tests/fuzz/targets/FuzzTargets.h); the targets run side by side and the
+# script prints how many inputs each ran. An input that crashes, leaks,
+# stalls (20 s) or trips a sanitizer is kept under <tree>/findings/ and the
+# script fails; such an input belongs in tests/fuzz/regressions/<family>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
-build="$root/build/fuzz"
-families=(ini json macro zip skin exchange update language state)
-
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz.sh: clang++ is needed (apt-get install clang libclang-rt-dev)" >&2
-  exit 2
-fi
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF)
-if command -v ccache >/dev/null 2>&1; then
-  flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${families[@]/#/fuzz_}" >/dev/null
-
-# seed <family> <choice byte> <file>...: one seed per file, the choice first.
-seed() {
-  local family=$1 choice=$2
+build=
+if [ "${1:-}" = --programs ]; then
+  [ $# -ge 2 ] || { echo "usage: $0 [--programs TREE] [seconds]" >&2; exit 2; }
+  build=$(cd "$2" && pwd)
   shift 2
-  local dir="$build/corpus/$family" f
+fi
+seconds=${1:-60}
+families=(ini json macro zip skin exchange update language state socket pagejson)
+
+if [ -z "$build" ]; then
+  build="$root/build/fuzz"
+  if ! command -v clang++ >/dev/null 2>&1; then
+    echo "fuzz.sh: clang++ is needed (apt-get install clang libclang-rt-dev)" >&2
+    exit 2
+  fi
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF)
+  if command -v ccache >/dev/null 2>&1; then
+    flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  fi
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target "${families[@]/#/fuzz_}" >/dev/null
+fi
+for family in "${families[@]}"; do
+  if [ ! -x "$build/tests/fuzz/fuzz_$family" ]; then
+    echo "fuzz.sh: $build holds no fuzz_$family (a clang tree with -DFUZZ=ON or -DFUZZ_PROGRAMS=ON is needed)" >&2
+    exit 2
+  fi
+done
+
+# seed <family> <choice byte> <file>...: one seed per file, the choice first,
+# named after the file's path (a file that changed replaces its old seed).
+# Builtins but one cat a file: the seeding stays quick on a busy machine.
+seed() {
+  local family=$1 choice=$2 dir="$build/corpus/$1" byte f
+  shift 2
   mkdir -p "$dir"
+  printf -v byte '\\%03o' "$choice"
   for f in "$@"; do
     [ -f "$f" ] || continue
-    { printf "\\$(printf '%03o' "$choice")"; cat "$f"; } >"$dir/seed-$choice-$(basename "$f")-$(cksum <"$f" | cut -d' ' -f1)"
+    { printf "$byte"; cat "$f"; } >"$dir/seed-$choice-${f//\//_}"
   done
 }
 # stored_seeds <family>: the seeds kept in tests/fuzz/seeds/<family>/
@@ -42,7 +66,7 @@ stored_seeds() {
   mkdir -p "$build/corpus/$1"
   local f
   for f in "$root/tests/fuzz/seeds/$1"/*; do
-    [ -f "$f" ] && cp -f "$f" "$build/corpus/$1/seed-$(basename "$f")"
+    [ -f "$f" ] && cp -f "$f" "$build/corpus/$1/seed-${f##*/}"
   done
   return 0
 }
@@ -89,10 +113,15 @@ stored_seeds update
 # Language files (no choice byte).
 mkdir -p "$build/corpus/language"
 for f in res/Language/*.ini res-wrenfold/Language/**/*.ini; do
-  cp -f "$f" "$build/corpus/language/seed-$(echo "$f" | tr / _)"
+  cp -f "$f" "$build/corpus/language/seed-${f//\//_}"
 done
 # Virtual devices' state files.
 stored_seeds state
+# What clients send to the local sockets (the journeys' requests).
+stored_seeds socket
+# The mouse page's led.json and DpiColor.json.
+seed pagejson 0 res/**/led.json
+seed pagejson 1 res/**/DpiColor.json
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -126,7 +155,7 @@ for i in "${!families[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$family.log" | grep -o '[0-9]*$' || true)
   findings=$(find "$build/findings/$family" -type f | wc -l)
   printf '%-8s %10s inputs  %s\n' "$family" "${runs:-?}" \
-    "$([ "$status" -eq 0 ] && [ "$findings" -eq 0 ] && echo "no finding" || echo "FINDING (see build/fuzz/logs/$family.log)")"
+    "$([ "$status" -eq 0 ] && [ "$findings" -eq 0 ] && echo "no finding" || echo "FINDING (see $build/logs/$family.log)")"
   if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
     failed=1
   fi

@@ -56,9 +56,6 @@ public:
                           std::unique_ptr<IMacroPage> macroPage = nullptr);
     ~CK317MainWnd() override;
 
-    // ---- languages (MainWndLanguage.cpp) ----
-    void LoadLanguageTexts(const std::filesystem::path& file);
-
     // ---- device bar (DeviceBar.cpp) ----
     void OnInitFindDev();
     void LoadAllDeviceConfigs();

@@ -4,10 +4,6 @@
 
 using namespace DuiLib;
 
-void CK317MainWnd::LoadLanguageTexts(const std::filesystem::path& file) {
-    CurrentLanguage() = LanguageTexts::Load(file);
-}
-
 void CK317MainWnd::ApplyPageTexts(int index, const LanguageTexts& texts) {
     m_pMacroPage->LoadLanguageText(index, texts);
     m_pMousePage->SetLanguageTexts(texts);
@@ -19,6 +15,9 @@ void CK317MainWnd::AfterLanguageApplied() {
         hint->SetText(LanguageText(L"Mouse", L"Choose_first"));
 }
 
+// Every page but the macro page is the mouse page: its texts answer whether
+// or not a device is open, so that a start without a device shows words,
+// not text ids, behind the "no device" cover.
 const TextTable* CK317MainWnd::PageTextTable(const LanguageTexts& texts, int) const {
-    return m_DevicePageOpen ? &texts.mouseUI : nullptr;
+    return &texts.mouseUI;
 }

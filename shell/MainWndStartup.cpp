@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "macro/MacroPlayback.h"
 #include "platform/win/Autostart.h"
-#include "platform/win/Debug.h"
 #include "platform/win/Hotkey.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Profile.h"
@@ -54,12 +53,14 @@ void CK317MainWnd::OnWindowInit() {
     m_pMousePage->Init(&m_pm, m_hWnd, m_pMacroPage->GetMacroStore());
     m_pMousePage->SetDeviceList(&m_FindDev.m_QorDeive, &m_SelDevice);
 
+    // One log line for each thread started (debugger output reaches the
+    // same log, so each is said once, here).
     m_EventThreads->StartConsumer();
-    win::OutputDebugString(L"创建MacroSendThd线程\n");
     LogInfo("创建MacroSendThd线程");
     m_MacroPlayer = std::make_unique<SoftwareMacroPlayer>(m_FindDev.Edition(), MacroPlayback::Instance(), m_PlaybackClock,
                                                           [this] { return m_SelIsStore.load() != 0; });
-    m_MacroPlayer->Start();
+    if (m_MacroPlayer->Start())
+        LogInfo("创建SoftWareMacroSendThd线程");
 
     // The flag says where the window really is (a "-silent" start with
     // autostart-hidden creates it hidden).

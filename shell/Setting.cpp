@@ -102,7 +102,7 @@ void Setting::Notify(TNotifyUI& msg) {
     else if (msg.sType == L"itemselect" && name == L"btn_language")
         OnLanguageSelected();
     else if (msg.sType == L"click")
-        OnClick(name);
+        OnControlClick(name);
     WindowImplBase::Notify(msg);
 }
 
@@ -143,7 +143,7 @@ void Setting::OnLanguageSelected() {
     win::InvalidateRect(m_hWnd, nullptr, true);
 }
 
-void Setting::OnClick(const CDuiString& name) {
+void Setting::OnControlClick(const CDuiString& name) {
     if (name == L"btn_close") {
         Close();
     } else if (name == L"opt_routine") {

@@ -59,7 +59,7 @@ protected:
 
 private:
     void OnWindowInit();
-    void OnClick(const DuiLib::CDuiString& name);
+    void OnControlClick(const DuiLib::CDuiString& name);
     void OnLanguageSelected();
     void OnAutomaticallyOpen();
     void OnAutomaticallyHide();

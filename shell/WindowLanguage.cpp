@@ -19,10 +19,11 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kToolTips[] = {
     {L"btn_set", L"tip_settings"}, {L"btn_min", L"tip_minimise"}, {L"btn_close", L"tip_close"}};
 
 // Without a notification area the close button minimises the window (the
-// main windows' HideToTray): its tooltip says so.
+// main windows' HideToTray): its tooltip says so, in words of its own (the
+// minimise button's beside it would repeat).
 const wchar_t* ToolTipKey(const wchar_t* control, const wchar_t* key) {
     if (std::wstring_view(control) == L"btn_close" && !CTrayIcon::Available())
-        return L"tip_minimise";
+        return L"tip_close_minimise";
     return key;
 }
 

@@ -147,15 +147,3 @@ std::vector<CDuiString> CContainerAttributes::GetCtrlNames() const {
 CDuiString CContainerAttributes::GetContainName() const {
     return WideText(m_containname);
 }
-CDuiString CContainerAttributes::GetBkImage() const {
-    return WideText(m_bkimage);
-}
-CDuiString CContainerAttributes::GetNormalImage() const {
-    return WideText(m_normalimage);
-}
-CDuiString CContainerAttributes::GetOverImage() const {
-    return WideText(m_overimage);
-}
-CDuiString CContainerAttributes::GetDownImage() const {
-    return WideText(m_downimage);
-}

@@ -33,10 +33,6 @@ public:
     void SetImageFolder(const DuiLib::CDuiString& folder);
 
     DuiLib::CDuiString GetContainName() const;
-    DuiLib::CDuiString GetBkImage() const;
-    DuiLib::CDuiString GetNormalImage() const;
-    DuiLib::CDuiString GetOverImage() const;
-    DuiLib::CDuiString GetDownImage() const;
     std::int32_t GetWidth() const { return m_width; }
     std::int32_t GetHeight() const { return m_height; }
     const std::vector<std::unique_ptr<CControlAttributes>>& GetAttributes() const { return m_attributes; }

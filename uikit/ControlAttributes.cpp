@@ -107,21 +107,6 @@ CDuiString CControlAttributes::GetCtrlName() const {
     return Wide(m_ctrlname);
 }
 
-void CControlAttributes::GetRect(DuiLib::RECT& rect) const {
-    rect.left = m_rect[0];
-    rect.top = m_rect[1];
-    rect.right = m_rect[2];
-    rect.bottom = m_rect[3];
-}
-
-CDuiString CControlAttributes::GetVisible() const {
-    return Wide(m_visible);
-}
-
-CDuiString CControlAttributes::GetMouseEnable() const {
-    return Wide(m_mouseEnable);
-}
-
 void CControlAttributes::ApplyPosition(CControlUI* control) const {
     CDuiString pos;
     pos.Format(L"%d,%d,%d,%d", m_rect[0], m_rect[1], m_rect[2], m_rect[3]);
@@ -148,10 +133,6 @@ CDuiString CControlAttributes::SheetImage(const CDuiString& sheet) const {
 }
 
 // --- COptionAttributes ------------------------------------------------------
-
-CDuiString COptionAttributes::GetPosMarker() const {
-    return Wide(m_posMarker);
-}
 
 void COptionAttributes::DressAllStates(CControlUI* control, const CDuiString& normalSheet,
                                        const CDuiString& overSheet, const CDuiString& downSheet) {

@@ -28,9 +28,6 @@ public:
     // (reported, see ReportEntryError); the fields read so far stay.
     virtual void Parse(const LayoutJson& entry);
     virtual DuiLib::CDuiString GetCtrlName() const;
-    virtual void GetRect(DuiLib::RECT& rect) const;
-    virtual DuiLib::CDuiString GetVisible() const;
-    virtual DuiLib::CDuiString GetMouseEnable() const;
     // Applies the entry to its control with the container's sheets (the
     // image files for the normal, hover and pressed/selected states); false
     // when the paint manager has no control of that name.
@@ -83,7 +80,6 @@ public:
                          const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet) override;
     bool ApplyToControl(DuiLib::CPaintManagerUI* pm, const DuiLib::CDuiString& normalSheet,
                         const DuiLib::CDuiString& overSheet, const DuiLib::CDuiString& downSheet) override;
-    DuiLib::CDuiString GetPosMarker() const;
     // The image text set last (the normal state's), empty before any.
     const DuiLib::CDuiString& GetLastImage() const { return m_sImage; }
 

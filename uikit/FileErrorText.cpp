@@ -35,5 +35,7 @@ std::wstring FileErrorCause(const std::string& error) {
             return text.str();
         break;
     }
-    return win::Utf8ToWide(words);
+    // A cause the language does not name is told as the helper gave it,
+    // with the file it stopped at: that is what the user must look at.
+    return win::Utf8ToWide(error);
 }

@@ -56,10 +56,6 @@ void CMsgWnd::InitWindow() {
     m_pCloseBtn = m_pm.FindControl(L"closebtn");
 }
 
-const DUI_MSGMAP* CMsgWnd::GetBaseMessageMap() const {
-    return WindowImplBase::GetThisMessageMap();
-}
-
 void CMsgWnd::SetControlText(const wchar_t* name, const CDuiString& text) {
     if (text.IsEmpty())
         return;

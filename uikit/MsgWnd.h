@@ -49,8 +49,6 @@ protected:
                                         bool& bHandled) override;
     // The skin's texts from the language in use, whatever window opened the box.
     DuiLib::LPCTSTR QueryControlText(DuiLib::LPCTSTR lpstrId, DuiLib::LPCTSTR lpstrType) override;
-    // The message map of the base class.
-    virtual const DuiLib::DUI_MSGMAP* GetBaseMessageMap() const;
 
 private:
     int m_nQuit = 0;

@@ -63,7 +63,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ProgramProcess.h"
 
 namespace {
 
@@ -99,80 +99,31 @@ struct Start {
     int firstControls = 0, wholeControls = 0;
 };
 
+// `count` devices of the demo line, its six models in turn, each with a
+// serial of its own.
+std::string ManyDevices(int count) {
+    static const char* const kModels[] = {
+        R"("vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4)",
+        R"("vid": "30FA", "pid": "2351", "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 256, "generation": 4)",
+        R"("vid": "30FA", "pid": "3031", "product": "Zel_Qor-MAT1", "kind": "pad", "reportWord": 1, "generation": 4)",
+        R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 0)",
+        R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 3)",
+        R"("vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0)",
+    };
+    std::string json = "{\"devices\": [\n";
+    for (int i = 0; i < count; ++i)
+        json += std::string(i ? ",\n" : "") + "{" + kModels[i % 6] + ", \"serial\": \"BENCH-" +
+                std::to_string(i) + "\"}";
+    return json + "\n]}\n";
+}
+
 // The folders of one start (a fresh set, or the same set again for a
 // seeded program folder).
-class Folders {
+class Folders : public benchprocess::Folders {
 public:
-    explicit Folders(int devices = 0) {
-        std::random_device rd;
-        m_root = fs::temp_directory_path() / ("bench-startup-" + std::to_string(rd()) + std::to_string(rd()));
-        for (const char* sub : {"state", "config", "data", "statehome", "home", "runtime"})
-            fs::create_directories(m_root / sub);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        if (devices == 0)
-            fs::copy_file(fs::path(SOURCE_ROOT) / "res/sim-devices.json", m_root / "sim-devices.json");
-        else
-            std::ofstream(m_root / "sim-devices.json", std::ios::binary | std::ios::trunc)
-                << ManyDevices(devices);
-    }
-    ~Folders() {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    Folders(const Folders&) = delete;
-    Folders& operator=(const Folders&) = delete;
-    const fs::path& root() const { return m_root; }
-    fs::path log() const { return m_root / "frames.log"; }
-
-    std::vector<std::string> Environment() const {
-        const std::map<std::string, std::string> own = {
-            {"BRISLING_PROGRAM_FOLDER", (m_root / "program").string()},
-            {"WRENFOLD_PROGRAM_FOLDER", (m_root / "program").string()},
-            {"HID_TRANSPORT", "sim"},
-            {"HID_SIM_DEVICES", (m_root / "sim-devices.json").string()},
-            {"HID_SIM_STATE", (m_root / "state").string()},
-            {"XDG_RUNTIME_DIR", (m_root / "runtime").string()},
-            {"XDG_CONFIG_HOME", (m_root / "config").string()},
-            {"XDG_DATA_HOME", (m_root / "data").string()},
-            {"XDG_STATE_HOME", (m_root / "statehome").string()},
-            {"HOME", (m_root / "home").string()},
-            {"DUI_FRAME_LOG", log().string()},
-            {"LANG", "C.UTF-8"},
-            {"DUI_HOST", ""},
-            {"DUI_INSPECT_SOCKET", ""},
-            {"LC_ALL", ""}};
-        std::vector<std::string> entries;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!own.count(entry.substr(0, entry.find('='))))
-                entries.push_back(entry);
-        }
-        for (const auto& [name, value] : own)
-            if (!value.empty())
-                entries.push_back(name + "=" + value);
-        return entries;
-    }
-
-private:
-    // `count` devices of the demo line, its six models in turn, each with a
-    // serial of its own.
-    static std::string ManyDevices(int count) {
-        static const char* const kModels[] = {
-            R"("vid": "30FA", "pid": "1441", "product": "Zel_Qor-VX4", "kind": "mouse", "generation": 4)",
-            R"("vid": "30FA", "pid": "2351", "product": "Zel_Qor-LT1", "kind": "keyboard", "reportWord": 256, "generation": 4)",
-            R"("vid": "30FA", "pid": "3031", "product": "Zel_Qor-MAT1", "kind": "pad", "reportWord": 1, "generation": 4)",
-            R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 0)",
-            R"("vid": "30FA", "pid": "1442", "product": "Zel_Qor-VX2", "kind": "mouse", "generation": 3)",
-            R"("vid": "30FA", "pid": "1440", "product": "Zel_Qor-VX0", "kind": "mouse", "generation": 0)",
-        };
-        std::string json = "{\"devices\": [\n";
-        for (int i = 0; i < count; ++i)
-            json += std::string(i ? ",\n" : "") + "{" + kModels[i % 6] + ", \"serial\": \"BENCH-" +
-                    std::to_string(i) + "\"}";
-        return json + "\n]}\n";
-    }
-
-    fs::path m_root;
+    explicit Folders(int devices = 0)
+        : benchprocess::Folders("bench-startup", devices == 0 ? std::string() : ManyDevices(devices)) {}
+    fs::path log() const { return root() / "frames.log"; }
 };
 
 // Another process that writes to the disk of the temporary folder for as
@@ -250,20 +201,6 @@ private:
     std::size_t m_offset = 0;
 };
 
-bool EndProcess(pid_t pid) {
-    kill(pid, SIGTERM);
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-}
-
 Start Run(const Program& program, const Folders& folders) {
     std::optional<DiskWriter> writer;
     if (program.diskWriter)
@@ -271,28 +208,11 @@ Start Run(const Program& program, const Folders& folders) {
     Start start;
     std::error_code ec;
     fs::remove(folders.log(), ec);
-    std::vector<std::string> entries = folders.Environment();
-    std::vector<char*> envp;
-    for (auto& e : entries)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program.path;
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = (folders.root() / "stdout.txt").string();
-    const std::string err = (folders.root() / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
     const long long t0 = NowNs();
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        std::fprintf(stderr, "bench_startup: cannot start %s: %s\n", program.path, std::strerror(rc));
+    const pid_t pid = benchprocess::Spawn(program.path, folders.Environment({{"DUI_FRAME_LOG", folders.log().string()}}),
+                                          folders.root());
+    if (pid < 0)
         return start;
-    }
     LogReader reader(folders.log());
     std::optional<long long> map;
     std::vector<Frame> frames;
@@ -312,7 +232,7 @@ Start Run(const Program& program, const Folders& folders) {
             return start;
         }
     }
-    EndProcess(pid);
+    benchprocess::End(pid);
     if (frames.empty()) {
         std::fprintf(stderr, "bench_startup: %s drew no frame (folder %s)\n", program.name,
                      folders.root().c_str());
@@ -467,14 +387,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    double load[3] = {0, 0, 0};
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
-            load[0] = load[1] = load[2] = 0;
-        std::fclose(f);
-    }
-    std::printf("start-up from outside: %d interleaved rounds, medians; load average %.2f %.2f %.2f\n",
-                rounds, load[0], load[1], load[2]);
+    std::printf("start-up from outside: %d interleaved rounds, medians; load average %s\n", rounds,
+                benchprocess::LoadAverage().c_str());
     std::printf("demo window: map %.1f ms, first frame %.1f ms (%d controls)\n", Median(demoSeries.map),
                 Median(demoSeries.firstFrame), demoSeries.wholeControls);
     for (int c = 0; c < kAtRest; ++c)

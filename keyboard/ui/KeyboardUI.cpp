@@ -472,7 +472,7 @@ void KeyboardUI::OpenKeyPopup(CControlUI* sender) {
     const int code = item ? item->code : 255;
     m_pPopSet->m_DefaultScan = static_cast<int>(HidUsageToScanCode(static_cast<std::uint32_t>(defaultCode)));
     m_pPopSet->m_CaptureScan = static_cast<int>(HidUsageToScanCode(static_cast<std::uint32_t>(code)));
-    m_pPopSet->ShowAt(sender, m_KBConfig, Macros(), m_KBFunctionTable.m_KeyFunctions, defaultText);
+    m_pPopSet->ShowAt(sender, m_KBConfig, Macros(), defaultText);
     m_pPopSet->CenterWindow();
     m_pPopSet->ShowModal();
     m_pPopSet = nullptr; // gone with its window

@@ -27,10 +27,6 @@ constexpr int kResultCancelled = 2;
 constexpr int kDisabledCode = 255;
 constexpr std::uint32_t kTabScan = 15;
 
-// The options of group "KBSet" in tab order.
-constexpr const wchar_t* kTabOptions[] = {L"opt_KBSet_Default",    L"opt_KBSet_KeyBoard", L"opt_KBSet_Macro",
-                                          L"opt_KBSet_Special",    L"opt_KBSet_Media",    L"opt_KBSet_System",
-                                          L"opt_KBSet_LedControl", L"opt_KBSet_Disable"};
 // The function lists of the tabs 3 to 6.
 constexpr const wchar_t* kTabLists[] = {L"btn_KBSet_SpecialVal", L"btn_KBSet_MediaVal",
                                         L"btn_KBSet_SystemVal", L"btn_KBSet_LedControlVal"};
@@ -125,13 +121,6 @@ void CPopSetWnd::InitWindow() {
                   L"file='Control/Combo/KBKeySel_down.png' corner='8,8,24,8'");
 }
 
-CDuiString CPopSetWnd::NameOf(int code) const {
-    if (!m_pNames)
-        return L"Unknown Key";
-    const auto it = m_pNames->find(code);
-    return it == m_pNames->end() ? CDuiString(L"Unknown Key") : it->second.shortName;
-}
-
 std::vector<int>& CPopSetWnd::UsedMacros() {
     auto& lists = m_pConfig->m_UsedMacros;
     if (lists.size() < static_cast<std::size_t>(kKBProfileCount))
@@ -139,12 +128,10 @@ std::vector<int>& CPopSetWnd::UsedMacros() {
     return lists[static_cast<std::size_t>(m_pConfig->CurrentProfile())];
 }
 
-void CPopSetWnd::ShowAt(CControlUI* key, KBConfigData& config, MacroStore& store,
-                        const std::map<int, KBFunctionItem>& names, const CDuiString& defaultText) {
+void CPopSetWnd::ShowAt(CControlUI* key, KBConfigData& config, MacroStore& store, const CDuiString& defaultText) {
     m_pKey = key;
     m_pConfig = &config;
     m_pStore = &store;
-    m_pNames = &names;
     m_DefaultText = defaultText;
     m_KeyName = key ? key->GetName() : CDuiString();
     const int profile = config.CurrentProfile();

@@ -41,7 +41,7 @@ public:
     // Fills the popup for the key button `key` of the current profile of
     // `config`; `config` and `store` are the page's and must outlive the popup.
     void ShowAt(DuiLib::CControlUI* key, KBConfigData& config, MacroStore& store,
-                const std::map<int, KBFunctionItem>& names, const DuiLib::CDuiString& defaultText);
+                const DuiLib::CDuiString& defaultText);
     // Set when a macro could not be assigned because 20 are in use.
     bool MacroLimitReached() const { return m_MacroLimit; }
 
@@ -69,13 +69,11 @@ private:
     void Report(int result);
     MacroInfo* FindMacro(const DuiLib::CDuiString& groupGuid, const DuiLib::CDuiString& macroGuid);
     std::vector<int>& UsedMacros();
-    DuiLib::CDuiString NameOf(int code) const;
 
     TextTable m_TextPairs;
     DuiLib::CControlUI* m_pKey = nullptr;
     KBConfigData* m_pConfig = nullptr;
     MacroStore* m_pStore = nullptr;
-    const std::map<int, KBFunctionItem>* m_pNames = nullptr;
     DuiLib::CDuiString m_KeyName;
     DuiLib::CDuiString m_DefaultText;
     int m_DefaultCode = 0;

@@ -26,19 +26,9 @@ void PassWordWnd::RestoreTextQuery() {
 }
 
 void PassWordWnd::SetDecrypt(const std::string& filePath, std::string* result, unsigned codePage) {
-    m_Mode = kPasswordDecrypt;
     m_FilePath = filePath;
     m_pResult = result;
     m_CodePage = codePage;
-}
-
-void PassWordWnd::SetPlainPrompt(CDuiString* target) {
-    m_Mode = kPasswordPlain;
-    m_pText = target;
-}
-
-bool PassWordWnd::DecryptFile(const std::string& filePath, std::string& result, const std::string& password) {
-    return m_Decryptor.DecryptFile(std::filesystem::path(filePath), result, password);
 }
 
 void PassWordWnd::OnFinalMessage(HWND hWnd) {
@@ -65,11 +55,7 @@ void PassWordWnd::ShowTip(bool visible) {
 }
 
 void PassWordWnd::Confirm() {
-    if (m_Mode == kPasswordPlain) {
-        Close(kPasswordOk);
-        return;
-    }
-    if (m_Mode == kPasswordDecrypt && m_pResult &&
+    if (m_pResult &&
         m_Decryptor.DecryptFileWithTypedPassword(std::filesystem::path(m_FilePath), *m_pResult,
                                                  m_Password.str(), m_CodePage)) {
         Close(kPasswordOk);
@@ -96,10 +82,7 @@ void PassWordWnd::Notify(TNotifyUI& msg) {
         }
     } else if (msg.sType == L"textchanged" && name == L"edit_pwd") {
         ShowTip(false);
-        if (m_Mode == kPasswordPlain && m_pText)
-            *m_pText = msg.pSender->GetText();
-        else if (m_Mode == kPasswordDecrypt)
-            m_Password = msg.pSender->GetText();
+        m_Password = msg.pSender->GetText();
     } else if (msg.sType == L"return" && name == L"edit_pwd") {
         // Enter in the edit is the OK button.
         Confirm();

@@ -2,9 +2,8 @@
 // password" box and OK / Cancel / close buttons. In its decrypt mode (the
 // protected group import) OK decrypts the file with the typed password and
 // closes only on success; a wrong password shows the tip and the window
-// stays open for another try. Its plain mode only hands the typed text to
-// its opener. Results of the modal loop: 1 OK, 2 cancel, 8 the close
-// button. The window deletes itself when it is destroyed.
+// stays open for another try. Results of the modal loop: 1 OK, 2 cancel, 8
+// the close button. The window deletes itself when it is destroyed.
 #pragma once
 
 #include <string>
@@ -12,11 +11,6 @@
 #include "macro/PasswordDecryptor.h"
 #include "platform/dui/UIlib.h"
 #include "uikit/Language.h"
-
-enum PasswordPromptMode : int {
-    kPasswordPlain = 1,   // the typed text goes to the opener's text
-    kPasswordDecrypt = 2, // OK decrypts the file with the typed password
-};
 
 inline constexpr int kPasswordOk = 1;
 inline constexpr int kPasswordCancel = 2;
@@ -27,14 +21,10 @@ public:
     PassWordWnd();
     ~PassWordWnd() override;
 
-    // Decrypt mode: `result` receives the plain text after a successful
-    // decryption (it must live while the window runs). The typed password is
-    // tried in the code page first (0: none), then in UTF-8.
+    // `result` receives the plain text after a successful decryption (it
+    // must live while the window runs). The typed password is tried in the
+    // code page first (0: none), then in UTF-8.
     void SetDecrypt(const std::string& filePath, std::string* result, unsigned codePage = 0);
-    // Plain mode: `target` follows the typed text.
-    void SetPlainPrompt(DuiLib::CDuiString* target);
-
-    bool DecryptFile(const std::string& filePath, std::string& result, const std::string& password);
 
 protected:
     DuiLib::LPCTSTR GetWindowClassName() const override { return L"pwdWnd"; }
@@ -50,12 +40,10 @@ private:
     void RestoreTextQuery();
 
     PasswordDecryptor m_Decryptor;
-    DuiLib::CDuiString* m_pText = nullptr; // plain mode only
-    DuiLib::CDuiString m_Password;         // decrypt mode
+    DuiLib::CDuiString m_Password; // the typed text
     std::string m_FilePath;
     std::string* m_pResult = nullptr;
     unsigned m_CodePage = 0;
-    int m_Mode = kPasswordDecrypt;
 
     TextTable m_Texts;                                     // [MacroPopUI]
     DuiLib::IQueryControlText* m_pPreviousQuery = nullptr; // answers again once the window is gone

@@ -139,6 +139,7 @@ bool SoundWave::StartLoops(const SoundWaveState* state) {
 void SoundWave::SendLightSettings() {
     std::lock_guard stop(m_StopMutex);
     StopLoops();
+    ClearSpectrum();
     SyncPageState();
     Restore();
 }
@@ -295,10 +296,19 @@ void SoundWave::PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& 
     if (!g_SpectrumPresenter.load() || !m_pPaintManager.load() || !m_hNotifyWnd)
         return;
     const SpectrumValues values = calculator.Compute(history);
-    win::PostMessageOwned(
-        m_hNotifyWnd, kSpectrumMessage,
-        std::make_shared<SpectrumFrame>(SpectrumFrame{{values.begin(), values.end()}, reads}),
-        static_cast<win::LPARAM>(m_Run.load()));
+    PostFrame({values.begin(), values.end()}, reads);
+}
+
+void SoundWave::PostFrame(std::vector<float> values, std::uint64_t reads) {
+    if (!g_SpectrumPresenter.load() || !m_pPaintManager.load() || !m_hNotifyWnd)
+        return;
+    win::PostMessageOwned(m_hNotifyWnd, kSpectrumMessage,
+                          std::make_shared<SpectrumFrame>(SpectrumFrame{std::move(values), reads}),
+                          static_cast<win::LPARAM>(m_Run.load()));
+}
+
+void SoundWave::ClearSpectrum() {
+    PostFrame({}, 0);
 }
 
 // ---- stopping, the page's settings and the restore ----
@@ -420,6 +430,7 @@ win::LRESULT SoundWave::OnNotifyWindowMessage(win::UINT message, win::WPARAM wPa
     if (m_Started || m_Threads.empty())
         return 0; // restarted, or stopped meanwhile
     StopLoops();
+    ClearSpectrum();
     if (static_cast<EndReason>(wParam) == EndReason::ServerGone) {
         SyncPageState();
         Restore();

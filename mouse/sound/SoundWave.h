@@ -105,10 +105,12 @@ public:
     // Stops the loops and joins them, takes the page's current settings
     // (message 2062) and sends them: the current DPI level's colour, the
     // light parameters, 100 ms, save, 5 ms, close. The device's lock is held
-    // for the whole sequence, so it never lands inside an apply.
+    // for the whole sequence, so it never lands inside an apply. The
+    // spectrum view goes back to its empty look.
     void SendLightSettings();
     // Stops the loops and joins them; sends nothing (the device keeps what
-    // it shows). An apply stops the engine so that it has the device alone.
+    // it shows, the spectrum view its picture). An apply stops the engine so
+    // that it has the device alone.
     void Stop();
     // One light-parameter command on the selected device; false when refused.
     bool SendLevel(int A, int M, int S, int D, int N, int B, int V, int Y);
@@ -144,6 +146,11 @@ private:
     // Computes the spectrum of the history and posts it to the UI thread
     // (when a presenter and a paint manager are there to show it).
     void PostSpectrum(SpectrumCalculator& calculator, const PeakHistory& history, std::uint64_t reads);
+    // Posts one frame of this run to the UI thread (behind the frames the
+    // loops posted before).
+    void PostFrame(std::vector<float> values, std::uint64_t reads);
+    // The view goes back to its empty look: the sound is no longer followed.
+    void ClearSpectrum();
     // Waits ms or until the loops are told to stop; false when they are.
     bool Pause(int ms);
     // Waits for the tick and clears it; false when the loops are told to stop.

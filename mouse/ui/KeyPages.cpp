@@ -7,28 +7,17 @@
 namespace keypages {
 
 namespace {
-struct PageNames {
-    const wchar_t* option;
-    const wchar_t* list;
+// The function list of each position 0..6; the macro page has none.
+constexpr std::array<const wchar_t*, 7> kPageLists{
+    L"list_MouseKey_Mouse", L"list_MouseKey_ShortCut", nullptr,
+    L"list_MouseKey_Media", L"list_MouseKey_DPI",      L"list_MouseKey_Mode",
+    L"list_MouseKey_Led",
 };
-constexpr std::array<PageNames, 7> kPages{{
-    {L"opt_MouseKey_Mouse", L"list_MouseKey_Mouse"},
-    {L"opt_MouseKey_ShortCut", L"list_MouseKey_ShortCut"},
-    {L"opt_KBSet_Macro", nullptr},
-    {L"opt_MouseKey_Media", L"list_MouseKey_Media"},
-    {L"opt_MouseKey_DPI", L"list_MouseKey_DPI"},
-    {L"opt_MouseKey_Mode", L"list_MouseKey_Mode"},
-    {L"opt_MouseKey_Led", L"list_MouseKey_Led"},
-}};
 constexpr std::size_t kPrefixLength = 9;
 } // namespace
 
-const wchar_t* PageOption(int position) {
-    return position >= 0 && position < static_cast<int>(kPages.size()) ? kPages[position].option : nullptr;
-}
-
 const wchar_t* PageList(int position) {
-    return position >= 0 && position < static_cast<int>(kPages.size()) ? kPages[position].list : nullptr;
+    return position >= 0 && position < static_cast<int>(kPageLists.size()) ? kPageLists[position] : nullptr;
 }
 
 int PageOfCode(int code) {

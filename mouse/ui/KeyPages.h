@@ -30,8 +30,6 @@ enum KeyPage : int {
 };
 inline constexpr int kPageCount = 8;
 
-// The option of a position 0..6 (null for 7 and beyond: the skin decides).
-const wchar_t* PageOption(int position);
 // The function list of a position (null for the macro page and position 7).
 const wchar_t* PageList(int position);
 

@@ -12,9 +12,12 @@ const ExchangeFileKind& MouseExchangeKind() {
 } // namespace
 
 int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
-                      const MouseConfigData& current, const std::filesystem::path& configFile) {
+                      const MouseConfigData& current, const std::filesystem::path& configFile,
+                      const std::function<void()>& beforeWrite) {
     return ImportConfigExchange(MouseExchangeKind(), texts, owner, deviceName,
                                 [&](const ExchangeFile& file, std::string* error) {
+                                    if (beforeWrite)
+                                        beforeWrite();
                                     // The file is read over a copy of the page's record, so
                                     // what it leaves out keeps its value; the page reloads
                                     // the settings file afterwards.

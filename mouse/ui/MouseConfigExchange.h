@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "mouse/MouseConfigData.h"
 #include "platform/dui/string/CDuiString.h"
@@ -19,9 +20,11 @@
 // settings are kept. A cancelled dialog or an unreadable file: 0
 // and no message. A file that is no JSON, names no device or another one,
 // or holds no valid settings: 0 and the "ImportErr" box over `owner`.
-// `configFile` is touched only on success.
+// `configFile` is touched only on success. `beforeWrite` (when given) runs
+// once a file of this device is chosen, before `configFile` may change.
 int ImportMouseConfig(const ExchangeTexts& texts, win::HWND owner, const DuiLib::CDuiString& deviceName,
-                      const MouseConfigData& current, const std::filesystem::path& configFile);
+                      const MouseConfigData& current, const std::filesystem::path& configFile,
+                      const std::function<void()>& beforeWrite = {});
 
 // Lets the user name an exchange file (".Mouse.Config" is added once,
 // whatever part of it the name carries: "a" and "a.Config" give

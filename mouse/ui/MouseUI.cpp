@@ -133,13 +133,13 @@ void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
 void MouseUI::OnLanguageChanged() {
     // The key names follow the language: the buttons, the macro texts and
     // an open key panel show them again (a key-selection popup, which shows
-    // the old ones, closes).
+    // the old ones, closes). The panel counts as open while the page shows
+    // another of its tabs: its lists are seen again when the keys' tab is.
     CloseKeyPopup(true);
     LoadKeyNames();
     RefreshKeyTexts();
     ShowProfileKeyTexts();
-    if (m_pSelKeyButton && m_pm && m_pm->FindControl(L"ver_mousekeysel") &&
-        m_pm->FindControl(L"ver_mousekeysel")->IsVisible())
+    if (m_pSelKeyButton && m_KeyPanelOpen)
         RebindKeyPanel();
     ShowCopiedTexts();
 }
@@ -201,10 +201,7 @@ std::vector<CDuiString> MouseUI::LoadLanguageText(CPaintManagerUI* pm, HWND main
 
     LoadKeyNames();
     SetLanguageTexts();
-    if (CControlUI* keySel = m_pm ? m_pm->FindControl(L"ver_mousekeysel") : nullptr)
-        keySel->SetVisible(false);
-    if (CControlUI* hint = m_pm ? m_pm->FindControl(L"ver_mousehid") : nullptr)
-        hint->SetVisible(true);
+    ShowKeyPanel(false);
     // The desktop's mouse settings, where the desktop has a program for them.
     if (CControlUI* system = m_pm ? m_pm->FindControl(L"btn_MouseAdv_Sysproperties") : nullptr)
         system->SetVisible(!win::MouseSettingsCommand().empty());
@@ -374,17 +371,3 @@ bool MouseUI::SaveMouseConfig(const MouseConfigData& config, const std::filesyst
     return SaveMouseConfigFile(config, file, m_MouseApply4th.Edition(), error);
 }
 
-std::vector<CDuiString> MouseUI::SplitString(const CDuiString& text, const CDuiString& separator) {
-    std::vector<CDuiString> pieces;
-    const std::wstring& whole = text.str();
-    const std::wstring& sep = separator.str();
-    if (sep.empty())
-        return {text};
-    std::size_t start = 0;
-    for (std::size_t at = whole.find(sep); at != std::wstring::npos; at = whole.find(sep, start)) {
-        pieces.emplace_back(whole.substr(start, at - start));
-        start = at + sep.size();
-    }
-    pieces.emplace_back(whole.substr(start));
-    return pieces;
-}

@@ -84,9 +84,6 @@ public:
     // file and gives false and the cause in *error.
     bool SaveMouseConfig(const MouseConfigData& config, const std::filesystem::path& file,
                          std::string* error);
-    // The pieces of `text` between the separators, in order.
-    static std::vector<DuiLib::CDuiString> SplitString(const DuiLib::CDuiString& text,
-                                                       const DuiLib::CDuiString& separator);
 
     // ---- controls and layout (MouseUIControls.cpp) ----
     void LoadLedTable();
@@ -300,6 +297,7 @@ private:
     TextTable m_MousePairs;   // [Mouse]
     TextTable m_MouseUIPairs; // [MouseUI]
     DuiLib::CControlUI* m_pSelKeyButton = nullptr;
+    bool m_KeyPanelOpen = false; // the key panel is open (whichever page the page's tabs show)
     DuiLib::HWND m_hKeyPopup = nullptr; // Wrenfold's key-selection popup while it is open
     DuiLib::CDuiString m_ColourTarget;
     DuiLib::CDuiString m_DevicePath; // ./res/MouseDock/<folder>

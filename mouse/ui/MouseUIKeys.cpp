@@ -92,6 +92,7 @@ void MouseUI::ChangeProfile(int profile) {
 void MouseUI::ShowKeyPanel(bool show) {
     if (!m_pm)
         return;
+    m_KeyPanelOpen = show;
     if (CControlUI* panel = m_pm->FindControl(L"ver_mousekeysel"))
         panel->SetVisible(show);
     if (CControlUI* hint = m_pm->FindControl(L"ver_mousehid"))

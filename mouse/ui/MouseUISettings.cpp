@@ -186,11 +186,17 @@ void MouseUI::OnMouseMenu(CControlUI*, TNotifyUI& msg) {
 }
 
 void MouseUI::ImportSettings() {
-    // The file takes settings the mouse does not hold until the Apply below.
-    m_Unapplied.MarkBeforeChange();
-    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile()) != 1) {
+    // The file takes settings the mouse does not hold until the Apply below:
+    // it is marked once a file of this mouse is chosen, before it changes,
+    // so that the hint does not stand behind the open dialog.
+    bool marked = false;
+    if (ImportMouseConfig(m_ControlState.texts, m_hMainWnd, m_DeviceName, m_MouseConfig, ConfigFile(), [this, &marked] {
+            m_Unapplied.MarkBeforeChange();
+            marked = true;
+        }) != 1) {
         // cancelled or refused: page, files and mouse unchanged
-        m_Unapplied.ChangeDropped();
+        if (marked)
+            m_Unapplied.ChangeDropped();
         return;
     }
     InitMousePage();

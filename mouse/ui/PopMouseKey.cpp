@@ -99,14 +99,6 @@ void PopMouseKey::InitForKey(CControlUI* keyButton, MouseConfigData& config, Mac
     UpdateLeftMacro(false);
 }
 
-void PopMouseKey::SetMessageTexts(const CDuiString& title, const CDuiString& onlyOneKey,
-                                  const CDuiString& messageOK, const CDuiString& messageCancel) {
-    m_Title = title;
-    m_OnlyOneKey = onlyOneKey;
-    m_MessageOK = messageOK;
-    m_MessageCancel = messageCancel;
-}
-
 CDuiString PopMouseKey::EntryName() const {
     return m_KeyButton ? KeyEntryName(m_KeyButton->GetName()) : CDuiString();
 }

@@ -44,9 +44,6 @@ public:
                     const DuiLib::CDuiString& messageCancel, const DuiLib::CDuiString& noRandomDelay,
                     int interaction, int selDevice, std::vector<DevEntry> devices,
                     const DuiLib::CDuiString& onlyLeft, const DuiLib::CDuiString& textCombo) override;
-    // The language changed.
-    void SetMessageTexts(const DuiLib::CDuiString& title, const DuiLib::CDuiString& onlyOneKey,
-                         const DuiLib::CDuiString& messageOK, const DuiLib::CDuiString& messageCancel);
 
     // Every notification of the panel's controls (the page routes them).
     void Notify(DuiLib::TNotifyUI& msg) override;

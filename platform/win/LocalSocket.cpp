@@ -1,5 +1,7 @@
 #include "platform/win/LocalSocket.h"
 
+#include "platform/win/PrivateFolder.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -60,6 +62,13 @@ int ListenLocalSocket(const std::filesystem::path& path, LocalSocketIdentity* ma
     // directory change before the socket is removed.
     if (path.is_relative()) {
         Refuse(error, "socket path is not absolute: " + path.string());
+        return -1;
+    }
+    // Only a folder of this user's alone: in a folder others can write, the
+    // socket could be swapped for theirs, or be taken for ours.
+    std::string why;
+    if (!PrivateFolder::Open(path.parent_path(), false, &why)) {
+        Refuse(error, "the socket's folder is not private: " + why);
         return -1;
     }
     if (!PathIsFree(path, error))

@@ -1,5 +1,7 @@
 #include "platform/win/SingleInstance.h"
 
+#include "platform/win/LocalSocket.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -14,6 +16,8 @@
 
 #include <optional>
 #include <utility>
+
+#include "platform/win/PrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -78,52 +82,14 @@ private:
     int fd_;
 };
 
-struct OpenFolder {
-    fs::path path;
-    Descriptor fd;
-};
-
-std::string Octal(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
-// Opens `path` as a folder without following a symlink and checks what was
-// opened: a folder of this user with mode 0700. With `repair`, a folder of
-// this user with another mode gets 0700. Nothing, with *why, otherwise.
-std::optional<OpenFolder> OpenPrivateFolder(const fs::path& path, bool repair, std::string* why) {
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
-        *why = path.string() + (errno == ELOOP || errno == ENOTDIR ? " is not a folder (or is a symlink)"
-                                                                     : std::string(": ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *why = path.string() + " is not a folder";
-        return std::nullopt;
-    }
-    if (st.st_uid != getuid()) {
-        *why = path.string() + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-        return std::nullopt;
-    }
-    if ((st.st_mode & 07777) != 0700) {
-        if (!repair || fchmod(fd.get(), 0700) != 0) {
-            *why = path.string() + " has mode " + Octal(st.st_mode) + ", not 0700";
-            return std::nullopt;
-        }
-    }
-    return OpenFolder{path, std::move(fd)};
-}
-
 // The runtime folder when it is private, else the user's own private folder.
-std::optional<OpenFolder> OpenRuntimeFolder(const std::string& name, std::string* notice, std::string* error) {
+std::optional<PrivateFolder> OpenRuntimeFolder(const std::string& name, std::string* notice,
+                                               std::string* error) {
     std::string passedOver;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && fs::path(runtime).is_absolute()) {
         std::string why;
-        if (auto folder = OpenPrivateFolder(runtime, false, &why))
+        if (auto folder = PrivateFolder::Open(runtime, false, &why))
             return folder;
         passedOver = "XDG_RUNTIME_DIR is not a private folder (" + why + ")";
     } else {
@@ -137,7 +103,7 @@ std::optional<OpenFolder> OpenRuntimeFolder(const std::string& name, std::string
         return std::nullopt;
     }
     std::string why;
-    auto folder = OpenPrivateFolder(own, true, &why);
+    auto folder = PrivateFolder::Open(own, true, &why);
     if (!folder) {
         if (error)
             *error = passedOver + "; the private folder cannot be used: " + why;
@@ -155,7 +121,7 @@ std::optional<fs::path> SingleInstance::RuntimeFolder(const std::string& name, s
     auto folder = OpenRuntimeFolder(name, notice, error);
     if (!folder)
         return std::nullopt;
-    return folder->path;
+    return folder->Path();
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
@@ -173,8 +139,8 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
     std::unique_ptr<SingleInstance> me(new SingleInstance);
     const std::string lockName = name + ".lock";
     const std::string socketName = name + ".sock";
-    me->m_lockPath = folder->path / lockName;
-    me->m_socketPath = folder->path / socketName;
+    me->m_lockPath = folder->Path() / lockName;
+    me->m_socketPath = folder->Path() / socketName;
     me->m_onActivate = std::move(onActivate);
 
     // The folder is this user's alone now: anything at the lock's name
@@ -182,7 +148,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
     // from when the folder was open to others) is removed and made anew.
     Descriptor lock;
     for (int attempt = 0; attempt < 2 && lock.get() < 0; ++attempt) {
-        Descriptor opened(openat(folder->fd.get(), lockName.c_str(),
+        Descriptor opened(openat(folder->Descriptor(), lockName.c_str(),
                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
         struct stat st {};
         const bool ours = opened.get() >= 0 && fstat(opened.get(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -190,7 +156,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
         if (ours)
             lock = std::move(opened);
         else if (attempt == 0)
-            unlinkat(folder->fd.get(), lockName.c_str(), 0);
+            unlinkat(folder->Descriptor(), lockName.c_str(), 0);
     }
     if (lock.get() < 0)
         return fail("cannot open " + me->m_lockPath.string() + " as a file of this user");
@@ -201,7 +167,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
     }
     me->m_lockFd = lock.release();
     // A socket file left by a killed run is stale: the lock is ours now.
-    unlinkat(folder->fd.get(), socketName.c_str(), 0);
+    unlinkat(folder->Descriptor(), socketName.c_str(), 0);
     sockaddr_un address;
     if (!FillAddress(me->m_socketPath, address))
         return fail("socket path too long: " + me->m_socketPath.string());
@@ -234,17 +200,20 @@ SingleInstance::~SingleInstance() {
     }
 }
 
+bool SingleInstance::IsActivateRequest(std::string_view received) {
+    if (!received.empty() && received.back() == '\n')
+        received.remove_suffix(1);
+    return received == kRequest;
+}
+
 void SingleInstance::Serve(int client) {
-    if (!SameUser(client))
-        return;
-    std::string request = ReadShort(client, sizeof kRequest + 1);
-    if (!request.empty() && request.back() == '\n')
-        request.pop_back();
-    if (request != kRequest)
+    if (!SameUser(client) || !IsActivateRequest(ReadShort(client, sizeof kRequest + 1)))
         return;
     if (m_onActivate)
         m_onActivate();
-    (void)!write(client, kAnswer, sizeof kAnswer - 1);
+    // A client gone before the answer (a second start that was killed) is
+    // no fault of this instance's: the answer to it raises no SIGPIPE.
+    (void)SendAllText(client, kAnswer);
 }
 
 bool SingleInstance::SendActivate(const std::string& name) {
@@ -258,8 +227,7 @@ bool SingleInstance::SendActivate(const std::string& name) {
     bool ok = false;
     // Only a listener of this user is asked.
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SameUser(fd)) {
-        const std::string request = std::string(kRequest) + "\n";
-        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size()))
+        if (SendAllText(fd, std::string(kRequest) + "\n"))
             ok = ReadShort(fd, sizeof kAnswer - 1) == kAnswer;
     }
     close(fd);

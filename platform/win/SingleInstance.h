@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/win/FdWatcher.h"
 
@@ -40,6 +41,10 @@ public:
     static std::optional<std::filesystem::path> RuntimeFolder(const std::string& name,
                                                               std::string* notice = nullptr,
                                                               std::string* error = nullptr);
+
+    // What a client sent, up to its line end or until it stopped writing,
+    // when it is the one request the running instance takes: "activate".
+    static bool IsActivateRequest(std::string_view received);
 
     ~SingleInstance(); // stops listening, removes the socket and the lock file
     SingleInstance(const SingleInstance&) = delete;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -201,6 +202,51 @@ TEST(ProcessLog, WithItsFileTheConsoleStaysQuietAndDebuggerOutputIsLogged) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[1].find("]a line of the log"), std::string::npos) << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Info \[[-0-9 :]+\]debugger output)"))) << lines[2];
+    win::SetDebugOutputSink(nullptr);
+}
+
+// The catalogue prints "Start Unzip..." right after the window has asked
+// for its log: however late the writer opens the file, the line waits for
+// it and lands in the file, never on the console.
+TEST(ProcessLog, DebuggerOutputRightAfterSetLogPathLandsInTheFileOpenedLater) {
+    testsupport::ScopedTempDir dir{true};
+    Log& log = Log::instance();
+    std::promise<void> release;
+    log.pushTask([held = release.get_future().share()] { held.wait(); }); // the writer is busy
+    log.setLogPath("TestLog", false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    win::OutputDebugStringA("Start Unzip...\n");
+    release.set_value();
+    log.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // The open's own result line is queued by the open, so it follows.
+    const auto lines = Lines(dir.path() / "TestLog.txt");
+    const auto unzip = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return std::regex_match(line, std::regex(R"(Info \[[-0-9 :]+\]Start Unzip\.\.\.)"));
+    });
+    ASSERT_NE(unzip, lines.end()) << testsupport::ScopedTempDir::Read(dir.path() / "TestLog.txt");
+    EXPECT_TRUE(std::any_of(unzip, lines.end(), [](const std::string& line) {
+        return line.find("]Log::setLogPath success,<TestLog.txt,w>") != std::string::npos;
+    }));
+    win::SetDebugOutputSink(nullptr);
+}
+
+// A log whose file cannot be opened leaves the debugger output where it
+// was, on standard error, and says why on the console.
+TEST(ProcessLog, WithoutItsFileDebuggerOutputStaysOnStandardError) {
+    testsupport::ScopedTempDir dir{true};
+    std::filesystem::create_directory(dir.path() / "TestLog.txt"); // no file can be made there
+    Log& log = Log::instance();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    log.setLogPath("TestLog", false);
+    win::OutputDebugStringA("debugger output\n");
+    log.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "debugger output\n");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Info Log::setLogPath failed,<TestLog.txt,w>\n"),
+              std::string::npos);
     win::SetDebugOutputSink(nullptr);
 }
 

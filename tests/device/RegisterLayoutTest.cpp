@@ -6,8 +6,11 @@
 #include <array>
 
 #include "device/RegisterLayout.h"
+#include "support/DecodedFieldLookup.h"
 
 namespace registerlayouttest {
+
+using testsupport::FindField;
 
 using F = RegisterField;
 

@@ -33,14 +33,15 @@ TEST_F(Journey, WrenfoldStartsAndEndsWithoutPrinting) {
     ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
     EXPECT_FALSE(Screenshot("journey-wrenfold-start.png").empty());
     EXPECT_EQ(Stop(), 0) << Stderr();
-    // Nothing but what it prints today: the start-up notes on the program
-    // folder and the transport, and "Start Unzip..." of the device
-    // catalogue (a leftover; reported, left as it is).
+    // Nothing but the start-up notes on the program folder and the
+    // transport: the log's lines (the device catalogue's "Start Unzip..."
+    // among them) go to its file.
     std::istringstream out(Stdout());
     for (std::string line; std::getline(out, line);)
         EXPECT_TRUE(line.rfind("wrenfold: program folder ", 0) == 0 ||
-                    line.rfind("wrenfold: HID transport sim: ", 0) == 0 || line == "Start Unzip...")
+                    line.rfind("wrenfold: HID transport sim: ", 0) == 0)
             << "printed on stdout: " << line;
+    EXPECT_EQ(Stderr(), "");
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "journeys/JourneyTestNames.h"
 #include "journeys/SimInputClient.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -95,8 +99,6 @@ using journey::SimInput;
 
 class DeviceEventsJourney : public Journey {
 protected:
-    fs::path InputSocket() const { return Root() / "sim-input.sock"; }
-
     // The shipped settings of a mouse with one button's assignment in
     // profile 0 changed (and profile 0 current).
     void BindButton(const std::string& folder, int button, int code, const std::string& group = "",
@@ -129,13 +131,13 @@ protected:
     // Brisling on one device, playable through the input socket.
     void StartOn(const std::string& deviceEntry) {
         UseDevices("{\"devices\": [" + deviceEntry + "]}");
-        SetEnv("HID_SIM_INPUT", InputSocket().string());
+        SetEnv("HID_SIM_INPUT", SimInputSocket().string());
         ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
         ASSERT_TRUE(WaitFor([&](const UiTree& t) {
             const UiWindow* main = t.Window(kBrislingMain);
             return main && main->Find("btn_MouseKey_Click3");
         }));
-        input_ = std::make_unique<SimInput>(InputSocket());
+        input_ = std::make_unique<SimInput>(SimInputSocket());
         ASSERT_TRUE(input_->Connected());
     }
 
@@ -224,6 +226,48 @@ TEST_F(DeviceEventsJourney, JourneyRegisterImageMouseButtonPlaysItsLatchMacroThr
     Screenshot("device-macro-register-image.png");
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SavedMemories(), before); // playing writes nothing to the mouse's memory
+}
+
+// The input seam is the tests' own way in, and no way in for anyone else:
+// in a folder others can write (as /tmp) the program makes no socket and
+// says so; in the runtime folder it answers a second client while the
+// first keeps its connection busy, and its socket goes with the program
+// (SIGTERM).
+TEST_F(DeviceEventsJourney, TheInputSeamKeepsToAPrivateFolderServesClientsSideBySideAndEndsWithTheProgram) {
+    const fs::path shared = Root() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    if (::getuid() == 0) { // as /tmp of another user's making, where root can make one
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    }
+    UseDevices(std::string("{\"devices\": [") + kVx4Entry + "]}");
+    SetEnv("HID_SIM_INPUT", (shared / "sim-input.sock").string());
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "sim-input.sock")));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_NE(Stderr().find("HID_SIM_INPUT refused: the socket's folder is not private: " + shared.string()),
+              std::string::npos)
+        << Stderr();
+    EXPECT_TRUE(fs::is_empty(shared));
+
+    ASSERT_NO_FATAL_FAILURE(StartOn(kVx4Entry));
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(fs::is_socket(SimInputSocket()));
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done && input_->Ask("reports DEMO-VX4", true).ends_with("\n")) {
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        SimInput other(SimInputSocket());
+        ASSERT_TRUE(other.Connected());
+        EXPECT_TRUE(other.Ask("reports DEMO-VX4", true).ends_with("\n")) << "client " << i << " waited";
+    }
+    done = true;
+    busy.join();
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SimInputSocket()))) << "the socket stayed after SIGTERM";
+    EXPECT_EQ(SavedMemories(), before);
 }
 
 struct OlderMouseCase {

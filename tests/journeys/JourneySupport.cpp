@@ -7,6 +7,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
 #include "support/DisplayTestSupport.h"
+#include "support/ProgramSocket.h"
 #include "support/ScopedTempDir.h"
 #include "support/TiedChild.h"
 
@@ -17,9 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,39 +83,6 @@ UiTree ParseTree(const std::string& text) {
     }
     tree.answered = true;
     return tree;
-}
-
-// One request on one of the program's sockets; "" when nobody answers.
-// `lastRequest`: the request ends what the client asks (a socket that serves
-// a client's lines until it is done then closes after its answer).
-std::string Ask(const fs::path& socketPath, const std::string& request, bool lastRequest = false) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    // A sanitized program on a busy machine may take its time to answer.
-    timeval limit{60, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        if (lastRequest)
-            ::shutdown(fd, SHUT_WR);
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return answer;
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -339,7 +305,7 @@ std::string Journey::Stderr() const {
 }
 
 UiTree Journey::Tree() {
-    return ParseTree(Ask(root_ / "runtime" / "inspect.sock", "tree\n"));
+    return ParseTree(testsupport::AskSocket(root_ / "runtime" / "inspect.sock", "tree\n"));
 }
 
 const std::string& Journey::MainClass() const {
@@ -673,7 +639,7 @@ Journey::TakenMemory(const std::string& serial,
     if (atStart)
         device->Restore(*atStart, 0);
     bool saved = atStart.has_value();
-    std::istringstream reports(Ask(SimInputSocket(), "reports " + serial + "\n", true));
+    std::istringstream reports(testsupport::AskSocket(SimInputSocket(), "reports " + serial + "\n", true));
     for (std::string line; std::getline(reports, line) && !line.empty();) {
         EXPECT_NE(line.rfind("error", 0), 0u) << serial << ": " << line;
         std::vector<std::uint8_t> report;

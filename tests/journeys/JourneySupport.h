@@ -244,6 +244,9 @@ protected:
     std::filesystem::path ProgramFolder() const { return root_ / "program"; }
     std::filesystem::path StateFolder() const { return root_ / "state"; }
     std::filesystem::path DevicesFile() const { return root_ / "sim-devices.json"; }
+    // Where HID_SIM_INPUT puts the devices' input socket: the runtime
+    // folder, as the socket goes only into a folder of this user's alone.
+    std::filesystem::path SimInputSocket() const;
 
 private:
     bool Button(const UiControl* control, const std::string& what, unsigned button, int clicks);
@@ -251,7 +254,6 @@ private:
     void Kill();
     // The device of the devices file with that serial, as the program makes it.
     std::shared_ptr<VirtualRegisterDevice> MakeDevice(const std::string& serial) const;
-    std::filesystem::path SimInputSocket() const;
 
     std::filesystem::path root_;
     std::map<std::string, std::string> env_;

@@ -291,6 +291,52 @@ TEST_F(MousePageJourney, AnExportNamedWithoutItsExtensionGetsItOnce) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
+// An import typed into its dialog, as a person who knows the file's path
+// would: GTK says nothing on stderr, the "Not on the mouse yet" hint waits
+// until a file has been chosen (it does not stand behind the open dialog),
+// and the file's settings reach the settings file and the mouse.
+TEST_F(MousePageJourney, AnImportTypedIntoItsDialogLeavesGtkQuietAndTheHintWaitsForTheChoice) {
+    TestDisplay x;
+    ASSERT_TRUE(x.Open());
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    const Memories before = SavedMemories();
+    // The mouse's own settings with another fire interval, named for it.
+    nlohmann::json exchange = ReadJson(DeviceConfig("MouseConfig.json"));
+    ASSERT_TRUE(exchange.is_object());
+    ASSERT_NE(exchange["mouseconfig"]["mouseadv"]["firevalue"], 600);
+    exchange["mouseconfig"]["mouseadv"]["firevalue"] = 600;
+    exchange["MouseName"] = nlohmann::json::array();
+    for (const char c : Text("lab_mouse_name"))
+        exchange["MouseName"].push_back(static_cast<int>(c));
+    const fs::path file = Root() / "vx4.Mouse.Config";
+    std::ofstream(file) << exchange.dump(4);
+    ASSERT_FALSE(Control("label_Mouse_Unapplied"));
+
+    ASSERT_TRUE(MenuItem("Import"));
+    ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed("Open"); })) << "no open dialog";
+    EXPECT_FALSE(Control("label_Mouse_Unapplied")) << "the hint shows while nothing was chosen";
+    Screenshot("journey-import-dialog-open.png");
+    ASSERT_TRUE(x.PointAt("Open"));
+    ASSERT_TRUE(Type(file.string()));
+    ASSERT_TRUE(Key(XK_Return));
+    // As with the save dialog, an Enter the dialog is not ready for is
+    // lost (a slow run sees it): as a person would, Enter is pressed again
+    // when the dialog stays.
+    if (!WaitFor([&] { return !x.HasWindowNamed("Open"); }, std::chrono::seconds(15))) {
+        ASSERT_TRUE(Key(XK_Return));
+    }
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        return !x.HasWindowNamed("Open") && !t.Shown("popApplyProgress") && SavedMemory(kMouse) != before.at(kMouse);
+    })) << "the import did not reach the mouse\n"
+        << Stderr();
+    EXPECT_EQ(ReadJson(DeviceConfig("MouseConfig.json"))["mouseconfig"]["mouseadv"]["firevalue"], 600);
+    EXPECT_FALSE(Control("label_Mouse_Unapplied")); // the Apply after the import took it
+    ExpectOnlyChanged(before, SavedMemories(), kMouse);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(Stderr().find("CRITICAL"), std::string::npos) << Stderr();
+    EXPECT_EQ(Stderr().find("Gtk-"), std::string::npos) << Stderr();
+}
+
 // "Restore factory settings" on an untouched mouse gives what the program
 // shipped: the settings file is the shipped one and the mouse holds what
 // an Apply of the untouched settings wrote (buttons 6 and 7 keep their

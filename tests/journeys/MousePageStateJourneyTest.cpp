@@ -4,12 +4,17 @@
 // mouse's, a language switch reaches every text of the lighting tab, and
 // the list of lighting effects closes as a drop-down list does.
 #include "journeys/JourneyTestNames.h"
+#include "support/PrivateSoundServer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // X11 last: its macros would spoil the names above.
 #include <X11/keysym.h>
@@ -56,6 +61,31 @@ protected:
                    TextOf(t, "lab_mouse_name") == name;
         })) << "the page of "
             << name << " did not open";
+    }
+    // The settings window's language list, as a person uses it: opened,
+    // the language picked, the window closed.
+    void SwitchLanguage(const std::string& code) {
+        ASSERT_TRUE(ChooseLanguage(code));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
+        ASSERT_TRUE(Click("setting", "btn_close"));
+        ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    }
+    // Whether the spectrum view shows a pillar (the blue of its pillar
+    // image) anywhere above its shadow strip; its empty look is the dark
+    // back pillars alone.
+    bool PillarShown(const ScreenRect& view) {
+        constexpr int kPillarPitch = 10; // the skin's pillar width 8 and spacing 2
+        const int height = view.bottom - view.top;
+        for (int x = view.left + 2 + 4; x < view.right; x += kPillarPitch) {
+            for (const int y : {view.top + height / 4, view.top + height / 2}) {
+                const std::uint32_t colour = PixelAt(x, y);
+                const int red = static_cast<int>(colour >> 16);
+                const int blue = static_cast<int>(colour & 0xFF);
+                if (blue > 120 && blue > red + 80)
+                    return true;
+            }
+        }
+        return false;
     }
     void ApplyAndWaitForSave(const std::string& serial) {
         const auto before = SavedMemory(serial);
@@ -223,10 +253,7 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
     const Memories before = SavedMemories();
     const std::string configBefore = ProgramFile(kVx4Config);
 
-    ASSERT_TRUE(ChooseLanguage("lan_cn"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("ComboWnd"); }));
-    ASSERT_TRUE(Click("setting", "btn_close"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !t.Shown("setting"); }));
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage("lan_cn"));
 
     EXPECT_TRUE(WaitFor([&](const UiTree& t) {
         return TextOf(t, "btn_MouseLed_LedModeBut") == ShippedText("lan_cn.ini", "MouseUI", effectKey) &&
@@ -240,6 +267,91 @@ TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseShowsTheLightingTa
     EXPECT_EQ(IniValue("res/Set.ini", "Set", "Language"), "0");
     EXPECT_EQ(SavedMemories(), before);
     EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The key panel left open on the keys' tab while the lighting tab shows
+// (where the sound switch and its box are): a switch to Chinese there names
+// the panel's functions in Chinese when the keys' tab shows again, and its
+// combination field says "key combination" in Chinese too.
+TEST_F(MousePageStateJourney, BrislingJourneySwitchedToChineseOnTheLightingTabNamesTheOpenKeyPanelInChinese) {
+    // The mouse functions' list: its rows' codes, in order, and each code's
+    // names in the two languages.
+    std::vector<int> codes;
+    const std::string list = ReadText(fs::path(SOURCE_ROOT) / "res/MouseKey/ListMouse.xml");
+    const std::regex row(R"(name="MouseKey_(\d+)_)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), row); it != std::sregex_iterator(); ++it)
+        codes.push_back(std::stoi((*it)[1]));
+    ASSERT_FALSE(codes.empty());
+    const nlohmann::json names =
+        ReadJson(fs::path(SOURCE_ROOT) / "res/MouseDock/Language/LanguageText.json")["MouseFunctionText"];
+    const auto namesIn = [&](int language) {
+        std::vector<std::string> out;
+        for (const int code : codes)
+            out.push_back(names[std::to_string(code)][language].get<std::string>());
+        return out;
+    };
+    const auto rows = [&](const UiTree& t) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        const UiControl* c = main ? main->Find("list_MouseKey_Mouse") : nullptr;
+        return c ? c->items : std::vector<std::string>();
+    };
+
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    const Memories before = SavedMemories();
+    const std::string configBefore = ProgramFile(kVx4Config);
+    ASSERT_TRUE(Click("btn_MouseKey_Click0"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return rows(t) == namesIn(1); }))
+        << testing::PrintToString(rows(Tree()));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return !Shows(t, "list_MouseKey_Mouse"); }));
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage("lan_cn"));
+    ASSERT_TRUE(Click("opt_mouse_keys"));
+    EXPECT_TRUE(WaitFor([&](const UiTree& t) { return rows(t) == namesIn(0); }))
+        << testing::PrintToString(rows(Tree()));
+    if (const auto combination = Control("SetRecordKey")) {
+        EXPECT_EQ(combination->text, ShippedText("lan_cn.ini", "Mouse", "text_combo"));
+    }
+    Screenshot("journey-key-panel-chinese.png");
+    EXPECT_EQ(SavedMemories(), before);
+    EXPECT_EQ(ProgramFile(kVx4Config), configBefore);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// The lighting follows a tone the desktop plays: the spectrum shows its
+// pillars. With "follow the sound" unticked the lighting stops following,
+// and the view goes back to its empty look instead of keeping the last
+// picture.
+TEST_F(MousePageStateJourney, BrislingJourneySpectrumEmptiesWhenTheLightingStopsFollowingTheSound) {
+    testsupport::PrivateSoundServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "the pulseaudio program is not installed";
+    testsupport::Tone tone(server.Address(), 0.5f);
+    SetEnv("PULSE_SERVER", server.Address());
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, 1));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_TRUE(WaitFor([&] { return tone.Playing(); })) << "the sound server took no tone";
+    ASSERT_NO_FATAL_FAILURE(ShowMouse("Zel VX4"));
+    ASSERT_TRUE(Click("opt_mouse_light"));
+    ASSERT_TRUE(Click("SoundOpt"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return Shows(t, "SpectrumView") && Shows(t, "check_sound"); }))
+        << "no sound page; box: " << MessageBoxText();
+    if (!Control("check_sound")->selected.value_or(false)) {
+        ASSERT_TRUE(Click("check_sound"));
+    }
+    const ScreenRect view = Control("SpectrumView")->rect;
+    ASSERT_TRUE(WaitFor([&] { return PillarShown(view); })) << "the spectrum shows no pillar";
+    Screenshot("journey-spectrum-following.png");
+    ASSERT_TRUE(Click("check_sound"));
+    ASSERT_TRUE(WaitFor([](const UiTree& t) {
+        const UiWindow* main = t.Window(kBrislingMain);
+        const UiControl* follow = main ? main->Find("check_sound") : nullptr;
+        return follow && follow->selected == std::optional<bool>(false);
+    }));
+    EXPECT_TRUE(WaitFor([&] { return !PillarShown(view); })) << "the last picture stays";
+    Screenshot("journey-spectrum-stopped.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 

@@ -137,7 +137,7 @@ class OlderMouseAfterVx4Journey : public SelectionJourney, public ::testing::Wit
 
 TEST_P(OlderMouseAfterVx4Journey, TheOlderMouseTakesNoKeyFunctionOfTheVx4) {
     const OlderMouse mouse = GetParam();
-    const fs::path socket = Root() / "sim-input.sock";
+    const fs::path socket = SimInputSocket();
     SetEnv("HID_SIM_INPUT", socket.string());
     ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
     ASSERT_FALSE(ShownMouse().empty());

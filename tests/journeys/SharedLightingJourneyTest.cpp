@@ -69,7 +69,7 @@ TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
     scheme["PublicLedconfig"]["PublicLed"]["curselmode"] = 1; // "Constant"
     scheme["PublicLedconfig"]["PublicLed"]["colsel_"] = 2;    // blue: levels 15, 15, 0
     WriteProgramFile("res/Home/LightShow/PublicLedconfig.json", scheme.dump(4));
-    const fs::path socket = Root() / "sim-input.sock";
+    const fs::path socket = SimInputSocket();
     SetEnv("HID_SIM_INPUT", socket.string());
     ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
 

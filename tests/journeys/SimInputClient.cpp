@@ -29,6 +29,9 @@ bool SimInput::Connect() {
         return false;
     std::memcpy(address.sun_path, path_.c_str(), path_.native().size() + 1);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    // An answer that never comes fails the journey instead of hanging it.
+    const timeval limit{60, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     return connected_;
 }
 

@@ -5,9 +5,19 @@
 // disk keeps out of Set.ini.
 #include "journeys/JourneyTestNames.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -17,9 +27,68 @@ const char* NameOf(Program program) {
 
 class QuietStartJourney : public Journey, public ::testing::WithParamInterface<Program> {};
 
+// The program's log file as a pipe nobody reads until the test lets it:
+// the log's writer waits in its open while the window comes up, as a slow
+// disk or a busy machine can keep it waiting. What the program prints in
+// the meantime is what a start that loses that race prints.
+class HeldLogFile {
+public:
+    explicit HeldLogFile(fs::path path) : path_(std::move(path)) {
+        std::error_code ec;
+        fs::remove(path_, ec); // the log of an earlier start
+        made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+    }
+    ~HeldLogFile() { Text(); }
+    HeldLogFile(const HeldLogFile&) = delete;
+    HeldLogFile& operator=(const HeldLogFile&) = delete;
+
+    bool Made() const { return made_; }
+    // The writer's open goes through; what it writes is kept.
+    void Release() {
+        reader_ = std::thread([this] {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); // until a writer opens
+            opened_ = true;
+            if (fd < 0)
+                return;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;)
+                if (n > 0)
+                    text_.append(buffer, static_cast<std::size_t>(n));
+                else if (errno != EINTR)
+                    break;
+            ::close(fd);
+        });
+    }
+    // Everything written, once the program has ended (a writer that never
+    // came is stood in for, so that the reader ends).
+    std::string Text() {
+        if (!reader_.joinable())
+            return text_;
+        while (!opened_) {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                break;
+            }
+            std::this_thread::yield();
+        }
+        reader_.join();
+        return text_;
+    }
+
+private:
+    fs::path path_;
+    bool made_ = false;
+    std::atomic<bool> opened_{false};
+    std::string text_;
+    std::thread reader_;
+};
+
 // The first start makes the program folder and says so; the next start
 // finds it, and no device that never saved is news: each prints the demo
-// notice and nothing on stderr.
+// notice and nothing on stderr. The second start's log file opens only
+// once the window shows: what the start prints meanwhile (the catalogue's
+// "Start Unzip...") still goes to the log, not to stderr.
 TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
     const std::string notice = std::string(NameOf(GetParam())) + ": HID transport sim: demo devices from " +
                                DevicesFile().string() + "\n";
@@ -32,14 +101,94 @@ TEST_P(QuietStartJourney, ASeededStartPrintsOnlyTheDemoNotice) {
     EXPECT_NE(Stdout().find(notice), std::string::npos) << Stdout();
     EXPECT_EQ(Stderr(), "");
 
+    HeldLogFile log(ProgramFolder() / "TestLog.txt");
+    ASSERT_TRUE(log.Made());
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    log.Release();
     EXPECT_EQ(Stop(), 0) << Stderr();
     EXPECT_EQ(Stdout(), notice);
     EXPECT_EQ(Stderr(), "");
+    const std::string written = log.Text();
+    EXPECT_NE(written.find("]Log::setLogPath success,<TestLog.txt,w>\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("]Start Unzip...\n"), std::string::npos) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuietStartJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
                          ProgramName);
+
+// On a desktop without a notification area the close button minimises
+// the window, as the button beside it does: its tooltip says so in words
+// of its own instead of repeating "Minimise".
+class CaptionButtonsJourney : public Journey, public ::testing::WithParamInterface<Program> {};
+
+TEST_P(CaptionButtonsJourney, WithoutANotificationAreaTheCloseButtonsTooltipIsItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const auto close = Control("btn_close");
+    const auto minimise = Control("btn_min");
+    ASSERT_TRUE(close && minimise);
+    EXPECT_EQ(close->tooltip, ShippedText("lan_en.ini", "OthersUI", "tip_close_minimise"));
+    EXPECT_EQ(minimise->tooltip, ShippedText("lan_en.ini", "OthersUI", "tip_minimise"));
+    EXPECT_NE(close->tooltip, minimise->tooltip);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
+                         ProgramName);
+
+// Started with no device at all: the "no device" box stands over the
+// device page, which shows its words behind the cover, not its text ids
+// ("page_keys", "keys_title", "key_hint", "apply").
+TEST_F(Journey, WithoutADeviceTheCoveredPageShowsWordsNotTextIds) {
+    UseDevices(R"({"devices": []})");
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_FALSE(MessageBoxText().empty()) << "no \"no device\" box";
+    std::vector<std::string> ids;
+    std::istringstream language(ReadText(fs::path(SOURCE_ROOT) / "res/Language/lan_en.ini"));
+    bool inPage = false;
+    for (std::string line; std::getline(language, line);) {
+        if (!line.empty() && line.front() == '[')
+            inPage = line.rfind("[MouseUI]", 0) == 0;
+        else if (inPage && line.find('=') != std::string::npos && line.front() != ';')
+            ids.push_back(line.substr(0, line.find('=')));
+    }
+    ASSERT_FALSE(ids.empty());
+    const UiTree tree = Tree();
+    const UiWindow* main = tree.Window(kBrislingMain);
+    ASSERT_TRUE(main);
+    const UiControl* keys = main->Find("opt_mouse_keys");
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->text, ShippedText("lan_en.ini", "MouseUI", "page_keys"));
+    for (const UiControl& control : main->controls) {
+        if (control.visible) {
+            EXPECT_TRUE(std::find(ids.begin(), ids.end(), control.text) == ids.end())
+                << control.name << " shows the text id " << control.text;
+        }
+    }
+    Screenshot("journey-no-device-cover.png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+// Brisling's log says once, and in the order they are started, that the
+// device-event thread and the software macro player were made, before the
+// devices are looked for.
+TEST_F(Journey, BrislingsLogNamesEachThreadOfItsStartOnceInOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    std::vector<std::string> messages;
+    std::istringstream log(ProgramFile("TestLog.txt"));
+    for (std::string line; std::getline(log, line);)
+        if (const auto end = line.find(']'); end != std::string::npos)
+            messages.push_back(line.substr(end + 1));
+    const auto count = [&](const std::string& text) { return std::count(messages.begin(), messages.end(), text); };
+    const auto at = [&](const std::string& text) {
+        return std::find(messages.begin(), messages.end(), text) - messages.begin();
+    };
+    EXPECT_EQ(count("创建MacroSendThd线程"), 1) << ProgramFile("TestLog.txt");
+    EXPECT_EQ(count("创建SoftWareMacroSendThd线程"), 1) << ProgramFile("TestLog.txt");
+    EXPECT_LT(at("创建MacroSendThd线程"), at("创建SoftWareMacroSendThd线程"));
+    EXPECT_LT(at("创建SoftWareMacroSendThd线程"), at("windowinit OnInitFindDev"));
+    EXPECT_EQ(count("windowinit OnInitFindDev"), 1);
+}
 
 // A first start on a full disk: the box on the screen names the folder and
 // what the failed write said; once confirmed the program ends with 1 and

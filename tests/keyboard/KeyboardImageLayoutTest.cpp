@@ -8,9 +8,12 @@
 #include "KeyboardTestSupport.h"
 #include "keyboard/KeyboardApply.h"
 #include "keyboard/KeyboardImageLayout.h"
+#include "support/DecodedFieldLookup.h"
 #include "support/EditionProfiles.h"
 
 namespace {
+
+using testsupport::FindField;
 
 std::vector<int> Values(const DecodedFields& fields, const char* name) {
     const DecodedField* field = FindField(fields, name);

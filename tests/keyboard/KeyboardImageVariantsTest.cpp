@@ -160,9 +160,6 @@ TEST_F(KeyboardVariants, MacrosPastTheEntriesADirectoryHoldsAreRefused) {
 // The page keeps one device object for every keyboard it shows: the next
 // keyboard's image is the one a fresh object makes of it.
 TEST_F(KeyboardVariants, TheSameImageAfterAnotherKeyboard) {
-    GTEST_SKIP() << "the keyboard's device object keeps the memory size (EEP_CAP) of the keyboard read "
-                    "before it when the next one's Config.ini names no size the program knows "
-                    "(KeyboardApply::ReadDevConfig)";
     // First: a large keyboard in another colour order with lock switches,
     // knobs and a macro.
     KeyboardApply kb{testsupport::CurrentProfile()};

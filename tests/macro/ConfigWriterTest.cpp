@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ using nlohmann::json;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The indented text of a whole compact text, fed to the indenter as the
+// writer feeds it; nothing when it would be larger than `limit` bytes.
+std::optional<std::string> IndentCompactJson(std::string_view compact, int indent, std::size_t limit) {
+    std::string out;
+    CompactJsonIndenter indenter(indent, [&](std::string_view block) {
+        if (block.size() > limit - out.size())
+            return false;
+        out.append(block);
+        return true;
+    });
+    if (!indenter.Feed(compact) || !indenter.Finish())
+        return std::nullopt;
+    return out;
+}
 
 // The indented text is the library's own, whatever the document holds.
 TEST(IndentCompactJson, GivesTheLibrarysIndentedText) {
@@ -78,6 +94,27 @@ TEST(IndentCompactJson, TheTextIsTheSameWhereverTheCompactTextIsSplit) {
     const auto [text, blocks] = indentInPieces(pieces);
     EXPECT_EQ(text, big.dump(4));
     EXPECT_GT(blocks, 2u);
+}
+
+// Only counting (the writer's choice of form) gives the size of the
+// indented text, wherever the compact text is split, and says when it
+// passes the limit.
+TEST(IndentCompactJson, CountingGivesTheIndentedTextsSize) {
+    const json document = {{"a", json::array()},
+                           {"b", {{"c", json::object()}}},
+                           {"t", "x\\\"y,{[:]}"},
+                           {"n", {1, -2.5, nullptr, true, {{"deep", {1, 2}}}}}};
+    const std::string compact = document.dump();
+    const std::size_t size = document.dump(4).size();
+    for (std::size_t at = 0; at <= compact.size(); ++at) {
+        CompactJsonIndenter counter(4, size);
+        EXPECT_TRUE(counter.Feed(std::string_view(compact).substr(0, at)));
+        EXPECT_TRUE(counter.Feed(std::string_view(compact).substr(at)));
+        EXPECT_TRUE(counter.Finish());
+        EXPECT_EQ(counter.Size(), size) << "split at " << at;
+    }
+    CompactJsonIndenter tooSmall(4, size - 1);
+    EXPECT_FALSE(tooSmall.Feed(compact) && tooSmall.Finish());
 }
 
 TEST(IndentCompactJson, GivesNothingPastTheLimitAndTheWriterThenKeepsTheCompactText) {

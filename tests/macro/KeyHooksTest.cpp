@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "macro/MacroKeyHooks.h"
-#include "macro/MacroStore.h"
 #include "platform/win/Messages.h"
-#include "support/EditionProfiles.h"
 
 TEST(KeyHooks, EventsBecomeMessages) {
     struct Case {
@@ -38,19 +36,17 @@ TEST(KeyHooks, EventsBecomeMessages) {
 TEST(KeyHooks, CaptureSwallowsAndForwardsToItsTarget) {
     std::vector<MacroHookMessage> posted;
     SetPopSetHookTarget([&](const MacroHookMessage& m) { posted.push_back(m); });
-    MacroStore store{testsupport::CurrentProfile()};
-    store.InstallPopSetHook();
-    const int id = store.m_hPopSetHook;
-    store.InstallPopSetHook(); // installed once only
-    EXPECT_EQ(store.m_hPopSetHook, id);
+    // As the keyboard's key-assignment popup installs it.
+    int id = InstallKeyHook(PopSetHookProc);
+    ASSERT_NE(id, -1);
 
     EXPECT_TRUE(win::DeliverKeyEvent({win::WM_KEYDOWN, 'B', 0x30, false}));
     EXPECT_TRUE(win::DeliverKeyEvent({win::WM_SYSKEYDOWN, 0xA4, 0x38, false}));
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].lParam, 0x30);
 
-    RemoveKeyHook(store.m_hPopSetHook);
-    EXPECT_EQ(store.m_hPopSetHook, -1);
+    RemoveKeyHook(id);
+    EXPECT_EQ(id, -1);
     EXPECT_FALSE(win::DeliverKeyEvent({win::WM_KEYDOWN, 'B', 0x30, false}));
     SetPopSetHookTarget(nullptr);
 }

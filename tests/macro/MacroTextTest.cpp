@@ -43,15 +43,6 @@ TEST(CodeUnits, ReadingCutsAndStopsAtZero) {
     EXPECT_THROW(JsonUnitsToText(nlohmann::json("Hi")), nlohmann::json::type_error);
 }
 
-TEST(WideToMultiByte, FitsOrFails) {
-    char buffer[8] = "garbage";
-    EXPECT_EQ(WideToMultiByte(buffer, L"\u00e9t\u00e9", 8, 0), buffer);
-    EXPECT_STREQ(buffer, "\xc3\xa9t\xc3\xa9");
-    EXPECT_EQ(WideToMultiByte(buffer, L"too long text", 8, 0), nullptr);
-    EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(WideToMultiByte(nullptr, L"x", 8, 0), nullptr);
-}
-
 namespace {
 
 MacroStore StoreWithGroups(std::initializer_list<const wchar_t*> names) {

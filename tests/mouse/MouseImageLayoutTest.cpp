@@ -8,9 +8,12 @@
 #include "MouseFixture.h"
 #include "mouse/MouseApply4th.h"
 #include "mouse/MouseImageLayout.h"
+#include "support/DecodedFieldLookup.h"
 #include "support/EditionProfiles.h"
 
 namespace mouseimagelayouttest {
+
+using testsupport::FindField;
 
 namespace mi = mouseimage;
 

@@ -147,8 +147,6 @@ TEST_P(MouseImageVariant, HeaderFollowsTheButtonsLevelsAndConfigurations) {
 // The model lives as long as the page: the mouse shown before must leave
 // nothing behind in the slots, levels or switches of the next one.
 TEST_P(MouseImageVariant, TheSameImageAfterAnotherMouse) {
-    GTEST_SKIP() << "the settings model keeps the key slots of the mouse loaded before it "
-                    "(MouseApply4th::LoadFromConfig copies only the first KeyNum buttons)";
     const ImageCase& c = GetParam();
     for (const MouseVariant& before : mousevariants::AllVariants()) {
         if (&before == c.mouse || before.name == std::string(c.mouse->name))

@@ -202,8 +202,6 @@ TEST_P(OlderMouseVariant, KeyMapFireValueAndLevelsOnEveryGeneration) {
 // The page's model holds the mouse shown before: the next one gets its own
 // buttons only, every other slot nothing.
 TEST_P(OlderMouseVariant, TheSameCommandsAfterAnotherMouse) {
-    GTEST_SKIP() << "the settings model keeps the key slots of the mouse loaded before it "
-                    "(MouseApply4th::LoadFromConfig copies only the first KeyNum buttons)";
     const CommandCase& c = GetParam();
     for (const MouseVariant& before : mousevariants::AllVariants()) {
         if (before.name == std::string(c.mouse->name))

@@ -6,9 +6,12 @@
 
 #include "multidevice/PadApply.h"
 #include "multidevice/PadImageLayout.h"
+#include "support/DecodedFieldLookup.h"
 #include "support/EditionProfiles.h"
 
 namespace {
+
+using testsupport::FindField;
 
 TEST(PadImageLayout, TheSettingsDecodeBackAndTheFieldsCoverTheImage) {
     PadApply pad{testsupport::CurrentProfile()};

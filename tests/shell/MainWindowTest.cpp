@@ -249,7 +249,8 @@ TEST_F(BrislingTest, WithoutANotificationAreaCloseAndAHiddenStartMinimise) {
     CK317MainWnd* w = Start();
     // The close button's tooltip says what it does here.
     ASSERT_TRUE(w->PM().FindControl(L"btn_close"));
-    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_close_minimise"));
+    EXPECT_NE(w->PM().FindControl(L"btn_close")->GetToolTip(), w->PM().FindControl(L"btn_min")->GetToolTip());
     ASSERT_TRUE(Click(w, L"btn_close"));
     EXPECT_FALSE(w->IsHiddenInTray());
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
@@ -263,7 +264,8 @@ TEST_F(BrislingTest, WithoutANotificationAreaCloseAndAHiddenStartMinimise) {
     EXPECT_FALSE(w->IsHiddenInTray());
     EXPECT_TRUE(win::IsWindowVisible(w->GetHWND()));
     EXPECT_TRUE(host->GetWindowState(w->GetHWND()).minimized);
-    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_close_minimise"));
+    EXPECT_NE(w->PM().FindControl(L"btn_close")->GetToolTip(), w->PM().FindControl(L"btn_min")->GetToolTip());
 }
 
 TEST_F(BrislingTest, WithANotificationAreaTheCloseButtonSaysItClosesToTheTray) {

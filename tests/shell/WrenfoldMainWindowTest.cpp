@@ -756,7 +756,8 @@ TEST_F(WrenfoldTest, WithoutANotificationAreaCloseMinimises) {
     CMainWnd* w = StartWrenfold();
     const HWND hwnd = w->GetHWND();
     ASSERT_TRUE(w->PM().FindControl(L"btn_close"));
-    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_minimise"));
+    EXPECT_EQ(w->PM().FindControl(L"btn_close")->GetToolTip(), LanguageText(L"OthersUI", L"tip_close_minimise"));
+    EXPECT_NE(w->PM().FindControl(L"btn_close")->GetToolTip(), w->PM().FindControl(L"btn_min")->GetToolTip());
     for (const bool button : {false, true}) {
         SCOPED_TRACE(button ? "close button" : "window manager's close");
         if (button)

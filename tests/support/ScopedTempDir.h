@@ -20,6 +20,8 @@ public:
         path_ = std::filesystem::temp_directory_path() /
                 ("brisling-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(path_);
+        // This user's alone, as the sockets the tests listen on in it need.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
         if (makeCurrent) {
             previous_ = std::filesystem::current_path();
             std::filesystem::current_path(path_);

@@ -331,7 +331,6 @@ TEST_F(WrenfoldAttributeClassesTest, SliderTakesOnlyItsPositionAndReadsItsThumb)
     SliderAttributes slider;
     slider.Parse(LayoutJson::parse(R"({"ctrlname": "sld_g", "thumbimage": "t.png", "pos": [1, 2, 3, 4]})"));
     EXPECT_EQ(slider.GetThumbImage(), "t.png");
-    EXPECT_EQ(slider.GetVisible(), L"VisNoChange");
 }
 
 TEST_F(WrenfoldAttributeClassesTest, OptionWithValueAndColourAlwaysGetsItsImagesAndChildPlaces) {

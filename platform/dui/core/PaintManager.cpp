@@ -454,16 +454,14 @@ CControlUI* CPaintManagerUI::FindControl(LPCTSTR name) const {
 void CPaintManagerUI::AddNamedControl(CControlUI* control) {
     if (!control || control->GetName().IsEmpty())
         return;
-    std::vector<CControlUI*>& named = m_nameIndex[control->GetName().str()];
-    if (std::find(named.begin(), named.end(), control) == named.end())
-        named.push_back(control);
+    m_nameIndex[control->GetName().str()].insert(control);
 }
 
 void CPaintManagerUI::RemoveNamedControl(CControlUI* control, const CDuiString& name) {
     auto it = m_nameIndex.find(name.str());
     if (it == m_nameIndex.end())
         return;
-    std::erase(it->second, control);
+    it->second.erase(control);
     if (it->second.empty())
         m_nameIndex.erase(it);
 }

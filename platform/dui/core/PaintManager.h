@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -310,7 +311,9 @@ private:
     std::vector<TNotifyUI> m_asyncNotify;
     std::vector<CControlUI*> m_delayedCleanup;
     std::map<void*, std::function<void(void*)>> m_handedOut;
-    std::unordered_map<std::wstring, std::vector<CControlUI*>> m_nameIndex;
+    // The controls of each name (rows of one sub-skin share one); a control
+    // is added and removed in constant time, however many share its name.
+    std::unordered_map<std::wstring, std::unordered_set<CControlUI*>> m_nameIndex;
 };
 
 } // namespace DuiLib

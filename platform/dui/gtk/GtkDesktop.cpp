@@ -31,6 +31,20 @@ void OnDestroyed(GtkWidget*, gpointer data) {
     WakeNestedLoop();
 }
 
+// The file chooser inside a dialog (null when there is none).
+GtkWidget* FindChooserWidget(GtkWidget* widget) {
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindChooserWidget(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+}
+
 std::vector<std::string> SplitPatterns(const std::string& patterns) {
     std::vector<std::string> out;
     std::string one;
@@ -119,6 +133,13 @@ std::optional<std::wstring> CGtkDesktop::FileDialog(const win::FileDialogRequest
                 gtk_file_chooser_set_filename(chooser, initial.c_str());
             }
         }
+        // An open dialog shows its location entry from the start, so that a
+        // name typed goes into a realised entry. Left to open on the first
+        // key, the entry is shown by the key's press and gets its release
+        // before it is realised (Gtk-CRITICAL ... WIDGET_REALIZED_FOR_EVENT).
+        if (!request.save)
+            if (GtkWidget* inner = FindChooserWidget(widget.get()))
+                g_signal_emit_by_name(inner, "location-popup", "");
         if (Run(GTK_DIALOG(widget.get())) != GTK_RESPONSE_ACCEPT)
             return std::nullopt;
         GCharPtr chosen(gtk_file_chooser_get_filename(chooser));

@@ -30,9 +30,6 @@
 namespace DuiLib::gtk {
 namespace {
 
-// A request is one short line; anything longer is not a client of ours.
-constexpr std::size_t kMaxRequest = 256;
-
 std::string Utf8(const CDuiString& text) {
     return win::WideToUtf8(text.str());
 }
@@ -142,7 +139,7 @@ gboolean CGtkInspector::OnRequest(gint fd, GIOCondition, gpointer self) {
 }
 
 bool CGtkInspector::Serve(int client) {
-    std::string& request = m_clients[client].request;
+    CInspectRequest& request = m_clients[client].request;
     char buffer[128];
     for (;;) {
         const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
@@ -152,21 +149,21 @@ bool CGtkInspector::Serve(int client) {
             return false; // the rest of the line is still on its way
         if (n <= 0)
             return true; // closed before a whole line
-        request.append(buffer, static_cast<std::size_t>(n));
-        const std::size_t end = request.find('\n');
-        if (end != std::string::npos) {
-            if (request.compare(0, end, "tree") == 0 && end == 4) {
-                // The answer goes out whole: the client reads it at once, and
-                // a client that stops reading is given up after a while.
-                ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) & ~O_NONBLOCK);
-                timeval limit{5, 0};
-                ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-                win::SendAllText(client, TreeJson() + "\n");
-            }
+        switch (request.Take(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+        case CInspectRequest::State::Pending:
+            break;
+        case CInspectRequest::State::Tree: {
+            // The answer goes out whole: the client reads it at once, and
+            // a client that stops reading is given up after a while.
+            ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) & ~O_NONBLOCK);
+            timeval limit{5, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+            win::SendAllText(client, TreeJson() + "\n");
             return true;
         }
-        if (request.size() > kMaxRequest)
+        case CInspectRequest::State::Refused:
             return true;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 // touches the controls.
 #pragma once
 
+#include "platform/dui/host/InspectRequest.h"
 #include "platform/win/LocalSocket.h"
 
 #include <glib.h>
@@ -28,10 +29,11 @@ class CGtkHost;
 
 class CGtkInspector {
 public:
-    // Listens at `path`, which must be absolute. A socket of this user left
-    // at the path by a program that ended is replaced; anything else there
-    // (a file, a folder, a socket that still answers, another user's
-    // socket) is refused: null, and *error says why.
+    // Listens at `path`, which must be absolute, in a folder of this user
+    // with mode 0700. A socket of this user left at the path by a program
+    // that ended is replaced; anything else there (a file, a folder, a
+    // socket that still answers, another user's socket), or a folder others
+    // can reach, is refused: null, and *error says why.
     static std::unique_ptr<CGtkInspector> Listen(const CGtkHost& host, const std::filesystem::path& path,
                                                  std::string* error = nullptr);
     // Listens where DUI_INSPECT_SOCKET says; null without the variable (a
@@ -60,7 +62,7 @@ private:
     guint m_source = 0;
     struct Client {
         guint source = 0;
-        std::string request;
+        CInspectRequest request;
     };
     std::map<int, Client> m_clients; // by descriptor
 };

@@ -40,7 +40,7 @@ private:                                                                        
                                                                                                              \
 protected:                                                                                                   \
     static const DuiLib::DUI_MSGMAP messageMap;                                                              \
-    virtual const DuiLib::DUI_MSGMAP* GetMessageMap() const;                                                 \
+    const DuiLib::DUI_MSGMAP* GetMessageMap() const override;                                                \
                                                                                                              \
 public:                                                                                                      \
     static const DuiLib::DUI_MSGMAP* GetThisMessageMap() {                                                   \
@@ -76,9 +76,16 @@ public:
     // object's map chain. True when a handler ran.
     bool NotifyPump(TNotifyUI& msg);
     bool LoopDispatch(TNotifyUI& msg);
-    DUI_DECLARE_MESSAGE_MAP()
+    static const DUI_MSGMAP* GetThisMessageMap() { return &messageMap; }
+
+protected:
+    // The root of every map chain; a class with a map of its own declares it
+    // with DUI_DECLARE_MESSAGE_MAP().
+    static const DUI_MSGMAP messageMap;
+    virtual const DUI_MSGMAP* GetMessageMap() const;
 
 private:
+    static const DUI_MSGMAP_ENTRY _messageEntries[];
     std::map<CDuiString, CNotifyPump*> m_virtualWnds;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,8 +17,8 @@ namespace {
 
 class Scratch {
 public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brisling-fuzz-XXXXXX").string();
+    explicit Scratch(const char* name) {
+        std::string pattern = (std::filesystem::temp_directory_path() / name).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         path_ = pattern;
@@ -34,7 +36,7 @@ private:
 } // namespace
 
 const std::filesystem::path& ScratchFolder() {
-    static const Scratch scratch;
+    static const Scratch scratch("brisling-fuzz-XXXXXX");
     return scratch.path();
 }
 
@@ -49,6 +51,18 @@ std::filesystem::path WriteScratch(const std::filesystem::path& relative, std::s
 
 DuiLib::CDuiString WidePath(const std::filesystem::path& path) {
     return DuiLib::CDuiString(win::Utf8ToWide(path.string()));
+}
+
+const std::filesystem::path& KeptFolder() {
+    static const Scratch kept("brisling-fuzz-kept-XXXXXX");
+    return kept.path();
+}
+
+void Require(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::abort();
 }
 
 void ClearScratch() {

@@ -25,6 +25,16 @@ DuiLib::CDuiString WidePath(const std::filesystem::path& path);
 // Empties the scratch folder.
 void ClearScratch();
 
+// A second folder of the process (mode 0700), which ClearScratch leaves
+// alone: for what a target keeps from one input to the next (a listening
+// socket and its lock).
+const std::filesystem::path& KeptFolder();
+
+// A finding that is no crash: what a target expects of a reader does not
+// hold. Says what on stderr and aborts, so that the fuzzer keeps the input
+// and the regression test fails.
+void Require(bool holds, const char* what);
+
 // The headless UI host of the fuzzing process (made on first use): the
 // readers that show windows or file dialogs run on it.
 DuiLib::CHeadlessHost& FuzzHost();

@@ -42,6 +42,11 @@ int UpdateFiles(const std::uint8_t* data, std::size_t size);
 int LanguageFiles(const std::uint8_t* data, std::size_t size);
 // A virtual device's state file, as it is or with its CRC made right.
 int StateFiles(const std::uint8_t* data, std::size_t size);
+// What clients send to the local sockets: the input seam's requests, the
+// window-tree inspector's request and the single-instance socket's request.
+int SocketMessages(const std::uint8_t* data, std::size_t size);
+// The mouse page's led.json and DpiColor.json.
+int PageJsonFiles(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* family; // also the folder of its regression inputs
@@ -52,6 +57,7 @@ inline constexpr Target kTargets[] = {
     {"ini", IniFiles},           {"json", JsonFiles},     {"macro", MacroFiles},
     {"zip", IconArchive},        {"skin", Skin},          {"exchange", ExchangeFiles},
     {"update", UpdateFiles},     {"language", LanguageFiles}, {"state", StateFiles},
+    {"socket", SocketMessages},  {"pagejson", PageJsonFiles},
 };
 
 } // namespace fuzztargets

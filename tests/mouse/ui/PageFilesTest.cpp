@@ -1,12 +1,11 @@
 // The files the mouse page keeps beside a device's settings (led.json,
-// DpiColor.json), the colour picker's text fields, and SplitString.
+// DpiColor.json) and the colour picker's text fields.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "mouse/ui/LedModeTable.h"
-#include "mouse/ui/MouseUI.h"
 #include "uikit/ColourFields.h"
 #include "uikit/DpiColorFile.h"
 #include "support/ScopedTempDir.h"
@@ -226,31 +225,6 @@ TEST(LedModeTableTest, MissingAndMalformedFilesKeepTheTable) {
     EXPECT_EQ(ReadLedTable(dir.path() / "bad.json", table, &error), pagejson::ReadResult::Malformed);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(table, before);
-}
-
-// ---- SplitString ----
-
-TEST(SplitStringTest, PiecesBetweenSeparators) {
-    struct Case {
-        const wchar_t* text;
-        const wchar_t* separator;
-        std::vector<std::wstring> pieces;
-    };
-    const Case cases[] = {
-        {L"400,3,1", L",", {L"400", L"3", L"1"}},
-        {L"a,,b", L",", {L"a", L"", L"b"}},
-        {L"whole", L",", {L"whole"}},
-        {L"", L",", {L""}},
-        {L"a,", L",", {L"a", L""}},
-        {L"a::b", L"::", {L"a", L"b"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text);
-        std::vector<std::wstring> got;
-        for (const DuiLib::CDuiString& piece : MouseUI::SplitString(c.text, c.separator))
-            got.push_back(piece.str());
-        EXPECT_EQ(got, c.pieces);
-    }
 }
 
 } // namespace

@@ -5,27 +5,19 @@
 // output, and reports its source gone when the server ends.
 #include <gtest/gtest.h>
 
-#include <pulse/simple.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/pulse/PulseBackend.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ScopedTempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,22 +32,6 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit 
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-std::string FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = dirs.find(':', start);
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        if (fs::exists(candidate))
-            return candidate.string();
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
 }
 
 // PULSE_SERVER for one test.
@@ -93,96 +69,8 @@ TEST_F(PulseBackendTest, NoServerMeansNoOutputAndNoMeter) {
     EXPECT_NE(error.find("no sound server"), std::string::npos) << error;
 }
 
-// A pulseaudio of this test: a null sink "test" (the default output) and
-// a socket in a folder of its own.
-class PrivateServer {
-public:
-    PrivateServer() : dir_(true) {
-        const std::string program = FindProgram("pulseaudio");
-        if (program.empty())
-            return;
-        fs::create_directories(dir_.path() / "runtime");
-        fs::permissions(dir_.path() / "runtime", fs::perms::owner_all);
-        socket_ = (dir_.path() / "runtime" / "native").string();
-        const std::string home = "HOME=" + dir_.path().string();
-        const std::string runtime = "XDG_RUNTIME_DIR=" + (dir_.path() / "runtime").string();
-        const std::string protocol = "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1";
-        std::vector<std::string> args{program,
-                                      "-n",
-                                      "--daemonize=no",
-                                      "--exit-idle-time=-1",
-                                      "--use-pid-file=no",
-                                      "--disable-shm=yes",
-                                      "--log-level=error",
-                                      "-L",
-                                      "module-null-sink sink_name=test",
-                                      "-L",
-                                      protocol};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env{home, runtime, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = 0;
-    }
-    ~PrivateServer() { Stop(); }
-
-    bool Running() const { return pid_ > 0; }
-    std::string Address() const { return "unix:" + socket_; }
-    void Stop() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGKILL); // the server dies, it does not say goodbye
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-private:
-    testsupport::ScopedTempDir dir_;
-    std::string socket_;
-    pid_t pid_ = 0;
-};
-
-// Plays a 440 Hz tone of the amplitude to the default output until stopped.
-class Tone {
-public:
-    Tone(const std::string& server, float amplitude) {
-        thread_ = std::thread([this, server, amplitude] {
-            const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 1};
-            int error = 0;
-            pa_simple* s = pa_simple_new(server.c_str(), "test", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
-                                         nullptr, nullptr, &error);
-            if (!s)
-                return;
-            std::vector<float> chunk(4800);
-            std::uint64_t n = 0;
-            while (!stop_) {
-                for (float& v : chunk)
-                    v = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 *
-                                                                static_cast<double>(n++) / 48000.0));
-                if (pa_simple_write(s, chunk.data(), chunk.size() * sizeof(float), &error) < 0)
-                    break;
-            }
-            pa_simple_free(s);
-        });
-    }
-    ~Tone() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 TEST_F(PulseBackendTest, TheMeterFollowsTheDefaultOutputUntilTheServerEnds) {
-    PrivateServer server;
+    testsupport::PrivateSoundServer server;
     if (!server.Running())
         GTEST_SKIP() << "the pulseaudio program is not installed";
     ScopedServerAddress address(server.Address());
@@ -198,7 +86,7 @@ TEST_F(PulseBackendTest, TheMeterFollowsTheDefaultOutputUntilTheServerEnds) {
 
     float loudest = 0;
     {
-        Tone tone(server.Address(), 0.5f);
+        testsupport::Tone tone(server.Address(), 0.5f);
         ASSERT_TRUE(WaitFor([&] {
             const auto peak = meter->ReadPeak();
             loudest = std::max(loudest, peak.value_or(0.0f));

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -456,9 +459,21 @@ public:
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        // An answer that never comes fails the test instead of hanging it.
+        const timeval limit{60, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     }
     ~SocketClient() { ::close(fd_); }
     bool Connected() const { return connected_; }
+    // Whether the server has closed the connection (what it still sends
+    // first is read and dropped).
+    bool Closed() {
+        char c = 0;
+        ssize_t n = 0;
+        while ((n = ::recv(fd_, &c, 1, 0)) == 1) {
+        }
+        return n == 0;
+    }
     // Sends a request and reads its answer up to `end` (the end included).
     std::string Ask(const std::string& request, const std::string& end = "\n") {
         const std::string line = request + "\n";
@@ -508,6 +523,140 @@ TEST_F(SimTest, InputSocketQueuesReportsAndListsWhatTheDeviceTook) {
     sim->RefuseReport(id, 1);
     EXPECT_FALSE(SetReport(write, {7, 0x16, 0, 0xFF, 0, 0, 0, 0}));
     EXPECT_EQ(client.Ask("reports " + serial, "\n\n"), ToHex({7, 0x15, 0, 0x14, 0, 0, 0, 0}) + "\n\n");
+}
+
+// Clients are served side by side: one that connected first and keeps
+// asking (or says nothing for a while) keeps no other waiting.
+TEST_F(SimTest, InputSocketAnswersEachClientWhileAnotherKeepsItsConnection) {
+    const auto id = Add(0x1441, L"m");
+    const std::string serial = sim->Description(id).serial;
+    testsupport::ScopedTempDir dir;
+    std::string error;
+    const auto socket = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error);
+    ASSERT_TRUE(socket) << error;
+    SocketClient first(dir.path() / "input");
+    ASSERT_TRUE(first.Connected());
+    EXPECT_EQ(first.Ask("reports " + serial), "\n");
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done && first.Ask("reports " + serial) == "\n") {
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        SocketClient other(dir.path() / "input");
+        ASSERT_TRUE(other.Connected());
+        EXPECT_EQ(other.Ask("reports " + serial), "\n") << "client " << i << " waited for the first";
+    }
+    done = true;
+    busy.join();
+    EXPECT_EQ(first.Ask("reports " + serial), "\n");
+}
+
+// A client silent for the idle limit is let go; the others are not held up
+// by it, before or after.
+TEST_F(SimTest, InputSocketLetsGoOfAClientSilentForTheIdleLimit) {
+    const auto id = Add(0x1441, L"m");
+    const std::string serial = sim->Description(id).serial;
+    testsupport::ScopedTempDir dir;
+    std::string error;
+    const auto socket = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error,
+                                                      std::chrono::milliseconds(50));
+    ASSERT_TRUE(socket) << error;
+    SocketClient silent(dir.path() / "input");
+    ASSERT_TRUE(silent.Connected());
+    EXPECT_TRUE(silent.Closed());
+    SocketClient next(dir.path() / "input");
+    EXPECT_EQ(next.Ask("reports " + serial), "\n");
+}
+
+// A long answer (a whole register image's reports) reaches the client
+// whole, however much more it is than the socket holds at once.
+TEST_F(SimTest, InputSocketSendsALongAnswerWhole) {
+    const auto id = Add(0x1441, L"m");
+    const std::string serial = sim->Description(id).serial;
+    const auto write = OpenWrite(id);
+    constexpr int kReports = 20000;
+    for (int i = 0; i < kReports; ++i)
+        ASSERT_TRUE(SetReport(write, {7, 0x10, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0,
+                                      0, 0, 0}));
+    testsupport::ScopedTempDir dir;
+    std::string error;
+    const auto socket = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error);
+    ASSERT_TRUE(socket) << error;
+    SocketClient client(dir.path() / "input");
+    const std::string answer = client.Ask("reports " + serial, "\n\n");
+    EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), kReports + 1);
+    EXPECT_EQ(answer.rfind(ToHex({7, 0x10, 0x1F, 0x4E, 0, 0, 0, 0}) + "\n\n"), answer.size() - 25);
+}
+
+// The socket goes only into a folder of this user with mode 0700, as the
+// program's other sockets: not a world-writable one like /tmp (of this
+// user or another), not one others can read, not through a symlink.
+TEST_F(SimTest, InputSocketListensOnlyInAFolderOfThisUsersAlone) {
+    struct Case {
+        const char* what;
+        bool listens;
+        std::function<std::filesystem::path(const std::filesystem::path&)> make;
+    };
+    namespace fs = std::filesystem;
+    const auto folder = [](const fs::path& base, fs::perms perms) {
+        const fs::path made = base / "folder";
+        fs::create_directory(made);
+        fs::permissions(made, perms);
+        return made;
+    };
+    std::vector<Case> cases = {
+        {"this user's with 0700", true, [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
+        {"world-writable and sticky", false,
+         [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
+        {"readable by others", false,
+         [&](const fs::path& b) {
+             return folder(b, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+         }},
+        {"a symlink to a folder of 0700", false,
+         [&](const fs::path& b) {
+             fs::create_directory_symlink(folder(b, fs::perms::owner_all), b / "link");
+             return b / "link";
+         }},
+    };
+    if (::getuid() == 0) // only root can give a folder away
+        cases.push_back({"another user's, world-writable and sticky", false, [&](const fs::path& b) {
+                             const fs::path made = folder(b, fs::perms::all | fs::perms::sticky_bit);
+                             EXPECT_EQ(::chown(made.c_str(), 65534, 65534), 0);
+                             return made;
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedTempDir dir;
+        const fs::path where = c.make(dir.path());
+        std::string error;
+        const auto socket = hid::sim::InputSocket::Listen(sim.shared(), where / "input", &error);
+        EXPECT_EQ(socket != nullptr, c.listens) << error;
+        if (!c.listens) {
+            EXPECT_NE(error.find("not private"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(where / "input")));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "folder" / "input")));
+        }
+    }
+}
+
+// HID_SIM_INPUT's socket belongs to a transport that is never destroyed:
+// it is removed when the process ends all the same.
+TEST_F(SimTest, TheSocketOfTheEnvironmentIsRemovedWhenTheProcessEnds) {
+    testsupport::ScopedTempDir dir;
+    const std::filesystem::path path = dir.path() / "input";
+    EXPECT_EXIT(
+        {
+            ::setenv("HID_SIM_INPUT", path.c_str(), 1);
+            auto socket = hid::sim::InputSocket::FromEnvironment(sim.shared());
+            if (!socket || !std::filesystem::is_socket(path))
+                std::_Exit(2);
+            socket.release(); // as the process's transport keeps it
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
 
 TEST_F(SimTest, InputSocketAnswersABadRequestWithItsFault) {

@@ -2,6 +2,7 @@
 // autostart entries and process-only fonts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/win/Autostart.h"
@@ -222,6 +225,39 @@ TEST(SingleInstance, ASecondInstanceIsRefusedAndItsActivateReachesTheFirst) {
     EXPECT_FALSE(fs::exists(lock));
     EXPECT_FALSE(fs::exists(socket));
     EXPECT_FALSE(win::SingleInstance::SendActivate("brisling-test"));
+}
+
+// A client that asks and is gone before the answer (a second start killed
+// while it waits) must not take the running instance with it.
+TEST(SingleInstance, AClientGoneBeforeTheAnswerLeavesTheInstanceServing) {
+    ScopedTempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+    std::promise<void> gone;
+    const std::shared_future<void> clientGone = gone.get_future().share();
+    std::atomic<int> activations{0};
+    auto first = win::SingleInstance::Acquire("brisling-test", [&] {
+        ++activations;
+        clientGone.wait(); // the answer goes to a client that has closed
+    });
+    ASSERT_TRUE(first);
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = first->SocketPath().string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "activate\n";
+    ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    ::close(client);
+    gone.set_value();
+
+    EXPECT_TRUE(win::SingleInstance::SendActivate("brisling-test"));
+    EXPECT_EQ(activations, 2);
 }
 
 TEST(SingleInstance, FilesLeftByAKilledRunDoNotBlockTheNextStart) {
