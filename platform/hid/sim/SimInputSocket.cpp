@@ -144,13 +144,13 @@ struct ProcessSockets {
     std::vector<InputSocket*> open;
 };
 
-ProcessSockets& Process() {
+ProcessSockets& ProcessSocketTable() {
     static auto* const sockets = new ProcessSockets();
     return *sockets;
 }
 
 void CloseProcessSockets() {
-    ProcessSockets& sockets = Process();
+    ProcessSockets& sockets = ProcessSocketTable();
     std::lock_guard lock(sockets.mutex);
     for (InputSocket* socket : sockets.open)
         socket->Close();
@@ -159,13 +159,13 @@ void CloseProcessSockets() {
 void CloseAtExit(InputSocket* socket) {
     static std::once_flag hooked;
     std::call_once(hooked, [] { std::atexit(&CloseProcessSockets); });
-    ProcessSockets& sockets = Process();
+    ProcessSockets& sockets = ProcessSocketTable();
     std::lock_guard lock(sockets.mutex);
     sockets.open.push_back(socket);
 }
 
 void ForgetAtExit(InputSocket* socket) {
-    ProcessSockets& sockets = Process();
+    ProcessSockets& sockets = ProcessSocketTable();
     std::lock_guard lock(sockets.mutex);
     std::erase(sockets.open, socket);
 }

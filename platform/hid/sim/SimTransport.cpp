@@ -48,7 +48,7 @@ struct ProcessDevices {
     std::string file;
 };
 
-ProcessDevices& Process() {
+ProcessDevices& ProcessDeviceTable() {
     static auto* const p = new ProcessDevices();
     return *p;
 }
@@ -84,7 +84,7 @@ std::unique_ptr<Transport> MakeProcessTransport() {
     if (file && *file) {
         DeviceFactory factory;
         {
-            ProcessDevices& p = Process();
+            ProcessDevices& p = ProcessDeviceTable();
             std::lock_guard lock(p.mutex);
             if (p.factory) {
                 factory = p.factory;
@@ -104,7 +104,7 @@ void SetDeviceFactory(DeviceFactory factory) {
     std::shared_ptr<Bus> bus;
     std::string file;
     {
-        ProcessDevices& p = Process();
+        ProcessDevices& p = ProcessDeviceTable();
         std::lock_guard lock(p.mutex);
         p.factory = factory;
         bus = p.waiting.lock();
