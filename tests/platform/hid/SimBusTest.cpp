@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,6 +21,7 @@
 #include "platform/hid/Hid.h"
 #include "platform/hid/sim/SimDevicesFile.h"
 #include "platform/hid/sim/SimInputSocket.h"
+#include "support/PrivateFolderCases.h"
 #include "support/ScopedSim.h"
 #include "support/ScopedTempDir.h"
 
@@ -577,8 +578,8 @@ TEST_F(SimTest, InputSocketSendsALongAnswerWhole) {
     const auto write = OpenWrite(id);
     constexpr int kReports = 20000;
     for (int i = 0; i < kReports; ++i)
-        ASSERT_TRUE(SetReport(write, {7, 0x10, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0,
-                                      0, 0, 0}));
+        ASSERT_TRUE(SetReport(
+            write, {7, 0x10, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0, 0, 0, 0}));
     testsupport::ScopedTempDir dir;
     std::string error;
     const auto socket = hid::sim::InputSocket::Listen(sim.shared(), dir.path() / "input", &error);
@@ -593,47 +594,15 @@ TEST_F(SimTest, InputSocketSendsALongAnswerWhole) {
 // program's other sockets: not a world-writable one like /tmp (of this
 // user or another), not one others can read, not through a symlink.
 TEST_F(SimTest, InputSocketListensOnlyInAFolderOfThisUsersAlone) {
-    struct Case {
-        const char* what;
-        bool listens;
-        std::function<std::filesystem::path(const std::filesystem::path&)> make;
-    };
     namespace fs = std::filesystem;
-    const auto folder = [](const fs::path& base, fs::perms perms) {
-        const fs::path made = base / "folder";
-        fs::create_directory(made);
-        fs::permissions(made, perms);
-        return made;
-    };
-    std::vector<Case> cases = {
-        {"this user's with 0700", true, [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
-        {"world-writable and sticky", false,
-         [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
-        {"readable by others", false,
-         [&](const fs::path& b) {
-             return folder(b, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-         }},
-        {"a symlink to a folder of 0700", false,
-         [&](const fs::path& b) {
-             fs::create_directory_symlink(folder(b, fs::perms::owner_all), b / "link");
-             return b / "link";
-         }},
-    };
-    if (::getuid() == 0) // only root can give a folder away
-        cases.push_back({"another user's, world-writable and sticky", false, [&](const fs::path& b) {
-                             const fs::path made = folder(b, fs::perms::all | fs::perms::sticky_bit);
-                             EXPECT_EQ(::chown(made.c_str(), 65534, 65534), 0);
-                             return made;
-                         }});
-    for (const Case& c : cases) {
+    for (const testsupport::FolderCase& c : testsupport::PrivateFolderCases("folder")) {
         SCOPED_TRACE(c.what);
         testsupport::ScopedTempDir dir;
         const fs::path where = c.make(dir.path());
         std::string error;
         const auto socket = hid::sim::InputSocket::Listen(sim.shared(), where / "input", &error);
-        EXPECT_EQ(socket != nullptr, c.listens) << error;
-        if (!c.listens) {
+        EXPECT_EQ(socket != nullptr, c.isPrivate) << error;
+        if (!c.isPrivate) {
             EXPECT_NE(error.find("not private"), std::string::npos) << error;
             EXPECT_FALSE(fs::exists(fs::symlink_status(where / "input")));
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "folder" / "input")));

@@ -27,6 +27,7 @@
 #include "platform/win/ProgramFolder.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SingleInstance.h"
+#include "support/PrivateFolderCases.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedTempDir.h"
 
@@ -294,47 +295,7 @@ struct LockPlaces {
 };
 
 TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) {
-    struct Case {
-        const char* what;
-        bool used;
-        std::function<fs::path(const fs::path& base)> make;
-    };
-    const auto folder = [](const fs::path& base, fs::perms perms) {
-        const fs::path runtime = base / "runtime";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, perms);
-        return runtime;
-    };
-    std::vector<Case> cases = {
-        {"the user's own with 0700", true,
-         [&](const fs::path& b) { return folder(b, fs::perms::owner_all); }},
-        {"world-writable", false, [&](const fs::path& b) { return folder(b, fs::perms::all); }},
-        {"sticky and world-writable", false,
-         [&](const fs::path& b) { return folder(b, fs::perms::all | fs::perms::sticky_bit); }},
-        {"readable by others", false,
-         [&](const fs::path& b) {
-             return folder(b, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-         }},
-        {"a symlink to a folder of 0700", false,
-         [&](const fs::path& b) {
-             const fs::path real = folder(b, fs::perms::owner_all);
-             fs::create_directory_symlink(real, b / "link");
-             return b / "link";
-         }},
-        {"a file", false,
-         [&](const fs::path& b) {
-             std::ofstream(b / "file") << "";
-             return b / "file";
-         }},
-    };
-    if (CanGiveAway())
-        cases.push_back({"another user's with 0700", false, [&](const fs::path& b) {
-                             const fs::path runtime = folder(b, fs::perms::owner_all);
-                             GiveAway(runtime);
-                             return runtime;
-                         }});
-    for (const Case& c : cases) {
+    for (const testsupport::FolderCase& c : testsupport::PrivateFolderCases("runtime")) {
         SCOPED_TRACE(c.what);
         LockPlaces places;
         ScopedEnv tmp("TMPDIR", places.tmp.string());
@@ -344,11 +305,11 @@ TEST(SingleInstance, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnWithMode0700) 
         std::string notice;
         auto instance = win::SingleInstance::Acquire("brisling-test", {}, &error, &notice);
         ASSERT_TRUE(instance) << error;
-        const fs::path expected = c.used ? runtime : places.own;
+        const fs::path expected = c.isPrivate ? runtime : places.own;
         EXPECT_EQ(instance->LockPath(), expected / "brisling-test.lock");
         EXPECT_EQ(instance->SocketPath(), expected / "brisling-test.sock");
-        EXPECT_EQ(notice.empty(), c.used) << notice;
-        if (!c.used) {
+        EXPECT_EQ(notice.empty(), c.isPrivate) << notice;
+        if (!c.isPrivate) {
             EXPECT_NE(notice.find("XDG_RUNTIME_DIR"), std::string::npos) << notice;
             EXPECT_NE(notice.find(places.own.string()), std::string::npos) << notice;
             struct stat st {};
