@@ -192,6 +192,7 @@ TEST_F(PublicLedPageTest, OneStillColourSetsNoTimerAndLeavesARunningOneRunning) 
     EXPECT_TRUE(oneColourSaved());
     EXPECT_GT(Reports(1), before);
     EXPECT_EQ(Page().TimerPeriod(), period);
+    Page().WaitForSync();
     before = Reports(1);
     Tick(period);
     EXPECT_EQ(window->syncs, 1);
@@ -362,6 +363,7 @@ TEST_F(PublicLedPageTest, TheWorkersTicksPutTheSameBytesOnTheWireAsTheWindowsOwn
     Click(L"opt_PublicLed_Mode2");
     std::vector<std::size_t> start = AllReports();
     Click(L"btn_PublicLed_Apply");
+    Page().WaitForSync();
     std::vector<std::vector<std::string>> applied;
     for (std::size_t d = 0; d < 3; ++d)
         applied.push_back(ReportsFrom(d, start[d]));
@@ -449,6 +451,9 @@ TEST_F(PublicLedPageTest, ATickWhileASynchronisationRunsIsDropped) {
     OpenAll();
     Click(L"opt_PublicLed_Mode2");
     Click(L"btn_PublicLed_Apply");
+    // The apply's write runs on the synchronisation's worker, which may
+    // still be winding down once the progress window has closed.
+    Page().WaitForSync();
     const unsigned period = Page().TimerPeriod();
     ASSERT_GT(period, 0u);
     const std::vector<std::size_t> before = AllReports();
