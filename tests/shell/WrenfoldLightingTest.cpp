@@ -163,6 +163,7 @@ TEST_F(WrenfoldLightingTest, SharedLightingApplyWritesEveryDeviceAndTheTimerKeep
     EXPECT_EQ(LastReport(1).substr(0, 8), "07 21 50");
     EXPECT_EQ(LastReport(2).substr(0, 8), "07 21 50");
     EXPECT_EQ(g_hDevWr.load(), selected);
+    ledPage->WaitForSync(); // the apply's worker may still be winding down
     const unsigned period = ledPage->TimerPeriod();
     ASSERT_GT(period, 0u);
 

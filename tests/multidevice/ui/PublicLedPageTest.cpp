@@ -145,6 +145,7 @@ TEST_F(PublicLedPageTest, ApplyWritesEveryDeviceAndKeepsThemInStep) {
     EXPECT_EQ(Page().TimerPeriod(), SyncPeriodMs(saved, 2));
 
     // Each tick sends the live frames again, registers no more.
+    Page().WaitForSync(); // the apply's worker may still be winding down
     const std::size_t before = Reports(2);
     const auto registers = Memory(2, 281, 26);
     Tick(Page().TimerPeriod());
