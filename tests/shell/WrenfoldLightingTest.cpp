@@ -227,6 +227,7 @@ TEST_F(WrenfoldLightingTest, TheTimerKeepsDevicesThatCameAndWentInStep) {
     ASSERT_TRUE(Start(false));
     ASSERT_TRUE(Click(L"opt_PublicLed_Mode2"));
     ASSERT_TRUE(Click(L"btn_PublicLed_Apply"));
+    ledPage->WaitForSync(); // the apply's worker may still be winding down
     const unsigned period = ledPage->TimerPeriod();
     ASSERT_GT(period, 0u);
     EXPECT_EQ(Reports(2), 0u);

@@ -213,6 +213,7 @@ TEST_F(PublicLedPageTest, NoSynchronisationWhileAnApplyRuns) {
     EnableColours(3);
     OpenAll();
     Click(L"btn_PublicLed_Apply");
+    Page().WaitForSync(); // the apply's worker may still be winding down
     const auto registers = Memory(2, 281, 26);
     std::size_t before = Reports(2);
     {
@@ -486,6 +487,7 @@ TEST_F(PublicLedPageTest, ADeviceUnpluggedWhileASynchronisationRunsIsSkippedQuie
     OpenAll();
     Click(L"opt_PublicLed_Mode2");
     Click(L"btn_PublicLed_Apply");
+    Page().WaitForSync(); // the apply's worker may still be winding down
     const unsigned period = Page().TimerPeriod();
     ASSERT_GT(period, 0u);
     const std::vector<std::size_t> before = AllReports();
@@ -521,6 +523,7 @@ TEST_F(PublicLedPageTest, TheWindowEndsWhileASynchronisationRuns) {
     OpenAll();
     Click(L"opt_PublicLed_Mode2");
     Click(L"btn_PublicLed_Apply");
+    Page().WaitForSync(); // the apply's worker may still be winding down
     const unsigned period = Page().TimerPeriod();
     ASSERT_GT(period, 0u);
 
