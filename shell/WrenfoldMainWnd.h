@@ -20,6 +20,7 @@
 #include "mouse/MouseConfigData.h"
 #include "multidevice/PadConfigData.h"
 #include "platform/dui/UIlib.h"
+#include "platform/win/ProfileWriteThread.h"
 #include "shell/MainWindowBase.h"
 #include "shell/MessageTable.h"
 #include "uikit/DevicePages.h"
@@ -89,6 +90,8 @@ public:
     const PadConfigData* PadRecord(int index) const;
     const DeviceKeyMaps* KeyMapsOf(int index) const;
     CPopPush* PopPush() const { return m_PopPush.Peek(); }
+    // Waits until the settings handed to the settings writer are on disk.
+    void FlushSettingsWrites() { m_SettingsWrites.Flush(); }
 
 protected:
     DuiLib::LPCTSTR GetWindowClassName() const override;
@@ -197,4 +200,8 @@ private:
     // What the event threads read (write handles by entry), published by the UI thread.
     std::mutex m_HandlesMutex;
     std::vector<hid::Handle> m_WriteHandles;
+
+    // Writes Set.ini's device words off the UI thread; drained first when
+    // the window goes.
+    win::ProfileWriteThread m_SettingsWrites;
 };

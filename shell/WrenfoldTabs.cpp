@@ -285,11 +285,15 @@ void CMainWnd::SavePublicLedDevs() {
         }
         rows.push_back(row);
     }
-    // Written once the window shows its first frame (at once later on): a
-    // start draws its window before it writes to the disk.
+    // Handed to the settings writer once the window shows its first frame
+    // (at once later on): the rewrite is flushed to disk, and a busy disk
+    // must not hold up the window.
     if (!writes.empty())
-        m_pm.RunAfterFirstFrame(
-            [writes] { win::WritePrivateProfileStrings(writes, win::ProgramPath(kSetIni)); });
+        m_pm.RunAfterFirstFrame([this, writes] {
+            m_SettingsWrites.Submit(writes, win::ProgramPath(kSetIni), [](const std::string& error) {
+                win::OutputDebugStringA("Set.ini [PublicLed] not saved: " + error + "\n");
+            });
+        });
     m_Pages.publicLed->ShowDevices(rows);
 }
 

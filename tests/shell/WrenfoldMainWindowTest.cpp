@@ -324,6 +324,7 @@ TEST_F(WrenfoldTest, SharedLightingRowsFollowThePresentDevicesAndKeepAbsentValue
     AddDevices({kVX4, kLT1, kMAT1});
     CMainWnd* w = StartWrenfold();
     ASSERT_FALSE(calls->rows.empty());
+    w->FlushSettingsWrites();
     for (const PublicLedRow& row : calls->rows) {
         SCOPED_TRACE(win::WideToUtf8(row.name.str()));
         int present = -1;
