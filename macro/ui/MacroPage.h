@@ -120,7 +120,14 @@ private:
     // (MacroNode).
     void BuildGroupTree();
     void AddMacroRows(DuiLib::CTreeNodeUI& groupNode);
+    // The skin of the nodes of the kind `tag`, read once.
+    DuiLib::CDialogBuilder& NodeBuilder(int tag);
+    // A node of the kind `tag` showing `name`, built from its skin.
     DuiLib::CTreeNodeUI* CreateTreeNode(int tag, const DuiLib::CDuiString& name);
+    // The same, its row built from the skin when it is first shown; it
+    // takes the row's height now.
+    DuiLib::CTreeNodeUI* CreateTreeNodeWhenShown(int tag, const DuiLib::CDuiString& name, int height);
+    void NameNode(DuiLib::CTreeNodeUI& node, int tag, const DuiLib::CDuiString& name);
     DuiLib::CTreeNodeUI* GroupNode(int group) const;
     DuiLib::CTreeNodeUI* MacroNode(int group, int macro) const;
     std::optional<NodeRef> RefOf(DuiLib::CTreeNodeUI* node) const;

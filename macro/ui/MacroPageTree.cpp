@@ -32,26 +32,40 @@ CTreeNodeUI* AsNode(CControlUI* control) {
 
 } // namespace
 
-CTreeNodeUI* MacroPage::CreateTreeNode(int tag, const CDuiString& name) {
+CDialogBuilder& MacroPage::NodeBuilder(int tag) {
     std::unique_ptr<CDialogBuilder>& builder = m_NodeBuilders[tag == kGroupNodeTag ? 0 : 1];
-    CControlUI* built = nullptr;
     if (!builder) {
         builder = std::make_unique<CDialogBuilder>();
-        built = builder->Create(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin, nullptr, nullptr,
-                                m_pm, nullptr);
-    } else {
-        built = builder->Create(nullptr, m_pm, nullptr);
+        builder->LoadFile(tag == kGroupNodeTag ? kGroupNodeSkin : kMacroNodeSkin);
     }
-    auto* node = AsNode(built);
+    return *builder;
+}
+
+CTreeNodeUI* MacroPage::CreateTreeNode(int tag, const CDuiString& name) {
+    auto* node = AsNode(NodeBuilder(tag).Create(nullptr, m_pm, nullptr));
     if (!node) {
         // Without the skin the node is a plain one.
         node = new CTreeNodeUI;
     }
-    node->SetTag(static_cast<UINT_PTR>(tag));
-    node->SetName(tag == kGroupNodeTag ? L"mac_group_node" : L"mac_macro_node");
     node->GetItemButton()->SetAttribute(L"noprefix", L"true");
-    node->SetItemText(name);
+    NameNode(*node, tag, name);
     return node;
+}
+
+CTreeNodeUI* MacroPage::CreateTreeNodeWhenShown(int tag, const CDuiString& name, int height) {
+    auto* node = new CTreeNodeUI([this, tag](CTreeNodeUI& row) {
+        NodeBuilder(tag).BuildInto(&row, nullptr, m_pm);
+        row.GetItemButton()->SetAttribute(L"noprefix", L"true");
+    });
+    node->SetFixedHeight(height);
+    NameNode(*node, tag, name);
+    return node;
+}
+
+void MacroPage::NameNode(CTreeNodeUI& node, int tag, const CDuiString& name) {
+    node.SetTag(static_cast<UINT_PTR>(tag));
+    node.SetName(tag == kGroupNodeTag ? L"mac_group_node" : L"mac_macro_node");
+    node.SetItemText(name);
 }
 
 void MacroPage::BuildGroupTree() {
@@ -79,12 +93,23 @@ void MacroPage::AddMacroRows(CTreeNodeUI& groupNode) {
     const std::optional<NodeRef> ref = RefOf(&groupNode);
     if (!ref)
         return;
-    for (const MacroInfo& macro : m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros) {
-        CTreeNodeUI* macroNode = CreateTreeNode(kMacroNodeTag, macro.MacroName);
+    const auto& macros = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros;
+    // The first row is built from its skin, which gives the height of them
+    // all; the others are built from it when they are first shown, so that
+    // opening a group of thousands of macros builds the rows in view.
+    std::vector<CTreeNodeUI*> rows;
+    rows.reserve(macros.size());
+    int height = 0;
+    for (const MacroInfo& macro : macros) {
+        CTreeNodeUI* macroNode = rows.empty() ? CreateTreeNode(kMacroNodeTag, macro.MacroName)
+                                              : CreateTreeNodeWhenShown(kMacroNodeTag, macro.MacroName, height);
+        if (rows.empty())
+            height = macroNode->GetFixedHeight();
         macroNode->SetUserData(macro.MacroGuid);
-        groupNode.AddChildNode(macroNode);
         macroNode->SetVisibleFolderBtn(true);
+        rows.push_back(macroNode);
     }
+    groupNode.AddChildNodes(std::move(rows));
 }
 
 CTreeNodeUI* MacroPage::GroupNode(int group) const {
@@ -291,7 +316,8 @@ void MacroPage::OpenRenameEdit() {
     m_RenameRef = ref;
     CEditUI* edit = nullptr;
     if (IsWrenfold()) {
-        // Each node carries its own edit.
+        // Each node carries its own edit, in its row.
+        node->MakeRow();
         edit = static_cast<CEditUI*>(
             m_pm->FindSubControlByName(node, ref->macro >= 0 ? L"EditMacNode" : L"EditGrpNode"));
         if (!edit)

@@ -165,10 +165,15 @@ void NumberListRows(const IContainerUI& rows, int from) {
 }
 
 void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel) {
-    if (IListItemUI* item = AsListItem(rows.GetItemAt(index)))
-        item->SetOwner(owner);
+    ListRowsAdded(rows, owner, index, 1, curSel);
+}
+
+void ListRowsAdded(const IContainerUI& rows, CControlUI* owner, int index, int count, int& curSel) {
+    for (int i = index; i < index + count; ++i)
+        if (IListItemUI* item = AsListItem(rows.GetItemAt(i)))
+            item->SetOwner(owner);
     if (curSel >= index)
-        ++curSel;
+        curSel += count;
     NumberListRows(rows, index);
 }
 
@@ -313,6 +318,16 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
     ListRowAdded(*this, this, index, m_iCurSel);
+    return true;
+}
+
+bool CListUI::AddRowsAt(const std::vector<CControlUI*>& rows, int index) {
+    for (CControlUI* row : rows)
+        if (!row || row->GetInterface(L"ListHeader"))
+            return false;
+    if (!AddRangeAt(rows, index))
+        return false;
+    ListRowsAdded(*this, this, index, static_cast<int>(rows.size()), m_iCurSel);
     return true;
 }
 

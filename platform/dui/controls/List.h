@@ -71,6 +71,8 @@ bool SetListInfoAttribute(TListInfoUI& info, LPCTSTR name, LPCTSTR value);
 IListItemUI* AsListItem(CControlUI* control);
 void NumberListRows(const IContainerUI& rows, int from);
 void ListRowAdded(const IContainerUI& rows, CControlUI* owner, int index, int& curSel);
+// The same for `count` rows added from index on.
+void ListRowsAdded(const IContainerUI& rows, CControlUI* owner, int index, int count, int& curSel);
 void ListRowRemoved(const IContainerUI& rows, int index, int& curSel);
 
 // A list may have a header (a "ListHeader" child): it sits above the rows,
@@ -86,6 +88,8 @@ public:
 
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
+    // Rows in their order at `index`, the list updated once.
+    bool AddRowsAt(const std::vector<CControlUI*>& rows, int index);
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;
     bool RemoveAt(int index, bool doNotDestroy = false) override;
     void RemoveAll() override;

@@ -32,6 +32,17 @@ const ControlTag<CTreeNodeUI> kTreeNodeTag(L"TreeNode");
 CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : m_pParentNode(parentNode) {
     m_bExpanded = true;
     SetFixedHeight(22);
+    MakeParts();
+}
+
+CTreeNodeUI::CTreeNodeUI(RowMaker make) : m_rowMaker(std::move(make)) {
+    m_bExpanded = true;
+    SetFixedHeight(22);
+}
+
+void CTreeNodeUI::MakeParts() {
+    m_bRowMade = true;
+    m_bBuilding = true;
     m_pHoriz = new CHorizontalLayoutUI;
     m_pDottedLine = new CLabelUI;
     m_pFolderButton = new CTreeFolderButtonUI(this);
@@ -52,6 +63,22 @@ CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : m_pParentNode(parentNode) {
     m_pHoriz->Add(m_pItemButton);
     CListContainerElementUI::AddAt(m_pHoriz, 0);
     m_bBuilding = false;
+}
+
+void CTreeNodeUI::MakeRow() {
+    if (m_bRowMade)
+        return;
+    MakeParts();
+    // Dropped before it runs: what it sets on the node finds the row made.
+    if (const RowMaker make = std::exchange(m_rowMaker, nullptr))
+        make(*this);
+    // What was set on the node while it had no row.
+    if (m_pendingText)
+        m_pItemButton->SetText(*std::exchange(m_pendingText, std::nullopt));
+    m_pFolderButton->Selected(m_bExpanded, false);
+    m_pItemButton->Selected(IsSelected(), false);
+    ShowFolderButton();
+    UpdateOwnIndent();
 }
 
 CTreeNodeUI::~CTreeNodeUI() {
@@ -90,21 +117,29 @@ void CTreeNodeUI::SetVisible(bool visible) {
 
 bool CTreeNodeUI::Select(bool select, bool triggerEvent) {
     const bool r = CListContainerElementUI::Select(select, triggerEvent);
-    m_pItemButton->Selected(IsSelected(), false);
+    if (m_bRowMade)
+        m_pItemButton->Selected(IsSelected(), false);
     return r;
+}
+
+void CTreeNodeUI::SetPos(RECT rc, bool needInvalidate) {
+    MakeRow();
+    CListContainerElementUI::SetPos(rc, needInvalidate);
 }
 
 bool CTreeNodeUI::Add(CControlUI* control) {
     if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
         return AddChildNode(node);
-    return m_pHoriz ? m_pHoriz->Add(control) : CListContainerElementUI::Add(control);
+    MakeRow();
+    return m_pHoriz->Add(control);
 }
 
 bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
     if (auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr))
         return AddChildNodeAt(node, index);
-    if (m_bBuilding || !m_pHoriz)
+    if (m_bBuilding)
         return CListContainerElementUI::AddAt(control, index);
+    MakeRow();
     return m_pHoriz->AddAt(control, index);
 }
 
@@ -130,16 +165,31 @@ bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
     node->SetParentNode(this);
     const bool wasLeaf = m_children.empty();
     m_children.insert(m_children.begin() + index, node);
-    m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+    ShowFolderButton();
     if (wasLeaf)
         UpdateOwnIndent();
     node->UpdateIndent();
-    if (m_pTreeView) {
+    if (m_pTreeView)
         m_pTreeView->InsertNode(node);
-        // Only the new node's rows change; its siblings stay as they were.
-        node->SetVisible(node->IsUserVisible());
-        m_pTreeView->UpdateSubtree(node);
+    return true;
+}
+
+bool CTreeNodeUI::AddChildNodes(std::vector<CTreeNodeUI*> nodes) {
+    std::erase_if(nodes, [this](CTreeNodeUI* node) { return !node || node == this; });
+    if (nodes.empty())
+        return false;
+    const bool wasLeaf = m_children.empty();
+    for (CTreeNodeUI* node : nodes) {
+        node->SetParentNode(this);
+        m_children.push_back(node);
     }
+    ShowFolderButton();
+    if (wasLeaf)
+        UpdateOwnIndent();
+    for (CTreeNodeUI* node : nodes)
+        node->UpdateIndent();
+    if (m_pTreeView)
+        m_pTreeView->InsertNodes(nodes);
     return true;
 }
 
@@ -150,7 +200,7 @@ bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
     m_children.erase(it);
     node->SetParentNode(nullptr);
     if (m_children.empty()) {
-        m_pFolderButton->SetVisible(false);
+        ShowFolderButton();
         UpdateOwnIndent();
     }
     return true;
@@ -190,6 +240,8 @@ void CTreeNodeUI::UpdateIndent() {
 }
 
 void CTreeNodeUI::UpdateOwnIndent() {
+    if (!m_bRowMade)
+        return; // worked out when the row is made
     const int indent = m_pTreeView ? m_pTreeView->GetItemIndent() : 16;
     int width = GetTreeLevel() * indent;
     // A node without children keeps its folder button's room, so the names
@@ -204,34 +256,66 @@ void CTreeNodeUI::UpdateOwnIndent() {
 }
 
 void CTreeNodeUI::SetItemText(LPCTSTR text) {
-    m_pItemButton->SetText(text);
+    if (m_bRowMade)
+        m_pItemButton->SetText(text);
+    else
+        m_pendingText = CDuiString(text);
 }
 CDuiString CTreeNodeUI::GetItemText() const {
+    if (!m_bRowMade)
+        return m_pendingText.value_or(CDuiString());
     return m_pItemButton->GetText();
 }
 void CTreeNodeUI::SetItemTextColor(DWORD color) {
-    m_pItemButton->SetTextColor(color);
+    GetItemButton()->SetTextColor(color);
 }
 
 void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
     m_bVisibleFolderBtn = visible;
-    m_pFolderButton->SetVisible(visible && (IsHasChild() || HasChildMaker()));
+    ShowFolderButton();
     UpdateOwnIndent();
 }
 bool CTreeNodeUI::GetVisibleFolderBtn() const {
     return m_bVisibleFolderBtn;
 }
 void CTreeNodeUI::SetVisibleCheckBtn(bool visible) {
-    m_pCheckBox->SetVisible(visible);
+    GetCheckBox()->SetVisible(visible);
 }
 bool CTreeNodeUI::GetVisibleCheckBtn() const {
-    return m_pCheckBox->IsVisible();
+    return m_bRowMade && m_pCheckBox->IsVisible();
+}
+
+// The folder button shows for children, made or left to a maker.
+void CTreeNodeUI::ShowFolderButton() {
+    if (m_bRowMade)
+        m_pFolderButton->SetVisible(m_bVisibleFolderBtn && (IsHasChild() || HasChildMaker()));
+}
+
+CHorizontalLayoutUI* CTreeNodeUI::GetTreeNodeHoriznotal() {
+    MakeRow();
+    return m_pHoriz;
+}
+CCheckBoxUI* CTreeNodeUI::GetFolderButton() {
+    MakeRow();
+    return m_pFolderButton;
+}
+CLabelUI* CTreeNodeUI::GetDottedLine() {
+    MakeRow();
+    return m_pDottedLine;
+}
+CCheckBoxUI* CTreeNodeUI::GetCheckBox() {
+    MakeRow();
+    return m_pCheckBox;
+}
+COptionUI* CTreeNodeUI::GetItemButton() {
+    MakeRow();
+    return m_pItemButton;
 }
 
 void CTreeNodeUI::SetChildMaker(std::function<void(CTreeNodeUI&)> make) {
     m_childMaker = std::move(make);
     if (m_childMaker) {
-        m_pFolderButton->SetVisible(m_bVisibleFolderBtn);
+        ShowFolderButton();
         UpdateOwnIndent();
     }
 }
@@ -246,10 +330,12 @@ void CTreeNodeUI::MakeChildren() {
 }
 
 bool CTreeNodeUI::Expand(bool expand) {
+    // Children made now come shown.
+    m_bExpanded = expand;
     if (expand)
         MakeChildren();
-    m_bExpanded = expand;
-    m_pFolderButton->Selected(expand, false);
+    if (m_bRowMade)
+        m_pFolderButton->Selected(expand, false);
     if (m_pTreeView)
         m_pTreeView->UpdateSubtree(this);
     return true;
@@ -263,6 +349,7 @@ bool CTreeNodeUI::IsShownByAncestors() const {
 }
 
 void CTreeNodeUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
+    MakeRow();
     std::wstring_view v = value ? value : L"";
     if (Is(name, L"text") || Is(name, L"itemtext"))
         SetItemText(value);
@@ -314,36 +401,57 @@ bool CTreeViewUI::AddAt(CControlUI* control, int index) {
     auto* node = static_cast<CTreeNodeUI*>(control ? control->GetInterface(L"TreeNode") : nullptr);
     if (!node)
         return CListUI::AddAt(control, index);
-    if (!CListUI::AddAt(node, index))
-        return false;
-    node->SetTreeView(this);
-    // The subtree follows its root.
-    int at = index + 1;
+    return AddNodeRows({node}, index);
+}
+
+bool CTreeViewUI::AddNodeRows(const std::vector<CTreeNodeUI*>& nodes, int index) {
+    // Each node is followed by its subtree.
+    std::vector<CControlUI*> rows;
     std::vector<CTreeNodeUI*> stack;
-    for (int i = node->GetCountChild() - 1; i >= 0; --i)
-        stack.push_back(node->GetChildNode(i));
-    while (!stack.empty()) {
-        CTreeNodeUI* n = stack.back();
-        stack.pop_back();
-        CListUI::AddAt(n, at++);
-        n->SetTreeView(this);
-        for (int i = n->GetCountChild() - 1; i >= 0; --i)
-            stack.push_back(n->GetChildNode(i));
+    for (CTreeNodeUI* node : nodes) {
+        stack.push_back(node);
+        while (!stack.empty()) {
+            CTreeNodeUI* n = stack.back();
+            stack.pop_back();
+            rows.push_back(n);
+            for (int i = n->GetCountChild() - 1; i >= 0; --i)
+                stack.push_back(n->GetChildNode(i));
+        }
     }
-    UpdateSubtree(node);
+    if (index < 0 || index > GetCount())
+        return false;
+    // Only the new nodes' rows change; the others stay as they were. Shown
+    // or hidden before they are rows, so that the view is laid out once.
+    for (CTreeNodeUI* node : nodes) {
+        if (node->GetParentNode())
+            node->SetVisible(node->IsUserVisible());
+        ShowSubtree(node);
+    }
+    if (!AddRowsAt(rows, index))
+        return false;
+    for (CControlUI* row : rows)
+        static_cast<CTreeNodeUI*>(row)->SetTreeView(this);
+    NeedUpdate();
     return true;
 }
 
 bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
+    return InsertNodes({node});
+}
+
+bool CTreeViewUI::InsertNodes(const std::vector<CTreeNodeUI*>& nodes) {
+    if (nodes.empty())
+        return true;
+    CTreeNodeUI* node = nodes.front();
     CTreeNodeUI* parent = node->GetParentNode();
     if (GetItemIndex(node) >= 0)
         return true;
     int index = GetCount();
     if (parent) {
-        // After the subtree of the nearest sibling before it that is a row
-        // (its place among the parent's children), or right after the
-        // parent when there is none. The node is looked for from the end:
-        // a node added last is found at once.
+        // After the subtree of the nearest sibling before them that is a row
+        // (their place among the parent's children), or right after the
+        // parent when there is none. The first node is looked for from the
+        // end: nodes added last are found at once.
         int place = parent->GetCountChild() - 1;
         while (place >= 0 && parent->GetChildNode(place) != node)
             --place;
@@ -361,16 +469,20 @@ bool CTreeViewUI::InsertNode(CTreeNodeUI* node) {
         if (at >= 0)
             index = at + 1;
     }
-    return AddAt(node, index);
+    return AddNodeRows(nodes, index);
 }
 
 void CTreeViewUI::UpdateSubtree(CTreeNodeUI* node) {
+    ShowSubtree(node);
+    NeedUpdate();
+}
+
+void CTreeViewUI::ShowSubtree(CTreeNodeUI* node) {
     for (int i = 0; i < node->GetCountChild(); ++i) {
         CTreeNodeUI* c = node->GetChildNode(i);
         c->SetVisible(c->IsUserVisible());
-        UpdateSubtree(c);
+        ShowSubtree(c);
     }
-    NeedUpdate();
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {

@@ -2,10 +2,19 @@
 // indent, a folder button (expands and collapses its children), an optional
 // check box and its text; child nodes are rows of the same view placed after
 // their parent. A double click on a node sends "treeitemdbclick".
+//
+// A node may be made without its row (a row maker given at construction):
+// it then holds its place, height, tag, user data and item text, and its
+// row (indent, folder button, check box, item button and whatever the
+// maker adds, such as a skin's) is made the first time the node is laid
+// out in view or one of the row's parts is asked for. A view of thousands
+// of nodes so makes the rows it shows, not all of them.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/dui/controls/Button.h"
 #include "platform/dui/controls/List.h"
@@ -16,7 +25,14 @@ class CTreeViewUI;
 
 class CTreeNodeUI : public CListContainerElementUI {
 public:
+    using RowMaker = std::function<void(CTreeNodeUI&)>;
+
     explicit CTreeNodeUI(CTreeNodeUI* parentNode = nullptr);
+    // A node whose row is made when first needed: its parts, then `make`
+    // (which may apply a skin to the node), then what was set on the node
+    // meanwhile (item text, folder button, selection). Give it the height
+    // its row will have.
+    explicit CTreeNodeUI(RowMaker make);
     ~CTreeNodeUI() override;
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR name) override;
@@ -24,6 +40,8 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetVisible(bool visible = true) override;
     bool Select(bool select = true, bool triggerEvent = true) override;
+    // Laying a node out makes its row.
+    void SetPos(RECT rc, bool needInvalidate = true) override;
     // A node added to a node becomes its child node; other controls go
     // into the node's row.
     bool Add(CControlUI* control) override;
@@ -32,6 +50,9 @@ public:
 
     bool AddChildNode(CTreeNodeUI* node);
     bool AddChildNodeAt(CTreeNodeUI* node, int index);
+    // Appends the nodes (each with its subtree) as the last children, their
+    // rows added to the view at once.
+    bool AddChildNodes(std::vector<CTreeNodeUI*> nodes);
     bool RemoveChildNode(CTreeNodeUI* node);
     int GetCountChild() const { return static_cast<int>(m_children.size()); }
     CTreeNodeUI* GetChildNode(int index) const;
@@ -64,23 +85,34 @@ public:
     bool IsShownByAncestors() const;
     bool IsUserVisible() const { return m_bUserVisible; }
 
-    CHorizontalLayoutUI* GetTreeNodeHoriznotal() const { return m_pHoriz; }
-    CCheckBoxUI* GetFolderButton() const { return m_pFolderButton; }
-    CLabelUI* GetDottedLine() const { return m_pDottedLine; }
-    CCheckBoxUI* GetCheckBox() const { return m_pCheckBox; }
-    COptionUI* GetItemButton() const { return m_pItemButton; }
+    // Whether the node's row is made; MakeRow makes it now.
+    bool HasRow() const { return m_bRowMade; }
+    void MakeRow();
+
+    // The row's parts (asking for one makes the row).
+    CHorizontalLayoutUI* GetTreeNodeHoriznotal();
+    CCheckBoxUI* GetFolderButton();
+    CLabelUI* GetDottedLine();
+    CCheckBoxUI* GetCheckBox();
+    COptionUI* GetItemButton();
 
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
 
 private:
+    void MakeParts();
     void UpdateIndent();
     // This node's row only (its children keep theirs).
     void UpdateOwnIndent();
+    void ShowFolderButton();
 
     CTreeNodeUI* m_pParentNode = nullptr;
     CTreeViewUI* m_pTreeView = nullptr;
     std::vector<CTreeNodeUI*> m_children;
     std::function<void(CTreeNodeUI&)> m_childMaker;
+    RowMaker m_rowMaker;
+    bool m_bRowMade = false;
+    // The item text set while the row was not made.
+    std::optional<CDuiString> m_pendingText;
     CHorizontalLayoutUI* m_pHoriz = nullptr;
     CCheckBoxUI* m_pFolderButton = nullptr;
     CLabelUI* m_pDottedLine = nullptr;
@@ -106,6 +138,9 @@ public:
     // Inserts the node among its parent's rows at its place among the
     // parent's children (used by nodes).
     bool InsertNode(CTreeNodeUI* node);
+    // The same for nodes that follow each other among one parent's
+    // children, their rows added at once.
+    bool InsertNodes(const std::vector<CTreeNodeUI*>& nodes);
     // Shows or hides the rows of a node's subtree after an expand change.
     void UpdateSubtree(CTreeNodeUI* node);
     int GetItemIndex(CControlUI* control) const override { return CListUI::GetItemIndex(control); }
@@ -117,6 +152,11 @@ public:
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
 
 private:
+    // Adds the rows of the nodes (each followed by its subtree) at `index`.
+    bool AddNodeRows(const std::vector<CTreeNodeUI*>& nodes, int index);
+    // Shows or hides the rows below a node as its ancestors are expanded.
+    static void ShowSubtree(CTreeNodeUI* node);
+
     bool m_bVisibleFolderBtn = true;
     int m_nIndent = 16;
 };

@@ -10,6 +10,7 @@
 #include "platform/dui/core/Control.h"
 #include "platform/dui/core/ScrollCommands.h"
 
+#include <span>
 #include <vector>
 
 namespace DuiLib {
@@ -83,6 +84,9 @@ public:
     // A child added while the container is hidden is hidden with it.
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
+    // The controls in their order at `index`, as AddAt would add each, but
+    // the container is updated once.
+    bool AddRangeAt(std::span<CControlUI* const> controls, int index);
     // Removed children are deleted when the auto-destroy flag is set
     // (through the manager's delayed clean-up with the delayed-destroy flag).
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;

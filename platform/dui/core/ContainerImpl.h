@@ -62,17 +62,25 @@ template <class TBase> bool TContainerUI<TBase>::Add(CControlUI* control) {
 }
 
 template <class TBase> bool TContainerUI<TBase>::AddAt(CControlUI* control, int index) {
-    if (!control || index < 0 || index > GetCount())
+    return control && AddRangeAt(std::span<CControlUI* const>(&control, 1), index);
+}
+
+template <class TBase>
+bool TContainerUI<TBase>::AddRangeAt(std::span<CControlUI* const> controls, int index) {
+    if (index < 0 || index > GetCount() ||
+        std::find(controls.begin(), controls.end(), nullptr) != controls.end())
         return false;
-    m_items.insert(m_items.begin() + index, control);
-    if (m_pManager)
-        m_pManager->InitControls(control, this);
-    else
-        control->SetManager(nullptr, this, false);
-    if (this->IsVisible())
+    m_items.insert(m_items.begin() + index, controls.begin(), controls.end());
+    for (CControlUI* control : controls) {
+        if (m_pManager)
+            m_pManager->InitControls(control, this);
+        else
+            control->SetManager(nullptr, this, false);
+        if (!this->IsVisible())
+            control->SetInternVisible(false);
+    }
+    if (this->IsVisible() && !controls.empty())
         this->NeedUpdate();
-    else
-        control->SetInternVisible(false);
     return true;
 }
 

@@ -135,6 +135,31 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
     return result;
 }
 
+bool CDialogBuilder::BuildInto(CControlUI* control, IDialogBuilderCallback* callback,
+                               CPaintManagerUI* manager) {
+    m_error.Empty();
+    const pugi::xml_node root = m_doc ? m_doc->document_element() : pugi::xml_node();
+    if (!control || !root || TagIs(root, "Window")) {
+        m_error = L"no sub-skin to build onto a control";
+        return false;
+    }
+    m_pCallback = callback;
+    Budget own;
+    m_budget = &own;
+    m_depth = 0;
+    if (manager) {
+        const CDuiString defaults = manager->GetDefaultAttributeList(W(root.name()).c_str());
+        if (!defaults.IsEmpty())
+            control->ApplyAttributeList(defaults);
+    }
+    for (pugi::xml_attribute a : root.attributes())
+        control->SetAttribute(W(a.name()).c_str(), W(a.value()).c_str());
+    if (root.first_child())
+        Parse(root, control, manager);
+    m_budget = nullptr;
+    return true;
+}
+
 void CDialogBuilder::ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager) {
     for (pugi::xml_attribute a : node.attributes()) {
         const std::string name = a.name();

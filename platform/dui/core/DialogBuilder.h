@@ -44,6 +44,12 @@ public:
     // Builds again from the document loaded by the last Create.
     CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                        CControlUI* parent = nullptr);
+    // Builds the sub-skin loaded by the last Create onto `control`, a
+    // control of its root's kind made elsewhere: the root's default and
+    // own attributes are applied to it and the root's controls added to
+    // it. False (with an error) without a sub-skin loaded.
+    bool BuildInto(CControlUI* control, IDialogBuilderCallback* callback = nullptr,
+                   CPaintManagerUI* manager = nullptr);
     bool LoadFile(LPCTSTR file);
     bool LoadString(LPCTSTR xml);
     const CDuiString& GetLastErrorMessage() const { return m_error; }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "macro/EncryptedGroupFile.h"
+#include "macro/MacroTestSupport.h"
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
 #include "macro/ui/MacroStepPopups.h"
@@ -28,6 +29,7 @@ class MacroPageTest : public BrislingTest {
 protected:
     void SetUp() override {
         BrislingTest::SetUp();
+        WriteStore();
         AddDevices({kVX4});
         auto owned = std::make_unique<MacroPage>();
         page = owned.get();
@@ -37,6 +39,10 @@ protected:
         host->RunUntilIdle();
         ASSERT_TRUE(Click(window, L"btn_Mac"));
     }
+
+    // The program folder's store before the page reads it (the shipped
+    // one unless a fixture writes its own).
+    virtual void WriteStore() {}
 
     HWND Hwnd() const { return window->GetHWND(); }
 
@@ -316,6 +322,65 @@ TEST_F(MacroPageTest, AGroupsMacroRowsAreMadeWhenItIsFirstOpenedInTheStoresOrder
     EXPECT_FALSE(NodeAt(1)->IsVisible());
     ASSERT_TRUE(office->GetFolderButton()->Activate());
     EXPECT_EQ(MadeRows(), (std::vector<std::wstring>{L"Office", L"  Copy", L"  Paste"}));
+    ExpectFileMatchesPage();
+}
+
+// A group of hundreds of macros: opening it builds the rows it shows, not
+// all of them, and a row built later (scrolled to) is the same row: it
+// shows its macro, selects it and opens its menu.
+class MacroPageManyMacrosTest : public MacroPageTest {
+protected:
+    static constexpr int kMacros = 400;
+    void WriteStore() override {
+        nlohmann::json macros = nlohmann::json::array();
+        for (int m = 0; m < kMacros; ++m) {
+            const std::string name = "Macro " + std::to_string(m);
+            macros.push_back(macrotest::MacroJson("M-" + std::to_string(m), std::vector<int>(name.begin(), name.end())));
+        }
+        nlohmann::json group = nlohmann::json::object();
+        group["GrpGuid"] = "G-1";
+        group["GrpName"] = {77, 97, 110, 121};
+        group["MacroInfo"] = std::move(macros);
+        nlohmann::json config = nlohmann::json::object();
+        config["MacroGrpInfo"] = nlohmann::json::array({std::move(group)});
+        // Compact: indented, so many empty step tables would pass the size a
+        // settings file may have.
+        dir.Write(kConfig, config.dump());
+    }
+    int RowsBuilt() {
+        int built = 0;
+        for (int row = 1; row <= kMacros; ++row)
+            built += NodeAt(row)->HasRow() ? 1 : 0;
+        return built;
+    }
+};
+
+TEST_F(MacroPageManyMacrosTest, OpeningTheGroupBuildsTheRowsInViewEachShowingItsMacro) {
+    CTreeNodeUI* group = NodeAt(0);
+    ASSERT_TRUE(group->GetFolderButton()->Activate());
+    window->PM().UpdateLayout();
+    const int built = RowsBuilt();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 40);
+    // Every node carries its macro and has the first row's height.
+    const int height = NodeAt(1)->GetFixedHeight();
+    for (int m = 0; m < kMacros; ++m) {
+        CTreeNodeUI* node = NodeAt(m + 1);
+        EXPECT_EQ(W(node->GetItemText()), L"Macro " + std::to_wstring(m));
+        EXPECT_EQ(W(node->GetUserData()), L"M-" + std::to_wstring(m));
+        EXPECT_EQ(node->GetFixedHeight(), height);
+    }
+
+    // Far down, clicked as a person would once it is scrolled to.
+    ClickRow(L"  Macro 350");
+    EXPECT_EQ(page->SelectedMacro(), 350);
+    EXPECT_TRUE(NodeAt(351)->IsSelected());
+    EXPECT_TRUE(NodeAt(351)->GetItemButton()->IsSelected());
+    EXPECT_EQ(W(NodeAt(351)->GetItemButton()->GetText()), L"Macro 350");
+    EXPECT_LT(RowsBuilt(), 2 * built + 5);
+    // Its menu renames it in the file.
+    Rename(L"  Macro 350", L"marco_rename", L"Far");
+    EXPECT_EQ(W(NodeAt(351)->GetItemButton()->GetText()), L"Far");
     ExpectFileMatchesPage();
 }
 
