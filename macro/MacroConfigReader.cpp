@@ -432,9 +432,17 @@ std::size_t MacroCountBound(std::string_view text) {
     return count;
 }
 
+// Room a group's list keeps past its macros, so that the next macros the
+// user adds do not move every macro of a big group to a new list. Room not
+// used is address space only: the system gives a page its memory when it
+// is first written.
+std::size_t RoomToGrow(std::size_t macros) {
+    return macros / 8 + 8;
+}
+
 // `macrosLeft` bounds the macros of this group and those after it: the
-// group's list is made that large at once, not grown (and moved) step by
-// step, and then fitted.
+// group's list is made that large at once (with room to grow), not grown
+// (and moved) step by step, and then fitted when the bound was far off.
 void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft, const EditionProfile& profile) {
     KnownKeys keys;
     Json other;
@@ -445,10 +453,16 @@ void ReadGroup(TextReader& in, MacroGroup& group, std::size_t& macrosLeft, const
         case 0: group.GrpName = ReadUnits(in); break;
         case 1: group.GrpGuid = AsciiText(in.PlainString()); break;
         case 2:
-            group.Macros.reserve(macrosLeft);
+            group.Macros.reserve(macrosLeft + RoomToGrow(macrosLeft));
             in.Elements([&](std::size_t) { ReadMacro(in, group.Macros.emplace_back()); });
             macrosLeft -= std::min(macrosLeft, group.Macros.size());
-            group.Macros.shrink_to_fit();
+            if (const std::size_t fit = group.Macros.size() + RoomToGrow(group.Macros.size());
+                group.Macros.capacity() > 2 * fit) {
+                std::vector<MacroInfo> fitted;
+                fitted.reserve(fit);
+                std::move(group.Macros.begin(), group.Macros.end(), std::back_inserter(fitted));
+                group.Macros = std::move(fitted);
+            }
             group.ListsNoMacros = true;
             break;
         case 3: group.bEncrypt = static_cast<std::int32_t>(Cut<std::uint32_t>(in)); break;

@@ -303,3 +303,38 @@ TEST(ConfigReaderRecords, TheWrittenFileGivesItsRecords) {
     EXPECT_TRUE(rest.unknownMembers.empty());
     EXPECT_TRUE(rest.unreadGroups.empty());
 }
+
+TEST(ConfigReaderRecords, AGroupTakesItsNextMacrosWithoutMovingThoseItHolds) {
+    // Groups of several sizes in one file: the first one's list is made for
+    // every macro of the file, and each list ends up about its own size.
+    const std::vector<std::size_t> sizes = {1, 1000, 0, 40};
+    json groupsJson = json::array();
+    int seed = 0;
+    for (std::size_t g = 0; g < sizes.size(); ++g) {
+        json macros = json::array();
+        for (std::size_t m = 0; m < sizes[g]; ++m, ++seed)
+            macros.push_back(Macro("M-" + std::to_string(seed), L"Macro", seed));
+        groupsJson.push_back({{"GrpGuid", "G-" + std::to_string(g)},
+                              {"GrpName", TextToJsonUnits(L"Group")},
+                              {"bEncrypt", 0},
+                              {"MacroInfo", macros}});
+    }
+    std::vector<MacroGroup> groups;
+    MacroConfigRest rest;
+    ASSERT_TRUE(ReadMacroConfigText(json{{"MacroGrpInfo", groupsJson}}.dump(), groups, rest,
+                                    testsupport::CurrentProfile()));
+    ASSERT_EQ(groups.size(), sizes.size());
+    for (std::size_t g = 0; g < sizes.size(); ++g) {
+        SCOPED_TRACE(sizes[g]);
+        std::vector<MacroInfo>& macros = groups[g].Macros;
+        ASSERT_EQ(macros.size(), sizes[g]);
+        EXPECT_LE(macros.capacity(), 2 * sizes[g] + 32);
+        // The user adds a few macros, each after the first as the page does.
+        const MacroInfo* held = macros.data();
+        for (int added = 0; added < 8; ++added)
+            macros.insert(macros.begin() + (macros.empty() ? 0 : 1), MacroInfo{});
+        if (sizes[g] > 0) {
+            EXPECT_EQ(macros.data(), held) << "every macro of the group was moved to a new list";
+        }
+    }
+}
