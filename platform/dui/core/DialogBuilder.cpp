@@ -147,17 +147,22 @@ bool CDialogBuilder::BuildInto(CControlUI* control, IDialogBuilderCallback* call
     Budget own;
     m_budget = &own;
     m_depth = 0;
+    ApplyElement(root, W(root.name()), control, manager);
+    m_budget = nullptr;
+    return true;
+}
+
+void CDialogBuilder::ApplyElement(const pugi::xml_node& node, const std::wstring& tag, CControlUI* control,
+                                  CPaintManagerUI* manager) {
     if (manager) {
-        const CDuiString defaults = manager->GetDefaultAttributeList(W(root.name()).c_str());
+        const CDuiString defaults = manager->GetDefaultAttributeList(tag.c_str());
         if (!defaults.IsEmpty())
             control->ApplyAttributeList(defaults);
     }
-    for (pugi::xml_attribute a : root.attributes())
+    for (pugi::xml_attribute a : node.attributes())
         control->SetAttribute(W(a.name()).c_str(), W(a.value()).c_str());
-    if (root.first_child())
-        Parse(root, control, manager);
-    m_budget = nullptr;
-    return true;
+    if (node.first_child())
+        Parse(node, control, manager);
 }
 
 void CDialogBuilder::ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager) {
@@ -268,16 +273,9 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
             std::fprintf(stderr, "dui: skin: unknown control tag <%s>, skipped\n", child.name());
             continue;
         }
-        if (manager) {
+        if (manager)
             control->SetManager(manager, nullptr, false);
-            const CDuiString defaults = manager->GetDefaultAttributeList(tag.c_str());
-            if (!defaults.IsEmpty())
-                control->ApplyAttributeList(defaults);
-        }
-        for (pugi::xml_attribute a : child.attributes())
-            control->SetAttribute(W(a.name()).c_str(), W(a.value()).c_str());
-        if (child.first_child())
-            Parse(child, control, manager);
+        ApplyElement(child, tag, control, manager);
         if (parent) {
             // Containers decide where a child goes (a tree node takes a
             // node as its child node).

@@ -57,6 +57,10 @@ public:
 private:
     struct Budget;
     CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
+    // A skin element's defaults (the manager's for its tag), attributes and
+    // child elements onto a control made for it.
+    void ApplyElement(const pugi::xml_node& node, const std::wstring& tag, CControlUI* control,
+                      CPaintManagerUI* manager);
     CControlUI* Include(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
     void ApplyWindow(const pugi::xml_node& node, CPaintManagerUI* manager);
 
