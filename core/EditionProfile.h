@@ -1,8 +1,8 @@
 // What differs between the two programs below their windows, as one value:
 // the command channel's pauses and its rule for a refused commit, how the
-// device list and the event threads follow devices, what the writers do
-// around an image, the differences of the settings and macro files, and
-// the macro store's limits and prompts.
+// event threads follow devices, what the writers do around an image, the
+// differences of the settings and macro files, and the macro store's limits
+// and prompts. Both programs find and follow devices alike.
 // Each program takes its profile once at start from its edition and hands
 // it to the device and model code it makes; that code asks the profile,
 // never the process's edition, so both programs' device paths can run in
@@ -21,14 +21,7 @@ struct EditionProfile {
     // A refused commit still gets its close (the run fails all the same).
     bool closesAfterRefusedCommit = false;
 
-    // ---- device list and events ----
-    // One tile per chip: the present list and its selection records, the
-    // generation probe on opening, arrivals that rebuild the present list.
-    bool keepsPresentList = true;
-    // Product strings compared exactly (otherwise without case).
-    bool exactProductName = false;
-    // Catalogue keys that only the single-mouse program reads.
-    bool readsSingleMouseCatalogueKeys = true;
+    // ---- device events ----
     // A reader for every present device, events of every kind.
     bool readsEveryDevice = false;
     // The device and apply steps go to the log.

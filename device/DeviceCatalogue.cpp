@@ -57,35 +57,34 @@ DuiLib::CDuiString ReadText(const json& value, std::size_t element, const char* 
     return DuiLib::CDuiString(win::Utf8ToWide(value.get_ref<const std::string&>()));
 }
 
-// The plain keys of an element and the fields they fill. Keys marked
-// brislingOnly belong to entries Wrenfold does not have; it ignores them.
+// The plain keys of an element and the fields they fill.
 template <class Field> struct KeyField {
     const char* key;
     Field DevEntry::*field;
-    bool brislingOnly;
 };
 
+// Both programs read every key: the generation (IsStore) and the chip
+// (ChipString) tell apart devices that share their ids and product string.
 constexpr KeyField<int> kNumberKeys[] = {
-    {"Width", &DevEntry::Width, false},         {"Height", &DevEntry::Height, false},
-    {"DevCmpStr", &DevEntry::DevCmpStr, false}, {"DevNO", &DevEntry::DevNO, false},
-    {"IsStore", &DevEntry::IsStore, true},      {"StoreType", &DevEntry::StoreType, true},
+    {"Width", &DevEntry::Width}, {"Height", &DevEntry::Height},   {"DevCmpStr", &DevEntry::DevCmpStr},
+    {"DevNO", &DevEntry::DevNO}, {"IsStore", &DevEntry::IsStore}, {"StoreType", &DevEntry::StoreType},
 };
 constexpr KeyField<int> kHexIdKeys[] = {
-    {"Pid", &DevEntry::Pid, false},
-    {"Vid", &DevEntry::Vid, false},
+    {"Pid", &DevEntry::Pid},
+    {"Vid", &DevEntry::Vid},
 };
 constexpr KeyField<DuiLib::CDuiString> kTextKeys[] = {
-    {"DevName", &DevEntry::DevName, false},      {"NormalImage", &DevEntry::NormalImage, false},
-    {"HotImage", &DevEntry::HotImage, false},    {"PushedImage", &DevEntry::PushedImage, false},
-    {"DevFolder", &DevEntry::DevFolder, false},  {"DevTypeString", &DevEntry::DevTypeString, false},
-    {"ChipString", &DevEntry::ChipString, true}, {"NotDeviceImage", &DevEntry::NotDeviceImage, true},
+    {"DevName", &DevEntry::DevName},       {"NormalImage", &DevEntry::NormalImage},
+    {"HotImage", &DevEntry::HotImage},     {"PushedImage", &DevEntry::PushedImage},
+    {"DevFolder", &DevEntry::DevFolder},   {"DevTypeString", &DevEntry::DevTypeString},
+    {"ChipString", &DevEntry::ChipString}, {"NotDeviceImage", &DevEntry::NotDeviceImage},
 };
 
 template <class Field, std::size_t N>
-const KeyField<Field>* Find(const KeyField<Field> (&table)[N], const std::string& key, bool wrenfold) {
+const KeyField<Field>* Find(const KeyField<Field> (&table)[N], const std::string& key) {
     for (const auto& k : table)
         if (key == k.key)
-            return wrenfold && k.brislingOnly ? nullptr : &k;
+            return &k;
     return nullptr;
 }
 
@@ -108,7 +107,7 @@ void CheckMeanings(const DevEntry& entry, std::size_t index) {
 
 // Reads one element over the defaults of a fresh entry. Returns false (with
 // the reason) when a folder or image name would leave its folder.
-bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& entry, std::string& refusal) {
+bool ReadEntry(const json& element, std::size_t index, DevEntry& entry, std::string& refusal) {
     if (!element.is_object())
         throw CatalogueError("NDevice[" + std::to_string(index) + "] must be an object");
     for (const auto& [key, value] : element.items()) {
@@ -118,11 +117,11 @@ bool ReadEntry(const json& element, std::size_t index, bool wrenfold, DevEntry& 
                 throw CatalogueError(Where(index, "DevType") +
                                      " is no device kind (1 mouse, 2 keyboard, 3 pad)");
             entry.DevType = *kind;
-        } else if (const auto* k = Find(kNumberKeys, key, wrenfold)) {
+        } else if (const auto* k = Find(kNumberKeys, key)) {
             entry.*(k->field) = ReadInt(value, index, k->key);
-        } else if (const auto* k = Find(kHexIdKeys, key, wrenfold)) {
+        } else if (const auto* k = Find(kHexIdKeys, key)) {
             entry.*(k->field) = ReadHexId(value, index, k->key);
-        } else if (const auto* k = Find(kTextKeys, key, wrenfold)) {
+        } else if (const auto* k = Find(kTextKeys, key)) {
             entry.*(k->field) = ReadText(value, index, k->key);
         } else if (key == "UITextName") {
             if (!value.is_array())
@@ -175,8 +174,7 @@ bool IsSinglePathComponent(std::wstring_view name) {
     return true;
 }
 
-std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(const EditionProfile& edition,
-                                                          std::string_view text, std::string* error,
+std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
                                                           std::vector<std::string>* warnings) {
     try {
         std::string parseError;
@@ -186,13 +184,12 @@ std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(const EditionProfile& 
         const json& root = *parsed;
         if (!root.is_object() || !root.contains("NDevice") || !root.at("NDevice").is_array())
             throw CatalogueError("the catalogue must be an object whose \"NDevice\" is an array");
-        const bool wrenfold = !edition.readsSingleMouseCatalogueKeys;
         std::vector<DevEntry> entries;
         const json& list = root.at("NDevice");
         for (std::size_t i = 0; i < list.size(); ++i) {
             DevEntry entry; // defaults: report word 255, DevCmpStr 1, 100 x 100, ...
             std::string refusal;
-            if (ReadEntry(list[i], i, wrenfold, entry, refusal))
+            if (ReadEntry(list[i], i, entry, refusal))
                 entries.push_back(std::move(entry));
             else if (warnings)
                 warnings->push_back(std::move(refusal));
@@ -205,8 +202,7 @@ std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(const EditionProfile& 
     }
 }
 
-std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const EditionProfile& edition,
-                                                         const std::filesystem::path& file,
+std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
                                                          std::string* error,
                                                          std::vector<std::string>* warnings) {
     std::string readError;
@@ -216,5 +212,5 @@ std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const EditionProfile& e
             *error = "cannot read " + readError;
         return std::nullopt;
     }
-    return ParseDeviceCatalogue(edition, *bytes, error, warnings);
+    return ParseDeviceCatalogue(*bytes, error, warnings);
 }

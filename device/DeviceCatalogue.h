@@ -29,11 +29,9 @@ std::string CatalogueArchivePassword();
 // Parses the catalogue text. Every element is checked before anything is
 // returned: a malformed file gives nullopt and the reason in `error`.
 // Elements whose folder or image names are not single path components are
-// left out (the reason is reported through `warnings`). A profile that does
-// not read the single-mouse keys ignores NotDeviceImage, IsStore, StoreType
-// and ChipString.
-std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(const EditionProfile& edition,
-                                                          std::string_view text, std::string* error,
+// left out (the reason is reported through `warnings`). Both programs read
+// the same keys into the same entries.
+std::optional<std::vector<DevEntry>> ParseDeviceCatalogue(std::string_view text, std::string* error,
                                                           std::vector<std::string>* warnings = nullptr);
 
 // The largest catalogue file that is read: a list of devices is small.
@@ -41,8 +39,7 @@ inline constexpr std::size_t kMaxCatalogueBytes = std::size_t{2} << 20;
 
 // Reads and parses a catalogue file; nullopt when it cannot be read, is
 // larger than kMaxCatalogueBytes or is malformed.
-std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const EditionProfile& edition,
-                                                         const std::filesystem::path& file,
+std::optional<std::vector<DevEntry>> ReadDeviceCatalogue(const std::filesystem::path& file,
                                                          std::string* error,
                                                          std::vector<std::string>* warnings = nullptr);
 

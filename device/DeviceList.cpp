@@ -291,8 +291,7 @@ std::vector<InterfaceAnswer> AskInterfaces() {
 
 // Opens the entry's device among the interfaces asked: 1 when both of its
 // vendor collections are open (its handles, path and caps set), else 0.
-int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces,
-                     const EditionProfile& edition);
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces);
 
 } // namespace
 
@@ -367,7 +366,7 @@ bool FindDev::UnpackCatalogue() {
 bool FindDev::ReadCatalogue() {
     std::string error;
     std::vector<std::string> warnings;
-    auto entries = ReadDeviceCatalogue(Edition(), win::ProgramPath(kCatalogueFile), &error, &warnings);
+    auto entries = ReadDeviceCatalogue(win::ProgramPath(kCatalogueFile), &error, &warnings);
     for (const auto& warning : warnings)
         win::OutputDebugStringA("Ndevice.json: " + warning + "\n");
     if (!entries) {
@@ -377,8 +376,7 @@ bool FindDev::ReadCatalogue() {
 
     // The selection records are made once per list: at the process's first
     // scan, and for a list that has none yet.
-    const bool makeRecords =
-        Edition().keepsPresentList && (g_FirstScanDone.load() == 0 || m_ChipList.empty());
+    const bool makeRecords = g_FirstScanDone.load() == 0 || m_ChipList.empty();
     m_TypeNames.clear();
     if (makeRecords)
         m_ChipList.clear();
@@ -412,16 +410,15 @@ bool FindDev::ReadCatalogue() {
 void FindDev::InitDevList() {
     UnpackAndReadCatalogue();
 
-    const bool keepsPresentList = Edition().keepsPresentList;
     const std::vector<InterfaceAnswer> interfaces = AskInterfaces();
     for (auto& entry : m_QorDeive) {
         if (IsPlaceholder(entry))
             continue;
-        if (OpenOnInterfaces(entry, interfaces, Edition()) != 1) {
+        if (OpenOnInterfaces(entry, interfaces) != 1) {
             MakeAbsent(entry);
             continue;
         }
-        if (keepsPresentList && !HasChip(m_PresentList, entry.ChipString))
+        if (!HasChip(m_PresentList, entry.ChipString))
             m_PresentList.push_back(entry);
     }
     // In the present list the flag marks a copy as handled by a removal.
@@ -432,8 +429,7 @@ void FindDev::InitDevList() {
 
 namespace {
 
-int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces,
-                     const EditionProfile& edition) {
+int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interfaces) {
     // The two vendor collections are paired per physical device, so two
     // identical devices are never mixed up.
     std::vector<CollectionPair> pairs;
@@ -442,15 +438,9 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
         const std::string& path = answer.path;
         if (!answer.answered || answer.vid != entry.Vid || answer.pid != entry.Pid)
             continue;
-        if (entry.DevCmpStr == 1) {
-            if (!answer.product)
-                continue;
-            const bool same = edition.exactProductName
-                                  ? *answer.product == entry.DevName.str()
-                                  : win::EqualsNoCase(*answer.product, entry.DevName.str());
-            if (!same)
-                continue;
-        }
+        if (entry.DevCmpStr == 1 &&
+            (!answer.product || !win::EqualsNoCase(*answer.product, entry.DevName.str())))
+            continue;
         if (!answer.info)
             continue;
         const hid::InterfaceInfo& info = *answer.info;
@@ -478,7 +468,9 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
             if (ReadFeature7(write.get(), identity, sizeof identity))
                 reportWord = identity[kReportWordByte] | (identity[kReportWordByte + 1] << 8);
         }
-        if (edition.keepsPresentList && !AcceptedByProbe(entry.IsStore, write.get()))
+        // The generation probe tells apart devices that share their ids and
+        // product string (a classic and a newer model of one mouse).
+        if (!AcceptedByProbe(entry.IsStore, write.get()))
             continue; // refused: its handles close here; try the next interface
 
         if (reportWord)
@@ -507,7 +499,7 @@ int OpenOnInterfaces(DevEntry& entry, const std::vector<InterfaceAnswer>& interf
 } // namespace
 
 DevResult FindDev::OpenDevice(DevEntry& entry) {
-    return DevResult(OpenOnInterfaces(entry, AskInterfaces(), Edition()) == 1);
+    return DevResult(OpenOnInterfaces(entry, AskInterfaces()) == 1);
 }
 
 DevResult FindDev::OnDeviceChange(std::uint32_t event, const hid::HotplugEvent& record) {
@@ -524,16 +516,6 @@ DevResult FindDev::OnDeviceArrival(const hid::HotplugEvent& record) {
         return DevResult(false);
     findDevID = *ids;
     const auto [vid, pid] = *ids;
-
-    if (!Edition().keepsPresentList) {
-        for (auto& entry : m_QorDeive) {
-            if (IsPlaceholder(entry) || entry.Exist == 1 || entry.Vid != vid || entry.Pid != pid)
-                continue;
-            if (OpenDevice(entry))
-                return DevResult(true);
-        }
-        return DevResult(false);
-    }
 
     bool result = false;
     m_PresentList.clear();
@@ -559,7 +541,6 @@ DevResult FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
     if (!ids)
         return DevResult(false);
     const auto [vid, pid] = *ids;
-    const bool keepsPresentList = Edition().keepsPresentList;
 
     bool result = false;
     for (std::size_t i = 0; i < m_QorDeive.size(); ++i) {
@@ -568,8 +549,6 @@ DevResult FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
             continue;
         if (OpenDevice(entry)) {
             // Another interface of the device went away; it is still here.
-            if (!keepsPresentList)
-                continue;
             for (auto& copy : m_PresentList) {
                 if (copy.ChipString == entry.ChipString && copy.Exist == 0) {
                     copy.Exist = 1;
@@ -582,9 +561,8 @@ DevResult FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
         // The device is gone.
         MakeAbsent(entry);
         result = true;
-        if (!keepsPresentList)
-            return DevResult(true);
-        Log::instance().log("Info ", "remove Device i = %d", static_cast<int>(i));
+        if (Edition().keepsLog)
+            Log::instance().log("Info ", "remove Device i = %d", static_cast<int>(i));
         for (auto& copy : m_PresentList) {
             if (copy.ChipString == entry.ChipString && copy.Exist == 1) {
                 copy.Exist = 0;
@@ -597,6 +575,22 @@ DevResult FindDev::OnDeviceRemove(const hid::HotplugEvent& record) {
 
 std::pair<int, int> FindDev::GetFindDevID() const {
     return findDevID;
+}
+
+std::vector<int> FindDev::PresentDevices() const {
+    std::vector<int> present;
+    std::vector<std::string> devices; // the physical devices met so far
+    for (std::size_t i = 0; i < m_QorDeive.size(); ++i) {
+        const DevEntry& entry = m_QorDeive[i];
+        if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
+            continue;
+        std::string device = hid::transport().DeviceKeyOf(entry.hDevWr);
+        if (device.empty() || std::find(devices.begin(), devices.end(), device) != devices.end())
+            continue;
+        devices.push_back(std::move(device));
+        present.push_back(static_cast<int>(i));
+    }
+    return present;
 }
 
 void FindDev::CloseAll() {

@@ -102,6 +102,10 @@ public:
     void CloseAll();
     // (VID, PID) of the last arrival.
     std::pair<int, int> GetFindDevID() const;
+    // The present entries in list order, one for each physical device (of
+    // entries that open the same device, the first): a device has one tile,
+    // one reader and one write of each "Apply to all".
+    std::vector<int> PresentDevices() const;
     // Unpacks ./res/Home/Icons/Ndevice.zip and reads the catalogue; true
     // when the catalogue replaced the device list. After UnpackCatalogue the
     // next call only reads it.

@@ -94,9 +94,12 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         if (std::find(refused->begin(), refused->end(), name) == refused->end())
             refused->push_back(name);
     };
+    // Each device once, whatever number of entries stand for it.
+    const std::vector<int> present = devices.PresentDevices();
     if (m_WriteToMemory) {
-        for (const DevEntry& entry : devices.m_QorDeive) {
-            if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
+        for (const int index : present) {
+            const DevEntry& entry = devices.m_QorDeive[static_cast<std::size_t>(index)];
+            if (!hid::IsValid(entry.hDevWr))
                 continue;
             const GatePass pass(gate);
             if (!pass.Open())
@@ -111,8 +114,9 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             }
         }
     }
-    for (const DevEntry& entry : devices.m_QorDeive) {
-        if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
+    for (const int index : present) {
+        const DevEntry& entry = devices.m_QorDeive[static_cast<std::size_t>(index)];
+        if (!hid::IsValid(entry.hDevWr))
             continue;
         const GatePass pass(gate);
         if (!pass.Open())

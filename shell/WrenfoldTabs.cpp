@@ -179,14 +179,13 @@ void CMainWnd::InitDockPaths() {
 
 void CMainWnd::UpdateDevResponThread() {
     std::vector<ReaderSetup> setups;
-    const auto& entries = m_FindDev.m_QorDeive;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DevEntry& entry = entries[i];
+    for (const int i : m_FindDev.PresentDevices()) {
+        const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(i)];
         const KindRow* row = RowOf(DeviceKindNumber(entry.DevType));
-        if (entry.Exist != 1 || !row)
+        if (!row)
             continue;
         ReaderSetup setup;
-        setup.deviceId = static_cast<int>(i);
+        setup.deviceId = i;
         setup.readHandle = entry.hDevRd;
         setup.devType = row->kind;
         setup.inputLength = entry.Caps.InputReportByteLength;
@@ -198,14 +197,10 @@ void CMainWnd::UpdateDevResponThread() {
 }
 
 void CMainWnd::ResetDevTabs() {
-    m_PresentDevs.clear();
-    const auto& entries = m_FindDev.m_QorDeive;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].Exist == 1)
-            m_PresentDevs.push_back(static_cast<int>(i));
+    m_PresentDevs = m_FindDev.PresentDevices();
     ShowDevButtons();
     SavePublicLedDevs();
-    m_Pages.publicLed->SetDeviceList(entries);
+    m_Pages.publicLed->SetDeviceList(m_FindDev.m_QorDeive);
     const bool any = !m_PresentDevs.empty();
     for (const wchar_t* name : {L"btn_Mac", L"btn_console", L"tab_console"})
         SetTabEnabled(m_pm, name, any);
@@ -224,8 +219,8 @@ void CMainWnd::ShowDevButtons() {
     row->RemoveAll();
     for (std::size_t n = 0; n < m_PresentDevs.size(); ++n) {
         const DevEntry& entry = m_FindDev.m_QorDeive[static_cast<std::size_t>(m_PresentDevs[n])];
-        row->Add(MakeDeviceButton(entry, TileButtonName(static_cast<int>(n)),
-                                  m_PresentDevs[n] == ShownDevice()));
+        row->Add(
+            MakeDeviceButton(entry, TileButtonName(static_cast<int>(n)), m_PresentDevs[n] == ShownDevice()));
     }
     row->SetPos(row->GetPos());
 }

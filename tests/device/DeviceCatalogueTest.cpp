@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Edition.h"
 #include "device/DeviceCatalogue.h"
-#include "support/EditionProfiles.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -13,7 +11,7 @@ namespace {
 std::optional<std::vector<DevEntry>> Parse(const std::string& text, std::string* error = nullptr,
                                            std::vector<std::string>* warnings = nullptr) {
     std::string ignored;
-    return ParseDeviceCatalogue(testsupport::CurrentProfile(), text, error ? error : &ignored, warnings);
+    return ParseDeviceCatalogue(text, error ? error : &ignored, warnings);
 }
 
 TEST(DeviceCatalogueTest, ReadsKeysOverTheDefaults) {
@@ -129,7 +127,7 @@ TEST(DeviceCatalogueTest, HostileCatalogueFilesAreRefused) {
     for (const auto& [text, reason] : cases) {
         const auto file = dir.Write("Ndevice.json", text);
         std::string error;
-        EXPECT_FALSE(ReadDeviceCatalogue(testsupport::CurrentProfile(), file, &error));
+        EXPECT_FALSE(ReadDeviceCatalogue(file, &error));
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }
@@ -150,21 +148,6 @@ TEST(DeviceCatalogueTest, ElementsWithUnsafeNamesAreLeftOut) {
         EXPECT_EQ((*entries)[0].Pid, 2) << key;
         EXPECT_EQ(warnings.size(), 1u) << key;
     }
-}
-
-TEST(DeviceCatalogueTest, WrenfoldIgnoresTheGenerationKeys) {
-    SetEdition(Edition::Wrenfold);
-    const auto entries = Parse(R"({"NDevice": [{"Pid": "1441", "IsStore": 4, "StoreType": 1,
-        "ChipString": "ZQ", "NotDeviceImage": "../ignored", "DevFolder": "DemoMouseV4"}]})");
-    SetEdition(Edition::Brisling);
-    ASSERT_TRUE(entries);
-    ASSERT_EQ(entries->size(), 1u);
-    const DevEntry& e = (*entries)[0];
-    EXPECT_EQ(e.IsStore, 0);
-    EXPECT_EQ(e.StoreType, 0);
-    EXPECT_TRUE(e.ChipString.IsEmpty());
-    EXPECT_TRUE(e.NotDeviceImage.IsEmpty());
-    EXPECT_EQ(e.DevFolder, L"DemoMouseV4");
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ZipFixture.h"
 #include "core/Edition.h"
@@ -98,8 +101,8 @@ TEST_F(DeviceListTest, ProductStringMatching) {
         {Edition::Brisling, 1, L"zel_qor-VX4", 1}, // letter case ignored
         {Edition::Brisling, 1, L"Zel_Qor-VX5", 0},
         {Edition::Brisling, 0, L"Something else", 1}, // VID and PID suffice
-        {Edition::Wrenfold, 1, L"zel_qor-VX4", 0},    // Wrenfold compares exactly
-        {Edition::Wrenfold, 1, L"Zel_Qor-VX4", 1},
+        {Edition::Wrenfold, 1, L"zel_qor-VX4", 1},    // both programs find a device alike
+        {Edition::Wrenfold, 1, L"Zel_Qor-VX5", 0},
     };
     for (const Case& c : cases) {
         testsupport::RegisterSim bus;
@@ -319,35 +322,70 @@ TEST_F(DeviceListTest, PasswordSettingAndReReadCatalogue) {
     EXPECT_EQ(sim->OpenHandles(id), 0);
 }
 
-TEST_F(DeviceListTest, WrenfoldHotPlug) {
-    SetEdition(Edition::Wrenfold);
-    list = FindDev(testsupport::WrenfoldProfile());
-    Element first;
-    first.name = "Zel_Qor-VX1";
-    Element second;
-    second.name = "Zel_Qor-VX2";
-    WriteCatalogue({first, second});
-    const auto id = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX2"), false);
+TEST_F(DeviceListTest, BothProgramsFollowAHotPlugAlike) {
+    for (Edition edition : {Edition::Brisling, Edition::Wrenfold}) {
+        SCOPED_TRACE(edition == Edition::Wrenfold ? "Wrenfold" : "Brisling");
+        SetEdition(edition);
+        g_FirstScanDone = 0;
+        testsupport::RegisterSim bus;
+        FindDev devices{testsupport::CurrentProfile()};
+        Element first;
+        first.name = "Zel_Qor-VX1";
+        first.chip = "VX1";
+        Element second;
+        second.name = "Zel_Qor-VX2";
+        second.chip = "VX2";
+        WriteCatalogue({first, second});
+        const auto id = bus->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX2"), false);
+        devices.InitDevList();
+        std::vector<hid::HotplugEvent> events;
+        hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
+        bus->Plug(id);
+        ASSERT_FALSE(events.empty());
+
+        // The entry whose name the device carries opens it.
+        EXPECT_TRUE(devices.OnDeviceChange(kArrival, events.back()));
+        EXPECT_EQ(devices.m_QorDeive[0].Exist, 0);
+        EXPECT_EQ(devices.m_QorDeive[1].Exist, 1);
+        ASSERT_EQ(devices.m_PresentList.size(), 1u);
+        EXPECT_EQ(devices.m_PresentList[0].ChipString, L"VX2");
+        EXPECT_EQ(devices.PresentDevices(), std::vector<int>{1});
+
+        events.clear();
+        bus->Unplug(id);
+        ASSERT_FALSE(events.empty());
+        EXPECT_TRUE(devices.OnDeviceChange(kRemoval, events[0]));
+        EXPECT_EQ(devices.m_QorDeive[1].Exist, 0);
+        EXPECT_EQ(bus->OpenHandles(id), 0);
+        EXPECT_TRUE(devices.PresentDevices().empty());
+        for (const auto& event : events)
+            EXPECT_FALSE(devices.OnDeviceChange(kRemoval, event));
+        hid::SetHotplugCallback(nullptr);
+    }
+}
+
+// Two entries that open one device (a second name for it that takes any
+// product string) give it one tile, one reader and one write.
+TEST_F(DeviceListTest, EntriesThatOpenOneDeviceListItOnce) {
+    Element named;
+    named.chip = "NAMED";
+    Element anyName;
+    anyName.cmp = 0;
+    anyName.chip = "ANY";
+    Element pad;
+    pad.type = 3;
+    pad.pid = "3031";
+    pad.name = "Zel_Qor-MAT1";
+    pad.chip = "PAD";
+    WriteCatalogue({named, anyName, pad});
+    const auto mouse = sim->AddDevice(RegisterDeviceSpec::Mouse(0x1441, L"Zel_Qor-VX4"));
+    sim->AddDevice(RegisterDeviceSpec::Pad(0x3031, L"Zel_Qor-MAT1"));
     list.InitDevList();
-    std::vector<hid::HotplugEvent> events;
-    hid::SetHotplugCallback([&](const hid::HotplugEvent& ev) { events.push_back(ev); });
-    sim->Plug(id);
-    ASSERT_FALSE(events.empty());
-
-    // The first absent entry with the ids that opens is taken.
-    EXPECT_TRUE(list.OnDeviceChange(kArrival, events.back()));
-    EXPECT_EQ(list.m_QorDeive[0].Exist, 0);
-    EXPECT_EQ(list.m_QorDeive[1].Exist, 1);
-    EXPECT_TRUE(list.m_PresentList.empty());
-    EXPECT_TRUE(list.m_ChipList.empty());
-
-    events.clear();
-    sim->Unplug(id);
-    ASSERT_FALSE(events.empty());
-    EXPECT_TRUE(list.OnDeviceChange(kRemoval, events[0]));
-    EXPECT_EQ(list.m_QorDeive[1].Exist, 0);
-    EXPECT_EQ(sim->OpenHandles(id), 0);
-    EXPECT_FALSE(list.OnDeviceChange(kRemoval, events[0]));
+    ASSERT_EQ(list.m_QorDeive.size(), 3u);
+    for (const DevEntry& e : list.m_QorDeive)
+        EXPECT_EQ(e.Exist, 1);
+    EXPECT_EQ(KeyOf(list.m_QorDeive[1].hDevWr), sim->DeviceKey(mouse));
+    EXPECT_EQ(list.PresentDevices(), (std::vector<int>{0, 2}));
 }
 
 // Through hidraw a device replugged on the same port comes back on the same
@@ -512,11 +550,55 @@ TEST_F(DeviceListTest, ShippedCatalogueWithTheDemoDevices) {
     EXPECT_EQ(list.m_QorDeive[0].UITextName, L"Zel VX4");
     EXPECT_EQ(list.m_PresentList.size(), 6u);
     EXPECT_EQ(list.m_TypeNames.size(), 3u);
-    // The IsStore 1 and 3 mice share ids and name: the probe tells them apart.
-    EXPECT_NE(KeyOf(list.m_QorDeive[1].hDevWr), KeyOf(list.m_QorDeive[2].hDevWr));
-    hid::InterfaceInfo info;
-    ASSERT_TRUE(hid::GetInterfaceInfo(list.m_QorDeive[2].hDevWr, &info));
-    EXPECT_NE(info.path.find("DEMO-VX2P"), std::string::npos);
+}
+
+// The classic and the newer VX2 share ids and product string and differ by
+// generation: in either program, with both or with one of them connected,
+// each entry opens its own device or none, and each present device is
+// listed once.
+TEST_F(DeviceListTest, BothProgramsTellTheDemoDevicesApart) {
+    const char* const serials[] = {"DEMO-VX4", "DEMO-VX2C", "DEMO-VX2P", "DEMO-VX0", "DEMO-LT1", "DEMO-MAT1"};
+    const std::string shipped = ScopedTempDir::Read(fs::path(SOURCE_ROOT) / "res/sim-devices.json");
+    fs::create_directories("res/Home/Icons");
+    fs::copy_file(fs::path(SOURCE_ROOT) / "res/Home/Icons/Ndevice.zip", kCatalogueArchive);
+    for (Edition edition : {Edition::Brisling, Edition::Wrenfold}) {
+        for (const char* missing : {"", "DEMO-VX2C", "DEMO-VX2P"}) {
+            SCOPED_TRACE(std::string(edition == Edition::Wrenfold ? "Wrenfold" : "Brisling") +
+                         ", without \"" + missing + "\"");
+            SetEdition(edition);
+            g_FirstScanDone = 0;
+            testsupport::RegisterSim bus;
+            // The shipped devices file without the missing device.
+            nlohmann::json devicesFile = nlohmann::json::parse(shipped);
+            auto& listed = devicesFile["devices"];
+            for (auto it = listed.begin(); it != listed.end();)
+                it = (*it)["serial"] == missing ? listed.erase(it) : it + 1;
+            std::ofstream("devices.json", std::ios::binary | std::ios::trunc) << devicesFile.dump();
+            std::string error;
+            ASSERT_TRUE(
+                hid::sim::LoadDevices(bus.bus(), "devices.json", &MakeRegisterDeviceFromEntry, {}, &error))
+                << error;
+
+            FindDev devices{testsupport::CurrentProfile()};
+            devices.InitDevList();
+            ASSERT_EQ(devices.m_QorDeive.size(), std::size(serials));
+            std::vector<int> present;
+            for (std::size_t i = 0; i < std::size(serials); ++i) {
+                const DevEntry& e = devices.m_QorDeive[i];
+                const bool connected = std::string_view(serials[i]) != missing;
+                ASSERT_EQ(e.Exist, connected ? 1 : 0) << serials[i];
+                if (!connected)
+                    continue;
+                present.push_back(static_cast<int>(i));
+                hid::InterfaceInfo info;
+                ASSERT_TRUE(hid::GetInterfaceInfo(e.hDevWr, &info));
+                EXPECT_NE(info.path.find(serials[i]), std::string::npos)
+                    << "the entry of " << serials[i] << " opened " << info.path;
+            }
+            EXPECT_EQ(devices.PresentDevices(), present);
+            devices.CloseAll();
+        }
+    }
 }
 
 TEST_F(DeviceListTest, ALaterStartLeavesTheUnpackedCatalogueInPlaceAndMendsWhatChanged) {

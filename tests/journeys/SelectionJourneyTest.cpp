@@ -133,7 +133,8 @@ void PrintTo(const OlderMouse& mouse, std::ostream* os) {
     *os << mouse.serial;
 }
 
-class OlderMouseAfterVx4Journey : public SelectionJourney, public ::testing::WithParamInterface<OlderMouse> {};
+class OlderMouseAfterVx4Journey : public SelectionJourney,
+                                  public ::testing::WithParamInterface<OlderMouse> {};
 
 TEST_P(OlderMouseAfterVx4Journey, TheOlderMouseTakesNoKeyFunctionOfTheVx4) {
     const OlderMouse mouse = GetParam();
@@ -166,7 +167,8 @@ TEST_P(OlderMouseAfterVx4Journey, TheOlderMouseTakesNoKeyFunctionOfTheVx4) {
     ASSERT_TRUE(WaitFor([&] {
         const auto button = Control(key);
         return button && button->text == mouse.showName;
-    })) << key << " shows \"" << (Control(key) ? Control(key)->text : "") << "\"";
+    })) << key
+        << " shows \"" << (Control(key) ? Control(key)->text : "") << "\"";
     journey::SimInput input(socket);
     ASSERT_TRUE(input.Connected());
     const std::size_t sentBefore = input.Reports(mouse.serial, "10").size();
@@ -255,5 +257,122 @@ INSTANTIATE_TEST_SUITE_P(KeyboardBase, SharedLightingJourney, ::testing::Values(
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "RegisterBase" + std::to_string(info.param);
                          });
+
+// Each tile stands for one device, and both programs find it alike: the
+// classic and the newer VX2 share ids and product string and differ by
+// generation. Each mouse tile's Apply reaches its own mouse and no other
+// device; a mouse that is not connected has no tile, whatever shares its
+// ids.
+struct TileCase {
+    Program program;
+    const char* missing; // the serial left out of the devices file ("": none)
+};
+
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << (c.program == Program::Wrenfold ? "Wrenfold" : "Brisling") << (*c.missing ? " without " : "")
+        << c.missing;
+}
+
+// The demo line's devices file without one device.
+std::string DemoLineWithout(const std::string& serial) {
+    nlohmann::json devices = ReadJson(fs::path(SOURCE_ROOT) / "res/sim-devices.json");
+    auto& list = devices["devices"];
+    for (auto it = list.begin(); it != list.end();)
+        it = (*it)["serial"] == serial ? list.erase(it) : it + 1;
+    return devices.dump();
+}
+
+class EachTileJourney : public SelectionJourney, public ::testing::WithParamInterface<TileCase> {};
+
+TEST_P(EachTileJourney, EachMouseTilesApplyReachesItsOwnMouseAlone) {
+    const TileCase param = GetParam();
+    if (*param.missing)
+        UseDevices(DemoLineWithout(param.missing));
+    const fs::path socket = SimInputSocket();
+    SetEnv("HID_SIM_INPUT", socket.string());
+    ASSERT_NO_FATAL_FAILURE(Start(param.program));
+    journey::SimInput input(socket);
+    ASSERT_TRUE(input.Connected());
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !t.TileOf(MainClass(), "Zel VX4").empty(); }));
+
+    for (const char* mouse : {"Zel VX4", "Zel VX2 Classic", "Zel VX2 Pro", "Zel VX0"}) {
+        SCOPED_TRACE(mouse);
+        const std::string serial = kSerialOf.at(mouse);
+        const std::string tile = Tree().TileOf(MainClass(), mouse);
+        if (serial == param.missing) {
+            EXPECT_EQ(tile, "") << "a tile for a mouse that is not connected";
+            continue;
+        }
+        ASSERT_FALSE(tile.empty()) << "no tile";
+        ASSERT_TRUE(Click(tile));
+        ASSERT_TRUE(WaitFor([&] { return ShownMouse() == mouse; }));
+        std::map<std::string, std::size_t> before;
+        for (const std::string& device : DeviceSerials())
+            before[device] = input.Reports(device).size();
+        ASSERT_TRUE(Click("btn_Mouse_Apply"));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            return !t.Shown("popApplyProgress") && input.Reports(serial).size() > before[serial];
+        })) << "the mouse took nothing";
+        EXPECT_FALSE(Tree().Shown("MsgWnd")) << "the apply failed: " << MessageBoxText();
+        for (const auto& [device, count] : before) {
+            if (device == serial)
+                continue;
+            EXPECT_EQ(input.Reports(device).size(), count) << "the Apply reached " << device;
+        }
+    }
+    Screenshot(std::string("journey-each-tile-") +
+               (param.program == Program::Wrenfold ? "wrenfold" : "brisling") +
+               (*param.missing ? std::string("-without-") + param.missing : std::string()) + ".png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLine, EachTileJourney,
+                         ::testing::Values(TileCase{Program::Brisling, ""}, TileCase{Program::Wrenfold, ""},
+                                           TileCase{Program::Brisling, "DEMO-VX2C"},
+                                           TileCase{Program::Wrenfold, "DEMO-VX2C"},
+                                           TileCase{Program::Wrenfold, "DEMO-VX2P"}),
+                         [](const ::testing::TestParamInfo<TileCase>& info) {
+                             std::string name =
+                                 info.param.program == Program::Wrenfold ? "Wrenfold" : "Brisling";
+                             if (*info.param.missing)
+                                 name += std::string("Without") + (info.param.missing + 5);
+                             return name;
+                         });
+
+// "Apply to all" writes every connected device once: each mouse of the demo
+// line (the classic and the newer VX2 each their own) takes each lighting
+// register once.
+TEST_F(SelectionJourney, WrenfoldsApplyToAllWritesEachDeviceOnce) {
+    const fs::path socket = SimInputSocket();
+    SetEnv("HID_SIM_INPUT", socket.string());
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Wrenfold));
+    journey::SimInput input(socket);
+    ASSERT_TRUE(input.Connected());
+    ASSERT_TRUE(WaitFor([&] { return Control("btn_console").has_value(); }));
+    ASSERT_TRUE(Click("btn_console"));
+    ASSERT_TRUE(WaitFor([&] { return Control("btn_PublicLed_Apply").has_value(); }));
+    ASSERT_TRUE(Click("btn_PublicLed_Apply"));
+    const std::vector<std::string> serials = DeviceSerials();
+    std::map<std::string, std::vector<journey::StagedByte>> staged;
+    const bool written = WaitFor([&](const UiTree& t) {
+        for (const std::string& serial : serials)
+            staged[serial] = journey::StagedBytes(input.Reports(serial));
+        return t.answered && !t.Shown("popApplyProgress") && !t.Shown("MsgWnd") &&
+               std::all_of(serials.begin(), serials.end(),
+                           [&](const std::string& s) { return !staged[s].empty(); });
+    });
+    for (const std::string& serial : serials)
+        EXPECT_FALSE(staged[serial].empty()) << serial << " took no register write";
+    ASSERT_TRUE(written) << "not every device was written";
+    Screenshot("journey-apply-to-all-each-device-once.png");
+    for (const char* mouse : {"DEMO-VX4", "DEMO-VX2C", "DEMO-VX2P", "DEMO-VX0"}) {
+        std::map<int, int> times;
+        for (const journey::StagedByte& byte : staged[mouse])
+            ++times[byte.address];
+        for (const auto& [address, count] : times)
+            EXPECT_EQ(count, 1) << mouse << " took register " << address << " " << count << " times";
+    }
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
 
 } // namespace

@@ -17,13 +17,8 @@ namespace {
 // the run's address (low, high) + i; the last one given wins.
 std::map<int, int> RegisterWrites(const std::vector<std::string>& reports) {
     std::map<int, int> written;
-    for (const std::string& report : reports) {
-        unsigned b[8] = {};
-        if (std::sscanf(report.c_str(), "%x %x %x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
-                        &b[6], &b[7]) == 8 &&
-            b[0] == 0x07 && b[1] == 0x18 && b[2] == 0x03)
-            written[static_cast<int>(b[4] | b[5] << 8) + static_cast<int>(b[3])] = static_cast<int>(b[6]);
-    }
+    for (const journey::StagedByte& byte : journey::StagedBytes(reports))
+        written[byte.address] = byte.value;
     return written;
 }
 
@@ -81,7 +76,8 @@ TEST_F(Journey, ApplyToAllWritesEachDeviceWithItsOwnRegisters) {
         return apply && apply->enabled;
     }));
     ASSERT_TRUE(Click("btn_Mouse_Apply"));
-    ASSERT_TRUE(WaitFor([&](const UiTree& t) { return !t.Shown("popApplyProgress") && SavedMemory(kMouse); }));
+    ASSERT_TRUE(
+        WaitFor([&](const UiTree& t) { return !t.Shown("popApplyProgress") && SavedMemory(kMouse); }));
     ASSERT_EQ((*SavedMemory(kMouse))[24] & 7, 1) << "the VX4's current DPI slot";
 
     ASSERT_TRUE(Click("btn_console"));

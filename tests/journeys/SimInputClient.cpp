@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -74,6 +75,19 @@ std::vector<std::string> SimInput::Reports(const std::string& serial, const std:
         if (report.rfind("07 " + command + " ", 0) == 0)
             out.push_back(report);
     return out;
+}
+
+std::vector<StagedByte> StagedBytes(const std::vector<std::string>& reports) {
+    std::vector<StagedByte> staged;
+    for (const std::string& report : reports) {
+        unsigned b[8] = {};
+        if (std::sscanf(report.c_str(), "%x %x %x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+                        &b[6], &b[7]) == 8 &&
+            b[0] == 0x07 && b[1] == 0x18 && b[2] == 0x03)
+            staged.push_back(
+                {static_cast<int>(b[4] | b[5] << 8) + static_cast<int>(b[3]), static_cast<int>(b[6])});
+    }
+    return staged;
 }
 
 } // namespace journey

@@ -34,4 +34,14 @@ private:
     bool connected_ = false;
 };
 
+// One register byte a device took: a staged byte of a register write
+// ("07 18 03 i aLo aHi d n-1"), at its address.
+struct StagedByte {
+    int address = 0;
+    int value = 0;
+};
+// The register bytes staged by a list of reports, in order (an address
+// written twice is there twice).
+std::vector<StagedByte> StagedBytes(const std::vector<std::string>& reports);
+
 } // namespace journey

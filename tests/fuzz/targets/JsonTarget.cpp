@@ -71,9 +71,8 @@ void LightingSettings(std::string_view text) {
 void Catalogue(std::string_view text) {
     std::string error;
     std::vector<std::string> warnings;
-    ParseDeviceCatalogue(EditionProfile::Of(CurrentEdition()), text, &error, &warnings);
-    ReadDeviceCatalogue(EditionProfile::Of(CurrentEdition()), WriteScratch("Ndevice.json", text), &error,
-                        &warnings);
+    ParseDeviceCatalogue(text, &error, &warnings);
+    ReadDeviceCatalogue(WriteScratch("Ndevice.json", text), &error, &warnings);
 }
 
 void KeyNames(std::string_view text) {

@@ -25,7 +25,7 @@ int IconArchive(const std::uint8_t* data, std::size_t size) {
         }
         CloseZipFile(zip);
         std::string error;
-        ReadDeviceCatalogue(EditionProfile::Of(CurrentEdition()), root / "Ndevice.json", &error);
+        ReadDeviceCatalogue(root / "Ndevice.json", &error);
     }
     ClearScratch();
     return 0;
