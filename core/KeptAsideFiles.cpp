@@ -1,6 +1,7 @@
 #include "core/KeptAsideFiles.h"
 
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -13,8 +14,17 @@ namespace {
 struct Reports {
     std::mutex lock;
     std::vector<KeptFile> waiting;
+    std::set<std::filesystem::path> keptThisRun; // by Known()
     std::function<void()> listener;
 };
+
+// A file's name as the record of this run keeps it: made absolute and
+// normal, so that "./res/x" and its full path are one file.
+std::filesystem::path Known(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec);
+    return (ec ? file : full).lexically_normal();
+}
 
 Reports& State() {
     static Reports reports;
@@ -45,6 +55,7 @@ std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file
             Reports& reports = State();
             std::lock_guard guard(reports.lock);
             reports.waiting.push_back({file, aside, why});
+            reports.keptThisRun.insert(Known(file));
             listener = reports.listener;
         }
         if (listener)
@@ -54,6 +65,13 @@ std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file
     win::OutputDebugStringA(file.string() + " could not be read (" + why +
                             ") nor moved aside: no free name\n");
     return std::nullopt;
+}
+
+bool KeptAsideThisRun(const std::filesystem::path& file) {
+    const std::filesystem::path known = Known(file);
+    Reports& reports = State();
+    std::lock_guard guard(reports.lock);
+    return reports.keptThisRun.count(known) != 0;
 }
 
 std::vector<KeptFile> TakeReports() {

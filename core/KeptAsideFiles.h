@@ -26,6 +26,9 @@ struct KeptFile {
 // where it is; the debugger output says why).
 std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file, const std::string& why);
 
+// Whether this run moved the file aside.
+bool KeptAsideThisRun(const std::filesystem::path& file);
+
 // The reports not yet taken, oldest first; they are taken once.
 std::vector<KeptFile> TakeReports();
 

@@ -1,11 +1,15 @@
 #include "core/SettingsFile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
 #include <system_error>
 
 #include "core/KeptAsideFiles.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/JsonParse.h"
+#include "platform/win/ProgramPaths.h"
 
 namespace settingsfile {
 
@@ -102,28 +106,77 @@ std::filesystem::path FactoryFileFor(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     if (name.empty() || name.rfind("Reset", 0) == 0)
         return {};
-    return file.parent_path() / ("Reset" + name);
+    const std::string factoryName = "Reset" + name;
+    std::filesystem::path factory = file.parent_path() / factoryName;
+    std::error_code ec;
+    if (std::filesystem::exists(factory, ec))
+        return factory;
+    // A factory file may spell its name in other letter case
+    // ("ResetKBConfig.json" beside "KBconfig.json").
+    const auto sameLetters = [&factoryName](const std::string& other) {
+        return std::equal(other.begin(), other.end(), factoryName.begin(), factoryName.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (sameLetters(entry.path().filename().string()))
+            return entry.path();
+    return factory;
+}
+
+std::optional<nlohmann::json> ReadStandIn(const std::filesystem::path& file) {
+    if (const auto shipped = win::ShippedCopyOf(file))
+        return ReadJsonFile(*shipped);
+    const auto factory = FactoryFileFor(file);
+    if (factory.empty())
+        return std::nullopt;
+    return ReadJsonFile(factory);
+}
+
+OwnFileRead ReadOwnSettings(const std::filesystem::path& file,
+                            const std::function<void(const nlohmann::json&)>& take,
+                            const std::function<void()>& restore) {
+    if (auto document = ReadOwnJsonFile(file)) {
+        try {
+            take(*document);
+            return OwnFileRead::File;
+        } catch (const std::exception& e) {
+            win::OutputDebugStringA(file.string() + ": " + e.what() + "\n");
+            keptaside::KeepAside(file, e.what());
+        }
+    } else {
+        std::error_code ec;
+        const bool there = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+        if (!there && !keptaside::KeptAsideThisRun(file))
+            return OwnFileRead::Missing;
+    }
+    restore();
+    if (const auto standIn = ReadStandIn(file)) {
+        try {
+            take(*standIn);
+        } catch (const std::exception& e) {
+            win::OutputDebugStringA(file.string() + ": its stand-in cannot be read either: " + e.what() + "\n");
+            restore();
+        }
+    }
+    return OwnFileRead::StandIn;
 }
 
 void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops) {
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-    if (auto document = ReadOwnJsonFile(file)) {
-        ops.read(*document);
+    const auto take = [&ops](const nlohmann::json& document) { ops.read(document); };
+    switch (ReadOwnSettings(file, take, ops.setDefaults)) {
+    case OwnFileRead::File:
         return;
-    }
-    ops.setDefaults();
-    if (existed) {
-        // Kept aside (or, when it could not be moved, left where it is and
-        // not written over): the factory file's settings stand in for it.
-        const auto factory = FactoryFileFor(file);
-        std::string factoryBytes;
-        if (!factory.empty() && ReadBytes(factory, factoryBytes) == FileState::Read) {
-            if (auto factoryDocument = win::ParseJsonText(factoryBytes))
-                ops.read(*factoryDocument);
-        }
+    case OwnFileRead::Missing:
+        ops.setDefaults();
+        break;
+    case OwnFileRead::StandIn: {
+        // One that could not be moved aside is not written over.
+        std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
             return;
+        break;
+    }
     }
     if (!WriteSettingsFile(file, ops.write()))
         win::OutputDebugStringA("settings file " + file.string() +

@@ -74,18 +74,57 @@ template <typename Record>
     return WriteSettingsFile(file, document, error);
 }
 
-// Load-or-create:
+// Load-or-create (ReadOwnSettings, the defaults standing as the record's
+// state before the read):
 // - a readable file that parses is read;
 // - a missing file is created with the defaults;
-// - a file that exists but cannot be read, or is not valid JSON (or nests
-//   too deeply, or is too large), is kept aside (ReadOwnJsonFile) and
-//   replaced by the factory file of the same folder ("Reset" + name) when
-//   that one parses, else by the defaults; one that cannot be moved aside
-//   is left as it is, the record holding those settings.
+// - a file that cannot be read whole is kept aside and the record takes
+//   its stand-in (else the defaults), which is written as the new file; one
+//   that could not be moved aside is left as it is, the record holding
+//   those settings.
 void LoadOrCreate(const std::filesystem::path& file, const RecordOps& ops);
 
 // The factory file that belongs to a settings file: "Reset" + its name in
-// the same folder; empty when the file already is a factory file.
+// the same folder (in whatever letter case it lies there); empty when the
+// file already is a factory file.
 std::filesystem::path FactoryFileFor(const std::filesystem::path& file);
+
+// What a fresh start reads in place of a settings file of the program
+// folder: the shipped file it is a copy of (win::ShippedCopyOf), or, for
+// a file nothing was shipped as, its factory file. Nothing when that one
+// cannot be read and parsed. Neither is ever kept aside or written.
+std::optional<nlohmann::json> ReadStandIn(const std::filesystem::path& file);
+
+// How ReadOwnSettings read a file.
+enum class OwnFileRead {
+    File,     // the file, whole
+    Missing,  // no file: the record is as it was
+    StandIn,  // the file could not be read whole: the record holds its stand-in
+};
+
+// Reads a settings file the program writes back whole into a record, the
+// one way for every such file. `take` fills the record from a document and
+// throws (any std::exception, whose text says why) where the record cannot
+// take it whole; `restore` puts the record back as it stood before the read.
+// - A file that reads and is taken whole: File.
+// - A missing file: Missing, the record untouched.
+// - A file that cannot be read, is no JSON, or cannot be taken whole is kept
+//   aside (ReadOwnJsonFile, keptaside::KeepAside), and the program goes on
+//   as a fresh start would: the record, restored, takes the file's stand-in
+//   (ReadStandIn), or stays restored when there is none: StandIn. So does a
+//   file that stays where it is (a folder in its place, one that could not
+//   be moved), and a missing one that this run kept aside, so that every
+//   reader of the file sees the same settings until a new file is written.
+OwnFileRead ReadOwnSettings(const std::filesystem::path& file,
+                            const std::function<void(const nlohmann::json&)>& take,
+                            const std::function<void()>& restore);
+
+// ReadOwnSettings for a record that a copy restores: take(record, document).
+template <typename Record, typename Take>
+OwnFileRead ReadOwnSettingsInto(const std::filesystem::path& file, Record& record, const Take& take) {
+    const Record before = record;
+    return ReadOwnSettings(
+        file, [&](const nlohmann::json& document) { take(record, document); }, [&] { record = before; });
+}
 
 } // namespace settingsfile

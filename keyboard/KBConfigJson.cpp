@@ -5,11 +5,11 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "keyboard/KBConfigData.h"
@@ -34,30 +34,28 @@ std::string ColourMember(int slot) {
     return "ctrl_KBLed_Col" + std::to_string(slot);
 }
 
-// Reads a file and hands its document to `apply`; an error of either step
-// goes to the standard output. True when both went through. KBconfig.json,
-// which the page writes back whole, is kept aside whole when it cannot be
-// read whole; the factory file ("Reset" + name) is only read.
-bool ReadWith(const std::filesystem::path& file, const std::function<void(const json&)>& apply) {
-    const bool writtenBack = !settingsfile::FactoryFileFor(file).empty();
-    std::optional<json> document;
-    if (writtenBack) {
-        document = settingsfile::ReadOwnJsonFile(file);
-    } else {
-        std::string parseError;
-        document = settingsfile::ReadJsonFile(file, &parseError);
-        if (!parseError.empty())
-            std::cout << parseError << std::endl;
-    }
+// Reads a file into the record with `apply`. KBconfig.json, which the page
+// writes back whole, is read the one way of such files
+// (settingsfile::ReadOwnSettings): one that cannot be read whole is kept
+// aside whole and the record, as it stood, takes the keyboard's shipped
+// settings instead. The factory file ("Reset" + name) is only read; an
+// error of it goes to the standard output. True when the file itself was
+// read whole.
+bool ReadWith(KBConfigData& record, const std::filesystem::path& file,
+              const std::function<void(KBConfigData&, const json&)>& apply) {
+    if (!settingsfile::FactoryFileFor(file).empty())
+        return settingsfile::ReadOwnSettingsInto(file, record, apply) == settingsfile::OwnFileRead::File;
+    std::string parseError;
+    const std::optional<json> document = settingsfile::ReadJsonFile(file, &parseError);
+    if (!parseError.empty())
+        std::cout << parseError << std::endl;
     if (!document)
         return false;
     try {
-        apply(*document);
+        apply(record, *document);
         return true;
     } catch (const json::exception& e) {
         std::cout << e.what() << std::endl;
-        if (writtenBack)
-            keptaside::KeepAside(file, e.what());
         return false;
     }
 }
@@ -121,20 +119,21 @@ bool KBConfigData::ReadKeyJson(const CDuiString& devDir) {
     // The profiles always start from the default key table, so a keyboard
     // without a settings file never keeps another keyboard's keys.
     ResetProfileKeyMaps();
-    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"),
-                    [this](const json& document) { ApplyKeys(document); });
+    return ReadWith(*this, KBDeviceFile(devDir, L"/Config/KBconfig.json"),
+                    [](KBConfigData& record, const json& document) { record.ApplyKeys(document); });
 }
 
 bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
-    return ReadWith(KBDeviceFile(devDir, L"/Config/KBconfig.json"), [this](const json& document) {
+    return ReadWith(*this, KBDeviceFile(devDir, L"/Config/KBconfig.json"), [](KBConfigData& record,
+                                                                              const json& document) {
         for (const auto& [name, values] : document.at("KBconfig").at("KBOtherKey").items()) {
             if (!values.is_array())
                 continue;
             const auto key = WideName(name);
-            const std::size_t profiles = std::min(values.size(), m_OtherKeys.size());
+            const std::size_t profiles = std::min(values.size(), record.m_OtherKeys.size());
             for (std::size_t i = 0; i < profiles; ++i) {
-                auto found = m_OtherKeys[i].find(key);
-                if (found != m_OtherKeys[i].end())
+                auto found = record.m_OtherKeys[i].find(key);
+                if (found != record.m_OtherKeys[i].end())
                     found->second.value = win::JsonNumberAs<int>(values.at(i));
             }
         }
@@ -142,8 +141,8 @@ bool KBConfigData::ReadOtherKeyJson(const CDuiString& devDir) {
 }
 
 bool KBConfigData::ReadMainLedJson(const CDuiString& path) {
-    return ReadWith(std::filesystem::path(win::WideToUtf8(path.str())),
-                    [this](const json& document) { ApplyMainLed(document); });
+    return ReadWith(*this, std::filesystem::path(win::WideToUtf8(path.str())),
+                    [](KBConfigData& record, const json& document) { record.ApplyMainLed(document); });
 }
 
 bool KBConfigData::FromJson(const json& document) {
@@ -161,18 +160,15 @@ bool KBConfigData::FromJson(const json& document) {
 
 bool KBConfigData::LoadKBConfigJson(const CDuiString& devDir) {
     // The file is written back whole: one that cannot be read whole is kept
-    // aside first.
+    // aside first, and the keyboard's shipped settings stand in for it.
     const std::filesystem::path file = KBDeviceFile(devDir, L"/Config/KBconfig.json");
-    const auto document = settingsfile::ReadOwnJsonFile(file);
-    if (!document) {
-        InitKeyTable();
-        ResetProfileKeyMaps();
-        return false;
-    }
-    if (FromJson(*document))
-        return true;
-    keptaside::KeepAside(file, "the keyboard's settings are incomplete or have wrong types");
-    return false;
+    InitKeyTable();
+    ResetProfileKeyMaps();
+    const auto read = settingsfile::ReadOwnSettingsInto(file, *this, [](KBConfigData& record, const json& document) {
+        if (!record.FromJson(document))
+            throw std::runtime_error("the keyboard's settings are incomplete or have wrong types");
+    });
+    return read == settingsfile::OwnFileRead::File;
 }
 
 void KBConfigData::ToJson(json& document) const {

@@ -157,8 +157,14 @@ bool MacroStore::LoadMacroConfig() {
         }
     }
     // A file that cannot be read or is not JSON is kept aside whole, so the
-    // next save cannot go over it; the groups loaded earlier stay.
-    return LoadMacroTree(settingsfile::ReadOwnJsonFile(file));
+    // next save cannot go over it, and the shipped groups stand in for it
+    // (without any, the groups loaded earlier stay).
+    std::optional<nlohmann::json> tree;
+    const auto read = settingsfile::ReadOwnSettings(
+        file, [&tree](const nlohmann::json& document) { tree = document; }, [&tree] { tree.reset(); });
+    if (read == settingsfile::OwnFileRead::Missing)
+        return false;
+    return LoadMacroTree(std::move(tree));
 }
 
 bool MacroStore::LoadMacroTree(std::optional<nlohmann::json> tree) {

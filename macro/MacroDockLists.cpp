@@ -1,13 +1,11 @@
 // The mouse-dock macro files: preset lists (ShortCutMac.json, CustomMac.json,
 // PUBG.json) and a device's keyboard combinations (ComboMac.json).
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "macro/MacroConfigReader.h"
 #include "macro/MacroStore.h"
@@ -67,42 +65,42 @@ bool WriteListFile(const DuiLib::CDuiString& path, const nlohmann::json& root) {
     return false;
 }
 
-// A list file that cannot be read, or is not JSON, is kept aside whole
-// (the gun list and the combinations are written back whole).
-std::optional<nlohmann::json> ParseFile(const DuiLib::CDuiString& path) {
-    return settingsfile::ReadOwnJsonFile(FilePath(path));
-}
-
-// A list file whose macros cannot all be read is kept aside whole as well:
-// what was read of it stays, and the next save cannot lose the rest.
-void KeepUnread(const DuiLib::CDuiString& path, const std::exception& error) {
-    win::OutputDebugStringA(std::string(error.what()) + "\n");
-    keptaside::KeepAside(FilePath(path), error.what());
+// A list file is read the one way of the files the program writes back
+// whole (settingsfile::ReadOwnSettings): one that cannot be read, is not
+// JSON, or whose macros cannot all be read is kept aside whole (the gun
+// list and the combinations are written back whole), and the shipped list
+// stands in for it.
+template <typename List, typename Take>
+List ReadListFile(const DuiLib::CDuiString& path, const Take& take) {
+    List list;
+    (void)settingsfile::ReadOwnSettingsInto(FilePath(path), list, [&take](List& into, const nlohmann::json& root) {
+        into = List();
+        take(into, root);
+    });
+    return list;
 }
 
 } // namespace
 
 std::vector<MacroInfo> MacroStore::LoadMacroListJson(const DuiLib::CDuiString& path) {
-    std::vector<MacroInfo> macros;
     // The file as the programs write it is read straight into the records
     // (the presets are loaded at every start); any other form goes through
     // the parsed tree below.
-    if (const auto bytes = win::ReadFileBytes(FilePath(path), win::kMaxJsonBytes))
+    if (const auto bytes = win::ReadFileBytes(FilePath(path), win::kMaxJsonBytes)) {
+        std::vector<MacroInfo> macros;
         if (ReadMacroListText(*bytes, macros))
             return macros;
-    const auto root = ParseFile(path);
-    // An empty list is saved as null; an object without "MacroInfo" holds none.
-    if (!root || root->is_null() || (root->is_object() && !root->contains("MacroInfo")))
-        return macros;
-    try {
-        if (!root->is_object())
-            throw std::invalid_argument("the list is not one JSON object");
-        for (const nlohmann::json& object : root->at("MacroInfo"))
-            macros.push_back(ReadListMacro(object));
-    } catch (const std::exception& error) {
-        KeepUnread(path, error);
     }
-    return macros;
+    return ReadListFile<std::vector<MacroInfo>>(path, [](std::vector<MacroInfo>& macros,
+                                                         const nlohmann::json& root) {
+        // An empty list is saved as null; an object without "MacroInfo" holds none.
+        if (root.is_null() || (root.is_object() && !root.contains("MacroInfo")))
+            return;
+        if (!root.is_object())
+            throw std::invalid_argument("the list is not one JSON object");
+        for (const nlohmann::json& object : root.at("MacroInfo"))
+            macros.push_back(ReadListMacro(object));
+    });
 }
 
 bool MacroStore::SaveMacroListJson(const std::vector<MacroInfo>& macros, const DuiLib::CDuiString& path) {
@@ -123,15 +121,13 @@ bool MacroStore::SaveComboMacros(const DuiLib::CDuiString& path, ComboMacroMap c
 }
 
 ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {
-    ComboMacroMap combos;
-    const auto root = ParseFile(path);
-    // An empty map is saved as null.
-    if (!root || root->is_null())
-        return combos;
-    try {
-        if (!root->is_object())
+    return ReadListFile<ComboMacroMap>(path, [](ComboMacroMap& combos, const nlohmann::json& root) {
+        // An empty map is saved as null.
+        if (root.is_null())
+            return;
+        if (!root.is_object())
             throw std::invalid_argument("the combinations are not one JSON object");
-        for (const auto& [outerKey, innerObject] : root->items()) {
+        for (const auto& [outerKey, innerObject] : root.items()) {
             if (!innerObject.is_object())
                 throw std::invalid_argument("combination entry " + outerKey + " is not an object");
             const int outer = KeyToInt(outerKey);
@@ -141,8 +137,5 @@ ComboMacroMap MacroStore::LoadComboMacros(const DuiLib::CDuiString& path) {
                 inner[KeyToInt(innerKey)] = std::move(macro);
             }
         }
-    } catch (const std::exception& error) {
-        KeepUnread(path, error);
-    }
-    return combos;
+    });
 }

@@ -122,9 +122,11 @@ public:
     DuiLib::CDuiString UniqueMacroName(int group, const DuiLib::CDuiString& base) const;
 
     // ---- macroConfig.json
-    // Loads the file into the group list. False when the file is missing or
-    // unreadable, or a JSON error ended the load (the groups read before
-    // the error stay; the rest of the file is kept and written back).
+    // Loads the file into the group list (the shipped groups when the file
+    // was kept aside). False when the file is missing, or unreadable with
+    // nothing to stand in for it, or a JSON error ended the load (the
+    // groups read before the error stay; the rest of the file is kept and
+    // written back).
     bool LoadMacroConfig();
     // Writes ConfigTree() atomically, indented by four blanks, or compact
     // when the indented text would be larger than the readers take; false

@@ -1,11 +1,11 @@
 #include "mouse/MouseConfigFile.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "core/Edition.h"
-#include "core/KeptAsideFiles.h"
 #include "core/SettingsFile.h"
 #include "device/LightingMembers.h"
 #include "platform/win/AtomicFile.h"
@@ -219,17 +219,21 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
 
 bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
                             const EditionProfile& profile, std::string* error) {
-    const auto doc = settingsfile::ReadOwnJsonFile(file);
-    if (!doc) {
-        SetError(error, "missing or kept aside: " + file.string());
+    const auto read = settingsfile::ReadOwnSettingsInto(file, record, [&](MouseConfigData& r, const json& doc) {
+        if (!r.FromJson(doc, profile))
+            throw std::runtime_error("the settings could be read only up to an error");
+    });
+    switch (read) {
+    case settingsfile::OwnFileRead::File:
+        return true;
+    case settingsfile::OwnFileRead::Missing:
+        SetError(error, "missing: " + file.string());
+        return false;
+    case settingsfile::OwnFileRead::StandIn:
+        SetError(error, "kept aside, the shipped settings stand in: " + file.string());
         return false;
     }
-    if (!record.FromJson(*doc, profile)) {
-        SetError(error, "settings file read up to an error: " + file.string());
-        keptaside::KeepAside(file, "the settings could be read only up to an error");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool SaveMouseConfigFile(const MouseConfigData& record, const std::filesystem::path& file,

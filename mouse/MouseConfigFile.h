@@ -15,10 +15,11 @@ bool LoadMouseConfigFile(MouseConfigData& record, const std::filesystem::path& f
                          const EditionProfile& profile, std::string* error = nullptr);
 
 // LoadMouseConfigFile for a mouse's own MouseConfig.json, which the
-// program writes back whole: a file that cannot be read whole (not JSON,
-// unreadable, or read only up to an error) is kept aside whole
-// (keptaside::KeepAside) before anything could write over it; the record
-// keeps what was read of it.
+// program writes back whole (settingsfile::ReadOwnSettings): a file that
+// cannot be read whole (not JSON, unreadable, or read only up to an error)
+// is kept aside whole before anything could write over it, and the record,
+// as it stood before, takes the mouse's shipped settings instead. True only
+// when the file itself was read whole.
 bool LoadOwnMouseConfigFile(MouseConfigData& record, const std::filesystem::path& file,
                             const EditionProfile& profile, std::string* error = nullptr);
 

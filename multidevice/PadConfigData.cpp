@@ -137,9 +137,10 @@ bool PadConfigData::SavePadConfig(const std::filesystem::path& file, std::string
 
 void PadConfigData::ReloadPadConfig(const std::filesystem::path& dockFolder) {
     const auto file = dockFolder / "Config" / "Padconfig.json";
-    // A file that cannot be read is kept aside: the next save cannot go over it.
-    if (const auto document = settingsfile::ReadOwnJsonFile(file))
-        ReadPadConfig(*document);
+    // A file that cannot be read is kept aside (the next save cannot go
+    // over it) and the pad's shipped settings stand in for it.
+    (void)settingsfile::ReadOwnSettingsInto(
+        file, *this, [](PadConfigData& record, const nlohmann::json& document) { record.ReadPadConfig(document); });
 }
 
 int PadConfigData::ReadBrightMax(const std::filesystem::path& dockFolder) {

@@ -42,7 +42,7 @@ public:
 
     // Load-or-create: as the pad settings (a missing file is created with
     // the defaults; an invalid or unreadable one is kept aside and replaced
-    // by ResetPublicLedconfig.json of the same folder or the defaults).
+    // by the shipped settings or the defaults).
     void LoadPublicLedConfig(const std::filesystem::path& file);
     // Writes the record with an indent of 4, atomically; false on failure,
     // with the cause in *error.

@@ -181,6 +181,8 @@ int RunProgram(const ProgramOptions& options) {
     // Every file of the program is opened by its full path in the folder;
     // the working directory stays the user's.
     win::SetProgramFolder(folder);
+    // What a fresh start would read in place of a file the program cannot.
+    win::SetShippedTrees(trees);
     DuiLib::CPaintManagerUI::SetResourcePath(
         win::Utf8ToWide((win::ProgramFolder() / "res").string()).c_str());
     RemoveInterruptedWrites(folder, kProgram);

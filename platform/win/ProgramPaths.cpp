@@ -3,6 +3,8 @@
 #include "platform/win/Text.h"
 
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace win {
 
@@ -18,6 +20,11 @@ std::mutex& FolderMutex() {
 std::filesystem::path& Folder() {
     static std::filesystem::path folder;
     return folder;
+}
+
+std::vector<std::filesystem::path>& ShippedTrees() {
+    static std::vector<std::filesystem::path> trees;
+    return trees;
 }
 
 } // namespace
@@ -56,6 +63,36 @@ std::filesystem::path ProgramPath(const std::filesystem::path& relative) {
 
 std::wstring ProgramPathW(const std::wstring& relative) {
     return Utf8ToWide(ProgramPath(WideToUtf8(relative)).string());
+}
+
+void SetShippedTrees(std::vector<std::filesystem::path> trees) {
+    std::lock_guard lock(FolderMutex());
+    ShippedTrees() = std::move(trees);
+}
+
+std::optional<std::filesystem::path> ShippedCopyOf(const std::filesystem::path& file) {
+    std::filesystem::path res;
+    std::vector<std::filesystem::path> trees;
+    {
+        std::lock_guard lock(FolderMutex());
+        if (Folder().empty())
+            return std::nullopt;
+        res = Folder() / "res";
+        trees = ShippedTrees();
+    }
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec);
+    if (ec)
+        return std::nullopt;
+    const std::filesystem::path inside = full.lexically_normal().lexically_relative(res);
+    if (inside.empty() || *inside.begin() == ".." || *inside.begin() == ".")
+        return std::nullopt;
+    for (const std::filesystem::path& tree : trees) {
+        std::filesystem::path shipped = tree / inside;
+        if (std::filesystem::is_regular_file(shipped, ec))
+            return shipped;
+    }
+    return std::nullopt;
 }
 
 } // namespace win

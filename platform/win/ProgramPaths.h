@@ -11,7 +11,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -27,5 +29,15 @@ std::filesystem::path ProgramFolder();
 // that names are appended to).
 std::filesystem::path ProgramPath(const std::filesystem::path& relative);
 std::wstring ProgramPathW(const std::wstring& relative);
+
+// The shipped runtime trees the program folder's "res" is a copy of, the
+// edition's own first (the seeding's order); set at start with the folder.
+void SetShippedTrees(std::vector<std::filesystem::path> trees);
+
+// The shipped file a file of the program folder's "res" is a copy of: the
+// same path in the first shipped tree that holds it as a regular file.
+// Nothing for a file outside the folder's "res", one no tree holds, or
+// while no folder or no tree is set.
+std::optional<std::filesystem::path> ShippedCopyOf(const std::filesystem::path& file);
 
 } // namespace win

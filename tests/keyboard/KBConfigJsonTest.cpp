@@ -73,10 +73,14 @@ TEST_F(KBConfigJsonTest, NumbersOutsideTheFieldsAreRefused) {
         WriteJson(std::string(R"({"KBconfig": {"KBKey": {"btn_KBKey_Esc": )") + c.escCodes + "}}}");
         KBConfigData config = kbtest::MakeConfig({});
         EXPECT_EQ(config.ReadKeyJson(Dir()), c.readProfiles == 4) << c.escCodes;
+        // A file with a refused number is kept aside: none of its codes stay.
         const int read[] = {1, 2, 3, 3};
         for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(Key(config, L"btn_KBKey_Esc", p).code, p < c.readProfiles ? read[p] : kKBNoFunction)
+            EXPECT_EQ(Key(config, L"btn_KBKey_Esc", p).code, c.readProfiles == 4 ? read[p] : kKBNoFunction)
                 << c.escCodes << " profile " << p;
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "Config/KBconfig.json.invalid"), c.readProfiles < 4)
+            << c.escCodes;
+        std::filesystem::remove(dir.path() / "Config/KBconfig.json.invalid");
     }
     for (const char* main :
          {R"({"ver": 18446744073709551615, "curporfile": 1})", R"({"ver": 1, "curporfile": -9999999999})"}) {
@@ -101,15 +105,19 @@ TEST_F(KBConfigJsonTest, MissingFileGivesFourDefaultProfilesAndKeepsNoOtherKeybo
     EXPECT_EQ(other.m_ProfileKeys[1].size(), 104u);
 }
 
+// The factory file is only read: what was read before an error stays. The
+// settings file, which the page writes back whole, is kept aside instead,
+// and nothing of it stays.
 TEST_F(KBConfigJsonTest, SymmetryMustBeBooleanAndEarlierMembersStay) {
-    WriteJson(R"({"KBconfig": {"KBmain": {"ver": 3, "curporfile": 2},
+    const std::string text = R"({"KBconfig": {"KBmain": {"ver": 3, "curporfile": 2},
         "KBled": {"ctrl_KBLed_Col0": [1, 4294901760], "ctrl_KBLed_Col1": [0, 1], "ctrl_KBLed_Col2": [1, 2],
                   "ctrl_KBLed_Col3": [1, 3], "ctrl_KBLed_Col4": [1, 4], "ctrl_KBLed_Col5": [1, 5],
                   "ctrl_KBLed_Col6": [1, 6], "siglecycle_": 1, "colsel_": 2, "brightnessvalue": 3,
-                  "curselmode": 4, "directionsel": 1, "frequencyvalue": 5, "issysmetry": 1}}})");
+                  "curselmode": 4, "directionsel": 1, "frequencyvalue": 5, "issysmetry": 1}}})";
+    dir.Write("Config/ResetKBConfig.json", text);
     testing::internal::CaptureStdout();
     KBConfigData config;
-    EXPECT_FALSE(config.ReadMainLedJson(File()));
+    EXPECT_FALSE(config.ReadMainLedJson(Dir() + L"/Config/ResetKBConfig.json"));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("type must be boolean, but is number"), std::string::npos) << out;
     EXPECT_EQ(config.ver, 3);
@@ -118,10 +126,26 @@ TEST_F(KBConfigJsonTest, SymmetryMustBeBooleanAndEarlierMembersStay) {
     EXPECT_EQ(config.m_Colours[0].colour, 0xFFFF0000u);
     EXPECT_EQ(config.frequencyvalue, 5);
     EXPECT_FALSE(config.issysmetry);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Config/ResetKBConfig.json"));
+
+    // The same as the settings file, with the factory file gone: the record
+    // stays as it was.
+    std::filesystem::remove(dir.path() / "Config/ResetKBConfig.json");
+    WriteJson(text);
+    KBConfigData own;
+    EXPECT_FALSE(own.ReadMainLedJson(File()));
+    EXPECT_EQ(own.ver, 0);
+    EXPECT_EQ(own.curporfile, 0);
+    EXPECT_TRUE(own.m_Colours.empty());
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "Config/KBconfig.json.invalid"), text);
 }
 
 TEST_F(KBConfigJsonTest, CurrentProfileOutsideTheFourIsClamped) {
-    WriteJson(R"({"KBconfig": {"KBmain": {"ver": 0, "curporfile": 9}}})");
+    WriteJson(R"({"KBconfig": {"KBmain": {"ver": 0, "curporfile": 9},
+        "KBled": {"ctrl_KBLed_Col0": [1, 0], "ctrl_KBLed_Col1": [1, 0], "ctrl_KBLed_Col2": [1, 0],
+                  "ctrl_KBLed_Col3": [1, 0], "ctrl_KBLed_Col4": [1, 0], "ctrl_KBLed_Col5": [1, 0],
+                  "ctrl_KBLed_Col6": [1, 0], "siglecycle_": 0, "colsel_": 0, "brightnessvalue": 3,
+                  "curselmode": 0, "directionsel": 0, "frequencyvalue": 2, "issysmetry": false}}})");
     KBConfigData config;
     config.ReadMainLedJson(File());
     EXPECT_EQ(config.curporfile, 3);

@@ -5,10 +5,12 @@
 // when a key is written, so they need no keeping aside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -252,4 +254,258 @@ TEST(KeptAsideFiles, IniFilesKeepWhatTheyCannotReadWhenAKeyIsWritten) {
         EXPECT_EQ(win::GetPrivateProfileInt(L"Set", L"Language", 0, path), 1);
     }
     EXPECT_TRUE(keptaside::TakeReports().empty());
+}
+
+// ---- what stands in for a file kept aside ----------------------------------------------
+
+namespace {
+
+std::string Utf8(const DuiLib::CDuiString& text) {
+    return win::WideToUtf8(text.str());
+}
+
+std::string Describe(const std::vector<MacroInfo>& macros) {
+    std::string text;
+    for (const MacroInfo& macro : macros)
+        text += Utf8(macro.MacroGuid) + " " + Utf8(macro.MacroName) + " " + std::to_string(macro.MacData.num) +
+                " steps\n";
+    return text;
+}
+
+// The program folder is a temporary one holding a copy of one shipped
+// folder; the shipped tree is the source tree's res/, or none.
+class ShippedTrees {
+public:
+    explicit ShippedTrees(std::vector<fs::path> trees) { win::SetShippedTrees(std::move(trees)); }
+    ~ShippedTrees() { win::SetShippedTrees({}); }
+    ShippedTrees(const ShippedTrees&) = delete;
+    ShippedTrees& operator=(const ShippedTrees&) = delete;
+};
+
+// One reader of a file the program writes back whole: the folder it needs
+// from the shipped tree, and what the record holds once it has read
+// (its settings as text).
+struct ReaderCase {
+    const char* name;
+    const char* relative;
+    const char* folder;
+    std::function<std::string(const fs::path& file)> read;
+};
+
+DuiLib::CDuiString DeviceFolder(const fs::path& file) {
+    return Wide(file.parent_path().parent_path());
+}
+
+std::string KeyboardPageReads(const fs::path& file) {
+    // The keyboard page's order of reading.
+    const DuiLib::CDuiString folder = DeviceFolder(file);
+    KBConfigData record;
+    record.InitMacroCodes();
+    record.ReadKeyMapIni(folder);
+    record.InitKeyTable();
+    (void)record.ReadKeyJson(folder);
+    record.ReadFnIni(folder);
+    record.SetFnDefaults();
+    record.ApplyFnDefaultValues();
+    (void)record.ReadOtherKeyJson(folder);
+    (void)record.ReadMainLedJson(Wide(file));
+    nlohmann::json document;
+    record.ToJson(document);
+    return document.dump();
+}
+
+std::vector<ReaderCase> Readers() {
+    return {
+        {"macroConfig", "res/MacroDock/MacroData/macroConfig.json", "res/MacroDock",
+         [](const fs::path&) {
+             MacroStore store{Profile()};
+             (void)store.LoadMacroConfig();
+             std::string text;
+             for (const MacroGroup& group : store.m_MacroGroups)
+                 text += Utf8(group.GrpGuid) + " " + Utf8(group.GrpName) + ":\n" + Describe(group.Macros);
+             return text;
+         }},
+        {"MouseConfig", "res/MouseDock/DemoMouseV4/Config/MouseConfig.json", "res/MouseDock/DemoMouseV4",
+         [](const fs::path& file) {
+             MouseConfigData record;
+             record.ReadDeviceFeature(DeviceFolder(file), Profile());
+             (void)LoadOwnMouseConfigFile(record, file, Profile());
+             nlohmann::json document;
+             record.ToJson(document, Profile());
+             return document.dump();
+         }},
+        {"KBconfig_record", "res/KeyboardDock/DemoKeyboard/Config/KBconfig.json", "res/KeyboardDock/DemoKeyboard",
+         [](const fs::path& file) {
+             KBConfigData record;
+             record.ReadKeyMapIni(DeviceFolder(file));
+             record.InitKeyTable();
+             (void)record.LoadKBConfigJson(DeviceFolder(file));
+             nlohmann::json document;
+             record.ToJson(document);
+             return document.dump();
+         }},
+        {"KBconfig_page", "res/KeyboardDock/DemoKeyboard/Config/KBconfig.json", "res/KeyboardDock/DemoKeyboard",
+         KeyboardPageReads},
+        {"Padconfig_page", "res/PadDock/DemoPad/Config/Padconfig.json", "res/PadDock/DemoPad",
+         [](const fs::path& file) {
+             PadConfigData record;
+             record.LoadPadConfig(file);
+             nlohmann::json document;
+             record.WritePadConfig(document);
+             return document.dump();
+         }},
+        {"Padconfig_record", "res/PadDock/DemoPad/Config/Padconfig.json", "res/PadDock/DemoPad",
+         [](const fs::path& file) {
+             PadConfigData record;
+             record.ReloadPadConfig(file.parent_path().parent_path());
+             nlohmann::json document;
+             record.WritePadConfig(document);
+             return document.dump();
+         }},
+        // Wrenfold's order: the pad's record at the start, then its page.
+        {"Padconfig_record_then_page", "res/PadDock/DemoPad/Config/Padconfig.json", "res/PadDock/DemoPad",
+         [](const fs::path& file) {
+             PadConfigData record;
+             record.ReloadPadConfig(file.parent_path().parent_path());
+             PadConfigData page;
+             page.LoadPadConfig(file);
+             nlohmann::json document;
+             page.WritePadConfig(document);
+             return document.dump();
+         }},
+        {"PublicLedconfig", "res/Home/LightShow/PublicLedconfig.json", "res/Home/LightShow",
+         [](const fs::path& file) {
+             PublicLedConfigData record;
+             record.LoadPublicLedConfig(file);
+             nlohmann::json document;
+             record.WritePublicLedConfig(document);
+             return document.dump();
+         }},
+        {"PUBG", "res/MouseDock/PUBG.json", "res/MouseDock",
+         [](const fs::path& file) { return Describe(MacroStore::LoadMacroListJson(Wide(file))); }},
+        {"ShortCutMac", "res/MouseDock/ShortCutMac.json", "res/MouseDock",
+         [](const fs::path& file) { return Describe(MacroStore::LoadMacroListJson(Wide(file))); }},
+        {"CustomMac", "res/MouseDock/CustomMac.json", "res/MouseDock",
+         [](const fs::path& file) { return Describe(MacroStore::LoadMacroListJson(Wide(file))); }},
+        {"ComboMac", "res/MouseDock/DemoMouseV4/Config/ComboMac.json", "res/MouseDock/DemoMouseV4",
+         [](const fs::path& file) {
+             std::string text;
+             for (const auto& [outer, inner] : MacroStore::LoadComboMacros(Wide(file)))
+                 for (const auto& [key, macro] : inner)
+                     text += std::to_string(outer) + "/" + std::to_string(key) + " " + Describe({macro});
+             return text;
+         }},
+    };
+}
+
+// A shipped tree of one folder of the source tree's res/: the pad's and
+// the shared lighting's settings (and their factory files) in another mode
+// than the programs' own defaults, so that it shows which were read.
+void MakeShippedTree(const ScopedTempDir& shipped, const char* folder) {
+    const fs::path to = shipped.path() / folder;
+    fs::create_directories(to);
+    fs::copy(fs::path(SOURCE_ROOT) / folder, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::recursive_directory_iterator(to)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* lighting : {"Padconfig", "PublicLedconfig"}) {
+            if (name.find(lighting) == std::string::npos || entry.path().extension() != ".json")
+                continue;
+            nlohmann::json settings = nlohmann::json::parse(ScopedTempDir::Read(entry.path()));
+            for (auto& [member, values] : settings.items()) {
+                (void)member;
+                for (auto& [part, fields] : values.items()) {
+                    (void)part;
+                    fields["curselmode"] = 5;
+                }
+            }
+            shipped.Write(entry.path().lexically_relative(shipped.path()), settings.dump(4));
+        }
+    }
+}
+
+// A copy of the shipped folder in the program folder.
+void CopyShipped(const ScopedTempDir& dir, const fs::path& shipped, const char* folder) {
+    fs::create_directories(dir.path() / folder);
+    fs::copy(shipped / folder, dir.path() / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+class StandIn : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+} // namespace
+
+// A damaged file is kept aside and the program goes on as a fresh start
+// would: its reader gives what it gives for the shipped file (the buttons
+// of a mouse keep their functions, the lists their macros), and so does
+// the next reader of the same file in the run, which finds it gone.
+TEST_P(StandIn, AFileKeptAsideReadsAsTheShippedFile) {
+    const ReaderCase reader = Readers()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const Damage& damage = kDamages[std::get<1>(GetParam())];
+    const ScopedTempDir shippedTree;
+    MakeShippedTree(shippedTree, reader.folder);
+    ScopedTempDir dir(true);
+    const ShippedTrees trees({shippedTree.path() / "res"});
+    CopyShipped(dir, shippedTree.path(), reader.folder);
+    const fs::path file = dir.path() / reader.relative;
+    const std::string shipped = ScopedTempDir::Read(file);
+    const std::string fresh = reader.read(file);
+    ASSERT_FALSE(fresh.empty()) << "the shipped file reads as nothing";
+
+    const std::string damaged = damage.make(shipped);
+    dir.Write(reader.relative, damaged);
+    (void)keptaside::TakeReports();
+    EXPECT_EQ(reader.read(file), fresh);
+    EXPECT_EQ(ScopedTempDir::Read(file.string() + ".invalid"), damaged) << "not kept aside whole";
+    EXPECT_EQ(keptaside::TakeReports().size(), 1u);
+    EXPECT_EQ(reader.read(file), fresh) << "read again in the same run";
+    EXPECT_TRUE(keptaside::TakeReports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, StandIn,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(Readers().size())),
+                                            ::testing::Range(0, static_cast<int>(std::size(kDamages)))),
+                         [](const auto& info) {
+                             return std::string(Readers()[std::get<0>(info.param)].name) + "_" +
+                                    kDamages[std::get<1>(info.param)].name;
+                         });
+
+// A settings file the shipped tree does not hold takes the factory file
+// beside it (the keyboard's spells its name "ResetKBConfig.json").
+TEST(StandIn, WithoutAShippedCopyTheFactoryFileStandsIn) {
+    ScopedTempDir dir(true);
+    const ShippedTrees trees({});
+    const std::pair<const char*, const char*> cases[] = {
+        {"MouseConfig", "ResetMouseConfig.json"},
+        {"KBconfig_record", "ResetKBConfig.json"},
+        {"KBconfig_page", "ResetKBConfig.json"},
+        {"Padconfig_page", "ResetPadconfig.json"},
+        {"Padconfig_record", "ResetPadconfig.json"},
+        {"PublicLedconfig", "ResetPublicLedconfig.json"},
+    };
+    const auto readers = Readers();
+    for (const auto& [name, factoryName] : cases) {
+        SCOPED_TRACE(name);
+        const auto reader = std::find_if(readers.begin(), readers.end(),
+                                         [&](const ReaderCase& r) { return r.name == std::string(name); });
+        ASSERT_NE(reader, readers.end());
+        CopyShipped(dir, SOURCE_ROOT, reader->folder);
+        const fs::path file = dir.path() / reader->relative;
+        // A factory file of its own, so that it shows which file was read.
+        nlohmann::json settings = nlohmann::json::parse(ScopedTempDir::Read(file));
+        if (settings.contains("mouseconfig"))
+            settings["mouseconfig"]["mousekey"]["btn_MouseKey_Click3"] = {7, 7, 7, 7};
+        else if (settings.contains("KBconfig"))
+            settings["KBconfig"]["KBled"]["curselmode"] = 5;
+        else if (settings.contains("Padconfig"))
+            settings["Padconfig"]["Padled"]["curselmode"] = 5;
+        else
+            settings["PublicLedconfig"]["PublicLed"]["curselmode"] = 5;
+        dir.Write(fs::path(reader->relative).parent_path() / factoryName, settings.dump(4));
+        dir.Write(reader->relative, settings.dump(4));
+        const std::string factorySettings = reader->read(file);
+        dir.Write(reader->relative, "{");
+        EXPECT_EQ(reader->read(file), factorySettings);
+        EXPECT_EQ(ScopedTempDir::Read(file.string() + ".invalid"), "{");
+        fs::remove(file.string() + ".invalid");
+    }
+    (void)keptaside::TakeReports();
 }
