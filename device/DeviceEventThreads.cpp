@@ -42,6 +42,11 @@ bool ReadFeature(hid::Handle write, std::uint8_t* buffer, std::size_t length) {
     return hid::GetFeature(write, buffer, length);
 }
 
+// Whether the reader reads the device of `setup` through the same handle.
+bool Reads(const DeviceReader& reader, const ReaderSetup& setup) {
+    return reader.Setup().deviceId == setup.deviceId && reader.Setup().readHandle == setup.readHandle;
+}
+
 int MappedIndex(const KeyIndexMap& map, int keyNumber, bool* found) {
     const auto it = map.find(keyNumber);
     *found = it != map.end();
@@ -103,29 +108,52 @@ void DeviceReader::Join() {
         m_thread.join();
 }
 
+void DeviceReader::RequestStop() {
+    std::lock_guard lock(m_stateMutex);
+    m_stop = true;
+    m_cancel.Cancel();
+}
+
+bool DeviceReader::KeepReading() {
+    std::lock_guard lock(m_stateMutex);
+    if (m_ending)
+        return false;
+    m_stop = false;
+    m_cancel.Reset();
+    return true;
+}
+
+bool DeviceReader::ReadOn() {
+    std::lock_guard lock(m_stateMutex);
+    m_ending = m_ending || m_stop;
+    return !m_ending;
+}
+
 void DeviceReader::Run() {
     std::vector<std::uint8_t> report(std::max<std::size_t>(m_setup.inputLength, 3));
-    while (!m_stop) {
+    while (hid::IsValid(m_setup.readHandle) && ReadOn()) {
         std::size_t got = 0;
-        if (!hid::IsValid(m_setup.readHandle))
-            break;
-        if (!hid::ReadInputReport(m_setup.readHandle, report.data(), report.size(), &got)) {
-            // A handle of a device that has gone fails every call: the
-            // reader ends; anything else is retried after a short wait.
-            hid::InterfaceInfo info;
-            if (m_stop || !hid::GetInterfaceInfo(m_setup.readHandle, &info))
-                break;
-            win::Sleep(kRetryMs);
+        if (hid::ReadInputReport(m_setup.readHandle, report.data(), report.size(), &got, &m_cancel)) {
+            // Taken from the device: handled, also when a stop came meanwhile.
+            HandleReport(report.data(), got);
             continue;
         }
-        if (m_stop)
-            break; // a newer selection reads another device now
-        HandleReport(report.data(), got);
+        if (m_cancel.Cancelled())
+            continue; // told to stop: ReadOn says whether it still is
+        // A handle of a device that has gone fails every call: the reader
+        // ends; anything else is retried after a short wait.
+        hid::InterfaceInfo info;
+        if (!hid::GetInterfaceInfo(m_setup.readHandle, &info))
+            break;
+        win::Sleep(kRetryMs);
     }
-    if (m_edition.keepsLog) {
-        win::OutputDebugStringA("DEVResponse exit\n");
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_ending = true;
+    }
+    // Debugger output goes to the same log: said once.
+    if (m_edition.keepsLog)
         LogInfo("DEVResponse exit");
-    }
     m_finished = true;
 }
 
@@ -363,22 +391,27 @@ void DeviceEventThreads::SetReaders(const std::vector<ReaderSetup>& setups) {
     std::vector<std::unique_ptr<DeviceReader>> kept;
     std::map<int, ReadDevice> devices;
     for (const ReaderSetup& setup : setups) {
-        auto same = std::find_if(m_readers.begin(), m_readers.end(), [&](const auto& r) {
-            return r && !r->Finished() && r->Setup().deviceId == setup.deviceId &&
-                   r->Setup().readHandle == setup.readHandle;
-        });
-        if (same != m_readers.end()) {
-            devices[setup.deviceId] = m_readDevices[setup.deviceId];
-            kept.push_back(std::move(*same));
-            continue;
+        auto same = std::find_if(m_readers.begin(), m_readers.end(),
+                                 [&](const auto& r) { return r && Reads(*r, setup); });
+        std::unique_ptr<DeviceReader> reader;
+        if (same != m_readers.end() && (*same)->KeepReading()) {
+            reader = std::move(*same);
+        } else {
+            if (same != m_readers.end()) { // it has ended or is ending
+                m_stopping.push_back(std::move(*same));
+            }
+            reader = TakeStopping(setup);
         }
-        auto map = std::make_shared<KeyIndexMap>();
-        bool invert = false;
-        if (setup.devType == kMouse)
-            invert = ReloadDeviceFeatureFlags(setup.folder, *map) == 1;
-        devices[setup.deviceId] = ReadDevice{setup.devType, map};
-        kept.push_back(std::make_unique<DeviceReader>(m_edition, setup, map, invert, m_queue, m_sink));
-        win::OutputDebugString(L"创建线程\n");
+        if (!reader) {
+            auto map = std::make_shared<KeyIndexMap>();
+            bool invert = false;
+            if (setup.devType == kMouse)
+                invert = ReloadDeviceFeatureFlags(setup.folder, *map) == 1;
+            reader = std::make_unique<DeviceReader>(m_edition, setup, map, invert, m_queue, m_sink);
+            win::OutputDebugString(L"创建线程\n");
+        }
+        devices[setup.deviceId] = ReadDevice{setup.devType, reader->KeyMap()};
+        kept.push_back(std::move(reader));
     }
     for (auto& reader : m_readers) {
         if (!reader)
@@ -401,20 +434,38 @@ void DeviceEventThreads::SelectDevice(const ReaderSetup& setup) {
     std::lock_guard lock(m_mutex);
     m_keyMap = map;
     ReapFinished();
-    if (m_current && !m_current->Finished() && m_current->Setup().deviceId == setup.deviceId &&
-        m_current->Setup().readHandle == setup.readHandle)
-        return; // the device is being read already: keep its reader
+    if (m_current && Reads(*m_current, setup) && m_current->KeepReading())
+        return; // the device is being read already: its reader reads on
     if (m_current) {
         m_current->RequestStop();
         m_stopping.push_back(std::move(m_current));
     }
+    m_current = TakeStopping(setup);
+    if (m_current)
+        return;
     m_current = std::make_unique<DeviceReader>(m_edition, setup, map, invert, m_queue, m_sink);
-    win::OutputDebugString(L"创建DEVResponse线程\n");
+    // Debugger output goes to the same log: said once.
     LogInfo("创建DEVResponse线程");
 }
 
 void DeviceEventThreads::ReapFinished() {
     std::erase_if(m_stopping, [](const std::unique_ptr<DeviceReader>& r) { return r->Finished(); });
+}
+
+std::unique_ptr<DeviceReader> DeviceEventThreads::TakeStopping(const ReaderSetup& setup) {
+    for (auto it = m_stopping.begin(); it != m_stopping.end(); ++it) {
+        if (!Reads(**it, setup))
+            continue;
+        std::unique_ptr<DeviceReader> reader = std::move(*it);
+        m_stopping.erase(it);
+        if (reader->KeepReading())
+            return reader;
+        // It reads no more and only says so: joined, so that the device's
+        // next reader is its only one.
+        reader->Join();
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
@@ -452,7 +503,10 @@ void DeviceEventThreads::StopAll(const std::function<void()>& whileWaiting) {
 
 std::size_t DeviceEventThreads::ReaderCount() const {
     std::lock_guard lock(m_mutex);
-    return m_stopping.size() + m_readers.size() + (m_current ? 1 : 0);
+    const auto running = [](const std::unique_ptr<DeviceReader>& r) { return r && !r->Finished(); };
+    return static_cast<std::size_t>(std::count_if(m_stopping.begin(), m_stopping.end(), running) +
+                                    std::count_if(m_readers.begin(), m_readers.end(), running) +
+                                    (running(m_current) ? 1 : 0));
 }
 
 const DeviceReader* DeviceEventThreads::CurrentReader() const {

@@ -10,11 +10,12 @@
 //
 // Each selection hands the reader a snapshot of what it needs (device id,
 // read handle, generation, report length, key-index map); nothing is read
-// from the device list while the threads run. A new selection of another
-// device stops the old reader explicitly; a selection of the device that is
-// already being read keeps its reader, so no report is lost in the swap.
-// Readers and the consumer stop and join: a reader wakes when its handle is
-// closed (the device list closes every handle before StopAll).
+// from the device list while the threads run. A device has one reader at
+// most: a reader that is to stop stops at once (its waiting read is called
+// off and takes no report, so the report waits for the device's next
+// reader), and a device chosen again keeps its reader, or gets back the one
+// told to stop that is still running, or a new one once that one has
+// ended. Readers and the consumer stop and join.
 #pragma once
 
 #include "core/EditionProfile.h"
@@ -100,17 +101,24 @@ public:
     DeviceReader(const DeviceReader&) = delete;
     DeviceReader& operator=(const DeviceReader&) = delete;
 
-    // The reader leaves at its next wake-up (report, or its handle closing).
-    void RequestStop() { m_stop = true; }
+    // The reader leaves at once: its waiting read is called off and takes no
+    // report; a report it is handling is handled first.
+    void RequestStop();
+    // Calls off a stop that the reader has not acted on: it reads on. False
+    // when it has ended or is ending (it reads no more).
+    bool KeepReading();
     void Join();
     bool Finished() const { return m_finished; }
     const ReaderSetup& Setup() const { return m_setup; }
+    const std::shared_ptr<const KeyIndexMap>& KeyMap() const { return m_keyMap; }
 
     // Handles one input report as the thread does (tests drive it directly).
     void HandleReport(const std::uint8_t* report, std::size_t length);
 
 private:
     void Run();
+    // Whether to read another report (else the reader is ending from now on).
+    bool ReadOn();
     void Queue(int type, int value, int extra);
     void RegisterImageButton(int value, int state, int keyNumber);
     void WrenfoldReport(int value, int state);
@@ -122,7 +130,10 @@ private:
     bool m_invertState;
     DeviceEventQueue& m_queue;
     DeviceEventSink& m_sink;
-    std::atomic<bool> m_stop{false};
+    std::mutex m_stateMutex; // guards m_stop and m_ending
+    bool m_stop = false;
+    bool m_ending = false;
+    hid::ReadCancel m_cancel;
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };
@@ -136,20 +147,21 @@ public:
     ~DeviceEventThreads(); // StopAll
 
     void StartConsumer();
-    // Starts the reader of a selection: the running reader is kept when it
-    // reads the same handle of the same device, else it is told to stop and
-    // a new one starts. The key-index map is read now, once per selection.
+    // Starts the reader of a selection: the reader of the same handle of the
+    // same device reads on (also one told to stop that is still running);
+    // any other reader stops. The key-index map is read now, once per
+    // selection.
     void SelectDevice(const ReaderSetup& setup);
     // Wrenfold: one reader for every device of `setups`. A device already
-    // read through the same handle keeps its reader; readers of devices
-    // that are no longer listed stop; new devices get a reader, and a
-    // mouse's key-index map is read as its reader starts.
+    // read through the same handle keeps its reader (also one told to stop
+    // that is still running); readers of devices that are no longer listed
+    // stop; new devices get a reader, and a mouse's key-index map is read as
+    // its reader starts.
     void SetReaders(const std::vector<ReaderSetup>& setups);
-    // Stops every reader and the consumer and joins them. The device
-    // handles must be closed first (a reader waiting for a report wakes then).
-    // A thread may be waiting in a message sent to the caller's thread: the
-    // caller gives `whileWaiting`, which handles such sends, and it is called
-    // until every thread has finished.
+    // Stops every reader and the consumer and joins them. A thread may be
+    // waiting in a message sent to the caller's thread: the caller gives
+    // `whileWaiting`, which handles such sends, and it is called until every
+    // thread has finished.
     void StopAll(const std::function<void()>& whileWaiting = {});
 
     // The key-index map of the current selection (empty before the first).
@@ -161,13 +173,17 @@ public:
     DeviceEventQueue& Queue() { return m_queue; }
     // The consumer's handling of one event (tests drive it directly).
     void Consume(const DevEvent& event);
-    // Readers started so far and still held (the current one and the
-    // stopping ones that have not ended yet).
+    // Readers that have not ended (the current ones and those told to stop
+    // that are still running).
     std::size_t ReaderCount() const;
     const DeviceReader* CurrentReader() const;
 
 private:
     void ReapFinished();
+    // A reader told to stop that reads the device of `setup` through its
+    // handle and still runs: it reads on (null when there is none). One of
+    // them that is ending is joined.
+    std::unique_ptr<DeviceReader> TakeStopping(const ReaderSetup& setup);
     void ConsumeWrenfold(const DevEvent& event);
     // What the consumer knows of a device read in Wrenfold.
     struct ReadDevice {

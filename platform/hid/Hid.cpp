@@ -79,10 +79,35 @@ bool GetFeature(Handle h, std::uint8_t* data, std::size_t length) {
     return transport().GetFeature(h, data, length);
 }
 
-bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) {
+bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got, ReadCancel* cancel) {
     if (!IsValid(h) || !data || length == 0)
         return false;
-    return transport().ReadInput(h, data, length, got);
+    return transport().ReadInput(h, data, length, got, cancel);
+}
+
+void ReadCancel::Cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(mutex_);
+    if (wake_)
+        wake_();
+}
+
+void ReadCancel::Reset() {
+    cancelled_ = false;
+}
+
+ReadCancel::Waiting::Waiting(ReadCancel* token, std::function<void()> wake) : token_(token) {
+    if (!token_)
+        return;
+    std::lock_guard lock(token_->mutex_);
+    token_->wake_ = std::move(wake);
+}
+
+ReadCancel::Waiting::~Waiting() {
+    if (!token_)
+        return;
+    std::lock_guard lock(token_->mutex_);
+    token_->wake_ = nullptr;
 }
 
 void SetHotplugCallback(HotplugCallback cb) {

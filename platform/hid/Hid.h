@@ -1,12 +1,13 @@
 // Interface-level HID access, shaped like the Windows HID API the programs
 // were written against: one interface is one top-level collection; handles
 // are small integers (-1 and 0 mean "no handle"); feature reports are set
-// and got whole; input reports are read blocking and closing the handle
-// wakes the reader. The transport (real hidraw devices or the virtual
-// devices of the sim bus) is chosen once per process from the
-// environment: HID_TRANSPORT=hidapi (default) or HID_TRANSPORT=sim.
+// and got whole; input reports are read blocking, and closing the handle or
+// cancelling the read wakes the reader. The transport (real hidraw devices
+// or the virtual devices of the sim bus) is chosen once per process from
+// the environment: HID_TRANSPORT=hidapi (default) or HID_TRANSPORT=sim.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,40 @@ struct InterfaceInfo {
 
 enum class Access { Query, Read, Write };
 
+// Calls off a blocked read of input reports from another thread, as
+// CancelIoEx calls off a waiting ReadFile: the read that waits with the
+// token returns false without taking a report, and so does every read with
+// it until Reset. A report the read had taken before is still returned, so
+// none is lost. One read at a time waits with a token.
+class ReadCancel {
+public:
+    ReadCancel() = default;
+    ReadCancel(const ReadCancel&) = delete;
+    ReadCancel& operator=(const ReadCancel&) = delete;
+
+    void Cancel();
+    void Reset();
+    bool Cancelled() const { return cancelled_; }
+
+    // For transports: while it lives, Cancel calls `wake`, which makes the
+    // waiting read look at Cancelled() again. A null token is allowed.
+    class Waiting {
+    public:
+        Waiting(ReadCancel* token, std::function<void()> wake);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        ReadCancel* token_;
+    };
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_; // guards wake_
+    std::function<void()> wake_;
+};
+
 // Arrival or removal of one interface; name has the Windows form
 // "\\?\HID#VID_xxxx&PID_yyyy#...".
 struct HotplugEvent {
@@ -61,9 +96,10 @@ public:
     virtual bool SetFeature(Handle h, const std::uint8_t* data, std::size_t length) = 0;
     // data[0] holds the report id on entry; the report replaces data.
     virtual bool GetFeature(Handle h, std::uint8_t* data, std::size_t length) = 0;
-    // Blocks until a report arrives (true, *got set) or the handle is closed
-    // or the device is gone (false).
-    virtual bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) = 0;
+    // Blocks until a report arrives (true, *got set) or the handle is closed,
+    // the device is gone or `cancel` (may be null) is cancelled (false).
+    virtual bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got,
+                           ReadCancel* cancel) = 0;
     // Starts delivering hot-plug events; the callback runs on a transport
     // thread (hidapi: the udev monitor; sim: the thread that plugs).
     virtual void SetHotplugCallback(HotplugCallback cb) = 0;
@@ -89,7 +125,8 @@ Handle OpenInterface(const std::string& path, Access access);
 void CloseHandle(Handle h);
 bool SetFeature(Handle h, const std::uint8_t* data, std::size_t length);
 bool GetFeature(Handle h, std::uint8_t* data, std::size_t length);
-bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got);
+bool ReadInputReport(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got,
+                     ReadCancel* cancel = nullptr);
 void SetHotplugCallback(HotplugCallback cb);
 // Queries on an open handle, named after the Windows calls
 // (HidD_GetAttributes, HidD_GetProductString, HidP_GetCaps).

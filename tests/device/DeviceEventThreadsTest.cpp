@@ -1,16 +1,20 @@
 // The device event threads: what the reader makes of input reports (queued
 // events, software actions), what the consumer tells the main window, and
 // the reader of a selection on virtual devices: reports injected into a sim
-// mouse reach the sink, and a new selection while reports arrive loses none.
+// mouse reach the sink, a new selection while reports arrive loses none, and
+// a mouse chosen again has one reader, which takes its first report.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "device/DeviceEventThreads.h"
@@ -232,10 +236,18 @@ TEST(DeviceEventConsumer, TurnsEventsIntoMessagesWithTheMappedButton) {
 }
 
 // A sim mouse with its read collection open, and the setup of its reader.
+// The handle closes when the mouse goes, before the threads it was given to
+// (made earlier), so that its reader wakes whatever became of the test.
 struct OpenMouse {
-    hid::sim::DeviceId id;
-    hid::Handle read;
+    hid::sim::DeviceId id = 0;
+    hid::Handle read = 0;
     ReaderSetup setup;
+
+    OpenMouse() = default;
+    OpenMouse(OpenMouse&& other) noexcept
+        : id(other.id), read(std::exchange(other.read, 0)), setup(std::move(other.setup)) {}
+    OpenMouse& operator=(OpenMouse&&) = delete;
+    ~OpenMouse() { hid::CloseHandle(read); }
 };
 
 OpenMouse Open(testsupport::RegisterBus& bus, int deviceId, const fs::path& folder) {
@@ -306,6 +318,151 @@ TEST(DeviceEventThreadsSim, SelectionsWhileReportsArriveLoseNone) {
     ASSERT_EQ(delivered.size(), 2u * kReports);
     for (int i = 0; i < 2 * kReports; ++i)
         EXPECT_EQ(delivered[static_cast<std::size_t>(i)].devId, i < kReports ? 0 : 1);
+    EXPECT_EQ(threads.ReaderCount(), 0u);
+}
+
+// A mouse chosen again, after another one, has one reader, and the first
+// report it sends reaches the main window: the reader of the earlier
+// selection stopped at once, without waiting for a report to take.
+TEST(DeviceEventThreadsSim, AMouseChosenAgainHasOneReaderAndItsFirstReportArrives) {
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    const fs::path folder = WriteFeatureFolder(dir);
+    RecordingSink sink;
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
+    threads.StartConsumer();
+    OpenMouse a = Open(sim.bus(), 0, folder);
+    OpenMouse b = Open(sim.bus(), 1, folder);
+    threads.SelectDevice(a.setup);
+    ASSERT_TRUE(sim->WaitForReaders(a.id, 1, 10s));
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        threads.SelectDevice(b.setup);
+        ASSERT_TRUE(sim->WaitForReaders(a.id, 0, 10s)) << "the first mouse's reader still waits";
+        ASSERT_TRUE(sim->WaitForReaders(b.id, 1, 10s));
+        threads.SelectDevice(a.setup);
+        ASSERT_TRUE(sim->WaitForReaders(b.id, 0, 10s)) << "the second mouse's reader still waits";
+        ASSERT_TRUE(sim->WaitForReaders(a.id, 1, 10s)) << "the first mouse has more than one reader";
+        sim->InjectInput(a.id, {6, 242, static_cast<std::uint8_t>(round % 6)}, 0xFF00);
+        ASSERT_TRUE(sink.WaitFor(static_cast<std::size_t>(round) + 1)) << "the report was lost";
+    }
+    hid::CloseHandle(a.read);
+    hid::CloseHandle(b.read);
+    threads.StopAll();
+    const auto delivered = sink.Delivered_();
+    ASSERT_EQ(delivered.size(), static_cast<std::size_t>(kRounds));
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(delivered[static_cast<std::size_t>(round)],
+                  (Delivered{DeviceMessage::DpiLevel, 1 * 256 + round % 6, 0}));
+    EXPECT_EQ(threads.ReaderCount(), 0u);
+}
+
+// A sink whose button lookup holds the reader, once asked, until released:
+// the reader is then known to be handling a report.
+class HoldingSink : public RecordingSink {
+public:
+    ButtonFunction FunctionOf(int devId, int buttonIndex) override {
+        std::unique_lock lock(mutex);
+        if (hold) {
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !hold; });
+            held = false;
+        }
+        lock.unlock();
+        return RecordingSink::FunctionOf(devId, buttonIndex);
+    }
+    void Hold() {
+        std::lock_guard lock(mutex);
+        hold = true;
+    }
+    bool WaitUntilHeld() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return held; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        hold = false;
+        changed.notify_all();
+    }
+
+private:
+    bool hold = false;
+    bool held = false;
+};
+
+// A mouse chosen again while the reader told to stop still handles its
+// report: that reader reads on, and no second one starts on the mouse.
+TEST(DeviceEventThreadsSim, AReaderToldToStopWhileItHandlesAReportReadsOnWhenItsMouseIsChosenAgain) {
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    const fs::path folder = WriteFeatureFolder(dir);
+    HoldingSink sink;
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
+    threads.StartConsumer();
+    OpenMouse a = Open(sim.bus(), 0, folder);
+    OpenMouse b = Open(sim.bus(), 1, folder);
+    threads.SelectDevice(a.setup);
+    const DeviceReader* reader = threads.CurrentReader();
+    sink.Hold();
+    // Let go whatever became of the test, before the threads are stopped.
+    const std::unique_ptr<HoldingSink, void (*)(HoldingSink*)> letGo(&sink,
+                                                                     [](HoldingSink* s) { s->Release(); });
+    sim->InjectInput(a.id, {6, 242, 0x02}, 0xFF00);
+    ASSERT_TRUE(sink.WaitUntilHeld());
+    threads.SelectDevice(b.setup);
+    threads.SelectDevice(a.setup);
+    EXPECT_EQ(threads.CurrentReader(), reader);
+    sink.Release();
+    ASSERT_TRUE(sink.WaitFor(1));
+    ASSERT_TRUE(sim->WaitForReaders(b.id, 0, 10s));
+    ASSERT_TRUE(sim->WaitForReaders(a.id, 1, 10s));
+    sim->InjectInput(a.id, {6, 243, 0x04}, 0xFF00);
+    ASSERT_TRUE(sink.WaitFor(2));
+    hid::CloseHandle(a.read);
+    hid::CloseHandle(b.read);
+    threads.StopAll();
+    EXPECT_EQ(sink.Delivered_(), (std::vector<Delivered>{{DeviceMessage::DpiLevel, 1 * 256 + 2, 0},
+                                                         {DeviceMessage::DpiLevel, 2 * 256 + 4, 0}}));
+    EXPECT_EQ(threads.ReaderCount(), 0u);
+}
+
+// Wrenfold: a device left out of the list and listed again (a device change
+// elsewhere) has one reader, and its next report arrives.
+TEST(DeviceEventThreadsSim, WrenfoldKeepsOneReaderOnADeviceListedAgain) {
+    testsupport::ScopedEdition edition(Edition::Wrenfold);
+    testsupport::RegisterSim sim;
+    testsupport::ScopedTempDir dir;
+    const fs::path folder = WriteFeatureFolder(dir);
+    RecordingSink sink;
+    DeviceEventThreads threads(testsupport::CurrentProfile(), sink);
+    threads.StartConsumer();
+    OpenMouse a = Open(sim.bus(), 0, folder);
+    OpenMouse b = Open(sim.bus(), 1, folder);
+    threads.SetReaders({a.setup, b.setup});
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        threads.SetReaders({b.setup});
+        ASSERT_TRUE(sim->WaitForReaders(a.id, 0, 10s)) << "the reader of the device left out still waits";
+        threads.SetReaders({a.setup, b.setup});
+        EXPECT_EQ(threads.ReadDevices(), (std::vector<int>{0, 1}));
+        ASSERT_TRUE(sim->WaitForReaders(a.id, 1, 10s)) << "the device listed again has more than one reader";
+        ASSERT_TRUE(sim->WaitForReaders(b.id, 1, 10s));
+        // Key 3 pressed: a level (the inverted state has bit 7) and the key.
+        sim->InjectInput(a.id, {6, 243, 0x01}, 0xFF00);
+        ASSERT_TRUE(sink.WaitFor(2 * (static_cast<std::size_t>(round) + 1))) << "the report was lost";
+    }
+    hid::CloseHandle(a.read);
+    hid::CloseHandle(b.read);
+    threads.StopAll();
+    const auto delivered = sink.Delivered_();
+    ASSERT_EQ(delivered.size(), 2u * kRounds);
+    for (std::size_t i = 0; i < delivered.size(); i += 2) {
+        EXPECT_EQ(delivered[i], (Delivered{DeviceMessage::DpiLevel, 2 * 256 + 1, 0}));
+        EXPECT_EQ(delivered[i + 1], (Delivered{DeviceMessage::KeyEvent, 3, 0}));
+    }
     EXPECT_EQ(threads.ReaderCount(), 0u);
 }
 

@@ -1,7 +1,8 @@
 // The contract every HID transport keeps, run against each transport that
 // can run here: opening, feature reports both ways, a blocked input read
-// woken by closing its handle, removal failing every call on the old
-// handles, and a replugged device reached through new handles.
+// woken by closing its handle or by a cancel that takes no report, removal
+// failing every call on the old handles, and a replugged device reached
+// through new handles.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -184,10 +185,10 @@ protected:
             *answer = report;
         return ok;
     }
-    bool Read(hid::Handle h, Bytes* got = nullptr) {
+    bool Read(hid::Handle h, Bytes* got = nullptr, hid::ReadCancel* cancel = nullptr) {
         Bytes buffer(64, 0);
         std::size_t n = 0;
-        const bool ok = t().ReadInput(h, buffer.data(), buffer.size(), &n);
+        const bool ok = t().ReadInput(h, buffer.data(), buffer.size(), &n, cancel);
         buffer.resize(ok ? n : 0);
         if (got)
             *got = buffer;
@@ -261,6 +262,37 @@ TEST_P(TransportContract, ClosingTheHandleWakesABlockedReader) {
         EXPECT_EQ(result, 0);
     }
     EXPECT_FALSE(Read(r));
+}
+
+// A read called off returns without a report, and so does every read with
+// its token until the token is reset: the reports stay for the next read.
+TEST_P(TransportContract, ACancelWakesABlockedReaderAndLeavesTheReportsToTheNextRead) {
+    const hid::Handle r = OpenRead();
+    ASSERT_TRUE(hid::IsValid(r));
+    hid::ReadCancel cancel;
+    std::atomic<int> result{-1};
+    std::thread reader([&] { result = Read(r, nullptr, &cancel) ? 1 : 0; });
+    cancel.Cancel();
+    reader.join();
+    const bool virtualDevice = rig->CannotHandle().empty();
+    // A real device may have sent a report before the cancel.
+    if (virtualDevice) {
+        EXPECT_EQ(result, 0);
+        rig->InjectInput({protocol::kInputReportId, 0xF2, 0x81});
+        rig->InjectInput({protocol::kInputReportId, 0xF3, 0x82});
+    }
+    EXPECT_TRUE(cancel.Cancelled());
+    EXPECT_FALSE(Read(r, nullptr, &cancel));
+    cancel.Reset();
+    if (virtualDevice) {
+        for (const std::uint8_t value : {0xF2, 0xF3}) {
+            Bytes got;
+            ASSERT_TRUE(Read(r, &got, &cancel));
+            ASSERT_GE(got.size(), 3u);
+            EXPECT_EQ(got[1], value);
+        }
+    }
+    t().Close(r);
 }
 
 TEST_P(TransportContract, AnInputReportReachesABlockedReader) {

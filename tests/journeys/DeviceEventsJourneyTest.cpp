@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -199,12 +200,58 @@ protected:
         return input_->Reports(serial, command);
     }
 
+    // Brisling on the demo line, playable through the input socket; the
+    // tiles of the VX4 and the VX0 are found.
+    void StartOnTheDemoLine() {
+        SetEnv("HID_SIM_INPUT", SimInputSocket().string());
+        ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+        ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+            vx4Tile_ = t.TileOf(kBrislingMain, "Zel VX4");
+            vx0Tile_ = t.TileOf(kBrislingMain, "Zel VX0");
+            return !vx4Tile_.empty() && !vx0Tile_.empty();
+        }));
+        input_ = std::make_unique<SimInput>(SimInputSocket());
+        ASSERT_TRUE(input_->Connected());
+    }
+
+    // A click on a mouse's tile, and its page shown.
+    bool PickMouse(const std::string& tile, const std::string& shownName) {
+        return Click(tile) && WaitFor([&](const UiTree& t) {
+                   const UiWindow* main = t.Window(kBrislingMain);
+                   const UiControl* name = main ? main->Find("lab_mouse_name") : nullptr;
+                   const UiControl* apply = main ? main->Find("btn_Mouse_Apply") : nullptr;
+                   return name && name->text == shownName && apply && apply->enabled;
+               });
+    }
+
+    // The readers the log says were started and ended so far.
+    std::pair<long, long> ReadersInTheLog() {
+        std::istringstream log(ProgramFile("TestLog.txt"));
+        long started = 0, ended = 0;
+        for (std::string line; std::getline(log, line);) {
+            const auto end = line.find(']');
+            const std::string message = end == std::string::npos ? line : line.substr(end + 1);
+            started += message == "创建DEVResponse线程";
+            ended += message == "DEVResponse exit";
+        }
+        return {started, ended};
+    }
+    // One reader runs, by the log: each reader started is said once, and
+    // each one that a new selection replaced has said that it ended.
+    bool OneReaderByTheLog() {
+        return WaitFor([&] {
+            const auto [started, ended] = ReadersInTheLog();
+            return started - ended == 1;
+        });
+    }
+
     nlohmann::json SavedConfig(const std::string& folder) {
         return ReadJson(ProgramFolder() / "res/MouseDock" / folder /
                         "Config/MouseConfig.json")["mouseconfig"];
     }
 
     std::unique_ptr<SimInput> input_;
+    std::string vx4Tile_, vx0Tile_;
 };
 
 TEST_F(DeviceEventsJourney, JourneyRegisterImageMouseButtonPlaysItsLatchMacroThroughTheMouse) {
@@ -520,6 +567,85 @@ TEST_F(DeviceEventsJourney, JourneyMediaKeyOnTheMouseSendsTheConsumerKey) {
     })) << testing::PrintToString(Reports("DEMO-VX2P"));
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SavedMemories(), before);
+}
+
+// A mouse picked again reads its very first report: a level the VX4 reports
+// after VX4 -> VX0 -> VX4 shows on the page. A reader of the earlier
+// selection still waited on the VX4 and took the report in about half the
+// rounds, and the page stayed at 1200.
+TEST_F(DeviceEventsJourney, JourneyFirstLevelReportedAfterTheMouseIsPickedAgainShowsOnThePage) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDemoLine());
+    const Memories before = SavedMemories();
+    ASSERT_TRUE(PickMouse(vx4Tile_, "Zel VX4"));
+    EXPECT_TRUE(OneReaderByTheLog()) << ProgramFile("TestLog.txt");
+    const auto pageShows = [&](int level, const std::string& value) {
+        return WaitFor([&](const UiTree& t) {
+            const UiWindow* main = t.Window(kBrislingMain);
+            const UiControl* box = main ? main->Find("chk_MouseAdv_SelDPI" + std::to_string(level)) : nullptr;
+            const UiControl* shown = main ? main->Find("lab_MouseAdv_DpiSliderValue") : nullptr;
+            return box && box->selected == true && shown && shown->text == value;
+        });
+    };
+    const auto performance = [&] {
+        return Click("opt_mouse_adv") &&
+               WaitFor([&] { return Control("lab_MouseAdv_DpiSliderValue").has_value(); });
+    };
+    ASSERT_TRUE(performance());
+    // Button 3 (no DPI key) reports level 3, then level 1: both show.
+    ASSERT_TRUE(Report("DEMO-VX4", 0xF4, 0x83));
+    ASSERT_TRUE(pageShows(3, "2400"));
+    ASSERT_TRUE(Report("DEMO-VX4", 0xF4, 0x81));
+    ASSERT_TRUE(pageShows(1, "1200"));
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(PickMouse(vx0Tile_, "Zel VX0"));
+        ASSERT_TRUE(PickMouse(vx4Tile_, "Zel VX4"));
+        ASSERT_TRUE(performance());
+        ASSERT_TRUE(pageShows(1, "1200")); // the level the VX4 keeps
+        ASSERT_TRUE(Report("DEMO-VX4", 0xF4, 0x83));
+        ASSERT_TRUE(pageShows(3, "2400")) << "the first report after the VX4 was picked again was lost";
+        ASSERT_TRUE(OneReaderByTheLog()) << ProgramFile("TestLog.txt");
+    }
+    Screenshot("device-level-after-picked-again.png");
+    // The level was no DPI key's: the VX4 keeps its saved level.
+    EXPECT_EQ(SavedConfig("DemoMouseV4")["mouseadv"]["cruseldpi"], 1);
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(SavedMemories(), before);
+}
+
+// The first press after VX0 -> VX4 -> VX0 plays the macro bound and applied
+// on the VX0 (it played nothing in about half the rounds: a reader of the
+// earlier selection took the press and ended).
+TEST_F(DeviceEventsJourney, JourneyFirstPressAfterTheMouseIsPickedAgainPlaysItsMacro) {
+    DesktopKeys desktop;
+    ASSERT_TRUE(desktop.Ok()) << "no XInput 2 on the display";
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDemoLine());
+    ASSERT_TRUE(PickMouse(vx0Tile_, "Zel VX0"));
+    ASSERT_NO_FATAL_FAILURE(BindCopyOnThePage());
+    ASSERT_TRUE(Click("btn_Mouse_Apply"));
+    ASSERT_TRUE(WaitFor([&](const UiTree& t) {
+        return !t.Shown("popApplyProgress") &&
+               SavedConfig("DemoMouseV0")["mousekey"]["btn_MouseKey_Click3"][0] == 50;
+    }));
+    const Memories before = SavedMemories();
+    const std::vector<std::string> copy = {"Control_L+", "c+", "c-", "Control_L-"};
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(PickMouse(vx4Tile_, "Zel VX4"));
+        ASSERT_TRUE(PickMouse(vx0Tile_, "Zel VX0"));
+        const std::size_t from = desktop.Mark();
+        ASSERT_TRUE(ClickButtonThree("DEMO-VX0"));
+        ASSERT_TRUE(WaitFor([&] { return desktop.Since(from) == copy; }))
+            << testing::PrintToString(desktop.Since(from));
+        ASSERT_TRUE(OneReaderByTheLog()) << ProgramFile("TestLog.txt");
+    }
+    EXPECT_TRUE(Reports("DEMO-VX0", "15").empty()); // played on the desktop, not through the mouse
+    EXPECT_TRUE(PlayerReports("DEMO-VX4").empty());
+    Screenshot("device-macro-after-picked-again.png");
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(SavedMemories(), before); // picking and playing write nothing to the mice
 }
 
 } // namespace

@@ -30,8 +30,9 @@ public:
     bool GetFeature(hid::Handle h, std::uint8_t* data, std::size_t length) override {
         return inner_->GetFeature(h, data, length);
     }
-    bool ReadInput(hid::Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
-        return inner_->ReadInput(h, data, length, got);
+    bool ReadInput(hid::Handle h, std::uint8_t* data, std::size_t length, std::size_t* got,
+                   hid::ReadCancel* cancel) override {
+        return inner_->ReadInput(h, data, length, got, cancel);
     }
     void SetHotplugCallback(hid::HotplugCallback cb) override { inner_->SetHotplugCallback(std::move(cb)); }
     std::string DeviceKeyOf(hid::Handle h) override { return inner_->DeviceKeyOf(h); }

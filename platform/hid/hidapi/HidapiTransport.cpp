@@ -19,7 +19,7 @@ namespace hid::hidapi {
 
 namespace {
 
-constexpr int kReadSliceMs = 100; // how often a blocked reader looks for a close
+constexpr int kReadSliceMs = 100; // how often a blocked reader looks for a close or a cancel
 
 // One open interface; the node closes when the last user lets go, so a
 // reader blocked in a read never sees a closed device.
@@ -102,14 +102,17 @@ public:
         return open && open->device->GetFeatureReport(data, length) >= 0 && !open->dead;
     }
 
-    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
+    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got,
+                   ReadCancel* cancel) override {
         auto open = usable(h);
         if (!open)
             return false;
         const bool numbered = !open->iface.inputReportIds.empty();
         const std::size_t reportLength = std::max<std::size_t>(open->iface.info.inputReportLength, 2);
         std::vector<std::uint8_t> buffer(reportLength);
-        while (open->usable()) {
+        // A cancel is seen between two slices of the read; a report the
+        // slice took is returned.
+        while (open->usable() && !(cancel && cancel->Cancelled())) {
             // hidraw gives the report id first when the device uses ids;
             // without ids, Windows puts a 0 in front.
             std::uint8_t* target = numbered ? buffer.data() : buffer.data() + 1;

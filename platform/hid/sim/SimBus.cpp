@@ -427,16 +427,29 @@ void Bus::CloseAll() {
     readerLeft_.wait(lock, [this] { return readers_ == 0; });
 }
 
-bool Bus::ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) {
+bool Bus::ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got, ReadCancel* cancel) {
+    // Registered before the lock is taken: a cancel takes the token's lock,
+    // then the bus's.
+    const ReadCancel::Waiting waiting(cancel, [this] {
+        std::lock_guard lock(mutex_);
+        inputArrived_.notify_all();
+    });
+    const auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
     std::unique_lock lock(mutex_);
     auto open = handle(h);
     if (!open || !data)
         return false;
     ++readers_;
-    inputArrived_.wait(lock, [&] { return open->closed || open->dead || !open->input.empty(); });
+    ++readersOn_[open->device];
+    readersChanged_.notify_all();
+    inputArrived_.wait(lock,
+                       [&] { return open->closed || open->dead || cancelled() || !open->input.empty(); });
+    --readersOn_[open->device];
+    readersChanged_.notify_all();
     if (--readers_ == 0)
         readerLeft_.notify_all();
-    if (open->closed || open->dead)
+    // A cancelled read leaves the report for the next one.
+    if (open->closed || open->dead || cancelled())
         return false;
     std::vector<std::uint8_t> report = std::move(open->input.front());
     open->input.pop_front();
@@ -445,6 +458,14 @@ bool Bus::ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_
     if (got)
         *got = n;
     return true;
+}
+
+bool Bus::WaitForReaders(DeviceId id, int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return readersChanged_.wait_for(lock, limit, [&] {
+        const auto it = readersOn_.find(id);
+        return (it == readersOn_.end() ? 0 : it->second) == count;
+    });
 }
 
 void Bus::SetHotplugCallback(HotplugCallback cb) {

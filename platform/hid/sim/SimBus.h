@@ -6,7 +6,8 @@
 // A feature report reaches the device when the interface carries its report
 // id and the bus does not refuse it on request; every report is logged with
 // its time and result. Input reports are injected by the caller and reach
-// every open handle of the interface. A device can be unplugged (its open
+// every open handle of the interface; a read called off (hid::ReadCancel)
+// leaves them to the next read. A device can be unplugged (its open
 // handles die, blocked readers wake) and plugged again (old handles stay
 // dead; new opens work).
 //
@@ -97,6 +98,9 @@ public:
     // number of handles it was queued for.
     int InjectInput(DeviceId id, std::vector<std::uint8_t> report, std::uint16_t usagePage);
     int OpenHandles(DeviceId id) const;
+    // Waits until exactly `count` threads wait in ReadInput on the device's
+    // handles; false when that did not come within the limit.
+    bool WaitForReaders(DeviceId id, int count, std::chrono::milliseconds limit) const;
     // Closes every open handle and waits until no reader is left inside
     // ReadInput (the end of a test's sim).
     void CloseAll();
@@ -112,7 +116,7 @@ public:
     void Close(Handle h);
     bool SetFeature(Handle h, const std::uint8_t* data, std::size_t length);
     bool GetFeature(Handle h, std::uint8_t* data, std::size_t length);
-    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got);
+    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got, ReadCancel* cancel);
     void SetHotplugCallback(HotplugCallback cb);
     std::string DeviceKeyOf(Handle h) const;
     bool InterfaceOf(Handle h, InterfaceInfo* info) const;
@@ -136,8 +140,10 @@ private:
     std::condition_variable inputArrived_;
     std::condition_variable readerLeft_;
     std::condition_variable devicePulled_; // a device was unplugged
+    mutable std::condition_variable readersChanged_;
     std::chrono::milliseconds unansweredLimit_ = kUnansweredLimit;
-    int readers_ = 0; // threads inside ReadInput
+    int readers_ = 0;                   // threads inside ReadInput
+    std::map<DeviceId, int> readersOn_; // the same, by device
     std::map<DeviceId, std::unique_ptr<Device>> devices_;
     std::map<Handle, std::shared_ptr<OpenHandle>> handles_;
     DeviceId nextId_ = 1;

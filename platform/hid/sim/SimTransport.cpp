@@ -27,8 +27,9 @@ public:
     bool GetFeature(Handle h, std::uint8_t* data, std::size_t length) override {
         return bus_->GetFeature(h, data, length);
     }
-    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got) override {
-        return bus_->ReadInput(h, data, length, got);
+    bool ReadInput(Handle h, std::uint8_t* data, std::size_t length, std::size_t* got,
+                   ReadCancel* cancel) override {
+        return bus_->ReadInput(h, data, length, got, cancel);
     }
     void SetHotplugCallback(HotplugCallback cb) override { bus_->SetHotplugCallback(std::move(cb)); }
     std::string DeviceKeyOf(Handle h) override { return bus_->DeviceKeyOf(h); }
