@@ -157,6 +157,22 @@ unsigned long CGtkHost::NativeWindowId(HWND hwnd) const {
     return window ? window->xid() : 0;
 }
 
+void CGtkHost::OwnerInvalidated(HWND owner, const RECT* rect) {
+    // Most of the time no window paints another: an invalidation, which
+    // comes many times a frame, costs nothing more then.
+    if (m_drawnOverCount == 0)
+        return;
+    std::vector<CGtkWindow*> over;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [hwnd, window] : m_windows)
+            if (window->DrawnOver() == owner)
+                over.push_back(window);
+    }
+    for (CGtkWindow* window : over)
+        window->OwnerInvalidated(rect);
+}
+
 void CGtkHost::AddWindow(HWND hwnd, CGtkWindow* window) {
     std::lock_guard lock(m_mutex);
     m_windows[hwnd] = window;
