@@ -19,6 +19,12 @@
 #include <thread>
 #include <vector>
 
+// X11 last: its macros would spoil the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "support/NamedWindow.h"
+
 namespace {
 
 const char* NameOf(Program program) {
@@ -132,8 +138,67 @@ TEST_P(CaptionButtonsJourney, WithoutANotificationAreaTheCloseButtonsTooltipIsIt
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
-                         ProgramName);
+// The shown tooltip's rectangle on the screen (a top-level window of the
+// tooltip kind); empty while none is shown.
+ScreenRect ShownToolTip(Display* d) {
+    testsupport::XErrorTrap trap(d);
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ScreenRect found;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count && found.Empty(); ++i) {
+        XWindowAttributes attrs{};
+        if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable)
+            continue;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, children[i], type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            const Atom* kinds = reinterpret_cast<const Atom*>(data);
+            for (unsigned long k = 0; k < items; ++k)
+                if (kinds[k] == tooltip)
+                    found = ScreenRect{attrs.x, attrs.y, attrs.x + attrs.width, attrs.y + attrs.height};
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Its tooltip is long; the window stands where it opens, its close button
+// near the right edge of the screen: the tooltip shows whole on the
+// screen (moved left, clear of the pointer), not running off its edge.
+TEST_P(CaptionButtonsJourney, TheCloseButtonsTooltipStaysOnTheScreen) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const ScreenRect screen{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const auto close = Control("btn_close");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(MoveTo(close->rect.CentreX(), close->rect.CentreY()));
+    ScreenRect tip;
+    ASSERT_TRUE(WaitFor([&] { return !(tip = ShownToolTip(d)).Empty(); })) << "no tooltip";
+    Screenshot(std::string("journey-close-tooltip-") + NameOf(GetParam()) + ".png");
+    EXPECT_GE(tip.left, screen.left);
+    EXPECT_GE(tip.top, screen.top);
+    EXPECT_LE(tip.right, screen.right) << "the tooltip runs off the right edge";
+    EXPECT_LE(tip.bottom, screen.bottom);
+    const bool overPointer = close->rect.CentreX() >= tip.left && close->rect.CentreX() < tip.right &&
+                             close->rect.CentreY() >= tip.top && close->rect.CentreY() < tip.bottom;
+    EXPECT_FALSE(overPointer) << "the tooltip covers the pointer";
+    XCloseDisplay(d);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney,
+                         ::testing::Values(Program::Brisling, Program::Wrenfold), ProgramName);
 
 // Started with no device at all: the "no device" box stands over the
 // device page, which shows its words behind the cover, not its text ids
@@ -179,7 +244,9 @@ TEST_F(Journey, BrislingsLogNamesEachThreadOfItsStartOnceInOrder) {
     for (std::string line; std::getline(log, line);)
         if (const auto end = line.find(']'); end != std::string::npos)
             messages.push_back(line.substr(end + 1));
-    const auto count = [&](const std::string& text) { return std::count(messages.begin(), messages.end(), text); };
+    const auto count = [&](const std::string& text) {
+        return std::count(messages.begin(), messages.end(), text);
+    };
     const auto at = [&](const std::string& text) {
         return std::find(messages.begin(), messages.end(), text) - messages.begin();
     };
