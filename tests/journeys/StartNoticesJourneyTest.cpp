@@ -1,8 +1,10 @@
 // What a person is told, and only that: a start of a program folder that
-// exists prints nothing but the demo notice; a first start that cannot make
-// the program folder says so on the screen; "start with the desktop" that
-// cannot be written does not stay ticked, nor does an option that a full
-// disk keeps out of Set.ini.
+// exists prints nothing but the demo notice; the close button's tooltip
+// says what closing does and shows whole on the screen; without a device
+// the cover's and the box's buttons stand clear of every other; a first
+// start that cannot make the program folder says so on the screen; "start
+// with the desktop" that cannot be written does not stay ticked, nor does
+// an option that a full disk keeps out of Set.ini.
 #include "journeys/JourneyTestNames.h"
 
 #include <fcntl.h>
@@ -232,6 +234,61 @@ TEST_F(Journey, WithoutADeviceTheCoveredPageShowsWordsNotTextIds) {
     Screenshot("journey-no-device-cover.png");
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
+
+// Started with no device, in English and in Chinese: no button shown
+// shares a pixel with another, in the main window (the cover's quit button
+// and the page's "More" and "Apply" faint beneath it) or in the box.
+class NoDeviceLayoutJourney : public Journey, public ::testing::WithParamInterface<int> {};
+
+bool IsButton(const UiControl& c) {
+    for (const char* kind : {"Button", "Option", "CheckBox", "Combo"})
+        if (c.cls.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_P(NoDeviceLayoutJourney, WithoutADeviceNoButtonCoversAnother) {
+    const int language = GetParam();
+    UseDevices(R"({"devices": []})");
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, language));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_FALSE(MessageBoxText().empty()) << "no \"no device\" box";
+    const std::string quit =
+        ShippedText(language == 1 ? "lan_en.ini" : "lan_cn.ini", "OthersUI", "quit_program");
+    ASSERT_FALSE(quit.empty());
+    ASSERT_TRUE(WaitFor([&] {
+        const auto button = Control("btn_closeDevOptPage");
+        return button && button->text == quit;
+    })) << "no quit button on the cover";
+    const UiTree tree = Tree();
+    int buttons = 0;
+    for (const char* cls : {kBrislingMain, "MsgWnd"}) {
+        const UiWindow* window = tree.Window(cls);
+        ASSERT_TRUE(window) << cls;
+        std::vector<const UiControl*> shown;
+        for (const UiControl& c : window->controls)
+            if (c.visible && IsButton(c) && !c.rect.Empty())
+                shown.push_back(&c);
+        buttons += static_cast<int>(shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(shown[i]->rect, shown[j]->rect))
+                    << cls << ": " << shown[i]->name << " (" << shown[i]->text << ") and " << shown[j]->name
+                    << " (" << shown[j]->text << ") share pixels";
+    }
+    EXPECT_GE(buttons, 5); // the caption's, the page's, the cover's and the box's
+    Screenshot(std::string("journey-no-device-buttons-") + (language == 1 ? "en" : "zh") + ".png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoDeviceLayoutJourney, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "English" : "Chinese");
+                         });
 
 // Brisling's log says once, and in the order they are started, that the
 // device-event thread and the software macro player were made, before the
