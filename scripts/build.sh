@@ -55,5 +55,15 @@ if command -v ccache >/dev/null 2>&1; then
   flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
-cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}"
-cmake --build "$root/build/$kind" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}
+# A tree is configured when it is new or was configured with other options;
+# otherwise the build alone runs: it checks the tree's CMake files and the
+# sources they glob, and configures again itself when they changed.
+tree="$root/build/$kind"
+options=$(printf '%s\n' "${flags[@]}")
+if [ ! -f "$tree/build.ninja" ] || [ ! -f "$tree/CMakeCache.txt" ] ||
+   [ "$(cat "$tree/.configured-options" 2>/dev/null)" != "$options" ]; then
+  rm -f "$tree/.configured-options"
+  cmake -S "$root" -B "$tree" -G Ninja "${flags[@]}"
+  printf '%s\n' "$options" > "$tree/.configured-options"
+fi
+cmake --build "$tree" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

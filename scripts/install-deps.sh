@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are not there yet.
+# Installs the Debian packages that are not there yet:
+#   scripts/install-deps.sh        everything: building and running the
+#                                  programs (packages-run.txt), the tests,
+#                                  checks and tools (packages-test.txt)
+#   scripts/install-deps.sh run    only what building and running the
+#                                  programs needs (scripts/run.sh)
 # Installing needs root: the script runs apt-get itself as root, through
 # sudo otherwise. Without either it prints the commands to run as root
 # (the package lists' update, then the install) and stops.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
+case "${1:-all}" in
+  run) lists=("$here/packages-run.txt") ;;
+  all) lists=("$here/packages-run.txt" "$here/packages-test.txt") ;;
+  *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -e '^#' -e '^[[:space:]]*$')
+# One query for all of them: the packages installed, by name.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | grep ' install ok installed$' || true)
 missing=()
 for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -Fxq "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "All build packages are installed."
+  echo "All needed packages are installed."
   exit 0
 fi
 # sudo resets the environment: the frontend setting goes on the command line.

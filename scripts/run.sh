@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fresh machine to running program: installs what is missing, builds the
-# optimised tree and starts the program in a window.
+# Fresh machine to running program: installs what is missing for it, builds
+# the optimised tree and starts the program in a window.
 #
 #   bash scripts/run.sh            Brisling
 #   bash scripts/run.sh wrenfold   Wrenfold
@@ -21,9 +21,12 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY is not set): $program needs an X11 display" >&2
   exit 1
 fi
-"$root/scripts/install-deps.sh"
+# Only the packages that building and running the programs needs (the
+# tests' own come with scripts/test.sh).
+"$root/scripts/install-deps.sh" run
 # Only what it runs: both programs (a second start of either brings the
-# running one forward), sim-memory and the window-effect library.
+# running one forward), sim-memory and the window-effect library. A tree
+# built before is only brought up to date.
 "$root/scripts/build.sh" release brisling wrenfold sim-memory UiFeatureEffect
 exe="$root/build/release/apps/$program/$program"
 if [ ! -x "$exe" ]; then

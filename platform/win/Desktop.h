@@ -26,6 +26,9 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// How far below the pointer's tip a tooltip starts, clear of the pointer.
+constexpr int kToolTipBelowPointer = 20;
+
 // Pointer shapes (the system's cursor ids).
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_IBEAM = 32513;
@@ -73,8 +76,10 @@ public:
         (void)hwnd;
         (void)cursor;
     }
-    // A window's tooltip: the text in a small box near a screen point (the
-    // pointer's tip), shown until hidden or shown again.
+    // A window's tooltip: the text in a small box whose top-left corner is
+    // at a screen point, kToolTipBelowPointer below the pointer's tip, shown
+    // until hidden or shown again. A box that would leave the screen there
+    // moves onto it (above the pointer at the bottom edge).
     virtual void ShowToolTip(HWND owner, POINT screenPt, const std::wstring& text) {
         (void)owner;
         (void)screenPt;

@@ -559,6 +559,26 @@ std::uint32_t Journey::PixelAt(int x, int y) {
     return pixel;
 }
 
+std::vector<std::uint32_t> Journey::Pixels(const ScreenRect& area) {
+    std::vector<std::uint32_t> pixels;
+    if (area.Empty())
+        return pixels;
+    Display* d = display_->get();
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), area.left, area.top, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!shot) {
+        ADD_FAILURE() << "no pixels of " << area.left << "," << area.top << " " << width << "x" << height;
+        return pixels;
+    }
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x, y)) & 0xFFFFFFu);
+    XDestroyImage(shot);
+    return pixels;
+}
+
 // ---- the program folder ----
 
 std::string Journey::ProgramFile(const fs::path& relative) const {

@@ -207,6 +207,9 @@ protected:
     std::filesystem::path Screenshot(const std::string& file);
     // The colour the screen shows at a point, 0xRRGGBB.
     std::uint32_t PixelAt(int x, int y);
+    // The colours the screen shows in an area (on the screen), row by row;
+    // empty when it cannot be read.
+    std::vector<std::uint32_t> Pixels(const ScreenRect& area);
 
     // ---- the devices ----
     std::optional<std::vector<std::uint8_t>> SavedMemory(const std::string& serial) const;

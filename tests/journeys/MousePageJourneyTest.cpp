@@ -1,5 +1,6 @@
 // Brisling's mouse page as a person uses it: a macro bound to a button by
-// its drop lists, an export named without its extension, the factory reset
+// its drop lists, an export named without its extension, the file dialogs
+// on a desktop without a session bus, the factory reset
 // of an untouched mouse, the menus and lists that stay inside the window, a
 // close without a notification area, and the lighting preview. Each journey
 // checks where the outcome lands: the mouse's saved memory, the program
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -326,7 +328,8 @@ TEST_F(MousePageJourney, AnImportTypedIntoItsDialogLeavesGtkQuietAndTheHintWaits
         ASSERT_TRUE(Key(XK_Return));
     }
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
-        return !x.HasWindowNamed("Open") && !t.Shown("popApplyProgress") && SavedMemory(kMouse) != before.at(kMouse);
+        return !x.HasWindowNamed("Open") && !t.Shown("popApplyProgress") &&
+               SavedMemory(kMouse) != before.at(kMouse);
     })) << "the import did not reach the mouse\n"
         << Stderr();
     EXPECT_EQ(ReadJson(DeviceConfig("MouseConfig.json"))["mouseconfig"]["mouseadv"]["firevalue"], 600);
@@ -335,6 +338,34 @@ TEST_F(MousePageJourney, AnImportTypedIntoItsDialogLeavesGtkQuietAndTheHintWaits
     EXPECT_EQ(Stop(), 0) << Stderr();
     EXPECT_EQ(Stderr().find("CRITICAL"), std::string::npos) << Stderr();
     EXPECT_EQ(Stderr().find("Gtk-"), std::string::npos) << Stderr();
+}
+
+// A desktop session without a session bus (no address, no bus socket in
+// the runtime folder): the Import and the Export dialogs open and close,
+// twice each, and the program says nothing on stderr (GTK's file chooser
+// keeps its settings without trying to start a bus).
+TEST_F(MousePageJourney, TheFileDialogsWithoutASessionBusLeaveStderrQuiet) {
+    TestDisplay x;
+    ASSERT_TRUE(x.Open());
+    SetEnv("DBUS_SESSION_BUS_ADDRESS", "");
+    SetEnv("GSETTINGS_BACKEND", "");
+    ASSERT_NO_FATAL_FAILURE(OpenVx4());
+    const Memories before = SavedMemories();
+    const std::string settings = ReadText(DeviceConfig("MouseConfig.json"));
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [item, title] : {std::pair{"Import", "Open"}, std::pair{"Export", "Save"}}) {
+            ASSERT_TRUE(MenuItem(item));
+            ASSERT_TRUE(WaitFor([&] { return x.HasWindowNamed(title); })) << "no dialog for " << item;
+            ASSERT_TRUE(x.PointAt(title));
+            ASSERT_TRUE(Key(XK_Escape));
+            ASSERT_TRUE(WaitFor([&] { return !x.HasWindowNamed(title); })) << "the dialog stayed";
+        }
+    // The page still answers.
+    ASSERT_TRUE(Click("opt_mouse_adv"));
+    EXPECT_EQ(Stop(), 0) << Stderr();
+    EXPECT_EQ(Stderr(), "");
+    EXPECT_EQ(ReadText(DeviceConfig("MouseConfig.json")), settings);
+    EXPECT_EQ(SavedMemories(), before);
 }
 
 // "Restore factory settings" on an untouched mouse gives what the program

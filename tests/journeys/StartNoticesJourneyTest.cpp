@@ -1,8 +1,10 @@
 // What a person is told, and only that: a start of a program folder that
-// exists prints nothing but the demo notice; a first start that cannot make
-// the program folder says so on the screen; "start with the desktop" that
-// cannot be written does not stay ticked, nor does an option that a full
-// disk keeps out of Set.ini.
+// exists prints nothing but the demo notice; the close button's tooltip
+// says what closing does and shows whole on the screen; without a device
+// the cover's and the box's buttons stand clear of every other; a first
+// start that cannot make the program folder says so on the screen; "start
+// with the desktop" that cannot be written does not stay ticked, nor does
+// an option that a full disk keeps out of Set.ini.
 #include "journeys/JourneyTestNames.h"
 
 #include <fcntl.h>
@@ -18,6 +20,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// X11 last: its macros would spoil the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "support/NamedWindow.h"
 
 namespace {
 
@@ -132,8 +140,67 @@ TEST_P(CaptionButtonsJourney, WithoutANotificationAreaTheCloseButtonsTooltipIsIt
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney, ::testing::Values(Program::Brisling, Program::Wrenfold),
-                         ProgramName);
+// The shown tooltip's rectangle on the screen (a top-level window of the
+// tooltip kind); empty while none is shown.
+ScreenRect ShownToolTip(Display* d) {
+    testsupport::XErrorTrap trap(d);
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ScreenRect found;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count && found.Empty(); ++i) {
+        XWindowAttributes attrs{};
+        if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable)
+            continue;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, children[i], type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            const Atom* kinds = reinterpret_cast<const Atom*>(data);
+            for (unsigned long k = 0; k < items; ++k)
+                if (kinds[k] == tooltip)
+                    found = ScreenRect{attrs.x, attrs.y, attrs.x + attrs.width, attrs.y + attrs.height};
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Its tooltip is long; the window stands where it opens, its close button
+// near the right edge of the screen: the tooltip shows whole on the
+// screen (moved left, clear of the pointer), not running off its edge.
+TEST_P(CaptionButtonsJourney, TheCloseButtonsTooltipStaysOnTheScreen) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const ScreenRect screen{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const auto close = Control("btn_close");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(MoveTo(close->rect.CentreX(), close->rect.CentreY()));
+    ScreenRect tip;
+    ASSERT_TRUE(WaitFor([&] { return !(tip = ShownToolTip(d)).Empty(); })) << "no tooltip";
+    Screenshot(std::string("journey-close-tooltip-") + NameOf(GetParam()) + ".png");
+    EXPECT_GE(tip.left, screen.left);
+    EXPECT_GE(tip.top, screen.top);
+    EXPECT_LE(tip.right, screen.right) << "the tooltip runs off the right edge";
+    EXPECT_LE(tip.bottom, screen.bottom);
+    const bool overPointer = close->rect.CentreX() >= tip.left && close->rect.CentreX() < tip.right &&
+                             close->rect.CentreY() >= tip.top && close->rect.CentreY() < tip.bottom;
+    EXPECT_FALSE(overPointer) << "the tooltip covers the pointer";
+    XCloseDisplay(d);
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CaptionButtonsJourney,
+                         ::testing::Values(Program::Brisling, Program::Wrenfold), ProgramName);
 
 // Started with no device at all: the "no device" box stands over the
 // device page, which shows its words behind the cover, not its text ids
@@ -168,6 +235,61 @@ TEST_F(Journey, WithoutADeviceTheCoveredPageShowsWordsNotTextIds) {
     EXPECT_EQ(Stop(), 0) << Stderr();
 }
 
+// Started with no device, in English and in Chinese: no button shown
+// shares a pixel with another, in the main window (the cover's quit button
+// and the page's "More" and "Apply" faint beneath it) or in the box.
+class NoDeviceLayoutJourney : public Journey, public ::testing::WithParamInterface<int> {};
+
+bool IsButton(const UiControl& c) {
+    for (const char* kind : {"Button", "Option", "CheckBox", "Combo"})
+        if (c.cls.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_P(NoDeviceLayoutJourney, WithoutADeviceNoButtonCoversAnother) {
+    const int language = GetParam();
+    UseDevices(R"({"devices": []})");
+    WriteProgramFile("res/Set.ini", ShippedSetIni(Program::Brisling, language));
+    ASSERT_NO_FATAL_FAILURE(Start(Program::Brisling));
+    ASSERT_FALSE(MessageBoxText().empty()) << "no \"no device\" box";
+    const std::string quit =
+        ShippedText(language == 1 ? "lan_en.ini" : "lan_cn.ini", "OthersUI", "quit_program");
+    ASSERT_FALSE(quit.empty());
+    ASSERT_TRUE(WaitFor([&] {
+        const auto button = Control("btn_closeDevOptPage");
+        return button && button->text == quit;
+    })) << "no quit button on the cover";
+    const UiTree tree = Tree();
+    int buttons = 0;
+    for (const char* cls : {kBrislingMain, "MsgWnd"}) {
+        const UiWindow* window = tree.Window(cls);
+        ASSERT_TRUE(window) << cls;
+        std::vector<const UiControl*> shown;
+        for (const UiControl& c : window->controls)
+            if (c.visible && IsButton(c) && !c.rect.Empty())
+                shown.push_back(&c);
+        buttons += static_cast<int>(shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(shown[i]->rect, shown[j]->rect))
+                    << cls << ": " << shown[i]->name << " (" << shown[i]->text << ") and " << shown[j]->name
+                    << " (" << shown[j]->text << ") share pixels";
+    }
+    EXPECT_GE(buttons, 5); // the caption's, the page's, the cover's and the box's
+    Screenshot(std::string("journey-no-device-buttons-") + (language == 1 ? "en" : "zh") + ".png");
+    EXPECT_EQ(Stop(), 0) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoDeviceLayoutJourney, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "English" : "Chinese");
+                         });
+
 // Brisling's log says once, and in the order they are started, that the
 // device-event thread and the software macro player were made, before the
 // devices are looked for.
@@ -179,7 +301,9 @@ TEST_F(Journey, BrislingsLogNamesEachThreadOfItsStartOnceInOrder) {
     for (std::string line; std::getline(log, line);)
         if (const auto end = line.find(']'); end != std::string::npos)
             messages.push_back(line.substr(end + 1));
-    const auto count = [&](const std::string& text) { return std::count(messages.begin(), messages.end(), text); };
+    const auto count = [&](const std::string& text) {
+        return std::count(messages.begin(), messages.end(), text);
+    };
     const auto at = [&](const std::string& text) {
         return std::find(messages.begin(), messages.end(), text) - messages.begin();
     };

@@ -10,6 +10,13 @@
 #   run-script-and-readme-name-the-default-transport
 #                                      both name the transport the program
 #                                      falls back to
+#   run-installs-only-what-running-needs
+#                                      install-deps.sh run installs the
+#                                      running list alone, run.sh asks for it
+#   build-configures-a-tree-only-when-needed
+#                                      build.sh configures a new tree, one
+#                                      configured with other options or
+#                                      without its cache; else it only builds
 set -euo pipefail
 case_name=$1
 root=$2
@@ -22,7 +29,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 setup() {
   mkdir -p "$work/scripts" "$work/bin"
   cp "$root/scripts/install-deps.sh" "$work/scripts/"
-  printf '# test list\nlibfoo-dev\nlibbar1\n' > "$work/scripts/packages.txt"
+  printf '# running list\nlibfoo-dev\n' > "$work/scripts/packages-run.txt"
+  printf '# test list\nlibbar1\n' > "$work/scripts/packages-test.txt"
   for tool in bash grep dirname env cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
   cat > "$work/bin/dpkg-query" <<'STUB'
 #!/bin/bash
@@ -53,9 +61,34 @@ STUB
 }
 run_script() {
   set +e
-  env -i PATH="$work/bin" HOME="$work" bash "$work/scripts/install-deps.sh" </dev/null >"$work/out" 2>"$work/err"
+  env -i PATH="$work/bin" HOME="$work" bash "$work/scripts/install-deps.sh" "$@" </dev/null >"$work/out" 2>"$work/err"
   status=$?
   set -e
+}
+# build.sh on a stand-in cmake that logs each call: a configure makes the
+# tree's cache and Ninja file.
+setup_build() {
+  mkdir -p "$work/scripts" "$work/bin"
+  cp "$root/scripts/build.sh" "$work/scripts/"
+  for tool in bash cat dirname mkdir printf rm sed touch; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+  cat > "$work/bin/nproc" <<'STUB'
+#!/bin/bash
+echo 2
+STUB
+  cat > "$work/bin/cmake" <<STUB
+#!/bin/bash
+echo "cmake \$*" >> "$work/cmake.log"
+if [ "\$1" = "-S" ]; then mkdir -p "\$4" && touch "\$4/CMakeCache.txt" "\$4/build.ninja"; fi
+STUB
+  chmod +x "$work/bin/nproc" "$work/bin/cmake"
+}
+# Runs build.sh; the number of configures and of builds it asked for.
+build() {
+  rm -f "$work/cmake.log"
+  env -i PATH="$work/bin" HOME="$work" bash "$work/scripts/build.sh" "$@" </dev/null >"$work/out" 2>"$work/err" ||
+    fail "build.sh $*: $(cat "$work/err")"
+  configures=$(grep -c '^cmake -S ' "$work/cmake.log" || true)
+  builds=$(grep -c '^cmake --build ' "$work/cmake.log" || true)
 }
 
 case "$case_name" in
@@ -93,6 +126,35 @@ case "$case_name" in
       ! grep -q "$other (the default" "$root/scripts/run.sh" || fail "run.sh calls $other the default"
       ! grep -q "^- \`$other\` (default)" "$root/README.md" || fail "README calls $other the default"
     done
+    ;;
+  run-installs-only-what-running-needs)
+    setup; fake_id 0; run_script run
+    [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+    grep -q '^apt-get install -y -qq --no-install-recommends libfoo-dev frontend=noninteractive$' "$work/apt.log" ||
+      fail "not the running list alone: $(cat "$work/apt.log")"
+    grep -q '^"$root/scripts/install-deps.sh" run$' "$root/scripts/run.sh" || fail "run.sh installs more than it needs"
+    for script in test.sh tsan.sh bench.sh; do
+      grep -q '^"$root/scripts/install-deps.sh"$' "$root/scripts/$script" || fail "$script does not install everything"
+    done
+    ;;
+  build-configures-a-tree-only-when-needed)
+    setup_build
+    build release brisling
+    [ "$configures" -eq 1 ] && [ "$builds" -eq 1 ] || fail "a new tree: $configures configures, $builds builds"
+    grep -q -- '--target brisling$' "$work/cmake.log" || fail "not the target asked for: $(cat "$work/cmake.log")"
+    build release brisling
+    [ "$configures" -eq 0 ] && [ "$builds" -eq 1 ] || fail "a second build: $configures configures, $builds builds"
+    build ci
+    [ "$configures" -eq 1 ] || fail "another tree was not configured"
+    # Other options (a compiler cache installed since, a changed script).
+    printf 'other\n' > "$work/build/release/.configured-options"
+    build release brisling
+    [ "$configures" -eq 1 ] || fail "a tree configured with other options was not configured again"
+    build release brisling
+    [ "$configures" -eq 0 ] || fail "configured again with the same options"
+    rm "$work/build/release/CMakeCache.txt"
+    build release brisling
+    [ "$configures" -eq 1 ] || fail "a tree without its cache was not configured again"
     ;;
   *) fail "unknown case $case_name" ;;
 esac

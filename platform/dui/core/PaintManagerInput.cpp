@@ -293,7 +293,7 @@ void CPaintManagerUI::ShowToolTip(POINT pt) {
         return;
     }
     // Below the pointer's tip, where the pointer does not cover it.
-    POINT screen{pt.x, pt.y + 20};
+    POINT screen{pt.x, pt.y + win::kToolTipBelowPointer};
     win::ClientToScreen(m_hWndPaint, &screen);
     m_sShownToolTip = text;
     win::ShowToolTip(m_hWndPaint, screen, text.str());

@@ -10,10 +10,45 @@
 #include "platform/win/Text.h"
 
 #include <gdk/gdkx.h>
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 #include <gtk/gtk.h>
+
+#include <sys/stat.h>
+
+#include <string>
 
 namespace DuiLib::gtk {
 namespace {
+
+// Whether GIO finds a session bus without starting one: the address in
+// DBUS_SESSION_BUS_ADDRESS, else the socket "bus" of XDG_RUNTIME_DIR, as
+// GIO itself looks before it turns to dbus-launch.
+bool SessionBusKnown() {
+    if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    struct stat st {};
+    return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// GTK keeps some settings of its own through GSettings (the file chooser's
+// folder, sorting and size, written as it closes), by default in dconf over
+// the session bus. Where there is none, dconf tries to start one through
+// dbus-launch for each change and warns on stderr every time it cannot.
+// There the settings are kept in memory for the run, as they could not be
+// kept anyway. Someone who chose a backend keeps their choice; the choice
+// made here is taken back once GIO holds it, so that programs we start do
+// not inherit it.
+void KeepToolkitSettingsInMemoryWithoutSessionBus() {
+    if (g_getenv("GSETTINGS_BACKEND") || SessionBusKnown())
+        return;
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    g_object_unref(g_settings_backend_get_default());
+    g_unsetenv("GSETTINGS_BACKEND");
+}
 
 void KeysChanged(GdkKeymap*, gpointer host) {
     static_cast<CGtkHost*>(host)->services().layout()->Reload();
@@ -49,6 +84,7 @@ std::shared_ptr<CGtkHost> CGtkHost::Create() {
     const bool disableGl = g_getenv("GDK_GL") == nullptr;
     if (disableGl)
         g_setenv("GDK_GL", "disable", FALSE);
+    KeepToolkitSettingsInMemoryWithoutSessionBus();
     const bool opened = gtk_init_check(nullptr, nullptr);
     if (disableGl)
         g_unsetenv("GDK_GL");
@@ -155,6 +191,22 @@ std::vector<HWND> CGtkHost::WindowHandles() const {
 unsigned long CGtkHost::NativeWindowId(HWND hwnd) const {
     CGtkWindow* window = FindWindow(hwnd);
     return window ? window->xid() : 0;
+}
+
+void CGtkHost::OwnerInvalidated(HWND owner, const RECT* rect) {
+    // Most of the time no window paints another: an invalidation, which
+    // comes many times a frame, costs nothing more then.
+    if (m_drawnOverCount == 0)
+        return;
+    std::vector<CGtkWindow*> over;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [hwnd, window] : m_windows)
+            if (window->DrawnOver() == owner)
+                over.push_back(window);
+    }
+    for (CGtkWindow* window : over)
+        window->OwnerInvalidated(rect);
 }
 
 void CGtkHost::AddWindow(HWND hwnd, CGtkWindow* window) {

@@ -57,12 +57,17 @@ public:
     unsigned long NativeWindowId(HWND hwnd) const;
     // The tooltip every window shows (one at a time, as the system has it).
     CGtkToolTip& ToolTip() { return m_toolTip; }
+    // A window was invalidated (its client coordinates; null: all of it):
+    // the windows that paint it beneath them paint that part again.
+    void OwnerInvalidated(HWND owner, const RECT* rect);
 
 private:
     friend class CGtkWindow;
     CGtkHost();
     void AddWindow(HWND hwnd, CGtkWindow* window);
     void RemoveWindow(HWND hwnd);
+    // How many windows paint their owner beneath them (CGtkWindow keeps it).
+    void CountDrawnOver(int change) { m_drawnOverCount += change; }
 
     std::unique_ptr<win::x11::X11Services> m_services;
     std::shared_ptr<CGtkDesktop> m_desktop;
@@ -71,6 +76,7 @@ private:
     std::map<std::pair<HWND, UINT>, std::unique_ptr<CGtkTrayIcon>> m_tray;
     unsigned long m_keymapHandler = 0;
     DoubleClickDetector m_doubleClick;
+    int m_drawnOverCount = 0; // UI thread
     CGtkToolTip m_toolTip;
     std::unique_ptr<CGtkInspector> m_inspector; // with DUI_INSPECT_SOCKET only
 };

@@ -1,10 +1,35 @@
 #include "platform/dui/gtk/GtkToolTip.h"
 
+#include "platform/win/Desktop.h"
 #include "platform/win/Text.h"
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 namespace DuiLib::gtk {
+namespace {
+
+// Where a box of that size goes for the point asked: there when it fits on
+// the monitor under the pointer, else moved onto it, left of the right
+// edge and above the pointer at the bottom edge (never over the pointer).
+win::POINT OnScreen(win::POINT wanted, int width, int height) {
+    const win::POINT tip{wanted.x, wanted.y - win::kToolTipBelowPointer};
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, tip.x, tip.y) : nullptr;
+    if (!monitor)
+        return wanted;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    win::POINT at = wanted;
+    at.x = std::max(std::min(at.x, area.x + area.width - width), area.x);
+    if (at.y + height > area.y + area.height)
+        at.y = tip.y - 1 - height;
+    at.y = std::max(at.y, area.y);
+    return at;
+}
+
+} // namespace
 
 void CGtkToolTip::Show(win::HWND owner, win::POINT screenPt, const std::wstring& text) {
     if (!m_window) {
@@ -24,7 +49,10 @@ void CGtkToolTip::Show(win::HWND owner, win::POINT screenPt, const std::wstring&
     m_owner = owner;
     gtk_label_set_text(GTK_LABEL(m_label), win::WideToUtf8(text).c_str());
     gtk_window_resize(GTK_WINDOW(m_window.get()), 1, 1); // to the new text
-    gtk_window_move(GTK_WINDOW(m_window.get()), screenPt.x, screenPt.y);
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(m_window.get(), nullptr, &size);
+    const win::POINT at = OnScreen(screenPt, size.width, size.height);
+    gtk_window_move(GTK_WINDOW(m_window.get()), at.x, at.y);
     gtk_widget_show(m_window.get());
 }
 

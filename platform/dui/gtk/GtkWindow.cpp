@@ -1,5 +1,6 @@
 #include "platform/dui/gtk/GtkWindow.h"
 
+#include "platform/dui/core/Control.h"
 #include "platform/dui/core/PaintManager.h"
 #include "platform/dui/core/Render.h"
 #include "platform/dui/gtk/GtkFrameLog.h"
@@ -130,6 +131,34 @@ bool ResizeEdge(win::LRESULT hit, GdkWindowEdge& edge) {
     default:
         return false;
     }
+}
+
+// Whether a window's own picture lets what lies beneath it show through:
+// the window is translucent as a whole, or its root's background is.
+bool SeeThrough(const CPaintManagerUI& pm) {
+    if (pm.GetTransparent() < 255)
+        return true;
+    const CControlUI* root = pm.GetRoot();
+    const DWORD alpha = root ? root->GetBkColor() >> 24 : 0xFFu;
+    return alpha > 0 && alpha < 0xFFu;
+}
+
+// Paints a window's controls in `paint` (its client coordinates) onto cr,
+// blended with the window's opacity.
+void PaintWindow(cairo_t* cr, CPaintManagerUI& pm, const win::RECT& paint) {
+    // A translucent window is drawn into a group first and blended as a
+    // whole. An opaque one is drawn straight into the target: a group the
+    // size of the window would cost the X server another buffer and one
+    // more pass over every pixel for the same picture.
+    const BYTE opacity = pm.GetTransparent();
+    if (opacity == 255) {
+        pm.Paint(cr, paint);
+        return;
+    }
+    cairo_push_group(cr);
+    pm.Paint(cr, paint);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity / 255.0);
 }
 
 } // namespace
@@ -364,6 +393,8 @@ void CGtkWindow::OnRaise() {
 }
 
 void CGtkWindow::OnInvalidate(const win::RECT* rect) {
+    // A window that shows this one beneath it shows the change too.
+    m_host.OwnerInvalidated(m_hwnd, rect);
     if (!m_window || m_wholeDrawQueued)
         return;
     if (rect && !win::IsRectEmpty(*rect)) {
@@ -375,6 +406,7 @@ void CGtkWindow::OnInvalidate(const win::RECT* rect) {
 }
 
 void CGtkWindow::OnUpdate() {
+    m_host.OwnerInvalidated(m_hwnd, nullptr);
     if (!m_window || m_wholeDrawQueued)
         return;
     gtk_widget_queue_draw(m_window.get());
@@ -385,6 +417,7 @@ void CGtkWindow::OnDestroy() {
     if (!m_window)
         return;
     UngrabPointer();
+    SetDrawnOver(nullptr);
     m_host.RemoveWindow(m_hwnd);
     if (m_im) {
         g_signal_handlers_disconnect_by_data(m_im.get(), this);
@@ -434,19 +467,12 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
         CRenderEngine::AddRoundRectPath(cr, all, corner.cx, corner.cy);
         cairo_clip(cr);
     }
-    // A translucent window is drawn into a group first and blended as a
-    // whole. An opaque one is drawn straight into GDK's own paint buffer:
-    // a group the size of the window would cost the X server another
-    // buffer and one more pass over every pixel for the same picture.
-    const BYTE opacity = pm->GetTransparent();
-    if (opacity == 255) {
-        pm->Paint(cr, paint);
-    } else {
-        cairo_push_group(cr);
-        pm->Paint(cr, paint);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, opacity / 255.0);
-    }
+    // Where nothing blends windows, what a see-through window lets through
+    // is the owner it covers (a progress window dims the main window), as
+    // the owner paints itself; anything else of the screen stays black.
+    const bool over = !me->m_alpha && SeeThrough(*pm) && me->PaintOwnerBeneath(cr, paint);
+    me->SetDrawnOver(over ? win::GetParent(me->m_hwnd) : nullptr);
+    PaintWindow(cr, *pm, paint);
     cairo_restore(cr);
     if (me->m_afterPaint != 0)
         me->m_drawnControls = FrameLog::VisibleControls(*pm);
@@ -455,6 +481,59 @@ gboolean CGtkWindow::SigDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
         SetDoubleBuffered(w, true);
     }
     return TRUE;
+}
+
+bool CGtkWindow::PaintOwnerBeneath(cairo_t* cr, const win::RECT& paint) {
+    const win::HWND owner = win::GetParent(m_hwnd);
+    if (!owner || !win::IsWindowVisible(owner) || win::IsIconic(owner) || !m_host.FindWindow(owner))
+        return false;
+    CPaintManagerUI* below = FindPaintManager(owner);
+    if (!below)
+        return false;
+    win::RECT self{}, other{};
+    win::GetWindowRect(m_hwnd, &self);
+    win::GetWindowRect(owner, &other);
+    const int dx = other.left - self.left;
+    const int dy = other.top - self.top;
+    // The part to paint in the owner's coordinates, within the owner.
+    const win::RECT wanted{paint.left - dx, paint.top - dy, paint.right - dx, paint.bottom - dy};
+    win::RECT part{};
+    if (!win::IntersectRect(&part, wanted, win::RECT{0, 0, Width(other), Height(other)}))
+        return true; // nothing of the owner lies beneath that part
+    cairo_save(cr);
+    cairo_translate(cr, dx, dy);
+    cairo_rectangle(cr, part.left, part.top, Width(part), Height(part));
+    cairo_clip(cr);
+    PaintWindow(cr, *below, part);
+    cairo_restore(cr);
+    return true;
+}
+
+void CGtkWindow::SetDrawnOver(win::HWND owner) {
+    if (owner == m_drawnOver)
+        return;
+    if (!m_drawnOver)
+        m_host.CountDrawnOver(+1);
+    else if (!owner)
+        m_host.CountDrawnOver(-1);
+    m_drawnOver = owner;
+}
+
+void CGtkWindow::OwnerInvalidated(const win::RECT* ownerRect) {
+    if (!m_window || !m_drawnOver)
+        return;
+    if (!ownerRect || win::IsRectEmpty(*ownerRect)) {
+        OnInvalidate(nullptr);
+        return;
+    }
+    win::RECT self{}, other{};
+    win::GetWindowRect(m_hwnd, &self);
+    win::GetWindowRect(m_drawnOver, &other);
+    const int dx = other.left - self.left;
+    const int dy = other.top - self.top;
+    const win::RECT part{ownerRect->left + dx, ownerRect->top + dy, ownerRect->right + dx,
+                         ownerRect->bottom + dy};
+    OnInvalidate(&part);
 }
 
 void CGtkWindow::PostMouse(win::UINT message, double x, double y, unsigned state, win::WPARAM extra) {

@@ -41,6 +41,13 @@ public:
     GtkWindow* widget() const { return m_window ? GTK_WINDOW(m_window.get()) : nullptr; }
     unsigned long xid() const;
     bool hasAlpha() const { return m_alpha; }
+    // The owner whose picture the last draw put beneath this window's see-
+    // through pixels (null when it drew none): where nothing blends windows,
+    // a see-through window shows its owner by painting it itself.
+    win::HWND DrawnOver() const { return m_drawnOver; }
+    // The owner drew anew where `ownerRect` says (its client coordinates;
+    // null: all of it): this window draws that part again.
+    void OwnerInvalidated(const win::RECT* ownerRect);
     // Drop-downs and menus: popup tool windows shown with activation. They
     // hold the pointer while open, so that a press outside every window of
     // ours takes their focus away (and closes them).
@@ -71,6 +78,11 @@ private:
     void HandleKey(GdkEventKey* event);
     void PostMouse(win::UINT message, double x, double y, unsigned state, win::WPARAM extra = 0);
     void WatchFrames(GtkWidget* w);
+    // Paints the owner's picture into the part `paint` of this window, as
+    // the owner lies beneath it on the screen; false when there is no owner
+    // of ours to show.
+    bool PaintOwnerBeneath(cairo_t* cr, const win::RECT& paint);
+    void SetDrawnOver(win::HWND owner);
     void StopWatchingFrames();
 
     CGtkHost& m_host;
@@ -78,6 +90,7 @@ private:
     WidgetPtr m_window;
     ObjectPtr<GtkIMContext> m_im;
     bool m_alpha = false;
+    win::HWND m_drawnOver = nullptr; // see DrawnOver
     // The first frame goes straight onto the window (see SigDraw).
     bool m_directFirstFrame = false;
     bool m_syncing = false; // a change that came from GTK, not to be echoed back

@@ -48,7 +48,7 @@ class ChineseTextTest : public DuiTest {};
 TEST_F(ChineseTextTest, WindowsFacesMapToInstalledFacesWithChineseGlyphs) {
     ASSERT_TRUE(InstallFontAliases());
     if (!ChineseFontInstalled())
-        GTEST_SKIP() << "no Simplified Chinese font installed (scripts/packages.txt installs one)";
+        GTEST_SKIP() << "no Simplified Chinese font installed (scripts/packages-run.txt installs one)";
     for (const char* face : {"微软雅黑", "Microsoft YaHei", "宋体", "SimSun", "黑体"}) {
         const std::string family = MatchedFamily(face);
         EXPECT_TRUE(family == "WenQuanYi Micro Hei" || family == "Noto Sans CJK SC" ||
@@ -64,7 +64,7 @@ TEST_F(ChineseTextTest, WindowsFacesMapToInstalledFacesWithChineseGlyphs) {
 
 TEST_F(ChineseTextTest, ALabelInAChineseFaceHasEveryGlyph) {
     if (!ChineseFontInstalled())
-        GTEST_SKIP() << "no Simplified Chinese font installed (scripts/packages.txt installs one)";
+        GTEST_SKIP() << "no Simplified Chinese font installed (scripts/packages-run.txt installs one)";
     for (const wchar_t* face : {L"微软雅黑", L"Arial", L"DejaVu Sans"}) {
         CPaintManagerUI pm;
         pm.AddFont(3, face, 16, false, false, false);

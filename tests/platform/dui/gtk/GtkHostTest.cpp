@@ -1,5 +1,6 @@
 // The GTK host on a real display (Xvfb in the test run): the demo window
-// shows, the screen matches the library's own rendering, clicks and typing
+// shows, the screen matches the library's own rendering (a see-through
+// window over its owner shows the owner beneath), clicks and typing
 // sent through XTest reach the controls, and the host's dialogs keep every
 // window's messages flowing. Skipped without a display.
 #include <gtest/gtest.h>
@@ -260,6 +261,54 @@ TEST_F(GtkHost, TranslucentWindowIsBlendedAsAWhole) {
         EXPECT_PRED3(Near, static_cast<unsigned>(XGetPixel(shot, p.x, p.y)) & 0xFFFFFFu, p.shown, 3)
             << "at " << p.x << "," << p.y;
     XDestroyImage(shot);
+}
+
+// A window whose background lets half of what lies beneath it through,
+// made over its owner as the apply progress is.
+class CoverWindow : public DuiLib::WindowImplBase {
+protected:
+    DuiLib::LPCTSTR GetWindowClassName() const override { return L"CoverWnd"; }
+    DuiLib::CDuiString GetSkinFile() override {
+        return DuiLib::CDuiString(
+            LR"(<Window size="320,240"><VerticalLayout bkcolor="#80000000"/></Window>)");
+    }
+};
+
+TEST_F(GtkHost, ASeeThroughWindowShowsItsOwnerBeneathWhereNothingBlendsWindows) {
+    if (DefaultDepth(probe->get(), DefaultScreen(probe->get())) < 24)
+        GTEST_SKIP() << "screen without true colour";
+    if (gdk_screen_is_composited(gdk_screen_get_default()))
+        GTEST_SKIP() << "a compositor blends the windows itself";
+    win::RECT rc{};
+    win::GetWindowRect(window->GetHWND(), &rc);
+    CoverWindow cover;
+    ASSERT_TRUE(cover.Create(window->GetHWND(), L"cover", win::WS_POPUP | win::WS_VISIBLE,
+                             win::WS_EX_TOOLWINDOW | win::WS_EX_NOACTIVATE, rc.left, rc.top, 320, 240));
+    ASSERT_TRUE(PumpUntil([&] { return ViewableId(host->NativeWindowId(cover.GetHWND())); }));
+    // Half black over the owner's own colours (not over black).
+    const auto halved = [](unsigned rgb) {
+        unsigned out = 0;
+        for (int shift : {0, 8, 16})
+            out |= ((((rgb >> shift) & 0xFFu) * 127u + 127u) / 255u) << shift;
+        return out;
+    };
+    const win::RECT a = ControlRect(L"opt_a");
+    const auto shows = [&](int x, int y, unsigned rgb) {
+        const win::POINT o = Origin();
+        XImage* dot = XGetImage(probe->get(), DefaultRootWindow(probe->get()), o.x + x, o.y + y, 1, 1,
+                                AllPlanes, ZPixmap);
+        if (!dot)
+            return false;
+        const bool same = Near(static_cast<unsigned>(XGetPixel(dot, 0, 0)) & 0xFFFFFFu, rgb, 3);
+        XDestroyImage(dot);
+        return same;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shows(5, 5, halved(0x2B3A55u)); })) << "the owner's background";
+    EXPECT_TRUE(PumpUntil([&] { return shows(a.left + 3, a.top + 3, halved(0x20C040u)); })) << "an option";
+    // The owner changes beneath it: the cover shows the change.
+    window->GetPaintManager().GetRoot()->SetBkColor(0xFFC02020u);
+    EXPECT_TRUE(PumpUntil([&] { return shows(5, 5, halved(0xC02020u)); })) << "the owner's change";
+    win::DestroyWindow(cover.GetHWND());
 }
 
 TEST_F(GtkHost, ClickSelectsAnOptionWithItsNotifications) {

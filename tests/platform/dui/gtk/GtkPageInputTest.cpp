@@ -1,8 +1,9 @@
 // What pages need of the GTK host on a real display (Xvfb), driven through
 // XTest: a right press on a tree node opens its menu, which stays open until
-// a choice; a button's tooltip after the pointer rests; the text cursor over
-// an edit; an option bound to a tab page switches it; wheel notches scroll a
-// 200-row list by three rows each. Skipped without a display.
+// a choice; a button's tooltip after the pointer rests, whole on the screen
+// at every edge; the text cursor over an edit; an option bound to a tab
+// page switches it; wheel notches scroll a 200-row list by three rows each.
+// Skipped without a display.
 #include <gtest/gtest.h>
 
 #include "platform/dui/gtk/GtkTestSupport.h"
@@ -10,6 +11,7 @@
 #include "platform/dui/UIlib.h"
 #include "platform/dui/gtk/GtkHost.h"
 #include "platform/dui/gtk/GtkWindow.h"
+#include "platform/win/Desktop.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Text.h"
 #include "platform/win/x11/X11Display.h"
@@ -214,6 +216,46 @@ TEST_F(GtkPageInput, ToolTipAppearsOverAButtonAfterTheRest) {
     // Moving on to another control hides it.
     MoveTo(L"edit");
     ASSERT_TRUE(PumpUntil([&] { return !host->ToolTip().IsShown(); }));
+}
+
+// A long tooltip for a pointer at any edge or corner of the screen shows
+// whole on the screen and leaves the pointer's tip uncovered.
+TEST_F(GtkPageInput, ALongToolTipStaysOnTheScreenAtEveryEdge) {
+    const int width = DisplayWidth(d(), DefaultScreen(d()));
+    const int height = DisplayHeight(d(), DefaultScreen(d()));
+    const std::wstring text = L"Close (the window is minimised: the desktop has no notification area)";
+    const struct {
+        const char* where;
+        POINT tip;
+    } cases[] = {
+        {"right edge", {width - 5, height / 2}},
+        {"bottom edge", {width / 2, height - 5}},
+        {"bottom right", {width - 1, height - 1}},
+        {"top left", {0, 0}},
+        {"left edge", {0, height / 2}},
+        {"top edge", {width / 2, 0}},
+        {"top right", {width - 1, 0}},
+        {"bottom left", {0, height - 1}},
+    };
+    for (const auto& c : cases) {
+        host->ToolTip().Show(window->GetHWND(), POINT{c.tip.x, c.tip.y + win::kToolTipBelowPointer}, text);
+        XWindowAttributes attrs{};
+        ASSERT_TRUE(PumpUntil([&] {
+            const unsigned long xid = host->ToolTip().NativeWindowId();
+            return Viewable(xid) && XGetWindowAttributes(d(), xid, &attrs) && attrs.width > 50;
+        })) << c.where;
+        Drain(d());
+        ASSERT_TRUE(XGetWindowAttributes(d(), host->ToolTip().NativeWindowId(), &attrs)) << c.where;
+        EXPECT_GE(attrs.x, 0) << c.where;
+        EXPECT_GE(attrs.y, 0) << c.where;
+        EXPECT_LE(attrs.x + attrs.width, width) << c.where;
+        EXPECT_LE(attrs.y + attrs.height, height) << c.where;
+        const bool overTip = c.tip.x >= attrs.x && c.tip.x < attrs.x + attrs.width && c.tip.y >= attrs.y &&
+                             c.tip.y < attrs.y + attrs.height;
+        EXPECT_FALSE(overTip) << c.where << ": the tooltip covers the pointer";
+        host->ToolTip().Hide(nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !host->ToolTip().IsShown(); })) << c.where;
+    }
 }
 
 TEST_F(GtkPageInput, TheCursorOverAnEditIsTheTextCursor) {
