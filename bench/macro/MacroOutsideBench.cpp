@@ -23,8 +23,8 @@
 // A figure is the median of its rounds; each size is set against the same
 // action with one macro in the same run. Rounds interleave the sizes and
 // alternate between the machine as it is and every core busy (one spinning
-// process per core at the bench's own priority); the load average is
-// printed with each condition.
+// process per processor the bench may run on, at the bench's own
+// priority); the load average is printed with each condition.
 //
 // Usage: bench_macro_outside [rounds] (3 by default); it needs an X display
 // (scripts/bench.sh runs it under Xvfb). BENCH_BRISLING names another
@@ -57,18 +57,15 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "MacroBenchSupport.h"
 #include "ProgramProcess.h"
-#include "support/ProgramSocket.h"
+#include "ProgramScreen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using nlohmann::json;
 
 constexpr int kDefaultRounds = 3;
 const int kSizes[] = {1, 1000, 4000};
@@ -93,54 +90,10 @@ double Max(const std::vector<double>& v) {
 
 // ---- what the program shows (its inspection socket) -------------------------------------------
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-    bool Empty() const { return right <= left || bottom <= top; }
-};
-
-struct Shown {
-    std::string cls, name, text;
-    Rect rect;
-    bool enabled = false;
-};
-
-// The visible controls of the visible windows, by window class.
-using Screen = std::multimap<std::string, Shown>;
-
-Rect ReadRect(const json& r) {
-    if (!r.is_array() || r.size() != 4)
-        return {};
-    return {r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
-}
-
-Screen Look(const fs::path& socket, Rect* mainRect = nullptr) {
-    Screen screen;
-    const json doc = json::parse(testsupport::AskSocket(socket, "tree\n"), nullptr, false);
-    if (doc.is_discarded() || !doc.contains("windows"))
-        return screen;
-    for (const json& w : doc.at("windows")) {
-        if (!w.value("visible", false))
-            continue;
-        const std::string window = w.value("class", "");
-        if (mainRect && window == kMainClass)
-            *mainRect = ReadRect(w.value("rect", json()));
-        for (const json& c : w.at("controls"))
-            if (c.value("visible", false))
-                screen.emplace(window, Shown{c.value("class", ""), c.value("name", ""), c.value("text", ""),
-                                             ReadRect(c.value("rect", json())), c.value("enabled", false)});
-    }
-    return screen;
-}
-
-std::optional<Shown> Named(const Screen& screen, const std::string& window, const std::string& name) {
-    const auto [from, to] = screen.equal_range(window);
-    for (auto it = from; it != to; ++it)
-        if (it->second.name == name && !it->second.rect.Empty())
-            return it->second;
-    return std::nullopt;
-}
+using benchscreen::Named;
+using benchscreen::Rect;
+using benchscreen::Screen;
+using benchscreen::Shown;
 
 // A row of the main window showing the text (not an edit).
 std::optional<Shown> Row(const Screen& screen, const std::string& text) {
@@ -297,15 +250,8 @@ public:
         return o.ok && o.unansweredMs < 1000;
     }
 
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, 0);
-        XFlush(m_display);
-    }
-    void Press(unsigned button) {
-        XTestFakeButtonEvent(m_display, button, True, 0);
-        XTestFakeButtonEvent(m_display, button, False, 0);
-        XFlush(m_display);
-    }
+    void MoveTo(int x, int y) { benchscreen::MoveTo(m_display, x, y); }
+    void Press(unsigned button) { benchscreen::Press(m_display, button); }
     void Key(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(m_display, sym);
         XTestFakeKeyEvent(m_display, code, True, 0);
@@ -318,7 +264,9 @@ public:
     }
 
     // Until the window has been quiet (no repaint) for `quietMs`.
-    void Settle(double quietMs = kQuietMs) { Measure([] {}, false, quietMs); }
+    void Settle(double quietMs = kQuietMs) {
+        Measure([] {}, false, quietMs);
+    }
 
     // Runs `act` and watches until the window has been quiet for `quietMs`
     // (and, with `saves`, macroConfig.json was replaced), pinging it all
@@ -470,8 +418,12 @@ private:
 // ---- one start of the program with a store of n macros -----------------------------------------
 
 enum Action { FirstOpen, SecondOpen, Edit, Add, Rename, Delete, kActions };
-const char* const kActionNames[] = {"group opened the first time", "group opened again", "loop option changed",
-                                    "macro added", "macro renamed", "macro deleted"};
+const char* const kActionNames[] = {"group opened the first time",
+                                    "group opened again",
+                                    "loop option changed",
+                                    "macro added",
+                                    "macro renamed",
+                                    "macro deleted"};
 const bool kActionSaves[] = {false, false, true, true, true, true};
 
 using Figures = std::map<int, std::vector<Outcome>>; // by action
@@ -562,7 +514,7 @@ private:
     bool Until(const std::function<bool(const Screen&)>& pred, Rect* mainRect = nullptr) {
         const auto end = Clock::now() + kLimit;
         while (Clock::now() < end) {
-            if (pred(Look(m_socket, mainRect)))
+            if (pred(benchscreen::Look(m_socket, kMainClass, mainRect)))
                 return true;
             if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
                 m_pid = -1;
@@ -607,7 +559,8 @@ private:
         return true;
     }
     // The tree menu of a row and an item of it (measured when `figures`).
-    bool Menu(const std::string& row, const char* item, Action action = kActions, Figures* figures = nullptr) {
+    bool Menu(const std::string& row, const char* item, Action action = kActions,
+              Figures* figures = nullptr) {
         std::optional<Shown> at;
         if (!Until([&](const Screen& s) { return (at = Row(s, row)).has_value(); }))
             return false;
@@ -677,13 +630,14 @@ void Print(const Condition& c) {
             }
             const double aim = size == 1000 ? 3.0 : 5.0;
             const std::vector<double> saved = values(size, action, &Outcome::savedMs);
-            std::printf("Brisling, %d macros, %s (%s): last repaint %.2f x the 1-macro time (%.1f ms), "
-                        "window unanswered up to %.1f ms (median %.1f ms), saved after %.1f ms | aim <= %.0f x, "
-                        "unanswered <= 50 ms | reference 1 macro: last repaint %.1f ms, unanswered %.1f ms, "
-                        "saved after %.1f ms | %s\n",
-                        size, kActionNames[action], c.name, oneMs > 0 ? ms / oneMs : 0.0, ms, worst,
-                        Median(unanswered), Median(saved), aim, oneMs, oneUnanswered, oneSaved,
-                        macrobench::Verdict(oneMs > 0 && ms / oneMs <= aim && worst <= kAimUnansweredMs));
+            std::printf(
+                "Brisling, %d macros, %s (%s): last repaint %.2f x the 1-macro time (%.1f ms), "
+                "window unanswered up to %.1f ms (median %.1f ms), saved after %.1f ms | aim <= %.0f x, "
+                "unanswered <= 50 ms | reference 1 macro: last repaint %.1f ms, unanswered %.1f ms, "
+                "saved after %.1f ms | %s\n",
+                size, kActionNames[action], c.name, oneMs > 0 ? ms / oneMs : 0.0, ms, worst,
+                Median(unanswered), Median(saved), aim, oneMs, oneUnanswered, oneSaved,
+                macrobench::Verdict(oneMs > 0 && ms / oneMs <= aim && worst <= kAimUnansweredMs));
         }
     }
 }
@@ -703,7 +657,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    const int cores = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    // One spinner for each processor the bench (and the program it starts)
+    // may run on: pinned to two, two spinners.
+    const int cores = benchprocess::UsableProcessors();
 
     std::map<int, std::string> configs;
     std::map<int, std::unique_ptr<benchprocess::Folders>> folders;
@@ -726,7 +682,8 @@ int main(int argc, char** argv) {
             if (round == 0)
                 c.loadBefore = benchprocess::LoadAverage();
             for (int n : kSizes) {
-                std::ofstream(folders[n]->program() / macrobench::kConfigFile, std::ios::binary | std::ios::trunc)
+                std::ofstream(folders[n]->program() / macrobench::kConfigFile,
+                              std::ios::binary | std::ios::trunc)
                     << configs[n];
                 Session session(watch, *folders[n], n);
                 session.Run(c.figures[n]);

@@ -1,11 +1,13 @@
 #include "ProgramProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,22 +40,21 @@ Folders::~Folders() {
 }
 
 std::vector<std::string> Folders::Environment(const std::map<std::string, std::string>& extra) const {
-    std::map<std::string, std::string> own = {
-        {"BRISLING_PROGRAM_FOLDER", program().string()},
-        {"WRENFOLD_PROGRAM_FOLDER", program().string()},
-        {"HID_TRANSPORT", "sim"},
-        {"HID_SIM_DEVICES", (m_root / "sim-devices.json").string()},
-        {"HID_SIM_STATE", (m_root / "state").string()},
-        {"XDG_RUNTIME_DIR", (m_root / "runtime").string()},
-        {"XDG_CONFIG_HOME", (m_root / "config").string()},
-        {"XDG_DATA_HOME", (m_root / "data").string()},
-        {"XDG_STATE_HOME", (m_root / "statehome").string()},
-        {"HOME", (m_root / "home").string()},
-        {"LANG", "C.UTF-8"},
-        {"DUI_HOST", ""},
-        {"DUI_INSPECT_SOCKET", ""},
-        {"DUI_FRAME_LOG", ""},
-        {"LC_ALL", ""}};
+    std::map<std::string, std::string> own = {{"BRISLING_PROGRAM_FOLDER", program().string()},
+                                              {"WRENFOLD_PROGRAM_FOLDER", program().string()},
+                                              {"HID_TRANSPORT", "sim"},
+                                              {"HID_SIM_DEVICES", (m_root / "sim-devices.json").string()},
+                                              {"HID_SIM_STATE", (m_root / "state").string()},
+                                              {"XDG_RUNTIME_DIR", (m_root / "runtime").string()},
+                                              {"XDG_CONFIG_HOME", (m_root / "config").string()},
+                                              {"XDG_DATA_HOME", (m_root / "data").string()},
+                                              {"XDG_STATE_HOME", (m_root / "statehome").string()},
+                                              {"HOME", (m_root / "home").string()},
+                                              {"LANG", "C.UTF-8"},
+                                              {"DUI_HOST", ""},
+                                              {"DUI_INSPECT_SOCKET", ""},
+                                              {"DUI_FRAME_LOG", ""},
+                                              {"LC_ALL", ""}};
     for (const auto& [name, value] : extra)
         own[name] = value;
     std::vector<std::string> entries;
@@ -68,7 +69,8 @@ std::vector<std::string> Folders::Environment(const std::map<std::string, std::s
     return entries;
 }
 
-pid_t Spawn(const std::string& path, const std::vector<std::string>& environment, const fs::path& outputFolder) {
+pid_t Spawn(const std::string& path, const std::vector<std::string>& environment,
+            const fs::path& outputFolder) {
     std::vector<std::string> entries = environment;
     std::vector<char*> envp;
     for (auto& e : entries)
@@ -105,6 +107,14 @@ bool End(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return false;
+}
+
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 std::string LoadAverage() {

@@ -43,6 +43,10 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& environment
 // SIGTERM and a bounded wait, then SIGKILL; false when it had to be killed.
 bool End(pid_t pid);
 
+// The processors this process may run on (its affinity: 2 under
+// `taskset -c 6-7`), which the programs it starts inherit.
+int UsableProcessors();
+
 // The load average as /proc/loadavg gives it ("1.00 0.80 0.50").
 std::string LoadAverage();
 

@@ -25,6 +25,7 @@
 #include "macro/MacroStore.h"
 #include "macro/MacroStoreUndo.h"
 #include "macro/RandomDelay.h"
+#include "macro/ui/MacroRowSteps.h"
 #include "platform/dui/UIlib.h"
 #include "uikit/ContainerAttributes.h"
 #include "uikit/DevicePages.h"
@@ -119,7 +120,13 @@ private:
     // when the group is first opened or one of its macros is looked up
     // (MacroNode).
     void BuildGroupTree();
+    // A group of more than MacroRowSteps::kRowsPerTurn macros gets its rows
+    // over several turns of the loop (m_RowSteps), a smaller one at once.
     void AddMacroRows(DuiLib::CTreeNodeUI& groupNode);
+    void AddMacroRowsAtOnce(DuiLib::CTreeNodeUI& groupNode);
+    // The row of a macro: built from its skin now (height null), or when it
+    // is first shown, with that height.
+    DuiLib::CTreeNodeUI* MacroRow(const MacroInfo& macro, const int* height);
     // The skin of the nodes of the kind `tag`, read once.
     DuiLib::CDialogBuilder& NodeBuilder(int tag);
     // A node of the kind `tag` showing `name`, built from its skin.
@@ -206,6 +213,9 @@ private:
     // The group and macro node skins, each read once and built from for
     // every node of its kind.
     std::unique_ptr<DuiLib::CDialogBuilder> m_NodeBuilders[2];
+    // The rows of a large group being made; declared after the tree's
+    // builders, so it goes first (it may still hold rows of its own).
+    MacroRowSteps m_RowSteps;
     std::vector<MacroStepView> m_StepRows;
     DuiLib::CListUI* m_pStepList = nullptr;
     int m_InsertPos = 255;

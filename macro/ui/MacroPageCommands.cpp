@@ -168,8 +168,11 @@ void MacroPage::DeleteGroup(const NodeRef& ref) {
     MacroStoreUndo undo = MacroStoreUndo::RemoveGroup(m_Store, ref.group);
     if (!Committed(m_Store.SaveMacroConfig(), undo))
         return;
-    if (CTreeNodeUI* node = GroupNode(ref.group); node && m_pTree)
+    if (CTreeNodeUI* node = GroupNode(ref.group); node && m_pTree) {
+        if (m_RowSteps.Making(node))
+            m_RowSteps.Cancel();
         m_pTree->Remove(node);
+    }
     m_MenuRef.reset();
     const int groups = static_cast<int>(m_Store.m_MacroGroups.size());
     if (groups == 0) {

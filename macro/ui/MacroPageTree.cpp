@@ -8,6 +8,8 @@
 // could shadow a control of the window.
 #include "macro/ui/MacroPage.h"
 
+#include <algorithm>
+
 #include "core/Edition.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Desktop.h"
@@ -73,6 +75,7 @@ void MacroPage::BuildGroupTree() {
     m_pRenameNode = nullptr;
     if (!m_pTree)
         return;
+    m_RowSteps.Cancel();
     m_pTree->RemoveAll();
     for (const MacroGroup& group : m_Store.m_MacroGroups) {
         CTreeNodeUI* groupNode = CreateTreeNode(kGroupNodeTag, group.GrpName);
@@ -94,22 +97,74 @@ void MacroPage::AddMacroRows(CTreeNodeUI& groupNode) {
     if (!ref)
         return;
     const auto& macros = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros;
+    if (macros.empty())
+        return;
     // The first row is built from its skin, which gives the height of them
     // all; the others are built from it when they are first shown, so that
     // opening a group of thousands of macros builds the rows in view.
+    CTreeNodeUI* first = MacroRow(macros.front(), nullptr);
+    const int height = first->GetFixedHeight();
+    const CDuiString guid = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].GrpGuid;
+    // The group by its GUID: between two turns other groups may come or go.
+    const auto groupNow = [this, guid]() -> const MacroGroup* {
+        const auto it = std::find_if(m_Store.m_MacroGroups.begin(), m_Store.m_MacroGroups.end(),
+                                     [&](const MacroGroup& g) { return g.GrpGuid == guid; });
+        return it == m_Store.m_MacroGroups.end() ? nullptr : &*it;
+    };
+    const auto make = [this, groupNow, height](std::size_t index) {
+        const MacroGroup* group = groupNow();
+        // A macro gone meanwhile: an empty row, which fails the check below.
+        if (!group || index >= group->Macros.size())
+            return new CTreeNodeUI;
+        return MacroRow(group->Macros[index], &height);
+    };
+    if (macros.size() <= MacroRowSteps::kRowsPerTurn) {
+        std::vector<CTreeNodeUI*> rows{first};
+        rows.reserve(macros.size());
+        while (rows.size() < macros.size())
+            rows.push_back(make(rows.size()));
+        groupNode.AddChildNodes(std::move(rows));
+        return;
+    }
+    // Thousands of rows are made a batch per turn of the loop, which
+    // answers the window system and paints between two of them; they join
+    // the group together, if its macros are still the ones they show.
+    const auto valid = [groupNow](const std::vector<CTreeNodeUI*>& rows) {
+        const MacroGroup* group = groupNow();
+        if (!group || group->Macros.size() != rows.size())
+            return false;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->GetUserData() != group->Macros[i].MacroGuid ||
+                rows[i]->GetItemText() != group->Macros[i].MacroName)
+                return false;
+        return true;
+    };
+    m_RowSteps.Start(groupNode, first, macros.size(), make, valid,
+                     [this](CTreeNodeUI& node) { AddMacroRowsAtOnce(node); });
+}
+
+void MacroPage::AddMacroRowsAtOnce(CTreeNodeUI& groupNode) {
+    const std::optional<NodeRef> ref = RefOf(&groupNode);
+    if (!ref)
+        return;
+    const auto& macros = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros;
     std::vector<CTreeNodeUI*> rows;
     rows.reserve(macros.size());
     int height = 0;
     for (const MacroInfo& macro : macros) {
-        CTreeNodeUI* macroNode = rows.empty() ? CreateTreeNode(kMacroNodeTag, macro.MacroName)
-                                              : CreateTreeNodeWhenShown(kMacroNodeTag, macro.MacroName, height);
-        if (rows.empty())
-            height = macroNode->GetFixedHeight();
-        macroNode->SetUserData(macro.MacroGuid);
-        macroNode->SetVisibleFolderBtn(true);
-        rows.push_back(macroNode);
+        rows.push_back(MacroRow(macro, rows.empty() ? nullptr : &height));
+        if (rows.size() == 1)
+            height = rows.front()->GetFixedHeight();
     }
     groupNode.AddChildNodes(std::move(rows));
+}
+
+CTreeNodeUI* MacroPage::MacroRow(const MacroInfo& macro, const int* height) {
+    CTreeNodeUI* node = height ? CreateTreeNodeWhenShown(kMacroNodeTag, macro.MacroName, *height)
+                               : CreateTreeNode(kMacroNodeTag, macro.MacroName);
+    node->SetUserData(macro.MacroGuid);
+    node->SetVisibleFolderBtn(true);
+    return node;
 }
 
 CTreeNodeUI* MacroPage::GroupNode(int group) const {

@@ -1,6 +1,7 @@
 #include "mouse/sound/SoundWave.h"
 
 #include <chrono>
+#include <optional>
 
 #include "core/Log.h"
 #include "device/FindDev.h"
@@ -10,6 +11,7 @@
 #include "platform/hid/Hid.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ThreadName.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
 #include "uikit/BrislingMessages.h"
@@ -227,9 +229,14 @@ private:
 } // namespace
 
 void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
+    win::SetCurrentThreadName("sound peaks");
     LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
-    // The spectrum follows each reading: the history changes only then.
+    // The spectrum follows each reading: the history changes only then. A
+    // reading that leaves the history as it was (silence after silence, a
+    // steady tone) leaves the spectrum as it was: the UI thread is not
+    // woken for it.
     SpectrumCalculator calculator;
+    std::optional<PeakHistory> shown;
     auto next = m_Clock.Now();
     for (;;) {
         const std::optional<float> peak = meter->ReadPeak();
@@ -245,7 +252,10 @@ void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
         const PeakHistory history = m_PeakHistory;
         const std::uint64_t reads = m_Reads;
         lock.unlock();
-        PostSpectrum(calculator, history, reads);
+        if (history != shown) {
+            PostSpectrum(calculator, history, reads);
+            shown = history;
+        }
         lock.lock();
         next += kPeakPeriod;
         const auto now = m_Clock.Now();
@@ -257,6 +267,7 @@ void SoundWave::PeakLoop(std::unique_ptr<audio::OutputMeter> meter) {
 }
 
 void SoundWave::TickLoop() {
+    win::SetCurrentThreadName("sound ticks");
     LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
     do {
         {
@@ -268,6 +279,7 @@ void SoundWave::TickLoop() {
 }
 
 void SoundWave::SenderLoop() {
+    win::SetCurrentThreadName("sound sender");
     LoopExit exit(m_LoopsRunning, m_Mutex, m_Wake, m_Clock);
     SoundSender sender(
         *this, [this](int ms) { return Pause(ms); }, [this] { return Hear(); }, m_PreviousLevel.load());

@@ -2,8 +2,10 @@
 // plays. Three loops run while the engine is started:
 // - the peak loop reads the default output's peak ten times a second into a
 //   106-value history and turns it into a level from 0 to 11; after each
-//   reading it turns the history into the spectrum's 54 bars and hands them
-//   to the UI thread, which shows them in the page's "SpectrumView";
+//   reading that changed the history it turns the history into the
+//   spectrum's 54 bars and hands them to the UI thread, which shows them in
+//   the page's "SpectrumView" (a history that stays as it was, as in
+//   silence, keeps the bars shown);
 // - the tick loop sets the tick every 480 ms;
 // - the sender loop asks the main window for the page's light settings
 //   (message 2062, sent) and drives the light-parameter and colour commands

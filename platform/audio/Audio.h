@@ -10,7 +10,9 @@
 
 namespace audio {
 
-// Reads one output's level.
+// Reads one output's level. A meter is used by one thread at a time (made
+// on one, read on another is fine): a reading takes, on the reading
+// thread, what the source sent since the previous one.
 class OutputMeter {
 public:
     virtual ~OutputMeter() = default;

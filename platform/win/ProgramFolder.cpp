@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <set>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -114,19 +117,38 @@ fs::path MakeStaging(const fs::path& base) {
     return pattern;
 }
 
+// The process's file-mode creation mask (umask cannot be read without
+// setting it, which would race with other threads' new files).
+mode_t CreationMask() {
+    mode_t mask = 07777; // unknown: no mode is taken for granted
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
+
 // Copies one file to a new file `to` (which must not exist yet), readable
 // and writable by its owner whatever the shipped file's mode. False with
-// EEXIST in errno when `to` exists; false with errno on a failure.
-bool CopyNewFile(const fs::path& from, const fs::path& to) {
+// EEXIST in errno when `to` exists; false with errno on a failure. `mask`
+// is the creation mask (CreationMask).
+bool CopyNewFile(const fs::path& from, const fs::path& to, mode_t mask) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat st {};
     int out = -1;
-    bool ok = ::fstat(in, &st) == 0 &&
-              (out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR)) >= 0;
+    bool ok = ::fstat(in, &st) == 0;
     // The shipped tree may be read-only; the copy belongs to the user.
-    ok = ok && ::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+    const mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    ok = ok && (out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, wanted)) >= 0;
+    // The new file has the mode unless the mask took some of it away.
+    ok = ok && ((wanted & mask) == 0 || ::fchmod(out, wanted) == 0);
     for (off_t left = st.st_size; ok && left > 0;) {
         const ssize_t n = ::sendfile(out, in, nullptr, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR)
@@ -159,7 +181,7 @@ struct CopyJob {
 // each new file, which goes on side by side. Returns, per job, whether it
 // was copied (false: a folder of an earlier tree holds its place); throws
 // the first failure once every thread has ended.
-std::vector<char> CopyAll(const std::vector<CopyJob>& jobs) {
+std::vector<char> CopyAll(const std::vector<CopyJob>& jobs, mode_t mask) {
     std::vector<char> copied(jobs.size(), 0);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -167,7 +189,7 @@ std::vector<char> CopyAll(const std::vector<CopyJob>& jobs) {
     std::optional<SeedFailure> failure;
     const auto work = [&] {
         for (std::size_t i = next++; i < jobs.size() && !failed; i = next++) {
-            if (CopyNewFile(jobs[i].from, jobs[i].to)) {
+            if (CopyNewFile(jobs[i].from, jobs[i].to, mask)) {
                 copied[i] = 1;
                 continue;
             }
@@ -180,7 +202,13 @@ std::vector<char> CopyAll(const std::vector<CopyJob>& jobs) {
             failed = true;
         }
     };
-    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    // As many as the processors this process may run on: more would only
+    // take turns on them.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const std::size_t cores = ::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0
+                                  ? static_cast<std::size_t>(CPU_COUNT(&usable))
+                                  : std::max(1U, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min({cores, kCopyThreads, jobs.size() / kFilesPerThread + 1}) - 1;
     {
         std::vector<std::jthread> threads;
@@ -224,10 +252,11 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
         }
     }
     std::vector<fs::path> copied;
+    const mode_t mask = CreationMask();
     if (const auto& stop = SeedingStop(); stop) {
         // The test seam: one file at a time, in order, asked after each.
         for (const CopyJob& job : jobs) {
-            if (!CopyNewFile(job.from, job.to)) {
+            if (!CopyNewFile(job.from, job.to, mask)) {
                 if (errno == EEXIST)
                     continue;
                 Fail("cannot copy " + job.from.string(), std::error_code(errno, std::generic_category()));
@@ -238,7 +267,7 @@ std::vector<fs::path> CopyInto(const fs::path& staging, const std::vector<fs::pa
         }
         return copied;
     }
-    const std::vector<char> done = CopyAll(jobs);
+    const std::vector<char> done = CopyAll(jobs, mask);
     for (std::size_t i = 0; i < jobs.size(); ++i)
         if (done[i])
             copied.push_back(jobs[i].relative);

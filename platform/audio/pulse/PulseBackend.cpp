@@ -3,10 +3,10 @@
 #include "platform/audio/pulse/PulseLibrary.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace audio::pulse {
 
@@ -15,9 +15,14 @@ namespace {
 // How long a server may take to answer one step (connect, a query, the
 // stream becoming ready).
 constexpr std::chrono::milliseconds kAnswerLimit{2000};
-// Peak values per second that the server sends for the record stream: a
-// few per reading at the engine's pace of ten readings a second.
-constexpr std::uint32_t kPeakRate = 50;
+// Peak values per second that the server sends for the record stream, each
+// the peak of its 40 ms of sound: two or three per reading at the engine's
+// pace of ten readings a second, so that none comes without one; each
+// costs the reading thread a message of the server.
+constexpr std::uint32_t kPeakRate = 25;
+// A reading takes what the server sent since the one before, a message per
+// turn of the loop; past this many turns the rest waits for the next one.
+constexpr int kTurnsPerReading = 256;
 
 // The library's entry points: the backend loads it before it makes
 // anything that calls them.
@@ -29,54 +34,42 @@ std::string PulseError(pa_context* context, const char* what) {
     return std::string(what) + ": " + Pa().strerror(Pa().context_errno(context));
 }
 
-// A threaded main loop with a context on it; connected by Connect. Every
-// member call other than Connect runs with the loop locked.
+// A main loop with a context on it, turned only by the thread that uses the
+// connection (one thread at a time): no thread of its own wakes for each
+// message of the server; what the server sends waits in the socket until
+// the user's next call takes it. Connected by Connect.
 class Connection {
 public:
     Connection() = default;
     ~Connection() {
-        if (!m_loop)
-            return;
-        Pa().threaded_mainloop_lock(m_loop);
         if (m_context) {
-            Pa().context_set_state_callback(m_context, nullptr, nullptr);
             Pa().context_disconnect(m_context);
             Pa().context_unref(m_context);
         }
-        Pa().threaded_mainloop_unlock(m_loop);
-        Pa().threaded_mainloop_stop(m_loop);
-        Pa().threaded_mainloop_free(m_loop);
+        if (m_loop)
+            Pa().mainloop_free(m_loop);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Connects to the default server without starting one; false with
-    // *error set when none answers in time. The loop is locked afterwards
-    // when it returns true.
+    // *error set when none answers in time.
     bool Connect(std::string* error) {
-        m_loop = Pa().threaded_mainloop_new();
+        m_loop = Pa().mainloop_new();
         if (!m_loop)
             return Fail(error, "the PulseAudio main loop could not be made");
-        m_context = Pa().context_new(Pa().threaded_mainloop_get_api(m_loop), "Brisling");
+        m_context = Pa().context_new(Pa().mainloop_get_api(m_loop), "Brisling");
         if (!m_context)
             return Fail(error, "the PulseAudio context could not be made");
-        Pa().context_set_state_callback(m_context, &Connection::OnContextState, this);
         if (Pa().context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return Fail(error, PulseError(m_context, "no sound server"));
-        Pa().threaded_mainloop_lock(m_loop);
-        if (Pa().threaded_mainloop_start(m_loop) < 0) {
-            Pa().threaded_mainloop_unlock(m_loop);
-            return Fail(error, "the PulseAudio main loop could not start");
-        }
         const bool answered = WaitUntil([this] {
             const pa_context_state_t s = Pa().context_get_state(m_context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         });
-        if (Pa().context_get_state(m_context) != PA_CONTEXT_READY) {
-            Pa().threaded_mainloop_unlock(m_loop);
+        if (Pa().context_get_state(m_context) != PA_CONTEXT_READY)
             return Fail(error, answered ? PulseError(m_context, "no sound server")
                                         : std::string("no sound server: it did not answer in time"));
-        }
         return true;
     }
 
@@ -88,8 +81,7 @@ public:
         struct ServerQuery {
             std::string* sink;
             bool* done;
-            Connection* self;
-        } server{&sink, &done, this};
+        } server{&sink, &done};
         Run(Pa().context_get_server_info(
                 m_context,
                 [](pa_context*, const pa_server_info* info, void* user) {
@@ -97,7 +89,6 @@ public:
                     if (info && info->default_sink_name)
                         *q->sink = info->default_sink_name;
                     *q->done = true;
-                    q->self->Signal();
                 },
                 &server),
             done);
@@ -110,18 +101,15 @@ public:
         struct SinkQuery {
             std::string* monitor;
             bool* done;
-            Connection* self;
-        } sinkQuery{&monitor, &done, this};
+        } sinkQuery{&monitor, &done};
         Run(Pa().context_get_sink_info_by_name(
                 m_context, sink.c_str(),
                 [](pa_context*, const pa_sink_info* info, int eol, void* user) {
                     auto* q = static_cast<SinkQuery*>(user);
                     if (eol == 0 && info && info->monitor_source_name)
                         *q->monitor = info->monitor_source_name;
-                    if (eol != 0) {
+                    if (eol != 0)
                         *q->done = true;
-                        q->self->Signal();
-                    }
                 },
                 &sinkQuery),
             done);
@@ -130,40 +118,31 @@ public:
         return monitor;
     }
 
-    // Waits (loop locked) until pred holds, the connection failed or the
-    // answer limit passed; pred's value at the end.
+    // Turns the loop until pred holds, the connection failed or the answer
+    // limit passed; pred's value at the end.
     bool WaitUntil(const std::function<bool()>& pred) {
-        struct Timeout {
-            bool passed = false;
-            Connection* self;
-        } timeout{false, this};
-        pa_mainloop_api* api = Pa().threaded_mainloop_get_api(m_loop);
-        timeval when{};
-        Pa().gettimeofday(&when);
-        Pa().timeval_add(&when, static_cast<pa_usec_t>(kAnswerLimit.count()) * PA_USEC_PER_MSEC);
-        pa_time_event* event = api->time_new(
-            api, &when,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* user) {
-                auto* t = static_cast<Timeout*>(user);
-                t->passed = true;
-                t->self->Signal();
-            },
-            &timeout);
-        while (!pred() && !timeout.passed && PA_CONTEXT_IS_GOOD(Pa().context_get_state(m_context)))
-            Pa().threaded_mainloop_wait(m_loop);
-        api->time_free(event);
+        using namespace std::chrono;
+        const auto limit = steady_clock::now() + kAnswerLimit;
+        while (!pred() && Alive()) {
+            const auto left = duration_cast<microseconds>(limit - steady_clock::now()).count();
+            if (left <= 0 || Pa().mainloop_prepare(m_loop, static_cast<int>(left)) < 0 ||
+                Pa().mainloop_poll(m_loop) < 0 || Pa().mainloop_dispatch(m_loop) < 0)
+                break;
+        }
         return pred();
     }
 
-    void Signal() { Pa().threaded_mainloop_signal(m_loop, 0); }
-    void Unlock() { Pa().threaded_mainloop_unlock(m_loop); }
-    void Lock() { Pa().threaded_mainloop_lock(m_loop); }
+    // Handles, without waiting, what the server sent since the last call.
+    void TakeWhatCame() {
+        for (int turn = 0; turn < kTurnsPerReading; ++turn)
+            if (Pa().mainloop_iterate(m_loop, 0, nullptr) <= 0)
+                break;
+    }
+
     pa_context* Context() const { return m_context; }
     bool Alive() const { return PA_CONTEXT_IS_GOOD(Pa().context_get_state(m_context)); }
 
 private:
-    static void OnContextState(pa_context*, void* user) { static_cast<Connection*>(user)->Signal(); }
-
     static bool Fail(std::string* error, std::string text) {
         if (error)
             *error = std::move(text);
@@ -180,39 +159,34 @@ private:
         Pa().operation_unref(op);
     }
 
-    pa_threaded_mainloop* m_loop = nullptr;
+    pa_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
 };
 
 // The peak of the monitor stream: the server sends one peak value per
-// 1/kPeakRate s; a reading takes the largest since the previous one.
+// 1/kPeakRate s; a reading takes the largest the server sent since the
+// previous reading (every sample played counts in one reading).
 class PulseMeter : public OutputMeter {
 public:
     explicit PulseMeter(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
     ~PulseMeter() override {
-        m_connection->Lock();
-        if (m_stream) {
-            Pa().stream_set_read_callback(m_stream, nullptr, nullptr);
-            Pa().stream_set_state_callback(m_stream, nullptr, nullptr);
-            Pa().stream_disconnect(m_stream);
-            Pa().stream_unref(m_stream);
-        }
-        Pa().context_set_state_callback(m_connection->Context(), nullptr, nullptr);
-        m_connection->Unlock();
+        if (!m_stream)
+            return;
+        Pa().stream_set_read_callback(m_stream, nullptr, nullptr);
+        Pa().stream_disconnect(m_stream);
+        Pa().stream_unref(m_stream);
     }
 
-    // Opens the record stream on the source (loop locked); false with
-    // *error set when the server refuses it.
+    // Opens the record stream on the source; false with *error set when
+    // the server refuses it.
     bool Open(const std::string& source, std::string* error) {
         pa_context* context = m_connection->Context();
-        Pa().context_set_state_callback(context, &PulseMeter::OnContextState, this);
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kPeakRate, 1};
         m_stream = Pa().stream_new(context, "Brisling sound level", &spec, nullptr);
         if (!m_stream) {
             *error = PulseError(context, "the level stream could not be made");
             return false;
         }
-        Pa().stream_set_state_callback(m_stream, &PulseMeter::OnStreamState, this);
         Pa().stream_set_read_callback(m_stream, &PulseMeter::OnRead, this);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -240,28 +214,14 @@ public:
     }
 
     std::optional<float> ReadPeak() override {
-        if (m_gone.load())
+        m_connection->TakeWhatCame();
+        // The server or the source went away.
+        if (!m_connection->Alive() || !PA_STREAM_IS_GOOD(Pa().stream_get_state(m_stream)))
             return std::nullopt;
-        m_connection->Lock();
-        const float peak = m_peak;
-        m_peak = 0;
-        m_connection->Unlock();
-        return std::clamp(peak, 0.0f, 1.0f);
+        return std::clamp(std::exchange(m_peak, 0.0f), 0.0f, 1.0f);
     }
 
 private:
-    static void OnContextState(pa_context* context, void* user) {
-        auto* self = static_cast<PulseMeter*>(user);
-        if (!PA_CONTEXT_IS_GOOD(Pa().context_get_state(context)))
-            self->m_gone = true;
-        self->m_connection->Signal();
-    }
-    static void OnStreamState(pa_stream* stream, void* user) {
-        auto* self = static_cast<PulseMeter*>(user);
-        if (!PA_STREAM_IS_GOOD(Pa().stream_get_state(stream)))
-            self->m_gone = true;
-        self->m_connection->Signal();
-    }
     static void OnRead(pa_stream* stream, std::size_t, void* user) {
         auto* self = static_cast<PulseMeter*>(user);
         const void* data = nullptr;
@@ -283,8 +243,7 @@ private:
 
     std::unique_ptr<Connection> m_connection;
     pa_stream* m_stream = nullptr;
-    float m_peak = 0;                // guarded by the loop lock
-    std::atomic<bool> m_gone{false}; // the server or the source went away
+    float m_peak = 0; // the largest since the last reading
 };
 
 class PulseBackend : public Backend {
@@ -298,9 +257,7 @@ public:
         std::string error;
         if (!connection->Connect(&error))
             return false;
-        const bool found = !connection->DefaultSinkMonitor(&error).empty();
-        connection->Unlock();
-        return found;
+        return !connection->DefaultSinkMonitor(&error).empty();
     }
 
     std::unique_ptr<OutputMeter> OpenDefaultOutput(std::string* error) override {
@@ -312,15 +269,10 @@ public:
         if (!connection->Connect(&why))
             return nullptr;
         const std::string monitor = connection->DefaultSinkMonitor(&why);
-        if (monitor.empty()) {
-            connection->Unlock();
+        if (monitor.empty())
             return nullptr;
-        }
-        Connection* raw = connection.get();
         auto meter = std::make_unique<PulseMeter>(std::move(connection));
-        const bool opened = meter->Open(monitor, &why);
-        raw->Unlock();
-        if (!opened)
+        if (!meter->Open(monitor, &why))
             return nullptr;
         return meter;
     }

@@ -12,41 +12,35 @@
 namespace audio::pulse {
 
 // The entry points the backend uses, each named after its pa_ function.
-#define PULSE_ENTRY_POINTS(X)                                                                                  \
-    X(context_connect)                                                                                         \
-    X(context_disconnect)                                                                                      \
-    X(context_errno)                                                                                           \
-    X(context_get_server_info)                                                                                 \
-    X(context_get_sink_info_by_name)                                                                           \
-    X(context_get_state)                                                                                       \
-    X(context_new)                                                                                             \
-    X(context_set_state_callback)                                                                              \
-    X(context_unref)                                                                                           \
-    X(gettimeofday)                                                                                            \
-    X(operation_cancel)                                                                                        \
-    X(operation_get_state)                                                                                     \
-    X(operation_unref)                                                                                         \
-    X(stream_connect_record)                                                                                   \
-    X(stream_disconnect)                                                                                       \
-    X(stream_drop)                                                                                             \
-    X(stream_get_state)                                                                                        \
-    X(stream_new)                                                                                              \
-    X(stream_peek)                                                                                             \
-    X(stream_readable_size)                                                                                    \
-    X(stream_set_read_callback)                                                                                \
-    X(stream_set_state_callback)                                                                               \
-    X(stream_unref)                                                                                            \
-    X(strerror)                                                                                                \
-    X(threaded_mainloop_free)                                                                                  \
-    X(threaded_mainloop_get_api)                                                                               \
-    X(threaded_mainloop_lock)                                                                                  \
-    X(threaded_mainloop_new)                                                                                   \
-    X(threaded_mainloop_signal)                                                                                \
-    X(threaded_mainloop_start)                                                                                 \
-    X(threaded_mainloop_stop)                                                                                  \
-    X(threaded_mainloop_unlock)                                                                                \
-    X(threaded_mainloop_wait)                                                                                  \
-    X(timeval_add)
+#define PULSE_ENTRY_POINTS(X)                                                                                \
+    X(context_connect)                                                                                       \
+    X(context_disconnect)                                                                                    \
+    X(context_errno)                                                                                         \
+    X(context_get_server_info)                                                                               \
+    X(context_get_sink_info_by_name)                                                                         \
+    X(context_get_state)                                                                                     \
+    X(context_new)                                                                                           \
+    X(context_unref)                                                                                         \
+    X(mainloop_dispatch)                                                                                     \
+    X(mainloop_free)                                                                                         \
+    X(mainloop_get_api)                                                                                      \
+    X(mainloop_iterate)                                                                                      \
+    X(mainloop_new)                                                                                          \
+    X(mainloop_poll)                                                                                         \
+    X(mainloop_prepare)                                                                                      \
+    X(operation_cancel)                                                                                      \
+    X(operation_get_state)                                                                                   \
+    X(operation_unref)                                                                                       \
+    X(stream_connect_record)                                                                                 \
+    X(stream_disconnect)                                                                                     \
+    X(stream_drop)                                                                                           \
+    X(stream_get_state)                                                                                      \
+    X(stream_new)                                                                                            \
+    X(stream_peek)                                                                                           \
+    X(stream_readable_size)                                                                                  \
+    X(stream_set_read_callback)                                                                              \
+    X(stream_unref)                                                                                          \
+    X(strerror)
 
 struct PulseApi {
 #define PULSE_ENTRY_POINT_MEMBER(name) decltype(&::pa_##name) name = nullptr;

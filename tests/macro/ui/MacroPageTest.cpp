@@ -9,10 +9,12 @@
 #include "macro/MacroTestSupport.h"
 #include "macro/MacroText.h"
 #include "macro/ui/MacroPage.h"
+#include "macro/ui/MacroRowSteps.h"
 #include "macro/ui/MacroStepPopups.h"
 #include "platform/win/JsonParse.h"
 #include "platform/win/Window.h"
 #include "support/EditionProfiles.h"
+#include "support/PumpUntil.h"
 #include "uikit/BrislingMessages.h"
 #include "uikit/Language.h"
 
@@ -328,25 +330,29 @@ TEST_F(MacroPageTest, AGroupsMacroRowsAreMadeWhenItIsFirstOpenedInTheStoresOrder
 // A group of hundreds of macros: opening it builds the rows it shows, not
 // all of them, and a row built later (scrolled to) is the same row: it
 // shows its macro, selects it and opens its menu.
+// One group "Many" of `count` macros "Macro 0".. with GUIDs "M-0"..
+std::string ManyMacrosStore(int count) {
+    nlohmann::json macros = nlohmann::json::array();
+    for (int m = 0; m < count; ++m) {
+        const std::string name = "Macro " + std::to_string(m);
+        macros.push_back(
+            macrotest::MacroJson("M-" + std::to_string(m), std::vector<int>(name.begin(), name.end())));
+    }
+    nlohmann::json group = nlohmann::json::object();
+    group["GrpGuid"] = "G-1";
+    group["GrpName"] = {77, 97, 110, 121};
+    group["MacroInfo"] = std::move(macros);
+    nlohmann::json config = nlohmann::json::object();
+    config["MacroGrpInfo"] = nlohmann::json::array({std::move(group)});
+    // Compact: indented, so many empty step tables would pass the size a
+    // settings file may have.
+    return config.dump();
+}
+
 class MacroPageManyMacrosTest : public MacroPageTest {
 protected:
     static constexpr int kMacros = 400;
-    void WriteStore() override {
-        nlohmann::json macros = nlohmann::json::array();
-        for (int m = 0; m < kMacros; ++m) {
-            const std::string name = "Macro " + std::to_string(m);
-            macros.push_back(macrotest::MacroJson("M-" + std::to_string(m), std::vector<int>(name.begin(), name.end())));
-        }
-        nlohmann::json group = nlohmann::json::object();
-        group["GrpGuid"] = "G-1";
-        group["GrpName"] = {77, 97, 110, 121};
-        group["MacroInfo"] = std::move(macros);
-        nlohmann::json config = nlohmann::json::object();
-        config["MacroGrpInfo"] = nlohmann::json::array({std::move(group)});
-        // Compact: indented, so many empty step tables would pass the size a
-        // settings file may have.
-        dir.Write(kConfig, config.dump());
-    }
+    void WriteStore() override { dir.Write(kConfig, ManyMacrosStore(kMacros)); }
     int RowsBuilt() {
         int built = 0;
         for (int row = 1; row <= kMacros; ++row)
@@ -381,6 +387,68 @@ TEST_F(MacroPageManyMacrosTest, OpeningTheGroupBuildsTheRowsInViewEachShowingIts
     // Its menu renames it in the file.
     Rename(L"  Macro 350", L"marco_rename", L"Far");
     EXPECT_EQ(W(NodeAt(351)->GetItemButton()->GetText()), L"Far");
+    ExpectFileMatchesPage();
+}
+
+// A group of more macros than the loop makes rows for in one turn: opening
+// it makes them a batch per turn, and they join the tree together, in the
+// store's order; until then the group shows none. Whatever needs them
+// before (a macro added, looked up) has them made at once, as the store
+// holds them then.
+class MacroPageSteppedRowsTest : public MacroPageTest {
+protected:
+    static constexpr int kMacros = 3 * static_cast<int>(MacroRowSteps::kRowsPerTurn) + 7;
+    void WriteStore() override { dir.Write(kConfig, ManyMacrosStore(kMacros)); }
+    int Rows() { return static_cast<int>(MadeRows().size()); }
+    void ExpectEveryMacroInItsPlace(const std::vector<std::wstring>& names) {
+        ASSERT_EQ(Rows(), static_cast<int>(names.size()) + 1);
+        for (std::size_t m = 0; m < names.size(); ++m)
+            ASSERT_EQ(W(NodeAt(static_cast<int>(m) + 1)->GetItemText()), names[m]) << m;
+    }
+    static std::vector<std::wstring> Names() {
+        std::vector<std::wstring> names;
+        for (int m = 0; m < kMacros; ++m)
+            names.push_back(L"Macro " + std::to_wstring(m));
+        return names;
+    }
+};
+
+TEST_F(MacroPageSteppedRowsTest, OpeningTheGroupMakesItsRowsOverTurnsOfTheLoopAndShowsThemTogether) {
+    CTreeNodeUI* group = NodeAt(0);
+    ASSERT_TRUE(group->GetFolderButton()->Activate());
+    EXPECT_TRUE(group->IsExpanded());
+    EXPECT_EQ(Rows(), 1) << "the rows join together once all are made";
+    // A turn of the loop makes one batch: the rows come after a few.
+    int turns = 0;
+    while (Rows() == 1 && turns < 100) {
+        host->AdvanceTime(1);
+        host->RunUntilIdle();
+        ++turns;
+    }
+    EXPECT_GT(turns, 1);
+    ExpectEveryMacroInItsPlace(Names());
+    for (int row = 1; row <= kMacros; row += kMacros / 7)
+        EXPECT_TRUE(NodeAt(row)->IsVisible()) << row;
+    // Closed and opened again: nothing is made again.
+    ASSERT_TRUE(group->GetFolderButton()->Activate());
+    ASSERT_TRUE(group->GetFolderButton()->Activate());
+    EXPECT_EQ(Rows(), kMacros + 1);
+    ClickRow(L"  Macro " + std::to_wstring(kMacros - 1));
+    EXPECT_EQ(page->SelectedMacro(), kMacros - 1);
+    ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageSteppedRowsTest, AMacroAddedWhileTheRowsAreMadeShowsOnceInItsPlace) {
+    CTreeNodeUI* group = NodeAt(0);
+    ASSERT_TRUE(group->GetFolderButton()->Activate());
+    ASSERT_EQ(Rows(), 1);
+    // The group is the one selected: the new macro goes last.
+    ASSERT_EQ(page->SelectedGroup(), 0);
+    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+    std::vector<std::wstring> names = Names();
+    names.push_back(L"New Macro");
+    ExpectEveryMacroInItsPlace(names);
+    EXPECT_EQ(page->SelectedMacro(), kMacros);
     ExpectFileMatchesPage();
 }
 

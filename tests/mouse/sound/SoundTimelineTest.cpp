@@ -141,6 +141,42 @@ TEST_P(SoundTimelineTest, EveryReportAtItsDueMillisecond) {
     EXPECT_EQ(timeline, c.timeline);
 }
 
+// A reading that leaves the history as it was changes no bar: the UI thread
+// gets no frame for it. From a silent history, silence brings the first
+// frame of the run only; a sound brings one with each reading until the
+// history holds it alone (a steady sound), and silence one with each
+// reading again until the history is silent.
+TEST_F(SoundTimelineTest, OnlyAReadingThatChangesTheHistoryReachesTheUiThread) {
+    for (int i = 0; i < 5; ++i)
+        audio->Play(std::vector<float>(48, 0.0f));
+    // A full history of 30 %: the readings of it stand in a steady sound's place.
+    for (int i = 0; i < kPeakHistory + 5; ++i)
+        audio->Play(std::vector<float>(48, 0.3f));
+    g_Frames.clear();
+    SetSpectrumPresenter(&CollectFrame);
+    int paintManager = 0; // the presenter here never looks at it
+    engine.SetPaintManager(reinterpret_cast<DuiLib::CPaintManagerUI*>(&paintManager));
+    engine.SetSoundMode(4);
+    ASSERT_TRUE(engine.Start(SoundWaveState{}));
+    // Readings 1..5 silence, 6..116 the sound (the history holds it alone
+    // from reading 110 on: a reading stands in its first two entries), then
+    // silence again.
+    ASSERT_TRUE(clock.RunUntil(13000));
+    engine.Stop();
+
+    std::vector<std::uint64_t> reads;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !g_Frames.empty() && g_Frames.back().reads >= 131; }))
+        << g_Frames.size() << " frames";
+    for (const SpectrumFrame& frame : g_Frames)
+        reads.push_back(frame.reads);
+    std::vector<std::uint64_t> expected{1};
+    for (std::uint64_t r = 6; r <= 110; ++r)
+        expected.push_back(r);
+    for (std::uint64_t r = 117; r <= 131; ++r)
+        expected.push_back(r);
+    EXPECT_EQ(reads, expected);
+}
+
 // Mode 2 bar command with LED value n, and the stop command.
 std::string Bar(long at, int n) {
     static const char* const kHex = "0123456789ABCDEF";

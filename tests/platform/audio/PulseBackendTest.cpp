@@ -2,7 +2,8 @@
 // and no meter, with a reason. Against a private server (a
 // pulseaudio of the test's own with a null sink as the default output): the
 // meter reads silence, then the peak of a tone played to the default
-// output, and reports its source gone when the server ends.
+// output, and reports its source gone when the server ends; it takes what
+// the server sends when it is read, on no thread of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +54,14 @@ private:
     std::string previous_;
 };
 
+// The threads of this process.
+int ThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 class PulseBackendTest : public ::testing::Test {
 protected:
     void SetUp() override { previous = audio::SetBackend(audio::pulse::MakeBackend()); }
@@ -98,6 +107,38 @@ TEST_F(PulseBackendTest, TheMeterFollowsTheDefaultOutputUntilTheServerEnds) {
 
     server.Stop();
     EXPECT_TRUE(WaitFor([&] { return !meter->ReadPeak(); })) << "the meter did not notice the server end";
+}
+
+// The server sends the level fifty times a second: a meter that woke a
+// thread of its own for each would cost more than the readings it serves.
+// What the server sent waits for the next reading, which takes the
+// loudest of it.
+TEST_F(PulseBackendTest, TheMeterTakesTheLevelWhenItIsReadOnNoThreadOfItsOwn) {
+    testsupport::PrivateSoundServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "the pulseaudio program is not installed";
+    ScopedServerAddress address(server.Address());
+    ASSERT_TRUE(WaitFor([] { return audio::HasDefaultOutput(); })) << "the private server did not start";
+    testsupport::Tone tone(server.Address(), 0.5f);
+    ASSERT_TRUE(WaitFor([&] { return tone.Playing(); }));
+
+    const int threads = ThreadCount();
+    std::string error;
+    auto meter = audio::OpenDefaultOutputMeter(&error);
+    ASSERT_TRUE(meter) << error;
+    EXPECT_EQ(ThreadCount(), threads) << "the meter started a thread";
+    // Nothing is read meanwhile: the tone's level waits for the reading.
+    float loudest = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        loudest = std::max(loudest, meter->ReadPeak().value_or(0.0f));
+        return loudest > 0.45f;
+    })) << "loudest reading "
+        << loudest;
+    std::this_thread::sleep_for(300ms);
+    const auto waited = meter->ReadPeak();
+    ASSERT_TRUE(waited);
+    EXPECT_GT(*waited, 0.45f) << "what came while nobody read is in the next reading";
+    EXPECT_EQ(ThreadCount(), threads) << "the meter started a thread";
 }
 
 } // namespace

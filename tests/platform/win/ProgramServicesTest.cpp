@@ -196,6 +196,33 @@ TEST(ProgramFolder, AShippedFileLeftEmptyOrUnreadableIsCopiedAgainAndTheUsersFil
     EXPECT_TRUE(StagingLeft(folder).empty());
 }
 
+// The copy is its owner's to write whatever the shipped file's mode, and
+// keeps the rest of that mode, whatever the process's creation mask.
+TEST(ProgramFolder, ACopyIsTheOwnersToWriteAndKeepsTheShippedModeUnderAnyMask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        ScopedTempDir dir;
+        dir.Write("shipped/Set.ini", "[Set]\n");
+        dir.Write("shipped/Home/run.sh", "#!/bin/sh\n");
+        dir.Write("shipped/Home/Icons/a.png", "png");
+        ::chmod((dir.path() / "shipped/Set.ini").c_str(), 0444);
+        ::chmod((dir.path() / "shipped/Home/run.sh").c_str(), 0755);
+        ::chmod((dir.path() / "shipped/Home/Icons/a.png").c_str(), 0640);
+        const mode_t before = ::umask(mask);
+        const auto copied = win::SeedProgramFolder(dir.path() / "home", dir.path() / "shipped");
+        ::umask(before);
+        ASSERT_EQ(copied, 3);
+        const auto mode = [&](const char* relative) {
+            struct stat st {};
+            EXPECT_EQ(::stat((dir.path() / "home/res" / relative).c_str(), &st), 0) << relative;
+            return st.st_mode & 07777;
+        };
+        EXPECT_EQ(mode("Set.ini"), 0644u);
+        EXPECT_EQ(mode("Home/run.sh"), 0755u);
+        EXPECT_EQ(mode("Home/Icons/a.png"), 0640u);
+    }
+}
+
 TEST(ProgramFolder, ComesFromTheProgramsVariableElseFromXdgDataHome) {
     ScopedEnv data("XDG_DATA_HOME", "/data");
     {
