@@ -55,13 +55,16 @@ TEST_F(DockLists, ListEdgeCases) {
     EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("missing.json")).empty());
     dir.Write("none.json", R"({"Other": []})");
     EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("none.json")).empty());
-    // A bad entry ends the load; the entries before it are returned.
+    // A bad entry makes the file one that cannot be read whole: it is kept
+    // aside as it was, and with nothing shipped under its name the list is
+    // empty rather than cut at the bad entry.
     json bad = MacroJson("B", {66});
     bad["MacroName"] = json::array({66, "x"});
-    dir.Write("bad.json", json{{"MacroInfo", {MacroJson("A", {65}), bad, MacroJson("C", {67})}}}.dump());
-    const auto loaded = MacroStore::LoadMacroListJson(PathOf("bad.json"));
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(Str(loaded[0].MacroName), L"A");
+    const std::string badText =
+        json{{"MacroInfo", {MacroJson("A", {65}), bad, MacroJson("C", {67})}}}.dump();
+    dir.Write("bad.json", badText);
+    EXPECT_TRUE(MacroStore::LoadMacroListJson(PathOf("bad.json")).empty());
+    EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "bad.json.invalid"), badText);
 
     ASSERT_TRUE(MacroStore::SaveMacroListJson({}, PathOf("empty.json")));
     EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / "empty.json"), "null\n");
@@ -121,24 +124,22 @@ TEST_F(DockLists, CombinationEdgeCases) {
     EXPECT_EQ(two.at(0).size(), 1u);
     EXPECT_TRUE(two.at(1).empty());
 
-    // Members are read in text order: "1" is read, then "x" ends the load.
-    dir.Write("b.json", json{{"1", {{"0", MacroJson("A", {65})}}},
-                             {"x", {{"0", MacroJson("B", {66})}}},
-                             {"y", json::object()}}
-                            .dump());
-    const ComboMacroMap partial = MacroStore::LoadComboMacros(PathOf("b.json"));
-    ASSERT_EQ(partial.size(), 1u);
-    EXPECT_EQ(partial.count(1), 1u);
-
-    // A member name beyond every int ends the load the same way; it is
-    // never wrapped into some other key's number.
-    dir.Write("c.json", json{{"1", {{"0", MacroJson("A", {65})}, {"4294967297", MacroJson("C", {67})}}},
-                             {"99999999999", {{"0", MacroJson("B", {66})}}}}
-                            .dump());
-    const ComboMacroMap beyond = MacroStore::LoadComboMacros(PathOf("c.json"));
-    ASSERT_EQ(beyond.size(), 1u);
-    ASSERT_EQ(beyond.at(1).size(), 1u);
-    EXPECT_EQ(Str(beyond.at(1).at(0).MacroGuid), L"A");
+    // A member name that is no key number, or one beyond every int, makes
+    // the file one that cannot be read whole: it is kept aside as it was,
+    // and with nothing shipped under its name nothing is bound. Such a name
+    // is never wrapped into some other key's number.
+    const std::pair<const char*, json> unreadable[] = {
+        {"b.json",
+         json{{"1", {{"0", MacroJson("A", {65})}}}, {"x", {{"0", MacroJson("B", {66})}}}, {"y", json::object()}}},
+        {"c.json", json{{"1", {{"0", MacroJson("A", {65})}, {"4294967297", MacroJson("C", {67})}}},
+                        {"99999999999", {{"0", MacroJson("B", {66})}}}}},
+    };
+    for (const auto& [name, content] : unreadable) {
+        SCOPED_TRACE(name);
+        dir.Write(name, content.dump());
+        EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf(name)).empty());
+        EXPECT_EQ(testsupport::ScopedTempDir::Read(dir.path() / (std::string(name) + ".invalid")), content.dump());
+    }
 
     EXPECT_TRUE(MacroStore::LoadComboMacros(PathOf("missing.json")).empty());
 }
