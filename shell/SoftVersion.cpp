@@ -15,6 +15,8 @@
 #include "uikit/Language.h"
 #include "uikit/MsgWnd.h"
 
+#include <utility>
+
 using namespace DuiLib;
 
 namespace {
@@ -65,9 +67,18 @@ void SoftVersion::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
+bool SoftVersion::StartTask(net::BackgroundTask::Work work) {
+    if (m_AnswerDue)
+        return false; // the worker under way has not answered yet
+    // The last worker has answered: its thread is at its end.
+    m_Task.Stop();
+    m_AnswerDue = m_Task.Start(std::move(work));
+    return m_AnswerDue;
+}
+
 void SoftVersion::OnOnline() {
     const HWND self = m_hWnd;
-    m_Task.Start([self](const std::atomic<bool>&) {
+    StartTask([self](const std::atomic<bool>&) {
         const net::Connectivity answer = net::QueryConnectivity();
         win::PostMessage(self, kOnlineChecked, static_cast<WPARAM>(answer), 0);
     });
@@ -85,7 +96,7 @@ void SoftVersion::OnDownVersion() {
     }
     const HWND self = m_hWnd;
     const std::filesystem::path target = win::ProgramFolder() / kServerVersionFile;
-    m_Task.Start([this, self, url, target](const std::atomic<bool>& cancel) {
+    StartTask([this, self, url, target](const std::atomic<bool>& cancel) {
         net::RequestLimits limits;
         limits.maxBytes = kMaxVersionFileBytes;
         // Only a version file replaces the one there.
@@ -137,6 +148,8 @@ void SoftVersion::OnOpenManual() {
 
 LRESULT SoftVersion::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
     bHandled = false;
+    if (uMsg == kOnlineChecked || uMsg == kVersionDownloaded)
+        m_AnswerDue = false;
     if (uMsg == kOnlineChecked) {
         switch (static_cast<net::Connectivity>(wParam)) {
         case net::Connectivity::Online:

@@ -36,11 +36,14 @@ private:
     void OnStartUpgrade();
     void OnOpenManual();
     void Tell(const wchar_t* key);
+    // Starts a worker unless one has not answered yet (false then).
+    bool StartTask(net::BackgroundTask::Work work);
 
     DuiLib::CDuiString m_SeverCenterURL{L"0"};
     DuiLib::CDuiString m_CurVersion{L"0"};
     DuiLib::CDuiString m_MaxVersion{L"0"};
     std::mutex m_ErrorMutex;
     std::string m_DownloadError; // of the last download, set by its worker
+    bool m_AnswerDue = false;    // a worker was started whose message has not come yet
     net::BackgroundTask m_Task;  // last: stops before the members it reports to
 };

@@ -75,6 +75,11 @@ struct ApplyCase {
     const wchar_t* box; // [OthersUI] key of the box, null: none
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const ApplyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class UnappliedApplyTable : public UnappliedSettingsTest, public ::testing::WithParamInterface<ApplyCase> {};
 
 TEST_P(UnappliedApplyTable, TheFileTheDeviceAndThePageAgreeOrThePageSaysSo) {

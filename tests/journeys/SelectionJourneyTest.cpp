@@ -234,13 +234,16 @@ TEST_P(SharedLightingJourney, ApplyToAllWritesOnlyTheKeyboardsLighting) {
     ASSERT_TRUE(Click("btn_console"));
     ASSERT_TRUE(WaitFor([&] { return Control("btn_PublicLed_Apply").has_value(); }));
     ASSERT_TRUE(Click("btn_PublicLed_Apply"));
-    // The synchronisation runs on the UI thread: once the program answers
-    // again it is done.
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.answered && !t.Shown("MsgWnd"); }));
+    // The devices are written on the page's worker while the progress
+    // window shows: once it has gone, every device has taken its part.
+    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.answered && !t.Shown("popApplyProgress"); }));
+    EXPECT_FALSE(Tree().Shown("MsgWnd")) << "the apply failed";
     EXPECT_EQ(Stop(), 0) << Stderr();
 
     const Memories after = SavedMemories();
-    for (const std::size_t address : ChangedAddresses("DEMO-LT1", afterKeyboard, after)) {
+    const std::vector<std::size_t> changed = ChangedAddresses("DEMO-LT1", afterKeyboard, after);
+    EXPECT_FALSE(changed.empty()) << "the keyboard did not take the shared lighting";
+    for (const std::size_t address : changed) {
         const bool lighting =
             address >= static_cast<std::size_t>(base + 1) && address <= static_cast<std::size_t>(base + 26);
         const bool name = address >= 224 && address < 256;

@@ -37,6 +37,11 @@ struct PlayCase {
     bool program;     // the program plays button 3
 };
 
+// Printed by name: a parameterised test keeps its name from build to build.
+void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgramPlayedButtonsTest : public ::testing::TestWithParam<PlayCase> {
 protected:
     ProgramPlayedButtonsTest() : dir(true) {

@@ -95,8 +95,11 @@ protected:
         AddDevices({DemoMouse(), DemoKeyboard(), DemoPad()});
         ASSERT_NE(Open(), nullptr);
     }
-    // Time moves on by ms and the synchronisation a tick started is over.
+    // Time moves on by ms while no synchronisation runs (a tick then would
+    // be dropped: an apply's worker may still be winding down once its
+    // outcome came), and the synchronisation the tick started is over.
     void Tick(unsigned ms) {
+        Page().WaitForSync();
         host->AdvanceTime(ms);
         Page().WaitForSync();
     }
@@ -395,6 +398,7 @@ TEST_F(PublicLedPageTest, AnApplyStartedWhileASynchronisationRunsSeesNoFrameOfIt
     OpenAll();
     Click(L"opt_PublicLed_Mode2");
     Click(L"btn_PublicLed_Apply");
+    Page().WaitForSync(); // the apply's worker may still be winding down
     const unsigned period = Page().TimerPeriod();
     ASSERT_GT(period, 0u);
     const std::vector<std::size_t> before = AllReports();
