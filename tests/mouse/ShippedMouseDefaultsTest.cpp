@@ -3,8 +3,7 @@
 // itself: the default functions of its buttons are the ones its factory
 // file gives, its feature file's K<n>_DEF say the same, and every function
 // of its factory file and of the settings file a fresh start reads is one
-// the program can give the button: each binding names a record the mouse
-// has. Checked as both programs read the files.
+// both programs give the button. Checked as both programs read the files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,63 +107,31 @@ TEST_P(ShippedMouseDefaults, EachButtonsDefaultIsItsFactoryFunction) {
     }
 }
 
-// Each binding of the factory file and of the settings file a fresh start
-// reads names what it binds, as both the page (by GUID) and the writer (by
-// profile and slot) find it: a recorded key combination the mouse's
-// ComboMac.json holds for that profile and slot, a gun macro of PUBG.json,
-// a macro of the shipped store. The preset and left-button macros are
-// there.
-TEST_P(ShippedMouseDefaults, EveryBindingNamesARecordTheMouseHas) {
+// Every function of the factory file and of the settings file a fresh
+// start reads is one both programs give the button and write alike: a
+// function of its own, with no binding's GUIDs, whose preset or
+// left-button macro is shipped. A binding would not do: Wrenfold binds no
+// recorded key combination and no gun macro (it would show and write
+// another function than Brisling), and a macro of the store is the user's
+// to delete.
+TEST_P(ShippedMouseDefaults, EveryShippedFunctionIsOneBothProgramsGive) {
     const auto presets = MacroStore::LoadMacroListJson(CDuiString(L"./res/MouseDock/ShortCutMac.json"));
     const auto leftButton = MacroStore::LoadMacroListJson(CDuiString(L"./res/MouseDock/CustomMac.json"));
-    const auto guns = MacroStore::LoadMacroListJson(CDuiString(L"./res/MouseDock/PUBG.json"));
-    const ComboMacroMap combos = MacroStore::LoadComboMacros(Wide(Base() + "/Config/ComboMac.json"));
-    MacroStore store(testsupport::BrislingProfile());
-    ASSERT_TRUE(store.LoadMacroConfig());
     for (const char* file : {"ResetMouseConfig.json", "MouseConfig.json"}) {
         SCOPED_TRACE(file);
         const MouseConfigData mouse = Read(testsupport::BrislingProfile(), file);
         for (int p = 0; p < kMouseProfiles; ++p) {
             for (const auto& [name, key] : mouse.KeyLists[p]) {
-                const int b = MouseKeyNumber(name);
-                SCOPED_TRACE("profile " + std::to_string(p) + ", button " + std::to_string(b));
-                if (b >= mouse.KeyNum)
-                    continue;
-                const int slot = mouse.K_MAP[static_cast<std::size_t>(b)] - 1;
-                const int code = key.Code;
-                if (code >= 40 && code <= 48) {
-                    EXPECT_LT(static_cast<std::size_t>(code - 40), presets.size());
-                } else if (code == 8) {
-                    EXPECT_FALSE(leftButton.empty());
-                } else if (code == 50) {
-                    bool found = false;
-                    for (const MacroGroup& group : store.m_MacroGroups)
-                        for (const MacroInfo& macro : group.Macros)
-                            found = found || (group.GrpGuid == key.GrpGuid && macro.MacroGuid == key.MacGuid);
-                    EXPECT_TRUE(found) << "a macro the store does not hold";
-                } else if (code == 100) {
-                    const auto profileCombos = combos.find(p);
-                    const MacroInfo* combo = nullptr;
-                    if (profileCombos != combos.end())
-                        if (const auto it = profileCombos->second.find(slot);
-                            it != profileCombos->second.end())
-                            combo = &it->second;
-                    EXPECT_TRUE(combo) << "no key combination recorded for slot " << slot;
-                    if (combo) {
-                        EXPECT_EQ(Narrow(key.MacGuid), Narrow(combo->MacroGuid))
-                            << "the key combination is named by another GUID";
-                    }
-                } else if (code >= 150) {
-                    const auto gun = static_cast<std::size_t>(code - 150);
-                    EXPECT_LT(gun, guns.size());
-                    if (gun < guns.size()) {
-                        EXPECT_EQ(Narrow(key.MacGuid), Narrow(guns[gun].MacroGuid))
-                            << "the gun macro is named by another GUID";
-                    }
-                } else {
-                    EXPECT_TRUE(IsStandaloneMouseFunction(code)) << code;
-                    EXPECT_TRUE(key.GrpGuid.IsEmpty() && key.MacGuid.IsEmpty())
-                        << "a function with a binding's GUIDs";
+                SCOPED_TRACE("profile " + std::to_string(p) + ", " + Narrow(name));
+                EXPECT_TRUE(IsStandaloneMouseFunction(key.Code)) << "a binding: " << key.Code;
+                EXPECT_NE(Narrow(mouse.GetKeyShowName(key.Code)), "Unknown Key") << key.Code;
+                EXPECT_TRUE(key.GrpGuid.IsEmpty() && key.MacGuid.IsEmpty())
+                    << "GUIDs " << Narrow(key.GrpGuid) << " " << Narrow(key.MacGuid);
+                if (key.Code >= 40 && key.Code <= 48) {
+                    EXPECT_LT(static_cast<std::size_t>(key.Code - 40), presets.size()) << "no such preset";
+                }
+                if (key.Code == 8) {
+                    EXPECT_FALSE(leftButton.empty()) << "no left-button macro";
                 }
             }
         }
