@@ -2,6 +2,7 @@
 // "MouseFunctionText" object: code -> (list name, name shown on the button).
 #include <iostream>
 
+#include "mouse/DefaultFunctions.h"
 #include "mouse/MouseConfigData.h"
 #include "platform/win/Text.h"
 
@@ -27,12 +28,19 @@ void MouseConfigData::LoadKeyNames(const nlohmann::json& languageDoc, KeyNameLan
 }
 
 void MouseConfigData::RefreshKeyNames() {
-    for (auto& list : KeyLists) {
-        for (auto& [name, key] : list) {
+    for (std::size_t p = 0; p < KeyLists.size(); ++p) {
+        for (auto& [name, key] : KeyLists[p]) {
             key.Caption = GetKeyShowName(key.Code);
-            // Button 12 has no K_DEF entry: it keeps the default 0.
             const int button = MouseKeyNumber(name);
-            key.DefFunc = (button >= 0 && button < kMouseMappedKeys) ? K_DEF[button] : 0;
+            if (button < 0 || button >= kMouseUiKeys) {
+                key.DefFunc = 0;
+                continue;
+            }
+            // Button 12 has no K_DEF entry: its feature-file default is 0.
+            const int featureDefault =
+                button < kMouseMappedKeys ? K_DEF[static_cast<std::size_t>(button)] : 0;
+            key.DefFunc =
+                DefaultMouseFunction(FactoryFunctions[p][static_cast<std::size_t>(button)], featureDefault);
         }
     }
 }

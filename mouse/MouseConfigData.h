@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,7 @@ struct MouseKeyRecord {
     int MacCorIndex = 0;        // colour that marks the macro (0..6)
     DuiLib::CDuiString GrpGuid; // bound macro's group
     DuiLib::CDuiString MacGuid; // bound macro
-    int DefFunc = 0;            // default function code (K_DEF)
+    int DefFunc = 0;            // default function code (DefaultFunctions.h)
     DuiLib::CDuiString Caption; // show name of Code
 };
 using MouseKeyList = std::map<DuiLib::CDuiString, MouseKeyRecord>;
@@ -83,6 +84,10 @@ public:
     int KeyNum = 0;                            // 0..12
     std::array<int, kMouseMappedKeys> K_MAP{}; // device slot of UI button i+1, 1-based; 0 = none
     std::array<int, kMouseMappedKeys> K_DEF{};
+    // The function the factory settings give each button in each profile
+    // (ReadFactoryFunctions, DefaultFunctions.h); nullopt where they do not
+    // say. With K_DEF, it gives the buttons their default functions.
+    std::array<std::array<std::optional<int>, kMouseUiKeys>, kMouseProfiles> FactoryFunctions{};
 
     // ---- saved settings (MouseConfigFile.cpp) ----
     // The profile says which of the optional members the file holds.
@@ -114,6 +119,8 @@ public:
     // Each entry of "MouseFunctionText" holds the list name and the shown
     // name in Simplified Chinese (texts 0 and 2) and in English (1 and 3).
     void LoadKeyNames(const nlohmann::json& languageDoc, KeyNameLanguage language = KeyNameLanguage::English);
+    // Every key record's caption (the shown name of its code) and default
+    // function (DefaultMouseFunction of its factory function and K_DEF).
     void RefreshKeyNames();
     DuiLib::CDuiString GetKeyName(int code) const;
     DuiLib::CDuiString GetKeyShowName(int code) const;

@@ -8,6 +8,7 @@
 
 #include "core/Edition.h"
 #include "core/SettingsFile.h"
+#include "mouse/DefaultFunctions.h"
 #include "mouse/MouseConfigFile.h"
 #include "platform/win/Debug.h"
 #include "platform/win/Profile.h"
@@ -121,6 +122,10 @@ std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
 void MouseUI::RefreshDevice() {
     RefreshKeyTexts();
     ShowProfileKeyTexts();
+    // An open key panel shows its key's function as it is now (a macro it
+    // showed may be gone).
+    if (m_pSelKeyButton && m_KeyPanelOpen)
+        RebindKeyPanel();
 }
 
 void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
@@ -285,6 +290,7 @@ void MouseUI::FillPage(const MouseConfigData* edits) {
     fresh.KeyNames = std::move(m_MouseConfig.KeyNames);
     m_MouseConfig = std::move(fresh);
     m_MouseConfig.ReadDeviceFeature(m_DevicePath, m_MouseApply4th.Edition());
+    ReadFactoryFunctions(m_MouseConfig, m_DevicePath, m_MouseApply4th.Edition());
     LoadMouseConfig(m_DevicePath);
     if (edits) {
         MouseConfigData kept = *edits;

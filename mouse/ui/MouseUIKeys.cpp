@@ -228,9 +228,13 @@ void MouseUI::RefreshKeyTexts() {
                 continue;
             key.Caption = GetMacroAssignText(key.GrpGuid, key.MacGuid, key.LeftValEn, p);
             if (key.Caption == kMacroNull) {
-                // The macro is gone: the button falls back to its default.
+                // What it was bound to is gone: the binding is dropped and
+                // the button does what it did when the mouse was new
+                // (DefaultFunctions.h).
                 key.Code = key.DefFunc;
                 key.Caption = m_MouseConfig.GetKeyShowName(key.DefFunc);
+                key.GrpGuid.Empty();
+                key.MacGuid.Empty();
             }
         }
     }

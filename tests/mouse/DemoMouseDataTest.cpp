@@ -67,15 +67,23 @@ TEST_F(DemoMouseDataTest, EveryDemoMouseLoadsAndBuildsItsImage) {
         const MouseImage built = model.BuildImage();
         EXPECT_EQ(built.status, MouseImageStatus::Ok);
     }
-    // The register-image mouse binds a media key, a preset, a recorded
-    // combination, a gun macro and the left-button macro.
+    // The register-image mouse binds a media key, a preset and the
+    // left-button macro as shipped, and the key combination recorded for
+    // it and a gun macro as Brisling's key panel binds them.
     MouseConfigData v4;
     v4.ReadDeviceFeature(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4"), testsupport::CurrentProfile());
     ASSERT_TRUE(LoadMouseConfigFile(v4, "./res/MouseDock/DemoMouseV4/Config/MouseConfig.json",
                                     testsupport::CurrentProfile()));
-    model.LoadFromConfig(v4);
     model.m_ShortcutMacros =
         MacroStore::LoadComboMacros(DuiLib::CDuiString(L"./res/MouseDock/DemoMouseV4/Config/ComboMac.json"));
+    ASSERT_EQ(model.m_ShortcutMacros.at(0).count(7), 1u);
+    MouseKeyRecord& combination = v4.KeyLists[0].at(DuiLib::CDuiString(L"btn_MouseKey_Click7"));
+    combination.Code = 100;
+    combination.MacGuid = model.m_ShortcutMacros.at(0).at(7).MacroGuid;
+    MouseKeyRecord& gun = v4.KeyLists[1].at(DuiLib::CDuiString(L"btn_MouseKey_Click4"));
+    gun.Code = 150;
+    gun.MacGuid = model.m_GunMacros.at(0).MacroGuid;
+    model.LoadFromConfig(v4);
     model.PrepareKeyMap();
     model.PrepareShortcutMacros();
     EXPECT_EQ(model.m_KeyCode[0][5], 15);

@@ -25,7 +25,7 @@ using hid::sim::ToHex;
 
 // One mouse as the page hands it to the model: its settings record and the
 // key combinations recorded for it.
-struct MouseVariant {
+struct SwitchedMouse {
     std::string name;
     int generation = 4;
     MouseConfigData config;
@@ -69,9 +69,9 @@ protected:
     }
 
     // A demo mouse with its shipped files.
-    MouseVariant Shipped(const char* name, const char* folder, int generation) const {
+    SwitchedMouse Shipped(const char* name, const char* folder, int generation) const {
         const fs::path base = fs::path("res/MouseDock") / folder;
-        MouseVariant v{name, generation, Features(base), {}};
+        SwitchedMouse v{name, generation, Features(base), {}};
         EXPECT_TRUE(LoadMouseConfigFile(v.config, base / "Config/MouseConfig.json", Profile())) << folder;
         v.combinations = MacroStore::LoadComboMacros(DuiLib::CDuiString((base / "Config/ComboMac.json").wstring()));
         return v;
@@ -80,8 +80,8 @@ protected:
     // The VX4 in profile 4 at DPI level 6, its key 7 bound in every profile
     // to a macro of the store as a left-button fire macro, its colours
     // changed.
-    MouseVariant BoundToTheStore() const {
-        MouseVariant v = Shipped("VX4 bound to a store macro", "DemoMouseV4", 4);
+    SwitchedMouse BoundToTheStore() const {
+        SwitchedMouse v = Shipped("VX4 bound to a store macro", "DemoMouseV4", 4);
         MacroStore store(Profile());
         EXPECT_TRUE(store.LoadMacroConfig());
         EXPECT_FALSE(store.m_MacroGroups.empty());
@@ -104,7 +104,7 @@ protected:
 
     // A mouse of three buttons on slots 2, 4 and 6 whose folder has no
     // settings file: its keys and levels are the record's defaults.
-    MouseVariant WithoutSettingsFile() const {
+    SwitchedMouse WithoutSettingsFile() const {
         // Beside the shipped tree (res/ is the source tree's, read only).
         dir.Write("Sparse/Config/DeviceFeature.ini",
                   "[KEYMAP]\nKeyNum=3\nK1_MAP=2\nK2_MAP=4\nK3_MAP=6\n"
@@ -115,7 +115,7 @@ protected:
     // The page's road for one mouse: the recorded combinations and the
     // record into the model, the key map prepared, then what the writers
     // send (the image, and the direct commands of the generation).
-    Written Write(MouseApply4th& model, const MouseVariant& v) {
+    Written Write(MouseApply4th& model, const SwitchedMouse& v) {
         model.m_ShortcutMacros = v.combinations;
         model.LoadFromConfig(v.config);
         model.PrepareKeyMap();
@@ -138,7 +138,7 @@ protected:
     }
 
     // What a model that never saw another mouse writes.
-    Written Fresh(const MouseVariant& v) {
+    Written Fresh(const SwitchedMouse& v) {
         MouseApply4th model(Profile());
         model.LoadMacroPresets();
         return Write(model, v);
@@ -148,12 +148,12 @@ protected:
     testsupport::RegisterSim sim;
     hid::sim::DeviceId id = 0;
     hid::Handle handle = hid::kInvalidHandle;
-    std::vector<MouseVariant> variants;
+    std::vector<SwitchedMouse> variants;
 };
 
 TEST_P(MouseModelSwitchTest, EachMouseGetsWhatAFreshModelWritesForItAfterEveryOtherMouse) {
     std::vector<Written> fresh;
-    for (const MouseVariant& v : variants) {
+    for (const SwitchedMouse& v : variants) {
         fresh.push_back(Fresh(v));
         ASSERT_EQ(fresh.back().status, MouseImageStatus::Ok) << v.name;
     }
@@ -174,7 +174,7 @@ TEST_P(MouseModelSwitchTest, OneModelThroughTheWholeLineTwiceWritesEachMouseAsAF
     MouseApply4th model(Profile());
     model.LoadMacroPresets();
     for (int round = 0; round < 2; ++round) {
-        for (const MouseVariant& v : variants) {
+        for (const SwitchedMouse& v : variants) {
             SCOPED_TRACE(v.name + ", round " + std::to_string(round));
             EXPECT_EQ(Write(model, v), Fresh(v));
         }
