@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/UnappliedMark.h"
 #include "device/DeviceWriter.h"
 #include "device/LightingLevels.h"
 #include "multidevice/SharedLightingWriters.h"
@@ -94,8 +95,15 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         if (std::find(refused->begin(), refused->end(), name) == refused->end())
             refused->push_back(name);
     };
+    // From a device's register write until its frames have followed, its
+    // page's file carries the unfinished mark; a device that did not take
+    // the whole scheme keeps it.
+    const std::size_t count = devices.m_QorDeive.size();
+    std::vector<std::optional<DeviceWriteMark>> marks(count);
+    std::vector<bool> registersTaken(count, true);
     if (m_WriteToMemory) {
-        for (const DevEntry& entry : devices.m_QorDeive) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const DevEntry& entry = devices.m_QorDeive[i];
             if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
                 continue;
             const GatePass pass(gate);
@@ -103,7 +111,12 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
                 return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
             m_DevName = entry.DevName;
             const auto writer = MakeSharedLightingWriter(*this, entry, settings);
-            if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
+            if (!writer)
+                continue;
+            if (const std::filesystem::path file = PageSettingsFileOf(entry); !file.empty())
+                marks[i].emplace(file);
+            if (!Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
+                registersTaken[i] = false;
                 accepted = false;
                 refusedBy(entry);
                 win::OutputDebugString(L"shared lighting: " + entry.DevName.str() +
@@ -111,7 +124,8 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             }
         }
     }
-    for (const DevEntry& entry : devices.m_QorDeive) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const DevEntry& entry = devices.m_QorDeive[i];
         if (entry.Exist != 1 || !hid::IsValid(entry.hDevWr))
             continue;
         const GatePass pass(gate);
@@ -121,6 +135,8 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             if (!RunLiveFrames(*writer, m_FindDev, entry.hDevWr)) {
                 accepted = false;
                 refusedBy(entry);
+            } else if (marks[i] && registersTaken[i]) {
+                marks[i]->Complete();
             }
         }
     }

@@ -121,6 +121,8 @@ std::vector<CDuiString> MouseUI::OpenDevice(const SelectedDevice& device) {
 void MouseUI::RefreshDevice() {
     RefreshKeyTexts();
     ShowProfileKeyTexts();
+    // Another page may have written the mouse meanwhile.
+    m_Unapplied.ShowHint();
 }
 
 void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {
