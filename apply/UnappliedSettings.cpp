@@ -4,6 +4,8 @@
 #include "core/UnappliedMark.h"
 #include "platform/dui/core/Control.h"
 #include "platform/win/Debug.h"
+#include "platform/win/ProgramPaths.h"
+#include "platform/win/Text.h"
 #include "uikit/FileErrorText.h"
 #include "uikit/Language.h"
 #include "uikit/MsgWnd.h"
@@ -52,12 +54,12 @@ std::optional<ApplyResult> UnappliedSettings::SaveAndWrite(const Steps& steps) {
         // the device would hold something else: it is not written.
         m_Withheld = true;
         ShowHint();
-        TellSaveFailure(steps.box, error, SaveFailureOutcome::NotWritten);
+        TellSaveFailure(ForFile(steps.box), error, SaveFailureOutcome::NotWritten);
         return std::nullopt;
     }
     const std::optional<ApplyResult> written = Write(steps.ready, steps.write, [saved] { return saved; });
     if (!saved)
-        TellSaveFailure(steps.box, error,
+        TellSaveFailure(ForFile(steps.box), error,
                         written && Succeeded(*written) ? SaveFailureOutcome::Written
                                                        : SaveFailureOutcome::SaveOnly);
     return written;
@@ -74,16 +76,41 @@ std::optional<ApplyResult> UnappliedSettings::Write(const std::function<bool()>&
     // the program, and waiting for the disk would hold up the write.
     Mark(win::Durability::Remade);
     const ApplyResult result = write();
-    if (Succeeded(result) && (!fileHoldsPage || fileHoldsPage()) && !m_File.empty())
-        ClearUnappliedMark(m_File);
+    if (Succeeded(result) && !m_File.empty()) {
+        ClearUnfinishedMark(m_File);
+        if (!fileHoldsPage || fileHoldsPage())
+            ClearUnappliedMark(m_File);
+    }
     m_DeviceHoldsPage = Succeeded(result);
     m_Withheld = false;
     ShowHint();
     return result;
 }
 
+bool UnappliedSettings::SaveEdits(const std::function<bool(std::string* error)>& save, bool fileChanges,
+                                  SaveFailureBox box) {
+    if (!fileChanges)
+        return true;
+    MarkBeforeChange();
+    std::string error;
+    if (save(&error))
+        return true;
+    // The file holds what it held: so does its mark.
+    ChangeDropped();
+    m_Withheld = true;
+    ShowHint();
+    TellSaveFailure(ForFile(std::move(box)), error, SaveFailureOutcome::SaveOnly);
+    return false;
+}
+
+UnappliedSettings::SaveFailureBox UnappliedSettings::ForFile(SaveFailureBox box) const {
+    if (box.file.empty())
+        box.file = m_File;
+    return box;
+}
+
 bool UnappliedSettings::HintShown() const {
-    return m_Withheld || (!m_DeviceHoldsPage && Marked());
+    return m_Withheld || IsMarkedUnfinished(m_File) || (!m_DeviceHoldsPage && Marked());
 }
 
 void UnappliedSettings::ShowHint() {
@@ -102,7 +129,13 @@ void TellSaveFailure(const UnappliedSettings::SaveFailureBox& box, const std::st
     const wchar_t* key = outcome == SaveFailureOutcome::NotWritten ? L"settings_not_saved_not_written"
                          : outcome == SaveFailureOutcome::Written  ? L"settings_not_saved_written"
                                                                    : L"settings_file_not_saved";
-    const std::wstring text =
-        FillText(LanguageText(L"OthersUI", key).str(), {FileErrorCause(error), box.deviceName});
+    // The file as the user finds it: inside the program folder.
+    std::error_code ec;
+    std::filesystem::path shown = std::filesystem::relative(box.file, win::ProgramFolder(), ec);
+    if (ec || shown.empty() || *shown.begin() == "..")
+        shown = box.file;
+    const std::wstring text = FillText(LanguageText(L"OthersUI", key).str(),
+                                       {win::Utf8ToWide(shown.generic_string()), FileErrorCause(error),
+                                        box.deviceName});
     ShowMsgBoxModeless(box.owner, box.title, DuiLib::CDuiString(text), box.confirm, DuiLib::CDuiString());
 }

@@ -22,8 +22,15 @@
 //      not even the mark could be made, nothing would say so: the device
 //      keeps its settings and the page shows the hint.
 //   3. The write; complete with a saved file, the mark goes.
-//   4. A failed save is told in a box with its cause and what became of the
-//      device.
+//   4. A failed save is told in a box with the file, its cause and what
+//      became of the device.
+//
+// Edits saved as a page is left (SaveEdits) write the file only when it
+// would change; a save that fails leaves the file and its mark as they were
+// and the page says the device lacks what it shows.
+//
+// A write of the device by another page that did not end complete (the
+// file's unfinished mark) is said by the hint too, until a complete write.
 //
 // Every call comes on the UI thread.
 #pragma once
@@ -67,6 +74,8 @@ public:
         // The device written, as the user knows it (the shared lighting:
         // every device).
         std::wstring deviceName;
+        // The file that could not be written (empty: the page's file).
+        std::filesystem::path file;
     };
     struct Steps {
         // Whether the save gives the file other settings than it holds.
@@ -90,14 +99,23 @@ public:
                                      const std::function<ApplyResult()>& write,
                                      const std::function<bool()>& fileHoldsPage);
 
+    // Edits kept as the page is left: when `fileChanges`, the file is
+    // marked (flushed) and saved; a save that fails takes the mark back
+    // unless it stood before, shows the hint and is told. False when it
+    // failed.
+    bool SaveEdits(const std::function<bool(std::string* error)>& save, bool fileChanges,
+                   SaveFailureBox box);
+
     // Whether the hint shows: the device was not given what the page shows,
-    // or the file is marked and the device has not taken the page since.
+    // or the file is marked and the device has not taken the page since, or
+    // a write of another page did not end complete.
     bool HintShown() const;
     // Shows or hides the page's hint.
     void ShowHint();
 
 private:
     bool Mark(win::Durability durability);
+    SaveFailureBox ForFile(SaveFailureBox box) const;
 
     std::wstring m_Hint;
     DuiLib::CPaintManagerUI* m_pm = nullptr;
@@ -120,7 +138,7 @@ enum class SaveFailureOutcome {
     SaveOnly,   // nothing (no write followed, or its own box told of it)
 };
 
-// The box of a save that failed: its cause in the language in use, and what
-// became of the device.
+// The box of a save that failed: the file as it lies in the program folder,
+// its cause in the language in use, and what became of the device.
 void TellSaveFailure(const UnappliedSettings::SaveFailureBox& box, const std::string& error,
                      SaveFailureOutcome outcome);

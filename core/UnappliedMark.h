@@ -10,6 +10,12 @@
 // (Remade) only has to outlast the program: the device keeps its saved
 // settings until the write's save. The mark is an empty file, so that a
 // disk with no room left for the settings still takes it.
+//
+// A second mark ("KBconfig.unfinished", ...) says that a write of the
+// device by another page (the shared lighting, which writes every present
+// device) began and did not end complete: the device may hold part of it.
+// It stands for the length of such a write (DeviceWriteMark) and goes with
+// the next complete one, of that kind or of the page.
 #pragma once
 
 #include <filesystem>
@@ -22,3 +28,23 @@ std::filesystem::path UnappliedMarkOf(const std::filesystem::path& configFile);
                                  win::Durability durability = win::Durability::Flushed);
 void ClearUnappliedMark(const std::filesystem::path& configFile);
 bool IsMarkedUnapplied(const std::filesystem::path& configFile);
+
+std::filesystem::path UnfinishedMarkOf(const std::filesystem::path& configFile);
+bool IsMarkedUnfinished(const std::filesystem::path& configFile);
+void ClearUnfinishedMark(const std::filesystem::path& configFile);
+
+// The unfinished mark of one write of a device: made as the write begins,
+// taken away by Complete; a write that ends otherwise (refused, given up,
+// the program ended) leaves it.
+class DeviceWriteMark {
+public:
+    explicit DeviceWriteMark(std::filesystem::path configFile);
+    ~DeviceWriteMark();
+    DeviceWriteMark(const DeviceWriteMark&) = delete;
+    DeviceWriteMark& operator=(const DeviceWriteMark&) = delete;
+    void Complete() { m_Complete = true; }
+
+private:
+    std::filesystem::path m_File;
+    bool m_Complete = false;
+};

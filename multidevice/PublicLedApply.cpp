@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/UnappliedMark.h"
 #include "device/DeviceWriter.h"
 #include "device/LightingLevels.h"
 #include "multidevice/SharedLightingWriters.h"
@@ -94,11 +95,18 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         if (std::find(refused->begin(), refused->end(), name) == refused->end())
             refused->push_back(name);
     };
-    // Each device once, whatever number of entries stand for it.
+    // Each device once, whatever number of entries stand for it. From a
+    // device's register write until its frames have followed, its page's
+    // file carries the unfinished mark; a device that did not take the whole
+    // scheme keeps it.
     const std::vector<int> present = devices.PresentDevices();
+    const std::size_t count = devices.m_QorDeive.size();
+    std::vector<std::optional<DeviceWriteMark>> marks(count);
+    std::vector<bool> registersTaken(count, true);
     if (m_WriteToMemory) {
         for (const int index : present) {
-            const DevEntry& entry = devices.m_QorDeive[static_cast<std::size_t>(index)];
+            const std::size_t i = static_cast<std::size_t>(index);
+            const DevEntry& entry = devices.m_QorDeive[i];
             if (!hid::IsValid(entry.hDevWr))
                 continue;
             const GatePass pass(gate);
@@ -106,7 +114,12 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
                 return accepted ? ApplyResult::Written : ApplyResult::DeviceRefused;
             m_DevName = entry.DevName;
             const auto writer = MakeSharedLightingWriter(*this, entry, settings);
-            if (writer && !Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
+            if (!writer)
+                continue;
+            if (const std::filesystem::path file = PageSettingsFileOf(entry); !file.empty())
+                marks[i].emplace(file);
+            if (!Succeeded(RunDeviceWrite(*writer, m_FindDev, entry.hDevWr))) {
+                registersTaken[i] = false;
                 accepted = false;
                 refusedBy(entry);
                 win::OutputDebugString(L"shared lighting: " + entry.DevName.str() +
@@ -115,7 +128,8 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
         }
     }
     for (const int index : present) {
-        const DevEntry& entry = devices.m_QorDeive[static_cast<std::size_t>(index)];
+        const std::size_t i = static_cast<std::size_t>(index);
+        const DevEntry& entry = devices.m_QorDeive[i];
         if (!hid::IsValid(entry.hDevWr))
             continue;
         const GatePass pass(gate);
@@ -125,6 +139,8 @@ ApplyResult PublicLedApply::ApplyAll(FindDev devices, PublicLedConfigData settin
             if (!RunLiveFrames(*writer, m_FindDev, entry.hDevWr)) {
                 accepted = false;
                 refusedBy(entry);
+            } else if (marks[i] && registersTaken[i]) {
+                marks[i]->Complete();
             }
         }
     }

@@ -177,3 +177,20 @@ std::unique_ptr<DeviceWriter> MakeSharedLightingWriter(PublicLedApply& apply, co
             return writer.make(apply, entry, settings);
     return nullptr;
 }
+
+std::filesystem::path PageSettingsFileOf(const DevEntry& entry) {
+    const auto inDock = [&entry](const char* root, const char* file) {
+        const auto folder = DockFolder(root, entry);
+        return folder ? *folder / "Config" / file : std::filesystem::path();
+    };
+    switch (entry.DevType) {
+    case DeviceKind::Mouse:
+        return inDock("./res/MouseDock/", "MouseConfig.json");
+    case DeviceKind::Keyboard:
+        return inDock("./res/KeyboardDock/", "KBconfig.json");
+    case DeviceKind::Pad:
+        return inDock("./res/PadDock/", "Padconfig.json");
+    default:
+        return {};
+    }
+}

@@ -4,6 +4,7 @@
 // and the live frames. Chosen by the device's kind from one table.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "device/DeviceWriter.h"
@@ -13,3 +14,8 @@
 // synchronisation goes on); null for a kind without one.
 std::unique_ptr<DeviceWriter> MakeSharedLightingWriter(PublicLedApply& apply, const DevEntry& entry,
                                                        const PublicLedConfigData& settings);
+
+// The settings file of the page of an entry's device (its marks say what
+// became of a write of the device); empty for a kind without a page or a
+// folder that is not one plain name.
+std::filesystem::path PageSettingsFileOf(const DevEntry& entry);

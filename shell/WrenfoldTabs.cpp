@@ -410,6 +410,8 @@ void CMainWnd::ClickKindDevice(int kind, const wchar_t* eventName, const DevEntr
         m_Pages.mouse->RefreshDevice();
     else if (kind == kKeyboard)
         m_Pages.keyboard->RefreshKeyState();
+    else
+        m_Pages.pad->ShowUnappliedHint();
 }
 
 void CMainWnd::RouteNotify(TNotifyUI& msg) {

@@ -169,6 +169,9 @@ public:
     // not be written, which the page has told the user).
     virtual void ShowConfig() {}
     virtual bool SavePadSettings() { return true; }
+    // The page shows again: its hint as the file's marks say now (another
+    // page may have written the pad meanwhile).
+    virtual void ShowUnappliedHint() {}
     virtual void Notify(DuiLib::TNotifyUI& msg) { (void)msg; }
     virtual void SetLanguageTexts(const LanguageTexts& texts) { (void)texts; }
 };

@@ -49,6 +49,8 @@ void KeyboardPage::RefreshKeyState() {
     // The macros may have changed on the macro page meanwhile.
     m_UI.SetMacroStore(m_pMacros);
     m_UI.RefreshKeyState();
+    // Another page may have written the keyboard meanwhile.
+    m_UI.ShowUnappliedHint();
 }
 
 void KeyboardPage::InitKBPage() {

@@ -124,8 +124,11 @@ public:
     // False when KBconfig.json could not be written (the old file stays),
     // with the cause in *error.
     bool SaveKBConfig(std::string* error = nullptr);
-    // SaveKBConfig for the main window (the tab is left): a failure is told.
+    // The tab is left: edits are saved when the file would change, a
+    // failure is told.
     void SaveSettings();
+    // The page shows again: its hint as the file's marks say now.
+    void ShowUnappliedHint() { m_Unapplied.ShowHint(); }
     void UpdateMacroBindings();
     // Apply: saves, then writes the keyboard (the file and the keyboard
     // kept in step by UnappliedSettings).

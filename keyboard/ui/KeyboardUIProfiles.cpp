@@ -65,12 +65,7 @@ void KeyboardUI::ResetKBConfig() {
     // Like Apply: the keyboard now holds settings of its own, so the shared
     // lighting stops driving it.
     StopSharedLightingTimer(m_hMainWnd);
-    SaveAndWrite([this](std::string* error) {
-        const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"), error);
-        UpdateMacroBindings();
-        win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
-        return saved;
-    });
+    SaveAndWrite([this](std::string* error) { return SaveKBConfig(error); });
     SelectProfileCombo();
     RefreshKeyState();
     RefreshOtherKeyState();
@@ -78,9 +73,6 @@ void KeyboardUI::ResetKBConfig() {
 }
 
 bool KeyboardUI::SaveKBConfig(std::string* error) {
-    // Before the file holds what the keyboard does not.
-    if (SettingsFileChanges())
-        m_Unapplied.MarkBeforeChange();
     const bool saved = m_KBConfig.SaveJson(ConfigPath(L"/Config/KBconfig.json"), error);
     UpdateMacroBindings();
     win::PostMessage(m_hMainWnd, brisling::WM_RELOAD_MACROS, kKeyboardKind, 0);
@@ -88,9 +80,8 @@ bool KeyboardUI::SaveKBConfig(std::string* error) {
 }
 
 void KeyboardUI::SaveSettings() {
-    std::string error;
-    if (!SaveKBConfig(&error))
-        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
+    m_Unapplied.SaveEdits([this](std::string* error) { return SaveKBConfig(error); }, SettingsFileChanges(),
+                          SaveFailureBox());
 }
 
 void KeyboardUI::UpdateMacroBindings() {
@@ -135,7 +126,7 @@ void KeyboardUI::SaveAndWrite(const std::function<bool(std::string*)>& save) {
 }
 
 UnappliedSettings::SaveFailureBox KeyboardUI::SaveFailureBox() const {
-    return {m_hMainWnd, m_ExchangeTexts.error, m_MessageOK, m_KBName.str()};
+    return {m_hMainWnd, m_ExchangeTexts.error, m_MessageOK, m_KBName.str(), {}};
 }
 
 ApplyResult KeyboardUI::ShowApplyProgress() {

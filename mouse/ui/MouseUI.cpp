@@ -126,6 +126,8 @@ void MouseUI::RefreshDevice() {
     // showed may be gone).
     if (m_pSelKeyButton && m_KeyPanelOpen)
         RebindKeyPanel();
+    // Another page may have written the mouse meanwhile.
+    m_Unapplied.ShowHint();
 }
 
 void MouseUI::SetLanguageTexts(const LanguageTexts& texts) {

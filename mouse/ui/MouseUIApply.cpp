@@ -109,5 +109,5 @@ ApplyResult MouseUI::WriteToMouse() {
 }
 
 UnappliedSettings::SaveFailureBox MouseUI::SaveFailureBox() const {
-    return {m_hMainWnd, m_Texts.tip, m_Texts.messageOK, m_DeviceName.str()};
+    return {m_hMainWnd, m_Texts.tip, m_Texts.messageOK, m_DeviceName.str(), {}};
 }

@@ -158,14 +158,12 @@ void MouseUI::SaveMouseSettings() {
     // The page is left: the key-selection popup goes with it.
     CloseKeyPopup(true);
     const bool presetsSaved = SaveKeyPresets();
-    if (!SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()))
-        m_Unapplied.MarkBeforeChange(); // before the file holds what the mouse does not
-    std::string error;
-    const bool configSaved = SaveSettingsFile(&error);
+    const bool configSaved =
+        m_Unapplied.SaveEdits([this](std::string* error) { return SaveSettingsFile(error); },
+                              !SameMouseSettings(m_MouseConfig, m_SavedConfig, m_MouseApply4th.Edition()),
+                              SaveFailureBox());
     PublishMacroBindings();
-    if (!configSaved)
-        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
-    else if (!presetsSaved)
+    if (configSaved && !presetsSaved)
         ShowNotice(m_Texts.saveErr);
 }
 

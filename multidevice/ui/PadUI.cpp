@@ -150,20 +150,15 @@ void PadUI::ShowConfig() {
 }
 
 bool PadUI::SavePadSettings() {
-    std::string error;
-    if (SaveSettingsFile(&error))
-        return true;
-    if (!m_DockFolder.IsEmpty())
-        TellSaveFailure(SaveFailureBox(), error, SaveFailureOutcome::SaveOnly);
-    return false;
+    if (m_DockFolder.IsEmpty())
+        return false;
+    return m_Unapplied.SaveEdits([this](std::string* error) { return SaveSettingsFile(error); },
+                                 SettingsFileChanges(), SaveFailureBox());
 }
 
 bool PadUI::SaveSettingsFile(std::string* error) {
     if (m_DockFolder.IsEmpty())
         return false;
-    // Before the file holds what the pad does not.
-    if (SettingsFileChanges())
-        m_Unapplied.MarkBeforeChange();
     return m_Settings.SavePadConfig(ConfigFile(), error);
 }
 
@@ -175,7 +170,7 @@ bool PadUI::SettingsFileChanges() const {
 
 UnappliedSettings::SaveFailureBox PadUI::SaveFailureBox() const {
     const DevEntry* pad = SelectedPad();
-    return {m_hMainWnd, m_Texts.error, m_Texts.messageOK, (pad ? pad->UITextName : m_DevName).str()};
+    return {m_hMainWnd, m_Texts.error, m_Texts.messageOK, (pad ? pad->UITextName : m_DevName).str(), {}};
 }
 
 void PadUI::ShowModeControls(int mode) {

@@ -48,6 +48,7 @@ public:
     // WM_DeviceConfig 3: loads and shows the settings (1), saves them (2).
     void ShowConfig() override;
     bool SavePadSettings() override;
+    void ShowUnappliedHint() override { m_Unapplied.ShowHint(); }
     void Notify(DuiLib::TNotifyUI& msg) override;
 
     // ---- parts of the page (public for the main window's tests) ----

@@ -242,7 +242,7 @@ std::optional<ApplyResult> PublicLedUI::ApplyScheme() {
     steps.fileChanges = SettingsFileChanges();
     steps.save = [this](std::string* error) { return m_Settings.SavePublicLedConfig(SettingsFile(), error); };
     steps.write = [this] { return WriteToDevices(); };
-    steps.box = {m_hMainWnd, m_Texts.error, m_Texts.messageOK, m_Texts.theDevices.str()};
+    steps.box = {m_hMainWnd, m_Texts.error, m_Texts.messageOK, m_Texts.theDevices.str(), {}};
     return m_Unapplied.SaveAndWrite(steps);
 }
 

@@ -53,11 +53,14 @@ protected:
         host->RunUntilIdle();
         return shown;
     }
-    static std::wstring Expected(const wchar_t* key, const wchar_t* cause, const wchar_t* device) {
-        return FillText(LanguageText(L"OthersUI", key).str(), {cause, device});
+    // The box of an outcome: the file as it lies in the program folder, the
+    // cause and the device.
+    static std::wstring Expected(const wchar_t* key, const wchar_t* file, const wchar_t* cause,
+                                 const wchar_t* device) {
+        return FillText(LanguageText(L"OthersUI", key).str(), {file, cause, device});
     }
 
-    testsupport::ScopedTempDir dir;
+    testsupport::ScopedTempDir dir{true}; // the program folder
     std::shared_ptr<DuiLib::CHeadlessHost> host;
 };
 
@@ -114,7 +117,9 @@ TEST_P(UnappliedApplyTable, TheFileTheDeviceAndThePageAgreeOrThePageSaysSo) {
     }
     EXPECT_EQ(IsMarkedUnapplied(file), c.markedAfter);
     EXPECT_EQ(state.HintShown(), c.hintAfter);
-    EXPECT_EQ(TakeBox(), c.box ? Expected(c.box, L"No space left on device", L"LT1") : L"");
+    EXPECT_EQ(TakeBox(), c.box ? Expected(c.box, c.markable ? L"Config/KBconfig.json" : L"Gone/KBconfig.json",
+                                          L"No space left on device", L"LT1")
+                               : L"");
 
     // The next start: the page shows the file and says what its mark says.
     UnappliedSettings next(L"label_KB_Unapplied");
@@ -176,6 +181,115 @@ TEST_F(UnappliedSettingsTest, AWriteThatDoesNotStartAndADroppedChangeLeaveTheMar
     EXPECT_TRUE(IsMarkedUnapplied(file));
     EXPECT_TRUE(state.HintShown());
 }
+
+// A write of the device by another page (the shared lighting) marks the
+// file unfinished for its length: the page says so while the mark stands,
+// also a page that knew what its device held from a write of its own; a
+// complete write of that kind, or of the page, ends it, and the page says
+// again what it said before.
+TEST_F(UnappliedSettingsTest, AWriteOfAnotherPageIsSaidUntilOneEndsComplete) {
+    const fs::path file = dir.path() / "Config" / "Padconfig.json";
+    UnappliedSettings state(L"label_Pad_Unapplied");
+    state.ShowFile(file);
+    // The page's save fails, its write goes through: the device holds what
+    // the page shows, the file stays marked behind it.
+    UnappliedSettings::Steps steps;
+    steps.save = [](std::string* error) { return *error = "cannot write: No space left on device", false; };
+    steps.write = [] { return ApplyResult::Written; };
+    ASSERT_TRUE(state.SaveAndWrite(steps));
+    TakeBox();
+    ASSERT_TRUE(IsMarkedUnapplied(file));
+    EXPECT_FALSE(state.HintShown());
+
+    {
+        DeviceWriteMark other(file);
+        EXPECT_TRUE(IsMarkedUnfinished(file));
+        EXPECT_TRUE(state.HintShown()) << "another write came since the page's own";
+    } // not completed: the mark stays
+    EXPECT_TRUE(IsMarkedUnfinished(file));
+    EXPECT_TRUE(state.HintShown());
+    {
+        DeviceWriteMark other(file);
+        other.Complete();
+    }
+    EXPECT_FALSE(IsMarkedUnfinished(file));
+    EXPECT_TRUE(IsMarkedUnapplied(file)) << "the file is still behind the device's own settings";
+    EXPECT_FALSE(state.HintShown()) << "the device holds what the page wrote";
+
+    // A file that was not behind: an unfinished write is said, the page's
+    // own complete write ends it.
+    const fs::path keyboard = dir.path() / "Config" / "KBconfig.json";
+    { DeviceWriteMark interrupted(keyboard); }
+    UnappliedSettings page(L"label_KB_Unapplied");
+    page.ShowFile(keyboard);
+    EXPECT_TRUE(page.HintShown());
+    ASSERT_TRUE(page.Write(nullptr, [] { return ApplyResult::Written; }, nullptr));
+    EXPECT_FALSE(IsMarkedUnfinished(keyboard));
+    EXPECT_FALSE(IsMarkedUnapplied(keyboard));
+    EXPECT_FALSE(page.HintShown());
+}
+
+// Edits saved as the page is left: a save that fails leaves the file and
+// its mark as they were and names the file; the page says the device lacks
+// what it shows.
+TEST_F(UnappliedSettingsTest, EditsNotSavedLeaveTheFileAndItsMarkAsTheyWere) {
+    for (const bool markedBefore : {false, true}) {
+        SCOPED_TRACE(markedBefore ? "marked before" : "not marked before");
+        const fs::path file = dir.path() / "Config" / (markedBefore ? "MouseConfig.json" : "KBconfig.json");
+        if (markedBefore) {
+            ASSERT_TRUE(MarkUnapplied(file));
+        }
+        UnappliedSettings state(L"label_KB_Unapplied");
+        state.ShowFile(file);
+        bool markedWhileSaving = false;
+        UnappliedSettings::SaveFailureBox box;
+        EXPECT_FALSE(state.SaveEdits(
+            [&](std::string* error) {
+                markedWhileSaving = IsMarkedUnapplied(file);
+                *error = "cannot write " + file.string() + ".tmp: No space left on device";
+                return false;
+            },
+            true, box));
+        EXPECT_TRUE(markedWhileSaving);
+        EXPECT_EQ(IsMarkedUnapplied(file), markedBefore);
+        EXPECT_TRUE(state.HintShown());
+        EXPECT_EQ(TakeBox(), Expected(L"settings_file_not_saved", (L"Config/" + file.filename().wstring()).c_str(),
+                                      L"No space left on device", L""));
+    }
+    const fs::path file = dir.path() / "Config" / "Padconfig.json";
+    UnappliedSettings state(L"label_Pad_Unapplied");
+    state.ShowFile(file);
+    EXPECT_TRUE(state.SaveEdits([](std::string*) { return true; }, true, {}));
+    EXPECT_TRUE(IsMarkedUnapplied(file)) << "the file holds what the device was not given";
+    EXPECT_EQ(TakeBox(), L"");
+}
+
+// Every box of a save that failed names the file, its cause and what became
+// of the device, in each language the program ships.
+class SaveFailureBoxTexts : public UnappliedSettingsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveFailureBoxTexts, NameTheFileTheCauseAndTheDevice) {
+    CurrentLanguage() = LanguageTexts::Load(fs::path(SOURCE_ROOT) / "res/Language" / GetParam());
+    const std::wstring cause = LanguageText(L"OthersUI", L"file_error_no_space").str();
+    ASSERT_FALSE(cause.empty());
+    for (const SaveFailureOutcome outcome :
+         {SaveFailureOutcome::NotWritten, SaveFailureOutcome::Written, SaveFailureOutcome::SaveOnly}) {
+        UnappliedSettings::SaveFailureBox box;
+        box.deviceName = L"MAT1";
+        box.file = dir.path() / "res" / "PadDock" / "DemoPad" / "Config" / "Padconfig.json";
+        TellSaveFailure(box, "cannot write " + box.file.string() + ".tmp: No space left on device", outcome);
+        const std::wstring told = TakeBox();
+        const std::wstring file = L"res/PadDock/DemoPad/Config/Padconfig.json";
+        EXPECT_NE(told.find(file), std::wstring::npos) << win::WideToUtf8(told);
+        EXPECT_NE(told.find(cause, told.find(file) + file.size()), std::wstring::npos) << win::WideToUtf8(told);
+        EXPECT_EQ(told.find(L"%s"), std::wstring::npos) << win::WideToUtf8(told);
+        EXPECT_EQ(told.find(L"MAT1") != std::wstring::npos, outcome != SaveFailureOutcome::SaveOnly)
+            << win::WideToUtf8(told);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SaveFailureBoxTexts, ::testing::Values("lan_en.ini", "lan_cn.ini"),
+                         [](const auto& info) { return std::string(info.param).substr(4, 2); });
 
 // The mark holds no byte: a disk with no room left for the settings file
 // still takes it.

@@ -25,15 +25,6 @@ namespace {
 
 constexpr const char* kConsoleFile = "res/Home/LightShow/PublicLedconfig.json";
 
-// The demo line with one device (by serial) that hangs in its register writes.
-std::string DevicesWithHanging(const std::string& serial) {
-    nlohmann::json devices = ReadJson(fs::path(SOURCE_ROOT) / "res/sim-devices.json");
-    for (auto& device : devices["devices"])
-        if (device["serial"] == serial)
-            device["stallWrites"] = true;
-    return devices.dump();
-}
-
 // The mark beside a settings file that its device may not hold it.
 fs::path MarkOf(const std::string& settingsFile) {
     return fs::path(settingsFile).replace_extension(".unapplied");
@@ -207,7 +198,8 @@ TEST_P(FullFolderJourney, ADeviceGivenSettingsTheFileCouldNotKeepIsNamedAtTheNex
     const std::string told = TakeBox(std::string("failure-full-folder-told-") + page.name + ".png");
     const std::string pattern = ShippedText("lan_en.ini", "OthersUI", "settings_not_saved_written");
     const std::string lead =
-        Filled(pattern.substr(0, pattern.find("%s", pattern.find("%s") + 2)), {"File too large"});
+        Filled(pattern.substr(0, pattern.find("%s", pattern.find("%s", pattern.find("%s") + 2) + 2)),
+               {page.file, "File too large"});
     const std::string tail = pattern.substr(pattern.rfind("%s") + 2);
     EXPECT_EQ(told.substr(0, lead.size()), lead) << told;
     EXPECT_GT(told.size(), lead.size() + tail.size()) << "no device named: " << told;

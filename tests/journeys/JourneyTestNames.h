@@ -36,6 +36,15 @@ inline nlohmann::json ReadJson(const fs::path& file) {
     return nlohmann::json::parse(ReadText(file), nullptr, false);
 }
 
+// The demo line with one device (by serial) that hangs in its register writes.
+inline std::string DevicesWithHanging(const std::string& serial) {
+    nlohmann::json devices = ReadJson(fs::path(SOURCE_ROOT) / "res/sim-devices.json");
+    for (auto& device : devices["devices"])
+        if (device["serial"] == serial)
+            device["stallWrites"] = true;
+    return devices.dump();
+}
+
 // A program's shipped Set.ini with another language (0 Simplified Chinese,
 // 1 English): its "Language" and, where it has one, its "curLanguageOpt".
 inline std::string ShippedSetIni(Program program, int language) {

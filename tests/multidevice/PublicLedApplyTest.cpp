@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "support/EditionProfiles.h"
 #include <nlohmann/json.hpp>
 
+#include "core/UnappliedMark.h"
 #include "multidevice/PublicLedApply.h"
 #include "support/ScopedTempDir.h"
 
@@ -370,5 +373,78 @@ TEST_F(SharedLighting, LedCountAndColourOrderFromTheDeviceFiles) {
         EXPECT_EQ(writer.m_ColourOrder.str(), c.order) << folder;
     }
 }
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each device's part let through or stopped in turn: registers of each
+// present device, then its live frames.
+class CountingGate : public SharedLightingGate {
+public:
+    explicit CountingGate(int parts) : m_Parts(parts) {}
+    bool Enter() override { return m_Parts-- > 0; }
+    void Leave() override {}
+
+private:
+    int m_Parts;
+};
+
+struct MarkCase {
+    const char* what;
+    int refusing;      // index of the device that refuses (-1: none)
+    bool refusesFrame; // it refuses a live frame (else a register run)
+    int parts;         // parts the gate lets through (-1: no gate)
+    std::vector<bool> markedAfter; // mouse, keyboard, pad
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SharedLightingMarks : public SharedLighting, public ::testing::WithParamInterface<MarkCase> {};
+
+// From the start of a device's register write until its frames have
+// followed, its page's settings file carries the unfinished mark: a device
+// that did not take the whole scheme is left marked, the others not (a mark
+// an earlier write left is gone once the device takes a whole one).
+TEST_P(SharedLightingMarks, ADeviceThatDidNotTakeTheWholeSchemeStaysMarked) {
+    const MarkCase& c = GetParam();
+    const std::vector<fs::path> files = {
+        dir.path() / "res/MouseDock/DemoMouseV4/Config/MouseConfig.json",
+        dir.path() / "res/KeyboardDock/DemoKeyboard/Config/KBconfig.json",
+        dir.path() / "res/PadDock/DemoPad/Config/Padconfig.json"};
+    for (const fs::path& file : files)
+        fs::create_directories(file.parent_path());
+    dir.Write("res/MouseDock/DemoMouseV4/Config/MouseConfig.unfinished", "");
+    const std::vector<OpenDevice*> opened = {&mouse, &keyboard, &pad};
+    if (c.refusing >= 0) {
+        const bool frame = c.refusesFrame;
+        sim.bus().RefuseWhen(opened[static_cast<std::size_t>(c.refusing)]->id, [frame](const Bytes& b) {
+            return frame ? b[1] == 0x18 && b[2] == 0x10 : b[1] == 0x18 && b[2] == 0x09;
+        });
+    }
+    PublicLedApply writer{testsupport::CurrentProfile()};
+    writer.m_WriteToMemory = 1;
+    CountingGate gate(c.parts);
+    (void)writer.ApplyAll(devices, settings, c.parts >= 0 ? &gate : nullptr);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(IsMarkedUnfinished(files[i]), c.markedAfter[i]) << files[i];
+        EXPECT_FALSE(IsMarkedUnapplied(files[i])) << files[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SharedLightingMarks,
+    ::testing::Values(MarkCase{"AllTakeIt", -1, false, -1, {false, false, false}},
+                      MarkCase{"ThePadRefusesARegisterRun", 2, false, -1, {false, false, true}},
+                      MarkCase{"TheKeyboardRefusesAFrame", 1, true, -1, {false, true, false}},
+                      // Stopped after every register write, before any frame.
+                      MarkCase{"StoppedBeforeTheFrames", -1, false, 3, {true, true, true}},
+                      // Stopped after the mouse's registers: the others were not written.
+                      MarkCase{"StoppedAfterTheMouse", -1, false, 1, {true, false, false}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
