@@ -123,6 +123,7 @@ private:
     // A group of more than MacroRowSteps::kRowsPerTurn macros gets its rows
     // over several turns of the loop (m_RowSteps), a smaller one at once.
     void AddMacroRows(DuiLib::CTreeNodeUI& groupNode);
+    // Makes the group's rows anew from the store, all at once.
     void AddMacroRowsAtOnce(DuiLib::CTreeNodeUI& groupNode);
     // The row of a macro: built from its skin now (height null), or when it
     // is first shown, with that height.
@@ -214,7 +215,7 @@ private:
     // every node of its kind.
     std::unique_ptr<DuiLib::CDialogBuilder> m_NodeBuilders[2];
     // The rows of a large group being made; declared after the tree's
-    // builders, so it goes first (it may still hold rows of its own).
+    // builders, so it goes first (it may still hold a row of its own).
     MacroRowSteps m_RowSteps;
     std::vector<MacroStepView> m_StepRows;
     DuiLib::CListUI* m_pStepList = nullptr;

@@ -113,30 +113,34 @@ void MacroPage::AddMacroRows(CTreeNodeUI& groupNode) {
     };
     const auto make = [this, groupNow, height](std::size_t index) {
         const MacroGroup* group = groupNow();
-        // A macro gone meanwhile: an empty row, which fails the check below.
+        // Past the group's last macro (or the group gone): no row.
         if (!group || index >= group->Macros.size())
-            return new CTreeNodeUI;
+            return static_cast<CTreeNodeUI*>(nullptr);
         return MacroRow(group->Macros[index], &height);
     };
     if (macros.size() <= MacroRowSteps::kRowsPerTurn) {
         std::vector<CTreeNodeUI*> rows{first};
         rows.reserve(macros.size());
-        while (rows.size() < macros.size())
-            rows.push_back(make(rows.size()));
+        while (CTreeNodeUI* row = rows.size() < macros.size() ? make(rows.size()) : nullptr)
+            rows.push_back(row);
         groupNode.AddChildNodes(std::move(rows));
         return;
     }
     // Thousands of rows are made a batch per turn of the loop, which
-    // answers the window system and paints between two of them; they join
-    // the group together, if its macros are still the ones they show.
-    const auto valid = [groupNow](const std::vector<CTreeNodeUI*>& rows) {
+    // answers the window system and paints between two of them; each batch
+    // joins the group in its turn. Once all are in, they must still show
+    // the group's macros (a macro added at the end meanwhile has its row
+    // made with the last batch).
+    const auto valid = [groupNow](const CTreeNodeUI& node) {
         const MacroGroup* group = groupNow();
-        if (!group || group->Macros.size() != rows.size())
+        if (!group || node.GetCountChild() != static_cast<int>(group->Macros.size()))
             return false;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->GetUserData() != group->Macros[i].MacroGuid ||
-                rows[i]->GetItemText() != group->Macros[i].MacroName)
+        for (std::size_t i = 0; i < group->Macros.size(); ++i) {
+            CTreeNodeUI* row = node.GetChildNode(static_cast<int>(i));
+            if (row->GetUserData() != group->Macros[i].MacroGuid ||
+                row->GetItemText() != group->Macros[i].MacroName)
                 return false;
+        }
         return true;
     };
     m_RowSteps.Start(groupNode, first, macros.size(), make, valid,
@@ -147,6 +151,9 @@ void MacroPage::AddMacroRowsAtOnce(CTreeNodeUI& groupNode) {
     const std::optional<NodeRef> ref = RefOf(&groupNode);
     if (!ref)
         return;
+    // Rows that no longer show the group's macros go first.
+    while (m_pTree && groupNode.GetCountChild() > 0)
+        m_pTree->Remove(groupNode.GetChildNode(groupNode.GetCountChild() - 1));
     const auto& macros = m_Store.m_MacroGroups[static_cast<std::size_t>(ref->group)].Macros;
     std::vector<CTreeNodeUI*> rows;
     rows.reserve(macros.size());

@@ -1,6 +1,7 @@
 #include "macro/ui/MacroRowSteps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/dui/controls/Tree.h"
@@ -17,11 +18,10 @@ constexpr win::UINT kTurnMs = 1;
 } // namespace
 
 MacroRowSteps::~MacroRowSteps() {
-    // The tree (and the group) may be gone already: only the rows of our own go.
+    // The tree (and the group) may be gone already: only a row of our own goes.
     if (m_window && win::IsWindow(m_window))
         win::DestroyWindow(m_window);
-    for (DuiLib::CTreeNodeUI* row : m_rows)
-        delete row;
+    delete m_first;
 }
 
 void MacroRowSteps::Start(DuiLib::CTreeNodeUI& group, DuiLib::CTreeNodeUI* first, std::size_t count,
@@ -29,33 +29,26 @@ void MacroRowSteps::Start(DuiLib::CTreeNodeUI& group, DuiLib::CTreeNodeUI* first
     Cancel();
     m_group = &group;
     m_count = count;
-    m_rows.reserve(count);
-    m_rows.push_back(first);
+    m_joined = 0;
+    m_first = first;
     m_make = std::move(make);
     m_valid = std::move(valid);
     m_remake = std::move(remake);
     // Anything that needs the group's rows before they are all made (a
-    // macro of the group looked up, changed or added) makes them at once.
-    group.SetChildMaker([this](DuiLib::CTreeNodeUI& node) {
-        auto remakeNow = std::move(m_remake);
-        Cancel();
-        if (remakeNow)
-            remakeNow(node);
-    });
+    // macro of the group looked up, changed or added) has the others made
+    // at once.
+    group.SetChildMaker([this](DuiLib::CTreeNodeUI&) { Turn(true); });
     EnsureWindow();
     if (!m_window || !win::SetTimer(m_window, kTurnTimer, kTurnMs)) {
         // No loop to take turns in: all at once.
-        while (m_group)
-            Turn();
+        Turn(true);
     }
 }
 
 void MacroRowSteps::Cancel() {
     if (m_window && win::IsWindow(m_window))
         win::KillTimer(m_window, kTurnTimer);
-    for (DuiLib::CTreeNodeUI* row : m_rows)
-        delete row;
-    m_rows.clear();
+    delete std::exchange(m_first, nullptr);
     if (m_group)
         m_group->SetChildMaker(nullptr);
     m_group = nullptr;
@@ -64,31 +57,37 @@ void MacroRowSteps::Cancel() {
     m_remake = nullptr;
 }
 
-void MacroRowSteps::Turn() {
+void MacroRowSteps::Turn(bool all) {
     if (!m_group)
         return;
-    const std::size_t end = std::min(m_count, m_rows.size() + kRowsPerTurn);
-    while (m_rows.size() < end)
-        m_rows.push_back(m_make(m_rows.size()));
-    if (m_rows.size() < m_count)
+    // All that are left: as many as the store holds then.
+    const std::size_t end = all ? SIZE_MAX : std::min(m_count, m_joined + kRowsPerTurn);
+    std::vector<DuiLib::CTreeNodeUI*> rows;
+    if (m_first)
+        rows.push_back(std::exchange(m_first, nullptr));
+    bool more = true;
+    while (m_joined + rows.size() < end) {
+        DuiLib::CTreeNodeUI* row = m_make(m_joined + rows.size());
+        if (!row) {
+            more = false;
+            break;
+        }
+        rows.push_back(row);
+    }
+    m_joined += rows.size();
+    m_group->AddChildNodes(std::move(rows));
+    if (more && !all && m_joined < m_count)
         return;
     if (m_window && win::IsWindow(m_window))
         win::KillTimer(m_window, kTurnTimer);
     DuiLib::CTreeNodeUI* group = std::exchange(m_group, nullptr);
-    std::vector<DuiLib::CTreeNodeUI*> rows = std::exchange(m_rows, {});
-    const bool valid = !m_valid || m_valid(rows);
+    const bool valid = !m_valid || m_valid(*group);
     auto remake = std::move(m_remake);
     m_make = nullptr;
     m_valid = nullptr;
     m_remake = nullptr;
     group->SetChildMaker(nullptr);
-    if (valid) {
-        group->AddChildNodes(std::move(rows));
-        return;
-    }
-    for (DuiLib::CTreeNodeUI* row : rows)
-        delete row;
-    if (remake)
+    if (!valid && remake)
         remake(*group);
 }
 
@@ -99,7 +98,7 @@ void MacroRowSteps::EnsureWindow() {
     params.className = L"MacroRowSteps";
     params.proc = [this](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
         if (message == win::WM_TIMER && wParam == kTurnTimer) {
-            Turn();
+            Turn(false);
             return win::LRESULT{0};
         }
         return win::DefWindowProc(hwnd, message, wParam, lParam);

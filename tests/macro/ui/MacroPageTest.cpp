@@ -391,10 +391,10 @@ TEST_F(MacroPageManyMacrosTest, OpeningTheGroupBuildsTheRowsInViewEachShowingIts
 }
 
 // A group of more macros than the loop makes rows for in one turn: opening
-// it makes them a batch per turn, and they join the tree together, in the
-// store's order; until then the group shows none. Whatever needs them
-// before (a macro added, looked up) has them made at once, as the store
-// holds them then.
+// it makes them a batch per turn, each batch added to the tree in its turn,
+// in the store's order. Whatever needs them all before (a macro added,
+// looked up) has the others made at once, as the store holds them then; a
+// row that came already works as any other.
 class MacroPageSteppedRowsTest : public MacroPageTest {
 protected:
     static constexpr int kMacros = 3 * static_cast<int>(MacroRowSteps::kRowsPerTurn) + 7;
@@ -411,19 +411,49 @@ protected:
             names.push_back(L"Macro " + std::to_wstring(m));
         return names;
     }
+    // One turn of the loop.
+    void Turn() {
+        host->AdvanceTime(1);
+        host->RunUntilIdle();
+    }
+    // Opens the group and lets the loop take turns until some of its rows
+    // show, not all.
+    void OpenUntilSomeRowsShow() {
+        ASSERT_TRUE(NodeAt(0)->GetFolderButton()->Activate());
+        for (int turns = 0; Rows() == 1 && turns < 100; ++turns)
+            Turn();
+        ASSERT_GT(Rows(), 1);
+        ASSERT_LT(Rows(), kMacros + 1);
+    }
+    // A macro added to the open group before all its rows came.
+    void ExpectAMacroAddedShowsOnceAtTheEnd() {
+        // The group is the one selected: the new macro goes last.
+        ASSERT_EQ(page->SelectedGroup(), 0);
+        ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
+        std::vector<std::wstring> names = Names();
+        names.push_back(L"New Macro");
+        ExpectEveryMacroInItsPlace(names);
+        EXPECT_EQ(page->SelectedMacro(), kMacros);
+        // No turn left makes another row.
+        Turn();
+        ExpectEveryMacroInItsPlace(names);
+        ExpectFileMatchesPage();
+    }
 };
 
-TEST_F(MacroPageSteppedRowsTest, OpeningTheGroupMakesItsRowsOverTurnsOfTheLoopAndShowsThemTogether) {
+TEST_F(MacroPageSteppedRowsTest, OpeningTheGroupAddsItsRowsABatchPerTurnOfTheLoopInTheStoresOrder) {
     CTreeNodeUI* group = NodeAt(0);
     ASSERT_TRUE(group->GetFolderButton()->Activate());
     EXPECT_TRUE(group->IsExpanded());
-    EXPECT_EQ(Rows(), 1) << "the rows join together once all are made";
-    // A turn of the loop makes one batch: the rows come after a few.
+    EXPECT_EQ(Rows(), 1) << "the rows come with the loop's turns";
+    // Each turn adds a batch after the rows that came before it.
     int turns = 0;
-    while (Rows() == 1 && turns < 100) {
-        host->AdvanceTime(1);
-        host->RunUntilIdle();
-        ++turns;
+    for (int shown = 1; shown < kMacros + 1 && turns < 100; ++turns) {
+        Turn();
+        ASSERT_GT(Rows(), shown) << "turn " << turns;
+        shown = Rows();
+        for (int row = 1; row < shown; ++row)
+            ASSERT_EQ(W(NodeAt(row)->GetItemText()), L"Macro " + std::to_wstring(row - 1)) << row;
     }
     EXPECT_GT(turns, 1);
     ExpectEveryMacroInItsPlace(Names());
@@ -438,18 +468,30 @@ TEST_F(MacroPageSteppedRowsTest, OpeningTheGroupMakesItsRowsOverTurnsOfTheLoopAn
     ExpectFileMatchesPage();
 }
 
-TEST_F(MacroPageSteppedRowsTest, AMacroAddedWhileTheRowsAreMadeShowsOnceInItsPlace) {
-    CTreeNodeUI* group = NodeAt(0);
-    ASSERT_TRUE(group->GetFolderButton()->Activate());
-    ASSERT_EQ(Rows(), 1);
-    // The group is the one selected: the new macro goes last.
-    ASSERT_EQ(page->SelectedGroup(), 0);
-    ASSERT_TRUE(Click(window, L"opt_Macro_AddNewMac"));
-    std::vector<std::wstring> names = Names();
-    names.push_back(L"New Macro");
-    ExpectEveryMacroInItsPlace(names);
-    EXPECT_EQ(page->SelectedMacro(), kMacros);
+TEST_F(MacroPageSteppedRowsTest, ARowClickedBeforeTheOthersCameSelectsItsMacroAndStaysSelected) {
+    OpenUntilSomeRowsShow();
+    ClickRow(L"  Macro 3");
+    EXPECT_EQ(page->SelectedGroup(), 0);
+    EXPECT_EQ(page->SelectedMacro(), 3);
+    for (int turns = 0; Rows() < kMacros + 1 && turns < 100; ++turns)
+        Turn();
+    ExpectEveryMacroInItsPlace(Names());
+    EXPECT_EQ(page->SelectedMacro(), 3);
+    EXPECT_TRUE(NodeAt(4)->IsSelected());
+    ClickRow(L"  Macro " + std::to_wstring(kMacros - 1));
+    EXPECT_EQ(page->SelectedMacro(), kMacros - 1);
     ExpectFileMatchesPage();
+}
+
+TEST_F(MacroPageSteppedRowsTest, AMacroAddedBeforeAnyRowCameShowsOnceInItsPlace) {
+    ASSERT_TRUE(NodeAt(0)->GetFolderButton()->Activate());
+    ASSERT_EQ(Rows(), 1);
+    ExpectAMacroAddedShowsOnceAtTheEnd();
+}
+
+TEST_F(MacroPageSteppedRowsTest, AMacroAddedWhenSomeRowsCameShowsOnceInItsPlace) {
+    OpenUntilSomeRowsShow();
+    ExpectAMacroAddedShowsOnceAtTheEnd();
 }
 
 TEST_F(MacroPageTest, AMacroAddedToAGroupNotOpenedYetIsShownOnceAndSelected) {
