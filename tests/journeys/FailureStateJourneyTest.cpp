@@ -336,13 +336,20 @@ TEST_F(FailureJourney, WrenfoldAnswersWhileThePadHangsAndNamesItWhenItGivesUp) {
     ASSERT_NO_FATAL_FAILURE(OpenPage(kWrenfoldConsole));
     ASSERT_NO_FATAL_FAILURE(Edit(kWrenfoldConsole));
     ASSERT_TRUE(Click("btn_PublicLed_Apply"));
-    ASSERT_TRUE(WaitFor([](const UiTree& t) { return t.Shown("popApplyProgress"); }))
-        << "no progress while the devices are written";
-    // The window answers while the pad hangs, and shows the progress.
+    // The window answers while the pad hangs, and shows the progress in
+    // every answer until the write gives up on the pad (a loaded machine
+    // may answer only once in that time: the answer that showed the
+    // progress counts).
     int answers = 0;
-    for (UiTree t = Tree(); t.answered && t.Shown("popApplyProgress"); t = Tree()) {
+    const auto showsProgress = [&](const UiTree& t) {
+        if (!t.answered || !t.Shown("popApplyProgress"))
+            return false;
         ++answers;
         EXPECT_NE(t.Window("popApplyProgress")->FindAny("apply_progress"), nullptr);
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(showsProgress)) << "no progress while the devices are written";
+    while (showsProgress(Tree())) {
     }
     EXPECT_GT(answers, 0);
     // The box names the pad as its tile does.

@@ -321,10 +321,13 @@ TEST_F(MousePageJourney, AnImportTypedIntoItsDialogLeavesGtkQuietAndTheHintWaits
     ASSERT_TRUE(x.PointAt("Open"));
     ASSERT_TRUE(Type(file.string()));
     ASSERT_TRUE(Key(XK_Return));
-    // As with the save dialog, an Enter the dialog is not ready for is
-    // lost (a slow run sees it): as a person would, Enter is pressed again
-    // when the dialog stays.
-    if (!WaitFor([&] { return !x.HasWindowNamed("Open"); }, std::chrono::seconds(15))) {
+    // As with the save dialog, keys the dialog is not ready for are lost (a
+    // slow run sees it): as a person would when the dialog stays, the path
+    // is typed again over what its location field holds, then Enter.
+    for (int again = 0; again < 3 && !WaitFor([&] { return !x.HasWindowNamed("Open"); }, std::chrono::seconds(15));
+         ++again) {
+        ASSERT_TRUE(Chord({XK_Control_L, XK_l}));
+        ASSERT_TRUE(Type(file.string()));
         ASSERT_TRUE(Key(XK_Return));
     }
     ASSERT_TRUE(WaitFor([&](const UiTree& t) {
